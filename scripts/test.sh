@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the whole test suite.
+#   scripts/test.sh             warnings as errors, build/
+#   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer, build-asan/
+# The suite runs in a private D-Bus session with an unlocked gnome-keyring of its own, so the real
+# protected storage is exercised without touching the user's keyring.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=build
+extra=()
+if [ "${1:-}" = "--sanitize" ]; then
+  build_dir=build-asan
+  extra=(-DZVR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+fi
+
+scripts/setup.sh
+cmake -S . -B "$build_dir" -G Ninja -DZVR_WERROR=ON "${extra[@]}"
+cmake --build "$build_dir" --parallel
+
+export ZVR_BUILD_DIR="$PWD/$build_dir"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+exec dbus-run-session -- bash -c '
+  set -euo pipefail
+  export HOME=$(mktemp -d)
+  export XDG_RUNTIME_DIR=$(mktemp -d); chmod 700 "$XDG_RUNTIME_DIR"
+  printf %s zentrovia-tests | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  export ZVR_REQUIRE_KEYCHAIN=1
+  cd "$ZVR_BUILD_DIR"
+  ctest --output-on-failure --parallel "$(nproc)"
+'

@@ -1,0 +1,526 @@
+#include "services/wp_api_service.h"
+
+#include "build_config.h"
+#include "platform/preferences.h"
+#include "platform/secure_store.h"
+#include "services/wp_api_service_testing.h"
+#include "utils/app_error.h"
+#include "utils/shared_operation.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+const QString kCookieStoreKey = QStringLiteral("zvr_wp_cookie_map_v1");
+constexpr int kMaxRedirects = 20;
+
+struct Settings {
+    QString origin = QString::fromUtf8(BuildConfig::siteOrigin);
+    QString hostOverride = QString::fromUtf8(BuildConfig::hostOverride);
+    QString localDevHost = QString::fromUtf8(BuildConfig::localDevHost);
+};
+
+Settings &settings() {
+    static Settings s;
+    return s;
+}
+
+struct JarState {
+    QList<std::pair<QString, QString>> entries;
+    bool loaded = false;
+    std::shared_ptr<SharedOperation> pendingLoad;
+};
+
+JarState &jarState() {
+    static JarState state;
+    return state;
+}
+
+// The client's own cookie store would replace our hand-set Cookie header and keep what ordinary
+// replies set; the jar of this service is the only one.
+class NoCookieJar final : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+};
+
+bool sameOrigin(const QUrl &a, const QUrl &b) {
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
+               b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool isUnreservedFormByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.' || c == '!' || c == '~' || c == '*' || c == '\'' || c == '(' || c == ')';
+}
+
+QByteArray encodeFormComponent(const QString &text) {
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    for (const char c : text.toUtf8()) {
+        if (isUnreservedFormByte(c)) {
+            out += c;
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            out += '%';
+            out += hex[byte >> 4];
+            out += hex[byte & 0x0F];
+        }
+    }
+    return out;
+}
+
+std::optional<QString> jsonMessage(const QString &text) {
+    try {
+        const QJsonValue decoded = Json::decode(text.toUtf8());
+        if (decoded.isObject()) {
+            const QJsonValue message = decoded.toObject().value(QStringLiteral("message"));
+            if (!message.isUndefined() && !message.isNull())
+                return Json::textOf(message);
+        }
+    } catch (const AppError &) {
+    }
+    return std::nullopt;
+}
+
+// Reads the stored jar (moving a jar left in the preferences into protected storage) and merges it
+// under whatever a sign-in put into the jar while an earlier load was failing.
+QCoro::Task<> loadStoredJar() {
+    std::optional<QString> stored = co_await SecureStore::instance().read(kCookieStoreKey);
+    if (!stored) {
+        const std::optional<QString> legacy = Preferences::instance().string(kCookieStoreKey);
+        if (legacy && !legacy->trimmed().isEmpty()) {
+            co_await SecureStore::instance().write(kCookieStoreKey, *legacy);
+            Preferences::instance().remove(kCookieStoreKey);
+            stored = legacy;
+        }
+    }
+    if (!stored || stored->trimmed().isEmpty())
+        co_return;
+    const auto members = Json::decodeObjectInOrder(stored->toUtf8());
+    if (!members)
+        co_return;
+    QList<std::pair<QString, QString>> loaded;
+    for (const auto &[name, value] : *members)
+        loaded.append({name, Json::textOf(value)});
+    for (const auto &[name, value] : jarState().entries) {
+        auto it = std::find_if(loaded.begin(), loaded.end(), [&](const auto &e) { return e.first == name; });
+        if (it != loaded.end())
+            it->second = value;
+        else
+            loaded.append({name, value});
+    }
+    jarState().entries = std::move(loaded);
+}
+
+} // namespace
+
+// ---- HttpReply ---------------------------------------------------------------------------------
+
+QList<QByteArray> HttpReply::headerValues(const QByteArray &name) const {
+    QList<QByteArray> values;
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            values.append(value);
+    }
+    return values;
+}
+
+QByteArray HttpReply::header(const QByteArray &name) const {
+    const QList<QByteArray> values = headerValues(name);
+    return values.isEmpty() ? QByteArray() : values.first();
+}
+
+// ---- shared state and static helpers ----------------------------------------------------------
+
+QString WpApiService::origin() {
+    QString text = settings().origin.trimmed();
+    const QUrl url(text, QUrl::StrictMode);
+    if (url.isValid() && !url.scheme().isEmpty())
+        text = url.toString();
+    if (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    return text;
+}
+
+std::optional<QString> WpApiService::hostOverride() {
+    const QString host = settings().hostOverride.trimmed();
+    if (host.isEmpty())
+        return std::nullopt;
+    return host;
+}
+
+QString WpApiService::baseUrl() const { return origin() + QStringLiteral("/wp-json/wp/v2"); }
+
+bool WpApiService::hasWpSession() {
+    for (const auto &entry : jarState().entries) {
+        if (entry.first == QLatin1String("wordpress_logged_in") ||
+            entry.first.startsWith(QLatin1String("wordpress_logged_in_")))
+            return true;
+    }
+    return false;
+}
+
+QMap<QString, QString> WpApiService::imageHeaders() {
+    if (const auto host = hostOverride())
+        return {{QStringLiteral("host"), *host}};
+    return {};
+}
+
+QString WpApiService::remapMediaUrl(const QString &url) {
+    const QString trimmed = url.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    const QUrl configured(settings().origin.trimmed(), QUrl::StrictMode);
+    if (!configured.isValid() || configured.scheme().isEmpty() || configured.host().isEmpty())
+        return trimmed;
+    QString replacement = configured.scheme() + QStringLiteral("://") + configured.host();
+    const int defaultPort = configured.scheme() == QLatin1String("https") ? 443 : 80;
+    if (configured.port() != -1 && configured.port() != defaultPort)
+        replacement += QLatin1Char(':') + QString::number(configured.port());
+    const QString devHost = settings().localDevHost;
+    if (devHost.isEmpty())
+        return trimmed;
+    QString result = trimmed;
+    result.replace(QStringLiteral("http://") + devHost, replacement);
+    result.replace(QStringLiteral("https://") + devHost, replacement);
+    return result;
+}
+
+QString WpApiService::remapSiteUrlForWebView(const QString &url) { return url.trimmed(); }
+
+qint64 WpApiService::jsonInt(const QJsonValue &value) {
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            return 0;
+        const qint64 integral = value.toInteger(std::numeric_limits<qint64>::min());
+        if (integral != std::numeric_limits<qint64>::min())
+            return integral;
+        return static_cast<qint64>(std::trunc(d));
+    }
+    if (!value.isString())
+        return 0;
+    QString text = value.toString().trimmed();
+    bool negative = false;
+    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
+        negative = text.startsWith(QLatin1Char('-'));
+        text = text.mid(1);
+    }
+    if (text.isEmpty())
+        return 0;
+    bool ok = false;
+    qint64 parsed = 0;
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        const QString digits = text.mid(2);
+        if (digits.isEmpty() || digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+')))
+            return 0;
+        parsed = digits.toLongLong(&ok, 16);
+    } else {
+        for (const QChar c : text) {
+            if (!c.isDigit() || c.unicode() > 127)
+                return 0;
+        }
+        parsed = text.toLongLong(&ok, 10);
+    }
+    if (!ok)
+        return 0;
+    return negative ? -parsed : parsed;
+}
+
+QString WpApiService::readBody(const QByteArray &body, const QByteArray &contentType) {
+    QByteArray charset;
+    for (const QByteArray &param : contentType.split(';')) {
+        const QByteArray trimmed = param.trimmed();
+        if (trimmed.toLower().startsWith("charset=")) {
+            charset = trimmed.mid(8).trimmed().toLower();
+            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+                charset = charset.mid(1, charset.size() - 2);
+        }
+    }
+    if (charset.contains("iso-8859-1") || charset.contains("latin1"))
+        return QString::fromLatin1(body);
+    return QString::fromUtf8(body);
+}
+
+QString WpApiService::readBody(const HttpReply &reply) { return readBody(reply.body, reply.header("content-type")); }
+
+QByteArray WpApiService::encodeForm(const FormFields &fields) {
+    QByteArray out;
+    for (const auto &[name, value] : fields) {
+        if (!out.isEmpty())
+            out += '&';
+        out += encodeFormComponent(name);
+        if (!value.isEmpty()) {
+            out += '=';
+            out += encodeFormComponent(value);
+        }
+    }
+    return out;
+}
+
+QUrl WpApiService::siteUri(const QString &path, const FormFields &query) {
+    QUrl url(origin() + path);
+    if (!query.isEmpty()) {
+        QByteArray encoded;
+        for (const auto &[name, value] : query) {
+            if (!encoded.isEmpty())
+                encoded += '&';
+            encoded += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+        }
+        url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
+    }
+    return url;
+}
+
+// ---- cookie jar --------------------------------------------------------------------------------
+
+QList<std::pair<QString, QString>> &WpApiService::cookieJar() { return jarState().entries; }
+
+void WpApiService::setCookie(const QString &name, const QString &value) {
+    for (auto &entry : jarState().entries) {
+        if (entry.first == name) {
+            entry.second = value;
+            return;
+        }
+    }
+    jarState().entries.append({name, value});
+}
+
+std::optional<QByteArray> WpApiService::cookieHeader() {
+    if (jarState().entries.isEmpty())
+        return std::nullopt;
+    QByteArray header;
+    for (const auto &[name, value] : jarState().entries) {
+        if (!header.isEmpty())
+            header += "; ";
+        header += name.toUtf8() + '=' + value.toUtf8();
+    }
+    return header;
+}
+
+QCoro::Task<> WpApiService::ensureCookiesLoaded() {
+    JarState &state = jarState();
+    if (state.loaded)
+        co_return;
+    if (state.pendingLoad) {
+        auto pending = state.pendingLoad;
+        co_await pending->wait();
+        co_return;
+    }
+    auto pending = SharedOperation::create();
+    state.pendingLoad = pending;
+    std::exception_ptr failure;
+    try {
+        co_await loadStoredJar();
+        state.loaded = true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    state.pendingLoad.reset();
+    pending->finish(failure);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void WpApiService::saveCookiesFromResponse(const HttpReply &reply) {
+    for (const QByteArray &line : reply.headerValues("set-cookie")) {
+        const QString text = QString::fromUtf8(line);
+        const QString pair = text.section(QLatin1Char(';'), 0, 0).trimmed();
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString name = pair.left(eq).trimmed();
+        const QString value = pair.mid(eq + 1).trimmed();
+        if (!name.isEmpty())
+            setCookie(name, value);
+    }
+}
+
+QCoro::Task<> WpApiService::persistCookies() {
+    if (jarState().entries.isEmpty()) {
+        co_await SecureStore::instance().remove(kCookieStoreKey);
+        co_return;
+    }
+    OrderedJsonObject stored;
+    for (const auto &[name, value] : jarState().entries)
+        stored.insert(name, QJsonValue(value));
+    co_await SecureStore::instance().write(kCookieStoreKey, QString::fromUtf8(stored.toJson()));
+}
+
+void WpApiService::clearCookies() { jarState().entries.clear(); }
+
+// ---- transport ---------------------------------------------------------------------------------
+
+HeaderList WpApiService::siteHeaders(bool withCookie) {
+    HeaderList headers;
+    if (const auto host = hostOverride())
+        headers.append({"host", host->toUtf8()});
+    if (withCookie) {
+        if (const auto cookie = cookieHeader())
+            headers.append({"cookie", *cookie});
+    }
+    return headers;
+}
+
+QCoro::Task<HttpReply> WpApiService::send(HttpRequest request) {
+    for (int hop = 0;; ++hop) {
+        QNetworkAccessManager client;
+        client.setCookieJar(new NoCookieJar(&client));
+        client.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+
+        QNetworkRequest qrequest(request.url);
+        qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        qrequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        qrequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        for (const auto &[name, value] : request.headers)
+            qrequest.setRawHeader(name, value);
+
+        std::unique_ptr<QNetworkReply> reply(client.sendCustomRequest(qrequest, request.method, request.body));
+        bool timedOut = false;
+        QTimer deadlineTimer;
+        if (request.deadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                *request.deadline - std::chrono::steady_clock::now());
+            deadlineTimer.setSingleShot(true);
+            QObject::connect(&deadlineTimer, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
+                timedOut = true;
+                r->abort();
+            });
+            deadlineTimer.start(std::max<qint64>(0, left.count()));
+        }
+        if (!reply->isFinished())
+            co_await qCoro(reply.get()).waitForFinished();
+        deadlineTimer.stop();
+
+        const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (timedOut)
+            throw AppError(QStringLiteral("Délai de la requête dépassé."), AppError::Kind::Transport);
+        if (!statusAttr.isValid())
+            throw AppError(reply->errorString(), AppError::Kind::Transport);
+
+        HttpReply result;
+        result.status = statusAttr.toInt();
+        result.body = reply->readAll();
+        for (const auto &[name, value] : reply->rawHeaderPairs()) {
+            // Qt joins repeated Set-Cookie lines with a line feed; keep them one per value.
+            if (name.compare("set-cookie", Qt::CaseInsensitive) == 0) {
+                for (const QByteArray &line : value.split('\n'))
+                    result.headers.append({name, line});
+            } else {
+                result.headers.append({name, value});
+            }
+        }
+        reply->abort();
+        reply.reset();
+
+        if (request.redirects == HttpRequest::Redirects::SameOrigin && isRedirect(result.status) &&
+            hop < kMaxRedirects) {
+            const QByteArray location = result.header("location");
+            const QUrl target = request.url.resolved(QUrl::fromEncoded(location));
+            if (!location.isEmpty() && target.isValid() && sameOrigin(target, request.url)) {
+                request.url = target;
+                if (result.status == 303) {
+                    request.method = "GET";
+                    request.body.clear();
+                }
+                continue;
+            }
+        }
+        co_return result;
+    }
+}
+
+QCoro::Task<QJsonValue> WpApiService::getJson(QUrl uri) {
+    co_await ensureCookiesLoaded();
+    const HttpReply reply = co_await send({"GET", uri, siteHeaders(), {}, HttpRequest::Redirects::SameOrigin});
+    const QString text = readBody(reply);
+    if (reply.status == 200)
+        co_return Json::decode(text.toUtf8());
+    throw AppError(jsonMessage(text).value_or(QStringLiteral("Erreur API WordPress: %1").arg(reply.status)));
+}
+
+namespace {
+
+// The shared judgement of _postJson and _deleteJson.
+QJsonObject judgeJsonReply(const HttpReply &reply, const QString &text) {
+    QJsonValue decoded(QJsonValue::Undefined);
+    if (!text.trimmed().isEmpty())
+        decoded = Json::decode(text.toUtf8());
+    if (reply.status >= 200 && reply.status <= 299) {
+        if (decoded.isObject())
+            return decoded.toObject();
+        return QJsonObject{{QStringLiteral("success"), true}};
+    }
+    if (decoded.isObject()) {
+        const QJsonValue message = decoded.toObject().value(QStringLiteral("message"));
+        if (!message.isUndefined() && !message.isNull())
+            throw AppError(Json::textOf(message));
+    }
+    throw AppError(text);
+}
+
+} // namespace
+
+QCoro::Task<QJsonObject> WpApiService::postJson(QUrl uri, OrderedJsonObject body) {
+    co_await ensureCookiesLoaded();
+    HeaderList headers{{"content-type", "application/json; charset=utf-8"}};
+    headers += siteHeaders();
+    const HttpReply reply = co_await send({"POST", uri, headers, body.toJson(), HttpRequest::Redirects::None});
+    co_return judgeJsonReply(reply, readBody(reply));
+}
+
+QCoro::Task<QJsonObject> WpApiService::deleteJson(QUrl uri) {
+    co_await ensureCookiesLoaded();
+    const HttpReply reply = co_await send({"DELETE", uri, siteHeaders(), {}, HttpRequest::Redirects::None});
+    co_return judgeJsonReply(reply, readBody(reply));
+}
+
+QCoro::Task<int> WpApiService::postForm(QUrl uri, FormFields fields) {
+    co_await ensureCookiesLoaded();
+    HeaderList headers{{"content-type", "application/x-www-form-urlencoded; charset=utf-8"}};
+    headers += siteHeaders();
+    const HttpReply reply = co_await send({"POST", uri, headers, encodeForm(fields), HttpRequest::Redirects::None});
+    co_return reply.status;
+}
+
+QCoro::Task<QString> WpApiService::fetchHtml(QUrl uri) {
+    co_await ensureCookiesLoaded();
+    const HttpReply reply = co_await send({"GET", uri, siteHeaders(), {}, HttpRequest::Redirects::SameOrigin});
+    const QString text = readBody(reply);
+    if (reply.status >= 200 && reply.status <= 299)
+        co_return text;
+    throw AppError(QStringLiteral("Erreur HTTP (%1) lors de la récupération HTML").arg(reply.status));
+}
+
+// ---- test hooks --------------------------------------------------------------------------------
+
+void WpApiServiceTesting::setSettings(const QString &origin, const QString &hostOverride,
+                                      const QString &localDevHost) {
+    settings() = Settings{origin, hostOverride, localDevHost};
+}
+
+void WpApiServiceTesting::restoreSettings() { settings() = Settings{}; }
+
+void WpApiServiceTesting::resetJar() { jarState() = JarState{}; }
+

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "services/wp_api_service.h"
+
+/// Test-only access to the site client's process-wide state and private helpers.
+struct WpApiServiceTesting {
+    static void setSettings(const QString &origin, const QString &hostOverride = {},
+                            const QString &localDevHost = QStringLiteral("zentrovia.local"));
+    static void restoreSettings();
+    /// Forgets the jar and its loaded mark, as at process start.
+    static void resetJar();
+
+    static QList<std::pair<QString, QString>> jar() { return WpApiService::cookieJar(); }
+    static void setCookie(const QString &name, const QString &value) { WpApiService::setCookie(name, value); }
+    static std::optional<QByteArray> cookieHeader() { return WpApiService::cookieHeader(); }
+    static QCoro::Task<> ensureCookiesLoaded() { return WpApiService::ensureCookiesLoaded(); }
+    static void saveCookiesFromResponse(const HttpReply &reply) { WpApiService::saveCookiesFromResponse(reply); }
+    static QCoro::Task<> persistCookies() { return WpApiService::persistCookies(); }
+    static QCoro::Task<QJsonValue> getJson(QUrl uri) { return WpApiService::getJson(uri); }
+    static QCoro::Task<QJsonObject> postJson(QUrl uri, OrderedJsonObject body) {
+        return WpApiService::postJson(uri, std::move(body));
+    }
+    static QCoro::Task<int> postForm(QUrl uri, FormFields fields) { return WpApiService::postForm(uri, fields); }
+    static QCoro::Task<QJsonObject> deleteJson(QUrl uri) { return WpApiService::deleteJson(uri); }
+    static QCoro::Task<QString> fetchHtml(QUrl uri) { return WpApiService::fetchHtml(uri); }
+    static QUrl siteUri(const QString &path, const FormFields &query = {}) {
+        return WpApiService::siteUri(path, query);
+    }
+};

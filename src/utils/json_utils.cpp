@@ -1,0 +1,267 @@
+#include "utils/json_utils.h"
+
+#include "utils/app_error.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+
+namespace {
+
+// Writes one JSON string literal. QJsonDocument only serialises arrays and objects, so a scalar is
+// wrapped in an array and unwrapped again.
+QByteArray encodeScalar(const QJsonValue &value) {
+    QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+// A minimal scanner over a JSON text that has already been validated, used only to recover the
+// order of the top-level keys.
+class KeyScanner {
+public:
+    explicit KeyScanner(const QByteArray &text) : m_text(text) {}
+
+    std::optional<QList<QString>> topLevelKeys() {
+        skipBlanks();
+        if (!take('{'))
+            return std::nullopt;
+        QList<QString> keys;
+        skipBlanks();
+        if (take('}'))
+            return keys;
+        while (true) {
+            skipBlanks();
+            auto key = readString();
+            if (!key)
+                return std::nullopt;
+            keys.append(*key);
+            skipBlanks();
+            if (!take(':'))
+                return std::nullopt;
+            if (!skipValue())
+                return std::nullopt;
+            skipBlanks();
+            if (take(','))
+                continue;
+            if (take('}'))
+                return keys;
+            return std::nullopt;
+        }
+    }
+
+private:
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    char peek() const { return atEnd() ? '\0' : m_text.at(m_pos); }
+    bool take(char c) {
+        if (peek() != c)
+            return false;
+        ++m_pos;
+        return true;
+    }
+    void skipBlanks() {
+        while (!atEnd() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r'))
+            ++m_pos;
+    }
+    std::optional<QString> readString() {
+        const qsizetype start = m_pos;
+        if (!take('"'))
+            return std::nullopt;
+        while (!atEnd()) {
+            const char c = m_text.at(m_pos++);
+            if (c == '\\') {
+                ++m_pos;
+            } else if (c == '"') {
+                // Let Qt unescape the literal.
+                const QByteArray literal = "[" + m_text.mid(start, m_pos - start) + "]";
+                const QJsonDocument doc = QJsonDocument::fromJson(literal);
+                if (!doc.isArray())
+                    return std::nullopt;
+                return doc.array().at(0).toString();
+            }
+        }
+        return std::nullopt;
+    }
+    bool skipValue() {
+        skipBlanks();
+        int depth = 0;
+        while (!atEnd()) {
+            const char c = peek();
+            if (c == '"') {
+                if (!readString())
+                    return false;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+                ++m_pos;
+            } else if (c == '}' || c == ']') {
+                if (depth == 0)
+                    return true;
+                --depth;
+                ++m_pos;
+            } else if (c == ',' && depth == 0) {
+                return true;
+            } else {
+                ++m_pos;
+            }
+        }
+        return depth == 0;
+    }
+
+    const QByteArray &m_text;
+    qsizetype m_pos = 0;
+};
+
+} // namespace
+
+OrderedJsonObject::OrderedJsonObject(std::initializer_list<Member> members) {
+    for (const auto &[key, value] : members)
+        insert(key, value);
+}
+
+OrderedJsonObject &OrderedJsonObject::insert(const QString &key, const QJsonValue &value) {
+    const QByteArray encoded = Json::encode(value);
+    for (auto &member : m_members) {
+        if (member.first == key) {
+            member.second = encoded;
+            return *this;
+        }
+    }
+    m_members.append({key, encoded});
+    return *this;
+}
+
+OrderedJsonObject &OrderedJsonObject::insert(const QString &key, const OrderedJsonObject &value) {
+    const QByteArray encoded = value.toJson();
+    for (auto &member : m_members) {
+        if (member.first == key) {
+            member.second = encoded;
+            return *this;
+        }
+    }
+    m_members.append({key, encoded});
+    return *this;
+}
+
+bool OrderedJsonObject::contains(const QString &key) const {
+    for (const auto &member : m_members) {
+        if (member.first == key)
+            return true;
+    }
+    return false;
+}
+
+QJsonValue OrderedJsonObject::value(const QString &key) const {
+    for (const auto &member : m_members) {
+        if (member.first == key)
+            return Json::decode(member.second);
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+QByteArray OrderedJsonObject::toJson() const {
+    QByteArray out = "{";
+    bool first = true;
+    for (const auto &[key, encoded] : m_members) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += encodeScalar(QJsonValue(key));
+        out += ':';
+        out += encoded;
+    }
+    out += '}';
+    return out;
+}
+
+namespace Json {
+
+QByteArray encode(const QJsonValue &value) {
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    if (value.isUndefined())
+        return "null";
+    return encodeScalar(value);
+}
+
+std::optional<QList<std::pair<QString, QJsonValue>>> decodeObjectInOrder(const QByteArray &text) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject object = doc.object();
+    const auto keys = KeyScanner(text).topLevelKeys();
+    QList<std::pair<QString, QJsonValue>> members;
+    if (!keys) {
+        for (auto it = object.begin(); it != object.end(); ++it)
+            members.append({it.key(), it.value()});
+        return members;
+    }
+    QList<QString> seen;
+    for (const QString &key : *keys) {
+        if (seen.contains(key))
+            continue;
+        seen.append(key);
+        members.append({key, object.value(key)});
+    }
+    return members;
+}
+
+QJsonValue decode(const QByteArray &text) {
+    // Qt reads only arrays and objects at the top level; wrapping the text accepts every JSON value
+    // and still rejects anything that is not exactly one value.
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + text + "]", &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1 ||
+        text.trimmed().isEmpty()) {
+        const QString reason = text.trimmed().isEmpty() ? QStringLiteral("Unexpected end of input")
+                                                        : error.errorString();
+        throw AppError(reason, AppError::Kind::Format);
+    }
+    return doc.array().at(0);
+}
+
+QString textOf(const QJsonValue &value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
+            return QString::number(static_cast<qint64>(d));
+        return QString::number(d, 'g', 17);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return QStringLiteral("null");
+    case QJsonValue::Array:
+    case QJsonValue::Object:
+        return QString::fromUtf8(encode(value));
+    }
+    return {};
+}
+
+QString text(const QJsonValue &value) {
+    if (value.isNull() || value.isUndefined())
+        return {};
+    return textOf(value);
+}
+
+bool isTrue(const QJsonValue &value) { return value.isBool() && value.toBool(); }
+
+bool isTruthy(const QJsonValue &value) {
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() == 1.0;
+    if (value.isString())
+        return value.toString() == QLatin1String("1");
+    return false;
+}
+
+bool isOne(const QJsonValue &value) { return value.isDouble() && value.toDouble() == 1.0; }
+
+} // namespace Json

@@ -1,0 +1,3 @@
+#include "site_routes.h"
+
+void registerAuthRoutes(StandInSite &site) { (void)site; }

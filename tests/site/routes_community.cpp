@@ -1,0 +1,3 @@
+#include "site_routes.h"
+
+void registerCommunityRoutes(StandInSite &site) { (void)site; }

@@ -1,0 +1,3 @@
+#include "site_routes.h"
+
+void registerContentRoutes(StandInSite &site) { (void)site; }

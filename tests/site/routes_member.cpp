@@ -1,0 +1,3 @@
+#include "site_routes.h"
+
+void registerMemberRoutes(StandInSite &site) { (void)site; }

@@ -1,0 +1,3 @@
+#include "site_routes.h"
+
+void registerMessageRoutes(StandInSite &site) { (void)site; }

@@ -1,0 +1,3 @@
+#include "site_routes.h"
+
+void registerMessengerRoutes(StandInSite &site) { (void)site; }

@@ -1,0 +1,3 @@
+#include "site_routes.h"
+
+void registerUpdateRoutes(StandInSite &site) { (void)site; }

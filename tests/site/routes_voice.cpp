@@ -1,0 +1,3 @@
+#include "site_routes.h"
+
+void registerVoiceRoutes(StandInSite &site) { (void)site; }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "stand_in_site.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+/// A member of the stand-in site.
+struct SiteUser {
+    int id = 0;
+    QString login;
+    QString password;
+    QString displayName;
+    QString email;
+    QString avatarUrl;
+    QString bio;
+};
+
+/// The members of the stand-in site and their cookie sessions, shared by every route module.
+struct SiteAccounts {
+    /// The name of the login cookie the site sets; the suffix stands for WordPress's site hash.
+    static inline const QString kLoginCookie = QStringLiteral("wordpress_logged_in_zvrstandin");
+
+    QList<SiteUser> users;
+    QHash<QString, int> sessions; ///< login cookie value → user id
+
+    const SiteUser *byLogin(const QString &loginOrEmail) const;
+    const SiteUser *byId(int id) const;
+    /// Opens a session and gives the login cookie's value.
+    QString openSession(int userId);
+    void closeSession(const SiteRequest &request);
+    /// The signed-in member of a request (from its login cookie), or 0.
+    int userIdFor(const SiteRequest &request) const;
+    /// The Set-Cookie lines WordPress sends at sign-in.
+    SiteHeaders loginCookieHeaders(int userId);
+};
+
+/// Seeds the two demo members: camille / motdepasse (id 1) and lucas / motdepasse (id 2).
+void seedDemoAccounts(SiteAccounts &accounts);

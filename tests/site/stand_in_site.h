@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <QUrlQuery>
+#include <functional>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+
+class QTcpSocket;
+
+using SiteHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+/// One part of a multipart/form-data body.
+struct SitePart {
+    QByteArray name;
+    QByteArray fileName; ///< empty for a plain field
+    QByteArray contentType;
+    SiteHeaders headers;
+    QByteArray data;
+};
+
+/// A request as the stand-in site received it.
+struct SiteRequest {
+    QByteArray method;
+    QByteArray target; ///< the request target as sent (path and query, encoded)
+    QString path;      ///< decoded path without the query
+    QUrlQuery query;
+    SiteHeaders headers; ///< every header line as received, in order
+    QByteArray body;     ///< the raw body
+    QList<std::pair<QString, QString>> form; ///< url-encoded fields in order
+    QList<SitePart> parts;                   ///< multipart parts in order
+    QStringList captures;                    ///< the route pattern's captured groups
+
+    QByteArray header(const QByteArray &name) const; ///< first value, case-insensitive name
+    QList<QByteArray> headerValues(const QByteArray &name) const;
+    QString queryValue(const QString &key) const; ///< fully decoded
+    QString formValue(const QString &key) const;
+    const SitePart *part(const QByteArray &name) const;
+    /// The request's cookies by name, from every cookie header.
+    QHash<QString, QString> cookies() const;
+};
+
+/// A reply of the stand-in site. Headers are written in order, several of one name allowed; a
+/// Content-Length is added unless given.
+struct SiteReply {
+    int status = 200;
+    SiteHeaders headers;
+    QByteArray body;
+    int delayMs = 0;
+    bool hang = false; ///< never answer (the connection stays open)
+
+    static SiteReply json(const QJsonValue &value, int status = 200);
+    static SiteReply rawJson(const QByteArray &body, int status = 200);
+    static SiteReply text(const QByteArray &body, const QByteArray &contentType = "text/plain; charset=utf-8",
+                          int status = 200);
+    static SiteReply html(const QByteArray &body, int status = 200);
+    static SiteReply empty(int status = 204);
+    /// A WordPress-shaped error object {code, message, data: {status}}.
+    static SiteReply wpError(int status, const QString &code, const QString &message);
+    SiteReply &withHeader(const QByteArray &name, const QByteArray &value);
+    SiteReply &withDelay(int ms);
+};
+
+using SiteHandler = std::function<SiteReply(const SiteRequest &)>;
+
+/// A small HTTP/1.1 server on loopback that stands in for the WordPress site. Routes are handlers on
+/// method and path pattern; tests can script any route's reply in their place and read the log of
+/// every request received. Runs on the thread that created it (its event loop).
+class StandInSite : public QObject {
+    Q_OBJECT
+public:
+    explicit StandInSite(QObject *parent = nullptr);
+    ~StandInSite() override;
+
+    /// Listens on loopback; port 0 lets the system pick one.
+    bool listen(quint16 port = 0, const QHostAddress &address = QHostAddress::LocalHost);
+    quint16 port() const;
+    /// "http://127.0.0.1:<port>"
+    QString origin() const;
+
+    /// A built-in route. The pattern must match the whole decoded path; its groups are the captures.
+    /// A method of "*" matches every method. Later routes are tried first.
+    void route(const QByteArray &method, const QString &pathPattern, SiteHandler handler);
+    /// Scripts the reply of one method and exact path, in place of its route, for every request.
+    void script(const QByteArray &method, const QString &path, SiteReply reply);
+    /// Scripts the next replies of one method and path; each is used once, in order, before any
+    /// persistent script or route.
+    void scriptOnce(const QByteArray &method, const QString &path, SiteReply reply);
+    void clearScripts();
+
+    QList<SiteRequest> requests() const { return m_log; }
+    /// The requests whose path is exactly the one given.
+    QList<SiteRequest> requestsTo(const QString &path) const;
+    void clearRequests() { m_log.clear(); }
+
+    /// Per-module in-memory state, created on first use.
+    template <typename T> T &store() {
+        auto &slot = m_stores[std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::make_shared<T>();
+        return *static_cast<T *>(slot.get());
+    }
+
+private:
+    struct Route {
+        QByteArray method;
+        QRegularExpression pattern;
+        SiteHandler handler;
+    };
+    struct Connection;
+
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    SiteReply dispatch(SiteRequest &request);
+    void respond(QTcpSocket *socket, const SiteReply &reply);
+
+    QTcpServer m_server;
+    QList<Route> m_routes;
+    QHash<QString, SiteReply> m_scripts;
+    QHash<QString, QList<SiteReply>> m_onceScripts;
+    QList<SiteRequest> m_log;
+    QHash<QTcpSocket *, std::shared_ptr<Connection>> m_connections;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_stores;
+};

@@ -1,0 +1,74 @@
+#include "support/test_support.h"
+
+#include "platform/preferences.h"
+#include "services/wp_api_service_testing.h"
+#include "site_routes.h"
+#include "utils/app_error.h"
+
+#include <QCoroTimer>
+
+void spinFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+namespace {
+QCoro::Task<> maybeDelay(int ms) {
+    if (ms > 0)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
+}
+AppError lockedError() { return AppError(QStringLiteral("Stockage sécurisé indisponible : verrouillé")); }
+} // namespace
+
+QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key) {
+    ++reads;
+    co_await maybeDelay(delayMs);
+    if (failuresLeft > 0) {
+        --failuresLeft;
+        throw lockedError();
+    }
+    const auto it = entries.constFind(key);
+    if (it == entries.constEnd())
+        co_return std::nullopt;
+    co_return *it;
+}
+
+QCoro::Task<> MemorySecureStore::write(QString key, QString value) {
+    ++writes;
+    co_await maybeDelay(delayMs);
+    if (failuresLeft > 0) {
+        --failuresLeft;
+        throw lockedError();
+    }
+    entries.insert(key, value);
+}
+
+QCoro::Task<> MemorySecureStore::remove(QString key) {
+    ++removes;
+    co_await maybeDelay(delayMs);
+    if (failuresLeft > 0) {
+        --failuresLeft;
+        throw lockedError();
+    }
+    entries.remove(key);
+}
+
+void SiteTest::SetUp() {
+    ASSERT_TRUE(tempDir.isValid());
+    Preferences::useFileForTesting(tempDir.filePath(QStringLiteral("preferences.ini")));
+    SecureStore::setInstanceForTesting(&store);
+    site = std::make_unique<StandInSite>();
+    if (withAllRoutes())
+        registerAllRoutes(*site);
+    ASSERT_TRUE(site->listen());
+    WpApiServiceTesting::setSettings(site->origin());
+    WpApiServiceTesting::resetJar();
+}
+
+void SiteTest::TearDown() {
+    WpApiServiceTesting::resetJar();
+    WpApiServiceTesting::restoreSettings();
+    SecureStore::setInstanceForTesting(nullptr);
+    site.reset();
+}
