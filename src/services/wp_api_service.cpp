@@ -453,7 +453,8 @@ QCoro::Task<HttpReply> WpApiService::send(HttpRequest request) {
 
 QCoro::Task<QJsonValue> WpApiService::getJson(QUrl uri) {
     co_await ensureCookiesLoaded();
-    const HttpReply reply = co_await send({"GET", uri, siteHeaders(), {}, HttpRequest::Redirects::SameOrigin});
+    HttpRequest request{"GET", uri, siteHeaders(), {}, HttpRequest::Redirects::SameOrigin};
+    const HttpReply reply = co_await send(std::move(request));
     const QString text = readBody(reply);
     if (reply.status == 200)
         co_return Json::decode(text.toUtf8());
@@ -486,13 +487,15 @@ QCoro::Task<QJsonObject> WpApiService::postJson(QUrl uri, OrderedJsonObject body
     co_await ensureCookiesLoaded();
     HeaderList headers{{"content-type", "application/json; charset=utf-8"}};
     headers += siteHeaders();
-    const HttpReply reply = co_await send({"POST", uri, headers, body.toJson(), HttpRequest::Redirects::None});
+    HttpRequest request{"POST", uri, headers, body.toJson(), HttpRequest::Redirects::None};
+    const HttpReply reply = co_await send(std::move(request));
     co_return judgeJsonReply(reply, readBody(reply));
 }
 
 QCoro::Task<QJsonObject> WpApiService::deleteJson(QUrl uri) {
     co_await ensureCookiesLoaded();
-    const HttpReply reply = co_await send({"DELETE", uri, siteHeaders(), {}, HttpRequest::Redirects::None});
+    HttpRequest request{"DELETE", uri, siteHeaders(), {}, HttpRequest::Redirects::None};
+    const HttpReply reply = co_await send(std::move(request));
     co_return judgeJsonReply(reply, readBody(reply));
 }
 
@@ -500,13 +503,15 @@ QCoro::Task<int> WpApiService::postForm(QUrl uri, FormFields fields) {
     co_await ensureCookiesLoaded();
     HeaderList headers{{"content-type", "application/x-www-form-urlencoded; charset=utf-8"}};
     headers += siteHeaders();
-    const HttpReply reply = co_await send({"POST", uri, headers, encodeForm(fields), HttpRequest::Redirects::None});
+    HttpRequest request{"POST", uri, headers, encodeForm(fields), HttpRequest::Redirects::None};
+    const HttpReply reply = co_await send(std::move(request));
     co_return reply.status;
 }
 
 QCoro::Task<QString> WpApiService::fetchHtml(QUrl uri) {
     co_await ensureCookiesLoaded();
-    const HttpReply reply = co_await send({"GET", uri, siteHeaders(), {}, HttpRequest::Redirects::SameOrigin});
+    HttpRequest request{"GET", uri, siteHeaders(), {}, HttpRequest::Redirects::SameOrigin};
+    const HttpReply reply = co_await send(std::move(request));
     const QString text = readBody(reply);
     if (reply.status >= 200 && reply.status <= 299)
         co_return text;
