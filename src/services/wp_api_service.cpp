@@ -209,6 +209,8 @@ QString WpApiService::remapMediaUrl(const QString &url) {
 
 QString WpApiService::remapSiteUrlForWebView(const QString &url) { return url.trimmed(); }
 
+QString WpApiService::localDevHost() { return settings().localDevHost; }
+
 qint64 WpApiService::jsonInt(const QJsonValue &value) {
     if (value.isDouble()) {
         const double d = value.toDouble();

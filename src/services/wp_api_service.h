@@ -1,5 +1,18 @@
 #pragma once
 
+#include "models/article.h"
+#include "models/article_comment.h"
+#include "models/community_notification_entry.h"
+#include "models/dm_call_record.h"
+#include "models/dm_thread_entry.h"
+#include "models/game.h"
+#include "models/geek_event.h"
+#include "models/gif_search_item.h"
+#include "models/member_profile_record.h"
+#include "models/public_profile_record.h"
+#include "models/uploaded_channel_file.h"
+#include "models/uploaded_chat_image.h"
+#include "models/voice_peer_entry.h"
 #include "utils/json_utils.h"
 
 #include <QByteArray>
@@ -83,13 +96,328 @@ public:
     static QByteArray encodeForm(const FormFields &fields);
 
     // ---- routes: login, OAuth and logout ------------------------------------------------------
+    /// Signs a member in over the site's login routes, in order: the mobile login route, the member
+    /// login form (with the nonce of the site's pages), the WordPress login page. True when signed
+    /// in; the jar is persisted only with `remember`. Transport failures of routes 2 and 3 are thrown.
+    QCoro::Task<bool> loginMember(QString username, QString password, bool remember) const;
+    /// The OAuth providers the site offers (`id`, `enabled`); empty on any failure.
+    QCoro::Task<QList<QJsonObject>> fetchOauthProviders() const;
+    /// Starts an OAuth sign-in with a provider ("microsoft", "google"): `state` and `authorize_url`.
+    QCoro::Task<QJsonObject> startOauthLogin(QString provider) const;
+    /// True when an authorisation page may be opened in the browser: an absolute https URL with a host.
+    static bool isAcceptableAuthorizeUrl(const QString &url);
+    /// Polls the site until the OAuth attempt `state` ends (180 s at most); persists the jar on success.
+    QCoro::Task<bool> completeOauthLogin(QString state) const;
+    /// Signs out at the site when it can be reached, then empties the jar and removes the stored one.
+    QCoro::Task<> logout() const;
+
+private:
+    static QUrl mobileLoginUri();
+    static QUrl adminPostUri();
+    static QUrl wpLoginUri();
+    static QUrl mobileOauthProvidersUri();
+    static QUrl mobileOauthStartUri();
+    static QCoro::Task<bool> loginViaMobileEndpoint(QString username, QString password, bool remember);
+    static QCoro::Task<bool> loginViaMemberForm(QString username, QString password, bool remember,
+                                                QString nonce);
+    static QCoro::Task<bool> loginViaWpLogin(QString username, QString password, bool remember);
+    /// The member login form's nonce in a page, or nothing.
+    static std::optional<QString> extractLoginNonce(const QString &page);
+    /// Whether the site knows a signed-in member for the jar as it stands.
+    static QCoro::Task<bool> siteConfirmsMember();
+
+public:
     // ---- routes: member, profile, private messages and application --------------------------
+    /// Optional parts of a private message; empty or non-positive values are left out of the request.
+    struct PrivateMessageExtras {
+        qint64 recipientId = 0;
+        QString recipientLogin;
+        QString gifUrl;
+        QString imageUrl;
+        qint64 attachmentId = 0;
+    };
+
+    /// The `user` object of the signed-in member; fails when nobody is signed in.
+    QCoro::Task<QJsonObject> fetchCurrentUser() const;
+    /// The signed-in member's profile.
+    QCoro::Task<MemberProfileRecord> fetchMemberProfile() const;
+    /// Writes the edit form's fields (see MemberProfileUpdate::toFormFields) and reads the profile back.
+    QCoro::Task<MemberProfileRecord> updateMemberProfile(FormFields fields) const;
+    /// A member's public profile, by user id (above 0) or by the site's default (the given login).
+    QCoro::Task<PublicProfileRecord> fetchPublicProfile(qint64 userId = 0, QString username = {}) const;
+    /// The private-message threads of the signed-in member.
+    QCoro::Task<QList<DmThreadEntry>> fetchPrivateMessageThreads() const;
+    /// The conversation with one member: `messages` and `other_user`.
+    QCoro::Task<QJsonObject> fetchPrivateConversation(qint64 otherUserId) const;
+    /// Sends a private message; the reply's `recipient_id` names the recipient found by login.
+    QCoro::Task<QJsonObject> sendPrivateMessage(QString content) const;
+    QCoro::Task<QJsonObject> sendPrivateMessage(QString content, PrivateMessageExtras extras) const;
+    /// The brand logo URL, remapped; "" when the site gives none.
+    QCoro::Task<QString> fetchBrandingLogoUrl() const;
+    /// The site's application-update manifest (`available`, `update`).
+    QCoro::Task<QJsonObject> fetchAppUpdateManifest() const;
+
+private:
+    static QUrl mobileMeUri();
+    static QUrl mobileProfileUri();
+    static QUrl mobilePublicProfileUri(const FormFields &query = {});
+    static QUrl mobilePublicProfileByIdUri(qint64 userId, const FormFields &query = {});
+    static QUrl mobileMessageThreadsUri();
+    static QUrl mobileMessageConversationUri(qint64 userId);
+    static QUrl mobileMessageSendUri();
+    static QUrl mobileBrandingUri();
+    static QUrl mobileAppUpdateUri();
+
+public:
     // ---- routes: messenger servers, channels, members, directory, invites, presence ----------
+    // The parameter records with text members have constructors on purpose: GCC 12 destroys a braced
+    // aggregate argument of a coroutine twice when the call stands inside co_await.
+
+    /// What `updateMessengerServer` changes; an absent value is left out of the request.
+    struct MessengerServerChanges {
+        MessengerServerChanges() {}
+        std::optional<QString> name;
+        std::optional<bool> isPublic;
+        bool clearIcon = false;
+        bool clearBanner = false;
+    };
+    /// A new channel of a server. `userLimit` (0 for none) is sent for voice channels only.
+    struct MessengerChannelDraft {
+        MessengerChannelDraft(qint64 serverId, QString name, QString type, QString iconKey, int userLimit = 0)
+            : serverId(serverId), name(std::move(name)), type(std::move(type)), iconKey(std::move(iconKey)),
+              userLimit(userLimit) {}
+        qint64 serverId = 0;
+        QString name;
+        QString type; ///< "text" or "voice"
+        QString iconKey;
+        int userLimit = 0;
+    };
+    /// The new name, icon and optional member limit of an existing channel.
+    struct MessengerChannelEdit {
+        MessengerChannelEdit(qint64 serverId, qint64 channelId, QString name, QString iconKey,
+                             std::optional<int> userLimit = std::nullopt)
+            : serverId(serverId), channelId(channelId), name(std::move(name)), iconKey(std::move(iconKey)),
+              userLimit(userLimit) {}
+        qint64 serverId = 0;
+        qint64 channelId = 0;
+        QString name;
+        QString iconKey;
+        std::optional<int> userLimit;
+    };
+    /// Voice occupants by voice channel id.
+    using VoiceOccupancy = QMap<qint64, QList<VoicePeerEntry>>;
+
+    /// The member's servers (`servers` of the reply); callers read `id`, `name`, `icon_url`.
+    QCoro::Task<QList<QJsonObject>> fetchMessengerServers() const;
+    /// One server's detail: `server`, `channels` and the member's `role`.
+    QCoro::Task<QJsonObject> fetchMessengerServer(qint64 serverId) const;
+    /// Creates a server; the reply's `server`.`id` names it.
+    QCoro::Task<QJsonObject> createMessengerServer(QString name, bool isPublic) const;
+    /// Changes a server's name, visibility, or clears its icon or banner; the reply holds `server`.
+    QCoro::Task<QJsonObject> updateMessengerServer(qint64 serverId, MessengerServerChanges changes) const;
+    /// Uploads a server icon (kind "icon") or banner (kind "banner"); the reply holds `url` and `server`.
+    QCoro::Task<QJsonObject> uploadMessengerServerMedia(qint64 serverId, QString kind,
+                                                        QString filePath) const;
+    /// The server's members (`members`) and the member's own role (`my_role`).
+    QCoro::Task<QJsonObject> fetchMessengerServerMembers(qint64 serverId) const;
+    /// Sets a member's role ("admin" or "member"); the reply may hold the new `members`.
+    QCoro::Task<QJsonObject> updateMessengerMemberRole(qint64 serverId, qint64 userId, QString role) const;
+    /// Removes a member from a server; the reply may hold the new `members`.
+    QCoro::Task<QJsonObject> removeMessengerMember(qint64 serverId, qint64 userId) const;
+    /// Creates a channel; the reply holds `channel`.
+    QCoro::Task<QJsonObject> createMessengerChannel(MessengerChannelDraft draft) const;
+    /// Edits a channel, through the server's channel list when the site has no route for the channel.
+    QCoro::Task<QJsonObject> updateMessengerChannel(MessengerChannelEdit edit) const;
+    /// The public server directory, with the servers the member already joined.
+    QCoro::Task<QList<QJsonObject>> fetchMessengerDirectory(QString search = {}) const;
+    /// Joins a public server from the directory.
+    QCoro::Task<QJsonObject> joinMessengerPublicServer(qint64 serverId) const;
+    /// A new invite (unlimited uses, seven days); the reply holds `invite` (`url`, `code`).
+    QCoro::Task<QJsonObject> createMessengerInvite(qint64 serverId) const;
+    /// The invite behind a link or a code as typed; the reply holds `server`.
+    QCoro::Task<QJsonObject> fetchMessengerInvite(QString linkOrCode) const;
+    /// Joins a server by invite (a link or a bare code); the reply holds `server`.
+    QCoro::Task<QJsonObject> joinMessengerInvite(QString code) const;
+    /// The invite code in a link (…/messenger/invite/<code> or zentrovia://invite/<code>) or a typed code.
+    static QString parseMessengerInviteCode(const QString &text);
+    /// The member's own presence (`status`).
+    QCoro::Task<QJsonObject> fetchMyPresence() const;
+    /// Sets the member's presence, or without a status only tells the site the member is still there.
+    QCoro::Task<QJsonObject> setMyPresence(std::optional<QString> status = std::nullopt) const;
+    /// Who sits in which voice channel of a server.
+    QCoro::Task<VoiceOccupancy> fetchMessengerServerVoicePresence(qint64 serverId) const;
+
+private:
+    /// "jpg", "png", "gif" or "webp" from a file path's extension ("jpg" for anything else).
+    static QString imageExtension(const QString &filePath);
+
+public:
     // ---- routes: channel messages, uploads and GIFs -------------------------------------------
+    /// Media URLs of a channel message; blank ones are left out of the request.
+    struct MessengerMessageMedia {
+        MessengerMessageMedia() {}
+        QString gifUrl;
+        QString imageUrl;
+        QString audioUrl;
+        QString videoFileUrl;
+    };
+
+    /// A channel's recent `messages`, its `pinned_messages` and whether the member may pin (`can_pin`).
+    QCoro::Task<QJsonObject> fetchMessengerChannelMessages(qint64 channelId) const;
+    /// Posts a message; the reply's `message_row` is the stored row.
+    QCoro::Task<QJsonObject> sendMessengerChannelMessage(qint64 channelId, QString content,
+                                                         MessengerMessageMedia media = {}) const;
+    /// Pins or unpins a message; the reply holds `message_row` and `pinned_messages`.
+    QCoro::Task<QJsonObject> setMessengerMessagePinned(qint64 channelId, qint64 messageId, bool pinned) const;
+    /// Adds or removes the member's reaction; the reply holds `message_row`.
+    QCoro::Task<QJsonObject> toggleMessengerMessageReaction(qint64 channelId, qint64 messageId, QString emoji,
+                                                            QString key = {}) const;
+    /// Uploads a video file to a channel.
+    QCoro::Task<UploadedChannelFile> uploadMessengerChannelVideo(qint64 channelId, QString filePath) const;
+    /// Uploads a voice recording to a channel.
+    QCoro::Task<UploadedChannelFile> uploadMessengerChannelAudio(qint64 channelId, QString filePath) const;
+    /// Uploads an image to the site's media library for a chat message.
+    QCoro::Task<UploadedChatImage> uploadChatImage(QString filePath) const;
+    /// Uploads an image for a community post and gives its display URL.
+    QCoro::Task<QString> uploadCommunityImage(QString filePath) const;
+    /// GIF search through the site's KLIPY proxy; the query is sent unchanged, also when empty.
+    QCoro::Task<QList<GifSearchItem>> searchKlipyGifs(QString query) const;
+
+private:
+    /// POSTs a multipart body with the site's headers once the jar is loaded.
+    static QCoro::Task<HttpReply> postMultipart(QUrl uri, QByteArray contentType, QByteArray body);
+    static QCoro::Task<UploadedChannelFile>
+    uploadMessengerChannelFile(QUrl uri, QByteArray fieldName, QString filePath, QString defaultFileName);
+    /// The French hint shown when the site lacks the reactions and pins routes, else the text itself.
+    static QString messengerExtrasHint(const QString &text);
+
+public:
     // ---- routes: voice and calls --------------------------------------------------------------
+    /// What a voice heartbeat reports of the local member. Plain values only, so it may stay an
+    /// aggregate: `{.muted = m, .speaking = s, .audioLevel = 37}`.
+    struct VoiceHeartbeat {
+        bool muted = false;
+        bool speaking = false;
+        int audioLevel = 0; ///< 0 to 100
+    };
+
+    /// Joins a channel's voice room; the reply's `voice` holds `me`, `provider`, `livekit`, `peers`,
+    /// `ice_servers`.
+    QCoro::Task<QJsonObject> joinMessengerVoice(qint64 channelId, bool muted) const;
+    /// Leaves a channel's voice room.
+    QCoro::Task<> leaveMessengerVoice(qint64 channelId) const;
+    /// Reports the member's voice state; the reply holds `peers`.
+    QCoro::Task<QJsonObject> heartbeatMessengerVoice(qint64 channelId, VoiceHeartbeat state) const;
+    /// Relays an "offer", "answer" or "ice" signal to another member of the room.
+    QCoro::Task<> sendMessengerVoiceSignal(qint64 channelId, qint64 toUserId, QString type,
+                                           QJsonObject payload) const;
+    /// The signals addressed to the member (`signals`) and the room's `peers`.
+    QCoro::Task<QJsonObject> pollMessengerVoiceSignals(qint64 channelId) const;
+
+    /// Calls a member; the reply's `call` is the new call.
+    QCoro::Task<QJsonObject> startDmCall(qint64 calleeId) const;
+    /// One call; the reply holds `call`.
+    QCoro::Task<QJsonObject> fetchDmCall(qint64 callId) const;
+    /// The member's live call, if any.
+    QCoro::Task<std::optional<DmCallRecord>> fetchActiveDmCall() const;
+    /// The calls ringing for the member, in the site's order.
+    QCoro::Task<QList<DmCallRecord>> fetchIncomingDmCalls() const;
+    /// Answers a ringing call; the reply holds `call`.
+    QCoro::Task<QJsonObject> answerDmCall(qint64 callId) const;
+    /// Declines a ringing call.
+    QCoro::Task<QJsonObject> declineDmCall(qint64 callId) const;
+    /// Ends or cancels a call.
+    QCoro::Task<QJsonObject> hangupDmCall(qint64 callId) const;
+    /// Joins a call's voice room (always the mesh); the reply's `voice` holds `me`, `peers`, `ice_servers`.
+    QCoro::Task<QJsonObject> joinDmCallVoice(qint64 callId, bool muted) const;
+    /// Leaves a call's voice room.
+    QCoro::Task<> leaveDmCallVoice(qint64 callId) const;
+    /// Reports the member's voice state in a call; the reply holds `peers`.
+    QCoro::Task<QJsonObject> heartbeatDmCallVoice(qint64 callId, VoiceHeartbeat state) const;
+    /// Relays a signal to the other member of a call.
+    QCoro::Task<> sendDmCallVoiceSignal(qint64 callId, qint64 toUserId, QString type,
+                                        QJsonObject payload) const;
+    /// The signals addressed to the member in a call (`signals`) and the call room's `peers`.
+    QCoro::Task<QJsonObject> pollDmCallVoiceSignals(qint64 callId) const;
+
     // ---- routes: community --------------------------------------------------------------------
+    /// The optional choices of a community post; each is trimmed and sent empty when not given.
+    struct CommunityPostOptions {
+        QString gifUrl;
+        QString mood;
+        QString activity;
+        QString textBg;
+        QString lifeEvent;
+        QString lifeEventDetail;
+    };
+
+    /// The feed's posts (`items`), object entries only.
+    QCoro::Task<QList<QJsonObject>> fetchCommunityFeed() const;
+    /// The signed-in member's community notifications, object entries only.
+    QCoro::Task<QList<CommunityNotificationEntry>> fetchCommunityNotifications() const;
+    /// Marks every community notification read.
+    QCoro::Task<> markCommunityNotificationsRead() const;
+    /// Publishes a post in the feed; `content` leaves untrimmed (the composer trims it).
+    QCoro::Task<> createCommunityPost(QString content, QString imageUrl = {},
+                                      CommunityPostOptions options = {}) const;
+    /// Shares an article into the feed by post id (above 0) and/or URL (not blank).
+    QCoro::Task<> shareCommunityArticle(std::optional<qint64> postId, std::optional<QString> url) const;
+    /// Follows or unfollows a member (the site toggles).
+    QCoro::Task<> toggleFollow(qint64 targetUserId) const;
+    QCoro::Task<> sendFriendRequest(qint64 targetUserId) const;
+    QCoro::Task<> acceptFriendRequest(qint64 requesterUserId) const;
+
     // ---- routes: news, reviews, comments, agenda and games ------------------------------------
+    /// A comment to post; `authorName` and `authorEmail` are for guests and left out when blank.
+    struct CommentSubmission {
+        qint64 postId = 0;
+        QString content;     ///< sent as given (the comments panel trims it)
+        qint64 parentId = 0; ///< 0 for a top-level comment
+        std::optional<QString> authorName;
+        std::optional<QString> authorEmail;
+    };
+    /// A reader review of a game.
+    struct ReaderReviewSubmission {
+        QString gameId; ///< the game's id as decimal text
+        QString title;
+        QString content;
+        double rating = 0;
+    };
+
+    /// The host of local-development media URLs that the records rewrite to the origin.
+    static QString localDevHost();
+
+    /// Latest posts, newest first; `categoryId` filters when above 0, a page below 1 asks for page 1.
+    QCoro::Task<QList<Article>>
+    fetchLatestArticles(int count, std::optional<qint64> categoryId = std::nullopt, int page = 1) const;
+    /// One post, or one review when `postType` is "review".
+    QCoro::Task<Article> fetchArticleById(qint64 id, QString postType) const;
+    /// Latest editorial reviews (readers' own left out); falls back to the review category's posts
+    /// when the site has no review route. Never fails: an empty list at worst.
+    QCoro::Task<QList<Article>> fetchLatestReviews(int count) const;
+    /// At most 10 latest reviews of one product type ("game", "hardware"…); any type when empty.
+    QCoro::Task<QList<Article>> fetchLatestReviewsByProductType(QString productType) const;
+    /// The post categories with posts: {`id`, `name`, `slug`, `count`}; unnamed ones left out.
+    QCoro::Task<QList<QJsonObject>> fetchArticleCategories() const;
+    /// Up to 100 approved comments of a post, oldest first.
+    QCoro::Task<QList<ArticleComment>> fetchCommentsForArticle(qint64 postId) const;
+    /// Posts a comment through WordPress, then through the site's own route when WordPress refuses.
+    QCoro::Task<> submitComment(CommentSubmission comment) const;
+    /// Up to 8 agenda events from today on.
+    QCoro::Task<QList<GeekEvent>> fetchUpcomingGeekEvents() const;
+    QCoro::Task<QList<Game>> fetchGames() const;
+    QCoro::Task<Game> fetchGameById(qint64 gameId) const;
+    /// One page of a game's reader reviews (`reviews`, `total_pages`); `sort` is "recent" or "rating".
+    QCoro::Task<QJsonObject> fetchGameReaderReviews(qint64 gameId, int page, QString sort) const;
+    /// A review's reader-review figures and its game (`reader_reviews_count`, `game_name`…).
+    QCoro::Task<QJsonObject> fetchReviewExtras(qint64 reviewId) const;
+    /// Publishes a reader review; the reply's `message` is for the member.
+    QCoro::Task<QJsonObject> submitUserReaderReview(ReaderReviewSubmission review) const;
+
     // ---- routes: self-update ------------------------------------------------------------------
+    /// GETs a file of the site's public host outside the REST routes (the static update manifest):
+    /// no cookie and no host override, same-origin redirects followed, aborted after `timeout`.
+    static QCoro::Task<HttpReply> fetchPublicFile(QUrl url, std::chrono::milliseconds timeout);
 
 private:
     friend struct WpApiServiceTesting;
@@ -111,7 +439,8 @@ private:
     /// `host` (override) and, when asked and the jar is not empty, `cookie`, in that order.
     static HeaderList siteHeaders(bool withCookie = true);
     /// Sends one request on a client of its own and reads the reply to its end. Transport failures
-    /// throw AppError of kind Transport.
+    /// throw AppError of kind Transport. Build the request as a named local and move it in: GCC 12
+    /// destroys a braced temporary argument of a coroutine twice when it stands inside co_await.
     static QCoro::Task<HttpReply> send(HttpRequest request);
 
     // The five request helpers. Each awaits the jar's load, sends `host` and `cookie`, and closes

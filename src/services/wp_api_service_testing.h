@@ -2,6 +2,8 @@
 
 #include "services/wp_api_service.h"
 
+#include <functional>
+
 /// Test-only access to the site client's process-wide state and private helpers.
 struct WpApiServiceTesting {
     static void setSettings(const QString &origin, const QString &hostOverride = {},
@@ -26,4 +28,22 @@ struct WpApiServiceTesting {
     static QUrl siteUri(const QString &path, const FormFields &query = {}) {
         return WpApiService::siteUri(path, query);
     }
+
+    // ---- login, OAuth and logout
+    /// The OAuth completion poll's clock: time source, pause between polls and the attempt's length.
+    struct OauthClock {
+        std::function<std::chrono::steady_clock::time_point()> now;
+        std::function<QCoro::Task<>(std::chrono::milliseconds)> wait;
+        std::chrono::milliseconds pollInterval{2000};
+        std::chrono::milliseconds deadline{180000};
+    };
+    /// Replaces the poll's clock; empty functions keep the real ones.
+    static void setOauthClock(OauthClock clock);
+    static void resetOauthClock();
+    static std::optional<QString> extractLoginNonce(const QString &page) {
+        return WpApiService::extractLoginNonce(page);
+    }
+    // Messenger, upload and voice routes.
+    static QString imageExtension(const QString &filePath) { return WpApiService::imageExtension(filePath); }
+    static QString messengerExtrasHint(const QString &text) { return WpApiService::messengerExtrasHint(text); }
 };

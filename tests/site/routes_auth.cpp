@@ -1,3 +1,245 @@
+#include "routes_auth.h"
+
+#include "site_accounts.h"
 #include "site_routes.h"
 
-void registerAuthRoutes(StandInSite &site) { (void)site; }
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+namespace {
+
+const QString kMobile = QStringLiteral("/wp-json/zentrovia/v1/mobile");
+
+QByteArray page(const QString &title, const QString &body) {
+    return QStringLiteral("<!DOCTYPE html>\n<html lang=\"fr-FR\">\n<head><meta charset=\"UTF-8\"><title>%1 – "
+                          "Zentrovia</title></head>\n<body>\n%2\n</body>\n</html>\n")
+        .arg(title, body)
+        .toUtf8();
+}
+
+// The member login popup as the theme prints it, with the nonce input after the fields.
+QString memberLoginForm(const QString &nonce) {
+    return QStringLiteral(
+               "<form class=\"zv-member-login\" method=\"post\" action=\"/wp-admin/admin-post.php\">\n"
+               "  <input type=\"hidden\" name=\"action\" value=\"zentrovia_member_login\">\n"
+               "  <label>Identifiant ou e-mail <input type=\"text\" name=\"member_username\"></label>\n"
+               "  <label>Mot de passe <input type=\"password\" name=\"member_password\"></label>\n"
+               "  <label><input type=\"checkbox\" name=\"member_remember\" value=\"1\"> Se souvenir de "
+               "moi</label>\n"
+               "  <input type=\"hidden\"\n         id=\"zentrovia_member_login_nonce\" "
+               "name=\"zentrovia_member_login_nonce\" value=\"%1\" />\n"
+               "  <button type=\"submit\">Se connecter</button>\n"
+               "</form>")
+        .arg(nonce);
+}
+
+// WordPress clears its cookies with a blank value and an expiry in the past.
+SiteHeaders clearedLoginCookies() {
+    const QByteArray expired = "=+; expires=Thu, 01 Jan 1970 00:00:01 GMT; Max-Age=0; path=/";
+    return {
+        {"Set-Cookie", "wordpress_sec_zvrstandin" + expired},
+        {"Set-Cookie", SiteAccounts::kLoginCookie.toUtf8() + expired},
+    };
+}
+
+const SiteUser *checkCredentials(SiteAccounts &accounts, const QString &login, const QString &password) {
+    const SiteUser *user = accounts.byLogin(login.trimmed());
+    return user && user->password == password ? user : nullptr;
+}
+
+} // namespace
+
+void SiteOauthAttempts::approve(const QString &state, int userId, bool withCookies) {
+    Attempt &attempt = attempts[state];
+    attempt.outcome = Attempt::Outcome::Approved;
+    attempt.userId = userId;
+    attempt.withCookies = withCookies;
+}
+
+void SiteOauthAttempts::fail(const QString &state, const QString &message) {
+    Attempt &attempt = attempts[state];
+    attempt.outcome = Attempt::Outcome::Failed;
+    attempt.failure = message;
+}
+
+void registerAuthRoutes(StandInSite &site) {
+    seedDemoAccounts(site.store<SiteAccounts>());
+    StandInSite *s = &site;
+
+    // ---- route 1: the mobile login route
+    site.route("POST", kMobile + QStringLiteral("/login"), [s](const SiteRequest &request) {
+        SiteAccounts &accounts = s->store<SiteAccounts>();
+        const SiteUser *user = checkCredentials(accounts, request.formValue(QStringLiteral("username")),
+                                                request.formValue("password"));
+        if (!user)
+            return SiteReply::wpError(403, QStringLiteral("zentrovia_invalid_login"),
+                                      QStringLiteral("Identifiant ou mot de passe incorrect."));
+        SiteReply reply = SiteReply::json(QJsonObject{
+            {"success", true},
+            {"user",
+             QJsonObject{{"id", user->id}, {"login", user->login}, {"display_name", user->displayName}}}});
+        for (const auto &[name, value] : accounts.loginCookieHeaders(user->id))
+            reply.withHeader(name, value);
+        return reply;
+    });
+
+    // ---- pages holding the member login form's nonce
+    site.route("GET", QStringLiteral("/"), [s](const SiteRequest &) {
+        return SiteReply::html(
+            page(QStringLiteral("Actualités jeux vidéo"),
+                 QStringLiteral("<h1>Zentrovia</h1>\n<p>Les dernières actus, tests et sorties.</p>\n") +
+                     memberLoginForm(s->store<SiteLoginNonce>().value)));
+    });
+    site.route("GET", QStringLiteral("/espace-membre"), [s](const SiteRequest &request) {
+        SiteAccounts &accounts = s->store<SiteAccounts>();
+        const SiteUser *member = accounts.byId(accounts.userIdFor(request));
+        if (member && request.queryValue(QStringLiteral("member_action")) != QLatin1String("login"))
+            return SiteReply::html(page(QStringLiteral("Espace membre"),
+                                        QStringLiteral("<h1>Bonjour %1 !</h1>").arg(member->displayName)));
+        QString notice;
+        if (request.queryValue(QStringLiteral("login")) == QLatin1String("failed"))
+            notice = QStringLiteral("<p class=\"zv-error\">Identifiant ou mot de passe incorrect.</p>\n");
+        return SiteReply::html(page(QStringLiteral("Connexion"),
+                                    QStringLiteral("<h1>Connexion à l’espace membre</h1>\n") + notice +
+                                        memberLoginForm(s->store<SiteLoginNonce>().value)));
+    });
+
+    // ---- route 2 and logout: the theme's form handlers
+    site.route("POST", QStringLiteral("/wp-admin/admin-post.php"), [s](const SiteRequest &request) {
+        SiteAccounts &accounts = s->store<SiteAccounts>();
+        const QString action = request.formValue(QStringLiteral("action"));
+        if (action == QLatin1String("zentrovia_member_logout")) {
+            accounts.closeSession(request);
+            SiteReply reply = SiteReply::empty(302);
+            reply.withHeader("Location", s->origin().toUtf8() + "/");
+            for (const auto &[name, value] : clearedLoginCookies())
+                reply.withHeader(name, value);
+            return reply;
+        }
+        if (action != QLatin1String("zentrovia_member_login"))
+            return SiteReply::html(page(QStringLiteral("Erreur"), QStringLiteral("<p>Action inconnue.</p>")),
+                                   400);
+        if (request.formValue(QStringLiteral("zentrovia_member_login_nonce")) !=
+            s->store<SiteLoginNonce>().value)
+            return SiteReply::html(page(QStringLiteral("Erreur"),
+                                        QStringLiteral("<p>Le lien a expiré. Veuillez réessayer.</p>")),
+                                   403);
+        const SiteUser *user =
+            checkCredentials(accounts, request.formValue(QStringLiteral("member_username")),
+                             request.formValue(QStringLiteral("member_password")));
+        SiteReply reply = SiteReply::empty(302);
+        if (!user) {
+            // Back to the form, as the theme does after a wrong password.
+            reply.withHeader("Location", "/espace-membre?member_action=login&login=failed");
+            return reply;
+        }
+        reply.withHeader("Location", "/espace-membre?member_action=dashboard");
+        for (const auto &[name, value] : accounts.loginCookieHeaders(user->id))
+            reply.withHeader(name, value);
+        return reply;
+    });
+
+    // ---- route 3: the WordPress login page
+    site.route("POST", QStringLiteral("/wp-login.php"), [s](const SiteRequest &request) {
+        SiteAccounts &accounts = s->store<SiteAccounts>();
+        const SiteUser *user = checkCredentials(accounts, request.formValue(QStringLiteral("log")),
+                                                request.formValue(QStringLiteral("pwd")));
+        if (!user) {
+            SiteReply reply = SiteReply::html(page(
+                QStringLiteral("Se connecter"),
+                QStringLiteral("<div id=\"login_error\"><strong>Erreur :</strong> le mot de passe saisi est "
+                               "incorrect.</div>\n<form name=\"loginform\" method=\"post\"></form>")));
+            reply.withHeader("Set-Cookie", "wordpress_test_cookie=WP%20Cookie%20check; path=/; secure");
+            return reply;
+        }
+        SiteReply reply = SiteReply::empty(302);
+        reply.withHeader("Location", request.formValue(QStringLiteral("redirect_to")).toUtf8());
+        for (const auto &[name, value] : accounts.loginCookieHeaders(user->id))
+            reply.withHeader(name, value);
+        return reply;
+    });
+    site.route("GET", QStringLiteral("/wp-admin/profile.php"), [s](const SiteRequest &request) {
+        const SiteUser *member = s->store<SiteAccounts>().byId(s->store<SiteAccounts>().userIdFor(request));
+        if (!member) {
+            SiteReply reply = SiteReply::empty(302);
+            reply.withHeader("Location", s->origin().toUtf8() + "/wp-login.php");
+            return reply;
+        }
+        return SiteReply::html(
+            page(QStringLiteral("Profil"), QStringLiteral("<h1>Profil de %1</h1>").arg(member->displayName)));
+    });
+
+    // ---- OAuth
+    site.route("GET", kMobile + QStringLiteral("/oauth/providers"), [](const SiteRequest &) {
+        return SiteReply::json(QJsonObject{
+            {"success", true},
+            {"providers",
+             QJsonArray{QJsonObject{{"id", "microsoft"}, {"label", "Microsoft"}, {"enabled", true}},
+                        QJsonObject{{"id", "google"}, {"label", "Google"}, {"enabled", true}}}}});
+    });
+    site.route("POST", kMobile + QStringLiteral("/oauth/start"), [s](const SiteRequest &request) {
+        const QString provider = QJsonDocument::fromJson(request.body).object().value("provider").toString();
+        QString authorize;
+        if (provider == QLatin1String("microsoft"))
+            authorize = QStringLiteral("https://login.microsoftonline.com/common/oauth2/v2.0/authorize");
+        else if (provider == QLatin1String("google"))
+            authorize = QStringLiteral("https://accounts.google.com/o/oauth2/v2/auth");
+        else
+            return SiteReply::wpError(400, QStringLiteral("zentrovia_oauth_provider"),
+                                      QStringLiteral("Fournisseur de connexion inconnu."));
+        SiteOauthAttempts &oauth = s->store<SiteOauthAttempts>();
+        const QString state = QUuid::createUuid().toString(QUuid::Id128);
+        oauth.attempts.insert(state, SiteOauthAttempts::Attempt{provider});
+        oauth.lastState = state;
+        return SiteReply::json(QJsonObject{{"success", true},
+                                           {"state", state},
+                                           {"authorize_url", authorize + QStringLiteral("?state=") + state}});
+    });
+    site.route("GET", kMobile + QStringLiteral("/oauth/complete"), [s](const SiteRequest &request) {
+        SiteOauthAttempts &oauth = s->store<SiteOauthAttempts>();
+        const QString state = request.queryValue(QStringLiteral("state"));
+        const auto it = oauth.attempts.find(state);
+        if (it == oauth.attempts.end())
+            return SiteReply::json(
+                QJsonObject{{"success", false}, {"message", "Tentative de connexion inconnue ou expirée."}},
+                400);
+        switch (it->outcome) {
+        case SiteOauthAttempts::Attempt::Outcome::Pending:
+            return SiteReply::json(QJsonObject{{"pending", true}}, 202);
+        case SiteOauthAttempts::Attempt::Outcome::Failed: {
+            const QString message = it->failure;
+            oauth.attempts.erase(it);
+            return SiteReply::json(QJsonObject{{"success", false}, {"message", message}}, 400);
+        }
+        case SiteOauthAttempts::Attempt::Outcome::Approved:
+            break;
+        }
+        const SiteOauthAttempts::Attempt attempt = *it;
+        oauth.attempts.erase(it);
+        SiteReply reply = SiteReply::json(QJsonObject{{"success", true}});
+        if (attempt.withCookies) {
+            for (const auto &[name, value] : s->store<SiteAccounts>().loginCookieHeaders(attempt.userId))
+                reply.withHeader(name, value);
+        }
+        return reply;
+    });
+    // Stands in for the provider's page when the client runs by hand: opening it in a browser signs
+    // the given member in for that attempt.
+    site.route("GET", QStringLiteral("/oauth-stand-in/approve"), [s](const SiteRequest &request) {
+        SiteAccounts &accounts = s->store<SiteAccounts>();
+        const SiteUser *user = accounts.byLogin(request.queryValue(QStringLiteral("login")));
+        SiteOauthAttempts &oauth = s->store<SiteOauthAttempts>();
+        const QString state = request.queryValue(QStringLiteral("state")).isEmpty()
+                                  ? oauth.lastState
+                                  : request.queryValue(QStringLiteral("state"));
+        if (!user || !oauth.attempts.contains(state))
+            return SiteReply::html(
+                page(QStringLiteral("Connexion"), QStringLiteral("<p>Tentative inconnue.</p>")), 404);
+        oauth.approve(state, user->id);
+        return SiteReply::html(
+            page(QStringLiteral("Connexion"),
+                 QStringLiteral("<p>Connexion réussie, vous pouvez revenir dans l’application.</p>")));
+    });
+}

@@ -1,3 +1,854 @@
+#include "content_catalog.h"
+#include "site_accounts.h"
 #include "site_routes.h"
 
-void registerContentRoutes(StandInSite &site) { (void)site; }
+#include <QDate>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kWp = QStringLiteral("/wp-json/wp/v2");
+const QString kMobile = QStringLiteral("/wp-json/zentrovia/v1/mobile");
+// Media URLs as the site still stores them: on the local-development host, rewritten by the client.
+const QString kUploads = QStringLiteral("http://zentrovia.local/wp-content/uploads");
+const QString kSiteLink = QStringLiteral("https://zentrovia.local");
+
+struct Author {
+    int id;
+    QString name;
+    QString avatar;
+};
+
+struct Category {
+    int id;
+    QString name;
+    QString slug;
+};
+
+struct Post {
+    int id = 0;
+    QString type = QStringLiteral("post");
+    QString slug;
+    QString date;
+    QString title;
+    QString excerpt;
+    QString content;
+    int author = 0;
+    QString image; ///< empty: no featured media
+    QList<int> categories;
+    QJsonObject meta;
+};
+
+struct Comment {
+    int id = 0;
+    int post = 0;
+    int parent = 0;
+    int author = 0;
+    QString authorName;
+    QString authorEmail;
+    QString date;
+    QString content;
+    QString status = QStringLiteral("approved");
+};
+
+struct ReaderReview {
+    int id = 0;
+    int game = 0;
+    QString title;
+    QString content;
+    QString author;
+    QString date;
+    double rating = 0;
+};
+
+struct Game {
+    int id = 0;
+    QString name;
+    QString description;
+    QString releaseDate;
+    QString image;
+    QString pegi;
+    QStringList genres;
+    QStringList developers;
+    QStringList platforms;
+    QList<int> articles; ///< post ids about the game
+    QStringList gallery;
+    int reviewId = 0; ///< the editorial review of the game
+};
+
+struct ContentState {
+    bool seeded = false;
+    QList<Author> authors;
+    QList<Category> categories;
+    QList<Post> posts; ///< newest first
+    QList<Comment> comments;
+    QList<QJsonObject> events;
+    QList<Game> games;
+    QList<ReaderReview> readerReviews;
+    int nextCommentId = 500;
+    int nextReaderReviewId = 900;
+
+    const Post *post(int id, const QString &type = {}) const {
+        for (const Post &p : posts) {
+            if (p.id == id && (type.isEmpty() || p.type == type))
+                return &p;
+        }
+        return nullptr;
+    }
+    const Game *game(int id) const {
+        for (const Game &g : games) {
+            if (g.id == id)
+                return &g;
+        }
+        return nullptr;
+    }
+};
+
+QString siteDate(const QDateTime &when) {
+    return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+QJsonObject meta(std::initializer_list<std::pair<QString, QJsonValue>> members) {
+    QJsonObject object;
+    for (const auto &[key, value] : members)
+        object.insert(key, value);
+    return object;
+}
+
+void seed(ContentState &s) {
+    if (s.seeded)
+        return;
+    s.seeded = true;
+    const QDateTime now = QDateTime::currentDateTime();
+    s.authors = {
+        {1, QStringLiteral("Camille Laurent"), kUploads + QStringLiteral("/avatars/camille-96.jpg")},
+        {3, QStringLiteral("Rédaction Zentrovia"), kUploads + QStringLiteral("/avatars/redaction-96.jpg")}};
+    s.categories = {{1, QStringLiteral("Actualités"), QStringLiteral("actualites")},
+                    {7, QStringLiteral("Critiques"), QStringLiteral("critiques")},
+                    {8, QStringLiteral("Tests matériel"), QStringLiteral("tests-materiel")},
+                    {12, QStringLiteral("Événements"), QStringLiteral("evenements")},
+                    {15, QStringLiteral("Rétro"), QStringLiteral("retro")},
+                    {20, QStringLiteral("Bons plans"), QStringLiteral("bons-plans")}}; // no post yet
+
+    auto add = [&](Post p, int daysAgo) {
+        p.date = siteDate(now.addDays(-daysAgo).addSecs(-3600));
+        s.posts.append(std::move(p));
+    };
+    add({101,
+         QStringLiteral("post"),
+         QStringLiteral("silksong-date-de-sortie"),
+         {},
+         QStringLiteral("Hollow Knight&nbsp;: Silksong a enfin une date de sortie"),
+         QStringLiteral("<p>Team Cherry lève le voile sur l&rsquo;attente la plus longue du jeu indé.</p>\n"),
+         QStringLiteral("<p>Après des années de silence, <strong>Team Cherry</strong> annonce la date.</p>\n"
+                        "<p>Hornet explorera Pharloom sur PC et consoles.</p>"),
+         3,
+         kUploads + QStringLiteral("/2026/03/silksong.jpg"),
+         {1},
+         {}},
+        0);
+    add({102,
+         QStringLiteral("post"),
+         QStringLiteral("switch-2-bilan"),
+         {},
+         QStringLiteral("Switch 2 : le bilan des six premiers mois"),
+         QStringLiteral("<p>Ventes, catalogue et mises à jour&nbsp;: on fait le point.</p>"),
+         QStringLiteral("<p>La console hybride de Nintendo poursuit sa route.</p>"),
+         1,
+         kUploads + QStringLiteral("/2026/03/switch2.jpg"),
+         {1},
+         {}},
+        1);
+    add({103,
+         QStringLiteral("post"),
+         QStringLiteral("festival-jeu-video-lyon"),
+         {},
+         QStringLiteral("Le festival du jeu vidéo revient à Lyon"),
+         QStringLiteral("<p>Trois jours de tournois, de conférences &amp; de rétro.</p>"),
+         QStringLiteral("<p>Rendez-vous à la Sucrière pour la nouvelle édition.</p>"),
+         3,
+         QString(),
+         {1, 12},
+         {}},
+        2);
+    add({104,
+         QStringLiteral("post"),
+         QStringLiteral("megadrive-35-ans"),
+         {},
+         QStringLiteral("La Mega Drive a 35 ans"),
+         QStringLiteral("<p>Retour sur une console culte.</p>"),
+         QStringLiteral("<p>Sonic, Streets of Rage et tant d’autres.</p>"),
+         1,
+         kUploads + QStringLiteral("/2026/02/megadrive.jpg"),
+         {15},
+         {}},
+        6);
+    // Older test write-ups published as plain posts in the review categories, as on sites without the
+    // review post type.
+    add({105,
+         QStringLiteral("post"),
+         QStringLiteral("critique-astro-bot"),
+         {},
+         QStringLiteral("Critique &#8211; Astro Bot"),
+         QStringLiteral("<p>La mascotte de PlayStation décroche la lune.</p>"),
+         QStringLiteral("<p>Une plateforme inventive de bout en bout.</p>"),
+         1,
+         kUploads + QStringLiteral("/2025/11/astro-bot.jpg"),
+         {7},
+         meta({{"zentrovia_review_rating", 9}, {"zentrovia_review_product_type", QStringLiteral("game")}})},
+        9);
+    add({106,
+         QStringLiteral("post"),
+         QStringLiteral("test-casque-pulse-elite"),
+         {},
+         QStringLiteral("Test du casque Pulse Elite"),
+         QStringLiteral("<p>Un son propre, une autonomie correcte.</p>"),
+         QStringLiteral("<p>Le casque sans fil de Sony à l’essai.</p>"),
+         3,
+         QString(),
+         {8},
+         meta({{"zentrovia_review_rating", QStringLiteral("7.5")},
+               {"zentrovia_review_product_type", QStringLiteral("hardware")}})},
+        10);
+    // Editorial reviews of the review post type; the site files them under the review categories too.
+    add({201,
+         QStringLiteral("review"),
+         QStringLiteral("test-elden-ring-nightreign"),
+         {},
+         QStringLiteral("Test &#8211; Elden Ring Nightreign"),
+         QStringLiteral("<p>Un rogue-lite exigeant qui réinvente l&rsquo;Entre-terre.</p>"),
+         QStringLiteral("<h2>Gameplay</h2><p>Des expéditions de trois jours en coopération.</p>"
+                        "<h2>Technique</h2><p>Solide sur PS5.</p>"),
+         1,
+         kUploads + QStringLiteral("/2026/03/nightreign.jpg"),
+         {7},
+         meta({{"zvr_editor_rating", 8.5},
+               {"zentrovia_review_rating", 8.5},
+               {"zentrovia_review_verdict", QStringLiteral("Un détour exigeant mais généreux.")},
+               {"zentrovia_review_platform", QStringLiteral("PS5")},
+               {"zentrovia_review_pros", QStringLiteral("Combats nerveux\nCoopération")},
+               {"zentrovia_review_cons", QStringLiteral("Solo frustrant")},
+               {"zentrovia_review_score_gameplay", 9},
+               {"zentrovia_review_score_technique", QStringLiteral("7.5")},
+               {"zentrovia_review_score_da", 9},
+               {"zentrovia_review_score_lifespan", 7},
+               {"zentrovia_review_product_type", QStringLiteral("game")},
+               {"zentrovia_review_type", QStringLiteral("editorial")}})},
+        1);
+    add({202,
+         QStringLiteral("review"),
+         QStringLiteral("test-manette-dualsense-edge"),
+         {},
+         QStringLiteral("Test de la manette DualSense Edge"),
+         QStringLiteral("<p>La manette pro de Sony tient-elle ses promesses&nbsp;?</p>"),
+         QStringLiteral("<p>Palettes, gâchettes réglables et autonomie en retrait.</p>"),
+         3,
+         kUploads + QStringLiteral("/2026/03/dualsense-edge.jpg"),
+         {8},
+         meta({{"zvr_editor_rating", QStringLiteral("7,5")},
+               {"zentrovia_review_rating", 7},
+               {"zentrovia_review_platform", QStringLiteral("PS5 / PC")},
+               {"zentrovia_review_product_type", QStringLiteral("hardware")}})},
+        3);
+    add({203,
+         QStringLiteral("review"),
+         QStringLiteral("avis-lecteur-silksong"),
+         {},
+         QStringLiteral("Mon avis sur Silksong"),
+         QStringLiteral("<p>Avis d’un lecteur.</p>"),
+         QStringLiteral("<p>Superbe.</p>"),
+         2,
+         QString(),
+         {7},
+         meta({{"zentrovia_review_type", QStringLiteral(" User ")},
+               {"zentrovia_review_rating", 10},
+               {"zentrovia_review_product_type", QStringLiteral("game")}})},
+        4);
+    add({204,
+         QStringLiteral("review"),
+         QStringLiteral("test-hollow-knight-silksong"),
+         {},
+         QStringLiteral("Test &#8211; Hollow Knight&nbsp;: Silksong"),
+         QStringLiteral("<p>Le metroidvania le plus attendu est là.</p>"),
+         QStringLiteral("<p>Une suite à la hauteur.</p>"),
+         1,
+         kUploads + QStringLiteral("/2026/02/silksong-test.jpg"),
+         {7},
+         meta({{"zvr_editor_rating", 9},
+               {"zentrovia_review_product_type", QStringLiteral("game")},
+               {"zentrovia_review_platform", QStringLiteral("Switch 2")}})},
+        8);
+
+    auto comment = [&](int id, int post, int parent, int author, const QString &name, int minutesAgo,
+                       const QString &html) {
+        s.comments.append({id, post, parent, author, name, QString(), siteDate(now.addSecs(-60 * minutesAgo)),
+                           html, QStringLiteral("approved")});
+    };
+    comment(301, 101, 0, 1, QStringLiteral("Camille Laurent"), 300,
+            QStringLiteral("<p>Enfin&nbsp;! J&rsquo;ai hâte.</p>"));
+    comment(302, 101, 301, 2, QStringLiteral("Lucas Moreau"), 240,
+            QStringLiteral("<p>Pareil, ça fait des années…</p>"));
+    comment(303, 101, 0, 0, QStringLiteral("Invité"), 120, QStringLiteral("<p>Et sur PS4&nbsp;?</p>"));
+    comment(304, 201, 0, 2, QStringLiteral("Lucas Moreau"), 60,
+            QStringLiteral("<p>Très bon test, merci.</p>"));
+    s.comments.append({305, 101, 0, 0, QStringLiteral("Spammeur"), QString(), siteDate(now.addSecs(-30)),
+                       QStringLiteral("<p>Achetez…</p>"), QStringLiteral("spam")});
+
+    const QDate today = QDate::currentDate();
+    auto event = [&](int id, const QString &title, int inDays, const QString &time, const QString &place,
+                     const QString &format, const QString &category, const QString &price, bool free,
+                     const QString &image) {
+        s.events.append(QJsonObject{
+            {"id", id},
+            {"title", title},
+            {"permalink", kSiteLink + QStringLiteral("/agenda/evenement-%1/").arg(id)},
+            {"featured_image", image.isEmpty() ? QString() : kUploads + image},
+            {"featured_image_thumb",
+             image.isEmpty() ? QString() : kUploads + image.chopped(4) + QStringLiteral("-300x200.jpg")},
+            {"start", today.addDays(inDays).toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time},
+            {"end",
+             today.addDays(inDays + 1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 18:00:00")},
+            {"place_label", place},
+            {"event_format", format},
+            {"categories", QJsonArray{QJsonObject{{"id", id * 10}, {"name", category}}}},
+            {"price_label", price},
+            {"is_free", free},
+        });
+    };
+    event(41, QStringLiteral("Tournoi Street Fighter 6 – Paris"), 3, QStringLiteral("14:00:00"),
+          QStringLiteral("Paris Event Center"), QStringLiteral("irl"), QStringLiteral("Tournoi"),
+          QStringLiteral("10 €"), false, QStringLiteral("/2026/03/sf6.jpg"));
+    event(42, QStringLiteral("Nintendo Direct commenté en direct"), 5, QStringLiteral("20:30:00"), QString(),
+          QStringLiteral("online"), QStringLiteral("Diffusion"), QStringLiteral("Gratuit"), true, QString());
+    event(43, QStringLiteral("Festival du jeu vidéo de Lyon"), 12, QStringLiteral("10:00:00"),
+          QStringLiteral("La Sucrière, Lyon"), QStringLiteral("hybrid"), QStringLiteral("Salon"),
+          QStringLiteral("À partir de 15 €"), false, QStringLiteral("/2026/03/lyon.jpg"));
+    event(44, QStringLiteral("Soirée rétro Mega Drive"), -20, QStringLiteral("19:00:00"),
+          QStringLiteral("Bordeaux"), QStringLiteral("irl"), QStringLiteral("Rétro"),
+          QStringLiteral("Gratuit"), true, QString());
+
+    s.games = {
+        {55,
+         QStringLiteral("Hollow Knight: Silksong"),
+         QStringLiteral("<p>Hornet explore le royaume de <em>Pharloom</em>.</p>"),
+         QStringLiteral("2025-09-04"),
+         QStringLiteral("/games/silksong.jpg"),
+         QStringLiteral("7"),
+         {QStringLiteral("Metroidvania"), QStringLiteral("Action")},
+         {QStringLiteral("Team Cherry")},
+         {QStringLiteral("PC"), QStringLiteral("Switch 2"), QStringLiteral("PS5")},
+         {101},
+         {QStringLiteral("/games/silksong-1.jpg"), QStringLiteral("/games/silksong-2.jpg")},
+         204},
+        {56,
+         QStringLiteral("Elden Ring Nightreign"),
+         QStringLiteral("<p>Un rogue-lite coopératif dans l’Entre-terre.</p>"),
+         QStringLiteral("2025-05-30"),
+         QStringLiteral("/games/nightreign.jpg"),
+         QStringLiteral("16"),
+         {QStringLiteral("Action-RPG"), QStringLiteral("Rogue-lite")},
+         {QStringLiteral("FromSoftware")},
+         {QStringLiteral("PC"), QStringLiteral("PS5"), QStringLiteral("Xbox Series")},
+         {},
+         {},
+         201},
+        {57,
+         QStringLiteral("Le Projet sans date"),
+         QString(),
+         QStringLiteral("n/a"),
+         QString(),
+         QString(),
+         {},
+         {},
+         {},
+         {},
+         {},
+         0},
+    };
+    s.readerReviews = {
+        {801, 55, QStringLiteral("Chef-d’œuvre"), QStringLiteral("<p>Chaque zone est un tableau.</p>"),
+         QStringLiteral("Lucas Moreau"), siteDate(now.addDays(-2)), 9},
+        {802, 55, QStringLiteral("Trop dur pour moi"), QStringLiteral("<p>Les boss m’ont eu.</p>"),
+         QStringLiteral("Camille Laurent"), siteDate(now.addDays(-1)), 6},
+        {803, 56, QStringLiteral("À plusieurs, génial"), QStringLiteral("<p>En solo, moins.</p>"),
+         QStringLiteral("Lucas Moreau"), siteDate(now.addDays(-3)), 8},
+    };
+}
+
+ContentState &state(StandInSite &site) {
+    ContentState &s = site.store<ContentState>();
+    seed(s);
+    return s;
+}
+
+int intQuery(const SiteRequest &r, const QString &key, int fallback) {
+    bool ok = false;
+    const int value = r.queryValue(key).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+QJsonObject rendered(const QString &html) {
+    return QJsonObject{{"rendered", html}, {"protected", false}};
+}
+
+QJsonObject authorJson(const ContentState &s, int id) {
+    for (const Author &a : s.authors) {
+        if (a.id == id) {
+            return QJsonObject{
+                {"id", a.id},
+                {"name", a.name},
+                {"url", ""},
+                {"slug", a.name.toLower().replace(' ', '-')},
+                {"avatar_urls", QJsonObject{{"24", a.avatar}, {"48", a.avatar}, {"96", a.avatar}}}};
+        }
+    }
+    return QJsonObject{{"code", "rest_user_invalid_id"},
+                       {"message", QStringLiteral("ID d’utilisateur non valide.")}};
+}
+
+int approvedCount(const ContentState &s, int postId) {
+    return static_cast<int>(std::count_if(s.comments.begin(), s.comments.end(), [&](const Comment &c) {
+        return c.post == postId && c.status == QLatin1String("approved");
+    }));
+}
+
+QJsonObject postJson(const ContentState &s, const Post &p, bool embed) {
+    QJsonArray categories;
+    for (int id : p.categories)
+        categories.append(id);
+    QJsonObject json{
+        {"id", p.id},
+        {"date", p.date},
+        {"date_gmt", p.date},
+        {"slug", p.slug},
+        {"status", "publish"},
+        {"type", p.type},
+        {"link", kSiteLink + QLatin1Char('/') + p.slug + QLatin1Char('/')},
+        {"title", QJsonObject{{"rendered", p.title}}},
+        {"content", rendered(p.content)},
+        {"excerpt", rendered(p.excerpt)},
+        {"author", p.author},
+        {"featured_media", p.image.isEmpty() ? 0 : p.id + 1000},
+        {"comment_status", "open"},
+        {"categories", categories},
+        {"tags", QJsonArray()},
+        {"meta",
+         p.meta.isEmpty() ? QJsonValue(QJsonArray()) : QJsonValue(p.meta)}, // WordPress sends [] for no meta
+        {"comment_count", approvedCount(s, p.id)},
+    };
+    if (!embed)
+        return json;
+    QJsonObject embedded{{"author", QJsonArray{authorJson(s, p.author)}}};
+    if (!p.image.isEmpty()) {
+        embedded.insert("wp:featuredmedia", QJsonArray{QJsonObject{{"id", p.id + 1000},
+                                                                   {"media_type", "image"},
+                                                                   {"mime_type", "image/jpeg"},
+                                                                   {"source_url", p.image}}});
+    }
+    QJsonArray terms;
+    for (int id : p.categories) {
+        for (const Category &c : s.categories) {
+            if (c.id == id)
+                terms.append(QJsonObject{
+                    {"id", c.id},
+                    {"name", c.name},
+                    {"slug", c.slug},
+                    {"taxonomy", "category"},
+                    {"link", kSiteLink + QStringLiteral("/category/") + c.slug + QLatin1Char('/')}});
+        }
+    }
+    embedded.insert("wp:term", QJsonArray{terms, QJsonArray()});
+    json.insert("_embedded", embedded);
+    return json;
+}
+
+// The collection routes of WordPress: newest first, paged, with the total in headers.
+SiteReply postList(StandInSite &site, const SiteRequest &r, const QString &type) {
+    const ContentState &s = state(site);
+    const int perPage = intQuery(r, QStringLiteral("per_page"), 10);
+    const int page = intQuery(r, QStringLiteral("page"), 1);
+    if (perPage < 1 || perPage > 100)
+        return SiteReply::wpError(400, QStringLiteral("rest_invalid_param"),
+                                  QStringLiteral("Paramètre(s) non valide(s) : per_page"));
+    if (page < 1)
+        return SiteReply::wpError(400, QStringLiteral("rest_invalid_param"),
+                                  QStringLiteral("Paramètre(s) non valide(s) : page"));
+    QList<int> wanted;
+    for (const QString &id :
+         r.queryValue(QStringLiteral("categories")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        wanted.append(id.toInt());
+    QList<const Post *> matching;
+    for (const Post &p : s.posts) {
+        if (p.type != type)
+            continue;
+        if (!wanted.isEmpty() &&
+            std::none_of(wanted.begin(), wanted.end(), [&](int id) { return p.categories.contains(id); }))
+            continue;
+        matching.append(&p);
+    }
+    const int total = static_cast<int>(matching.size());
+    const int pages = std::max(1, (total + perPage - 1) / perPage);
+    if (page > pages && total > 0)
+        return SiteReply::wpError(
+            400, QStringLiteral("rest_post_invalid_page_number"),
+            QStringLiteral("Le nombre de pages demandé est plus grand que le nombre de pages disponibles."));
+    const bool embed = r.query.hasQueryItem(QStringLiteral("_embed"));
+    QJsonArray list;
+    for (qsizetype i = qsizetype(page - 1) * perPage; i < matching.size() && list.size() < perPage; ++i)
+        list.append(postJson(s, *matching[i], embed));
+    return SiteReply::json(list)
+        .withHeader("X-WP-Total", QByteArray::number(total))
+        .withHeader("X-WP-TotalPages", QByteArray::number(pages));
+}
+
+QJsonObject commentJson(const Comment &c) {
+    const QString avatar =
+        QStringLiteral("https://secure.gravatar.com/avatar/%1?s=").arg(c.author * 7919 + c.id);
+    return QJsonObject{
+        {"id", c.id},
+        {"post", c.post},
+        {"parent", c.parent},
+        {"author", c.author},
+        {"author_name", c.authorName},
+        {"author_url", ""},
+        {"date", c.date},
+        {"date_gmt", c.date},
+        {"content", QJsonObject{{"rendered", c.content}}},
+        {"link", kSiteLink + QStringLiteral("/?p=%1#comment-%2").arg(c.post).arg(c.id)},
+        {"status", c.status},
+        {"type", "comment"},
+        {"author_avatar_urls",
+         QJsonObject{{"24", avatar + "24"}, {"48", avatar + "48"}, {"96", avatar + "96"}}},
+    };
+}
+
+// Both comment routes share the checks; `guestsAllowed` is the site's own route.
+SiteReply createComment(StandInSite &site, const SiteRequest &r, bool guestsAllowed) {
+    ContentState &s = state(site);
+    const SiteAccounts &accounts = site.store<SiteAccounts>();
+    const int userId = accounts.userIdFor(r);
+    if (userId == 0 && !guestsAllowed)
+        return SiteReply::wpError(401, QStringLiteral("rest_comment_login_required"),
+                                  QStringLiteral("Désolé, vous devez être connecté pour commenter."));
+    const int postId = r.formValue(QStringLiteral("post")).toInt();
+    if (!s.post(postId))
+        return SiteReply::wpError(
+            404, QStringLiteral("rest_comment_invalid_post_id"),
+            QStringLiteral(
+                "Désolé, vous n’avez pas l’autorisation de créer ce commentaire sur cet article."));
+    const QString content = r.formValue(QStringLiteral("content"));
+    if (content.trimmed().isEmpty())
+        return SiteReply::wpError(400, QStringLiteral("rest_comment_content_invalid"),
+                                  QStringLiteral("Commentaire vide non valide."));
+    const int parent = r.formValue(QStringLiteral("parent")).toInt();
+    if (parent > 0 && std::none_of(s.comments.begin(), s.comments.end(),
+                                   [&](const Comment &c) { return c.id == parent && c.post == postId; }))
+        return SiteReply::wpError(400, QStringLiteral("rest_comment_invalid_parent"),
+                                  QStringLiteral("Commentaire parent non valide."));
+    Comment c;
+    c.id = s.nextCommentId++;
+    c.post = postId;
+    c.parent = parent;
+    c.date = siteDate(QDateTime::currentDateTime());
+    c.content = QStringLiteral("<p>%1</p>\n").arg(content.toHtmlEscaped());
+    if (const SiteUser *user = accounts.byId(userId)) {
+        c.author = userId;
+        c.authorName = user->displayName;
+        c.authorEmail = user->email;
+    } else {
+        c.authorName = r.formValue(QStringLiteral("author_name")).trimmed();
+        c.authorEmail = r.formValue(QStringLiteral("author_email")).trimmed();
+        if (c.authorName.isEmpty() || !c.authorEmail.contains(QLatin1Char('@')))
+            return SiteReply::json(
+                QJsonObject{{"success", false}, {"message", QStringLiteral("Nom et e-mail valides requis.")}},
+                400);
+        c.status = QStringLiteral("hold"); // guests wait for moderation
+    }
+    s.comments.append(c);
+    if (guestsAllowed)
+        return SiteReply::json(QJsonObject{{"success", true}, {"comment", commentJson(c)}}, 201);
+    return SiteReply::json(commentJson(c), 201);
+}
+
+double readerAverage(const ContentState &s, int gameId, int *count) {
+    double sum = 0;
+    int n = 0;
+    for (const ReaderReview &r : s.readerReviews) {
+        if (r.game == gameId) {
+            sum += r.rating;
+            ++n;
+        }
+    }
+    *count = n;
+    return n == 0 ? 0 : std::round(sum / n * 10) / 10;
+}
+
+QJsonObject readerReviewJson(const ReaderReview &r) {
+    QString excerpt = r.content;
+    excerpt.remove(QStringLiteral("<p>")).remove(QStringLiteral("</p>"));
+    return QJsonObject{{"id", r.id},           {"title", r.title},   {"excerpt", excerpt.left(80)},
+                       {"content", r.content}, {"author", r.author}, {"date", r.date},
+                       {"rating", r.rating}};
+}
+
+QJsonObject gameJson(const ContentState &s, const Game &g, bool detail) {
+    int count = 0;
+    const double average = readerAverage(s, g.id, &count);
+    QJsonObject json{
+        {"id", g.id},
+        {"name", g.name},
+        {"slug", g.name.toLower().replace(QLatin1Char(' '), QLatin1Char('-'))},
+        {"release_date", g.releaseDate},
+        {"image_url", g.image.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(kUploads + g.image)},
+        {"pegi_label",
+         g.pegi.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QStringLiteral("PEGI ") + g.pegi)},
+        {"pegi_image",
+         g.pegi.isEmpty()
+             ? QJsonValue(QJsonValue::Null)
+             : QJsonValue(kSiteLink +
+                          QStringLiteral("/wp-content/themes/zentrovia/pegi/%1.png").arg(g.pegi))},
+        {"genres", QJsonArray::fromStringList(g.genres)},
+        {"developers", QJsonArray::fromStringList(g.developers)},
+        {"platforms", QJsonArray::fromStringList(g.platforms)},
+        {"article_count", static_cast<int>(g.articles.size())},
+        {"reader_reviews_count", count},
+        {"reader_reviews_average", QString::number(average, 'f', 1)},
+    };
+    if (!detail)
+        return json;
+    json.insert("description", g.description);
+    QJsonArray articles;
+    for (int id : g.articles) {
+        if (const Post *p = s.post(id))
+            articles.append(QJsonObject{
+                {"id", p->id},
+                {"title", p->title},
+                {"excerpt", p->excerpt},
+                {"date", p->date},
+                {"image_url", p->image.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(p->image)}});
+    }
+    json.insert("latest_articles", articles);
+    QJsonArray gallery;
+    for (const QString &image : g.gallery)
+        gallery.append(kUploads + image);
+    json.insert("media_gallery", gallery);
+    QJsonArray latest;
+    for (auto it = s.readerReviews.crbegin(); it != s.readerReviews.crend() && latest.size() < 3; ++it) {
+        if (it->game == g.id)
+            latest.append(readerReviewJson(*it));
+    }
+    json.insert("latest_user_reviews", latest);
+    return json;
+}
+
+} // namespace
+
+std::optional<QJsonObject> contentArticleSummary(StandInSite &site, int postId) {
+    const ContentState &s = state(site);
+    const Post *p = s.post(postId);
+    if (!p)
+        return std::nullopt;
+    return QJsonObject{{"id", p->id},
+                       {"title", p->title},
+                       {"url", kSiteLink + QLatin1Char('/') + p->slug + QLatin1Char('/')},
+                       {"image_url", p->image}};
+}
+
+void registerContentRoutes(StandInSite &site) {
+    state(site);
+    StandInSite *self = &site;
+
+    site.route("GET", kWp + QStringLiteral("/posts"),
+               [self](const SiteRequest &r) { return postList(*self, r, QStringLiteral("post")); });
+    site.route("GET", kWp + QStringLiteral("/review"),
+               [self](const SiteRequest &r) { return postList(*self, r, QStringLiteral("review")); });
+    site.route("GET", kWp + QStringLiteral("/(posts|review)/(\\d+)"), [self](const SiteRequest &r) {
+        const ContentState &s = state(*self);
+        const QString type = r.captures.value(0) == QLatin1String("review") ? QStringLiteral("review")
+                                                                            : QStringLiteral("post");
+        const Post *p = s.post(r.captures.value(1).toInt(), type);
+        if (!p)
+            return SiteReply::wpError(404, QStringLiteral("rest_post_invalid_id"),
+                                      QStringLiteral("ID d’article non valide."));
+        return SiteReply::json(postJson(s, *p, r.query.hasQueryItem(QStringLiteral("_embed"))));
+    });
+
+    site.route("GET", kWp + QStringLiteral("/categories"), [self](const SiteRequest &r) {
+        const ContentState &s = state(*self);
+        const bool hideEmpty = r.queryValue(QStringLiteral("hide_empty")) == QLatin1String("1") ||
+                               r.queryValue(QStringLiteral("hide_empty")) == QLatin1String("true");
+        QJsonArray list;
+        for (const Category &c : s.categories) {
+            const int count = static_cast<int>(std::count_if(
+                s.posts.begin(), s.posts.end(), [&](const Post &p) { return p.categories.contains(c.id); }));
+            if (hideEmpty && count == 0)
+                continue;
+            list.append(
+                QJsonObject{{"id", c.id},
+                            {"count", count},
+                            {"description", ""},
+                            {"link", kSiteLink + QStringLiteral("/category/") + c.slug + QLatin1Char('/')},
+                            {"name", c.name},
+                            {"slug", c.slug},
+                            {"taxonomy", "category"},
+                            {"parent", 0}});
+        }
+        return SiteReply::json(list);
+    });
+
+    site.route("GET", kWp + QStringLiteral("/comments"), [self](const SiteRequest &r) {
+        const ContentState &s = state(*self);
+        const QString status = r.queryValue(QStringLiteral("status"));
+        if (!status.isEmpty() && status != QLatin1String("approve") && status != QLatin1String("approved"))
+            return SiteReply::wpError(401, QStringLiteral("rest_forbidden_param"),
+                                      QStringLiteral("Requête non autorisée pour le paramètre status."));
+        const int postId = intQuery(r, QStringLiteral("post"), 0);
+        const int perPage = std::clamp(intQuery(r, QStringLiteral("per_page"), 10), 1, 100);
+        QList<Comment> matching;
+        for (const Comment &c : s.comments) {
+            if ((postId == 0 || c.post == postId) && c.status == QLatin1String("approved"))
+                matching.append(c);
+        }
+        std::stable_sort(matching.begin(), matching.end(),
+                         [](const Comment &a, const Comment &b) { return a.date < b.date; });
+        if (r.queryValue(QStringLiteral("order")) != QLatin1String("asc"))
+            std::reverse(matching.begin(), matching.end());
+        QJsonArray list;
+        for (const Comment &c : matching) {
+            if (list.size() == perPage)
+                break;
+            list.append(commentJson(c));
+        }
+        return SiteReply::json(list);
+    });
+    site.route("POST", kWp + QStringLiteral("/comments"),
+               [self](const SiteRequest &r) { return createComment(*self, r, false); });
+    site.route("POST", kMobile + QStringLiteral("/comments"),
+               [self](const SiteRequest &r) { return createComment(*self, r, true); });
+
+    site.route("GET", QStringLiteral("/wp-json/zentrovia-agenda/v1/events"), [self](const SiteRequest &r) {
+        const ContentState &s = state(*self);
+        const QString from = r.queryValue(QStringLiteral("from"));
+        const int perPage = std::clamp(intQuery(r, QStringLiteral("per_page"), 10), 1, 50);
+        QList<QJsonObject> upcoming;
+        for (const QJsonObject &e : s.events) {
+            if (from.isEmpty() || e.value("start").toString() >= from)
+                upcoming.append(e);
+        }
+        std::stable_sort(upcoming.begin(), upcoming.end(), [](const QJsonObject &a, const QJsonObject &b) {
+            return a.value("start").toString() < b.value("start").toString();
+        });
+        QJsonArray list;
+        for (const QJsonObject &e : upcoming) {
+            if (list.size() == perPage)
+                break;
+            list.append(e);
+        }
+        return SiteReply::json(QJsonObject{{"events", list}, {"total", static_cast<int>(upcoming.size())}});
+    });
+
+    site.route("GET", kMobile + QStringLiteral("/games"), [self](const SiteRequest &) {
+        const ContentState &s = state(*self);
+        QJsonArray list;
+        for (const Game &g : s.games)
+            list.append(gameJson(s, g, false));
+        return SiteReply::json(QJsonObject{{"games", list}, {"total", static_cast<int>(list.size())}});
+    });
+    site.route("GET", kMobile + QStringLiteral("/games/(\\d+)"), [self](const SiteRequest &r) {
+        const ContentState &s = state(*self);
+        const Game *g = s.game(r.captures.value(0).toInt());
+        if (!g)
+            return SiteReply::wpError(404, QStringLiteral("zvr_game_not_found"),
+                                      QStringLiteral("Jeu introuvable."));
+        return SiteReply::json(QJsonObject{{"game", gameJson(s, *g, true)}});
+    });
+    site.route("GET", kMobile + QStringLiteral("/games/(\\d+)/reader-reviews"), [self](const SiteRequest &r) {
+        const ContentState &s = state(*self);
+        const int gameId = r.captures.value(0).toInt();
+        if (!s.game(gameId))
+            return SiteReply::wpError(404, QStringLiteral("zvr_game_not_found"),
+                                      QStringLiteral("Jeu introuvable."));
+        const int page = std::max(1, intQuery(r, QStringLiteral("page"), 1));
+        const int perPage = std::clamp(intQuery(r, QStringLiteral("per_page"), 10), 1, 50);
+        QList<ReaderReview> reviews;
+        for (const ReaderReview &review : s.readerReviews) {
+            if (review.game == gameId)
+                reviews.append(review);
+        }
+        if (r.queryValue(QStringLiteral("sort")) == QLatin1String("rating"))
+            std::stable_sort(reviews.begin(), reviews.end(),
+                             [](const auto &a, const auto &b) { return a.rating > b.rating; });
+        else
+            std::stable_sort(reviews.begin(), reviews.end(),
+                             [](const auto &a, const auto &b) { return a.date > b.date; });
+        QJsonArray list;
+        for (qsizetype i = qsizetype(page - 1) * perPage; i < reviews.size() && list.size() < perPage; ++i)
+            list.append(readerReviewJson(reviews[i]));
+        const int total = static_cast<int>(reviews.size());
+        return SiteReply::json(QJsonObject{{"reviews", list},
+                                           {"page", page},
+                                           {"total", total},
+                                           {"total_pages", std::max(1, (total + perPage - 1) / perPage)}});
+    });
+
+    site.route("GET", kMobile + QStringLiteral("/review/(\\d+)/extras"), [self](const SiteRequest &r) {
+        const ContentState &s = state(*self);
+        const int reviewId = r.captures.value(0).toInt();
+        if (!s.post(reviewId, QStringLiteral("review")))
+            return SiteReply::wpError(404, QStringLiteral("zvr_review_not_found"),
+                                      QStringLiteral("Test introuvable."));
+        const Game *game = nullptr;
+        for (const Game &g : s.games) {
+            if (g.reviewId == reviewId)
+                game = &g;
+        }
+        int count = 0;
+        const double average = game ? readerAverage(s, game->id, &count) : 0;
+        return SiteReply::json(QJsonObject{
+            {"reader_reviews_count", count},
+            {"reader_reviews_average", average},
+            {"readers_url", game ? kSiteLink + QStringLiteral("/jeux/%1/avis/").arg(game->id) : QString()},
+            {"game_name", game ? game->name : QString()},
+            {"game_term_id", game ? game->id : 0},
+        });
+    });
+
+    site.route("POST", kMobile + QStringLiteral("/review/submit-user"), [self](const SiteRequest &r) {
+        ContentState &s = state(*self);
+        const SiteAccounts &accounts = self->store<SiteAccounts>();
+        const SiteUser *user = accounts.byId(accounts.userIdFor(r));
+        if (!user)
+            return SiteReply::wpError(401, QStringLiteral("zvr_login_required"),
+                                      QStringLiteral("Connecte-toi pour publier un avis."));
+        const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+        const Game *game = s.game(body.value("game_id").toString().toInt());
+        if (!game)
+            return SiteReply::json(
+                QJsonObject{{"success", false}, {"message", QStringLiteral("Jeu introuvable.")}}, 400);
+        const double rating = body.value("rating").toDouble(-1);
+        if (rating < 0 || rating > 10)
+            return SiteReply::json(
+                QJsonObject{{"success", false}, {"message", QStringLiteral("La note doit aller de 0 à 10.")}},
+                400);
+        const QString content = body.value("content").toString().trimmed();
+        if (content.isEmpty())
+            return SiteReply::json(
+                QJsonObject{{"success", false}, {"message", QStringLiteral("Ton avis est vide.")}}, 400);
+        ReaderReview review{s.nextReaderReviewId++,
+                            game->id,
+                            body.value("title").toString().trimmed(),
+                            QStringLiteral("<p>%1</p>").arg(content.toHtmlEscaped()),
+                            user->displayName,
+                            siteDate(QDateTime::currentDateTime()),
+                            rating};
+        s.readerReviews.append(review);
+        return SiteReply::json(QJsonObject{{"success", true},
+                                           {"review_id", review.id},
+                                           {"message", QStringLiteral("Merci ! Ton avis est publié.")}});
+    });
+}

@@ -210,8 +210,14 @@ StandInSite::StandInSite(QObject *parent) : QObject(parent) {
 }
 
 StandInSite::~StandInSite() {
-    for (auto it = m_connections.begin(); it != m_connections.end(); ++it)
-        it.key()->deleteLater();
+    // Sockets still open (a reply that hangs) would report their disconnection to a half-destroyed
+    // site; cut them off first.
+    const auto sockets = m_connections.keys();
+    m_connections.clear();
+    for (QTcpSocket *socket : sockets) {
+        socket->disconnect(this);
+        delete socket;
+    }
 }
 
 bool StandInSite::listen(quint16 port, const QHostAddress &address) { return m_server.listen(address, port); }
@@ -366,7 +372,9 @@ void StandInSite::respond(QTcpSocket *socket, const SiteReply &reply) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     bool hasLength = false;
     for (const auto &[name, value] : reply.headers) {
-        if (name.compare("content-length", Qt::CaseInsensitive) == 0)
+        // A chunked body carries its own length.
+        if (name.compare("content-length", Qt::CaseInsensitive) == 0 ||
+            name.compare("transfer-encoding", Qt::CaseInsensitive) == 0)
             hasLength = true;
         out += name + ": " + value + "\r\n";
     }

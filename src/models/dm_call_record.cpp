@@ -1,0 +1,39 @@
+#include "models/dm_call_record.h"
+
+#include "services/wp_api_service.h"
+#include "utils/json_utils.h"
+
+qint64 DmCallRecord::id() const {
+    return WpApiService::jsonInt(fields.value(QStringLiteral("id")));
+}
+
+QString DmCallRecord::status() const {
+    return Json::text(fields.value(QStringLiteral("status")));
+}
+
+qint64 DmCallRecord::callerId() const {
+    return WpApiService::jsonInt(fields.value(QStringLiteral("caller_id")));
+}
+
+QJsonObject DmCallRecord::caller() const {
+    return fields.value(QStringLiteral("caller")).toObject();
+}
+
+QJsonObject DmCallRecord::callee() const {
+    return fields.value(QStringLiteral("callee")).toObject();
+}
+
+QString DmCallRecord::localPeerName() const {
+    return Json::text(fields.value(QStringLiteral("local_peer_name")));
+}
+
+QString DmCallRecord::localPeerAvatar() const {
+    return Json::text(fields.value(QStringLiteral("local_peer_avatar")));
+}
+
+DmCallRecord DmCallRecord::withLocalPeer(const QString &name, const QString &avatarUrl) const {
+    DmCallRecord copy = *this;
+    copy.fields.insert(QStringLiteral("local_peer_name"), name);
+    copy.fields.insert(QStringLiteral("local_peer_avatar"), avatarUrl);
+    return copy;
+}

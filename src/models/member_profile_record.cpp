@@ -1,0 +1,135 @@
+#include "models/member_profile_record.h"
+
+#include "services/wp_api_service.h"
+
+#include <QJsonArray>
+
+namespace {
+
+// A profile number: integers as they are, other numbers truncated, anything else none.
+qint64 truncatedNumber(const QJsonValue &value) {
+    return value.isDouble() ? WpApiService::jsonInt(value) : 0;
+}
+
+bool present(const QJsonValue &value) {
+    return !value.isUndefined() && !value.isNull();
+}
+
+QString firstPresent(const QJsonObject &object, std::initializer_list<const char *> keys) {
+    for (const char *key : keys) {
+        const QJsonValue value = object.value(QLatin1String(key));
+        if (present(value))
+            return Json::textOf(value).trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
+MemberProfileRecord MemberProfileRecord::fromJson(const QJsonObject &object) {
+    return MemberProfileRecord{object};
+}
+
+qint64 MemberProfileRecord::userId() const {
+    const QJsonValue id = raw.value(QStringLiteral("id"));
+    if (id.isDouble())
+        return truncatedNumber(id);
+    return truncatedNumber(raw.value(QStringLiteral("user_id")));
+}
+
+QString MemberProfileRecord::displayName() const {
+    return firstPresent(raw, {"name", "display_name", "slug", "username"});
+}
+
+QString MemberProfileRecord::handle() const {
+    return firstPresent(raw, {"slug", "username"});
+}
+
+QString MemberProfileRecord::name() const {
+    return Json::text(raw.value(QStringLiteral("name")));
+}
+
+QString MemberProfileRecord::avatarUrl() const {
+    return WpApiService::remapMediaUrl(Json::text(raw.value(QStringLiteral("avatar_url"))));
+}
+
+QString MemberProfileRecord::bannerUrl() const {
+    return WpApiService::remapMediaUrl(Json::text(raw.value(QStringLiteral("banner_url"))));
+}
+
+QString MemberProfileRecord::email() const {
+    return Json::text(raw.value(QStringLiteral("email")));
+}
+
+qint64 MemberProfileRecord::stat(const QString &key) const {
+    return WpApiService::jsonInt(raw.value(QStringLiteral("stats")).toObject().value(key));
+}
+
+qint64 MemberProfileRecord::unreadNotifications() const {
+    return WpApiService::jsonInt(raw.value(QStringLiteral("unread_notifications")));
+}
+
+QString MemberProfileRecord::aboutDescription() const {
+    return Json::text(raw.value(QStringLiteral("about_description")));
+}
+
+QString MemberProfileRecord::social(const QString &network) const {
+    return Json::text(raw.value(QStringLiteral("socials")).toObject().value(network));
+}
+
+QString MemberProfileRecord::gamingHandle(const QString &platform) const {
+    return Json::text(raw.value(QStringLiteral("gaming_handles")).toObject().value(platform));
+}
+
+QStringList MemberProfileRecord::ownedConsoles() const {
+    QStringList keys;
+    for (const QJsonValue &key : raw.value(QStringLiteral("owned_consoles")).toArray())
+        keys.append(Json::textOf(key));
+    return keys;
+}
+
+QString MemberProfileRecord::profileVisibility() const {
+    const QJsonValue value = raw.value(QStringLiteral("profile_visibility"));
+    return present(value) ? Json::textOf(value) : QStringLiteral("private");
+}
+
+bool MemberProfileRecord::privacyShowSocials() const {
+    return Json::isTrue(raw.value(QStringLiteral("privacy_show_socials")));
+}
+
+bool MemberProfileRecord::privacyProfileIndexing() const {
+    return Json::isTrue(raw.value(QStringLiteral("privacy_profile_indexing")));
+}
+
+bool MemberProfileRecord::privacyCommunityMentions() const {
+    return Json::isTrue(raw.value(QStringLiteral("privacy_community_mentions")));
+}
+
+const QStringList &MemberProfileUpdate::consoleKeys() {
+    static const QStringList keys{QStringLiteral("ps5"),         QStringLiteral("ps4"),
+                                  QStringLiteral("xbox_series"), QStringLiteral("xbox_one"),
+                                  QStringLiteral("switch"),      QStringLiteral("switch_2"),
+                                  QStringLiteral("pc"),          QStringLiteral("steam_deck")};
+    return keys;
+}
+
+QList<std::pair<QString, QString>> MemberProfileUpdate::toFormFields() const {
+    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    return {
+        {QStringLiteral("display_name"), displayName.trimmed()},
+        {QStringLiteral("email"), email.trimmed()},
+        {QStringLiteral("about_description"), aboutDescription.trimmed()},
+        {QStringLiteral("profile_visibility"), profileVisibility},
+        {QStringLiteral("social_x"), socialX.trimmed()},
+        {QStringLiteral("social_instagram"), socialInstagram.trimmed()},
+        {QStringLiteral("social_youtube"), socialYoutube.trimmed()},
+        {QStringLiteral("social_twitch"), socialTwitch.trimmed()},
+        {QStringLiteral("gaming_psn"), gamingPsn.trimmed()},
+        {QStringLiteral("gaming_xbox"), gamingXbox.trimmed()},
+        {QStringLiteral("gaming_steam"), gamingSteam.trimmed()},
+        {QStringLiteral("privacy_show_socials"), flag(privacyShowSocials)},
+        {QStringLiteral("privacy_profile_indexing"), flag(privacyProfileIndexing)},
+        {QStringLiteral("privacy_community_mentions"), flag(privacyCommunityMentions)},
+        {QStringLiteral("owned_consoles"), ownedConsoles.join(QLatin1Char(','))},
+    };
+}

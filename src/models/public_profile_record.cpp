@@ -1,0 +1,61 @@
+#include "models/public_profile_record.h"
+
+#include "services/wp_api_service.h"
+#include "utils/json_utils.h"
+
+PublicProfileRecord PublicProfileRecord::fromJson(const QJsonObject &object) {
+    return PublicProfileRecord{object};
+}
+
+bool PublicProfileRecord::isRefusal() const {
+    const QJsonValue success = raw.value(QStringLiteral("success"));
+    return success.isBool() && !success.toBool();
+}
+
+QString PublicProfileRecord::message() const {
+    return Json::text(raw.value(QStringLiteral("message")));
+}
+
+QJsonObject PublicProfileRecord::profile() const {
+    return raw.value(QStringLiteral("profile")).toObject();
+}
+
+QJsonObject PublicProfileRecord::relation() const {
+    return profile().value(QStringLiteral("relation")).toObject();
+}
+
+qint64 PublicProfileRecord::profileId() const {
+    return WpApiService::jsonInt(profile().value(QStringLiteral("id")));
+}
+
+bool PublicProfileRecord::isSelf() const {
+    return Json::isTruthy(raw.value(QStringLiteral("is_self"))) || relationFlag(QStringLiteral("is_self"));
+}
+
+bool PublicProfileRecord::relationFlag(const QString &key) const {
+    return Json::isTruthy(relation().value(key));
+}
+
+qint64 PublicProfileRecord::stat(const QString &key) const {
+    return WpApiService::jsonInt(profile().value(QStringLiteral("stats")).toObject().value(key));
+}
+
+QJsonObject PublicProfileRecord::socials() const {
+    return profile().value(QStringLiteral("socials")).toObject();
+}
+
+QJsonObject PublicProfileRecord::gamingHandles() const {
+    return profile().value(QStringLiteral("gaming_handles")).toObject();
+}
+
+QJsonArray PublicProfileRecord::posts() const {
+    return raw.value(QStringLiteral("posts")).toArray();
+}
+
+QJsonArray PublicProfileRecord::collectionGames() const {
+    return raw.value(QStringLiteral("collection_games")).toArray();
+}
+
+QJsonArray PublicProfileRecord::hypeGames() const {
+    return raw.value(QStringLiteral("hype_games")).toArray();
+}

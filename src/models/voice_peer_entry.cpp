@@ -1,0 +1,45 @@
+#include "models/voice_peer_entry.h"
+
+#include "services/wp_api_service.h"
+#include "utils/json_utils.h"
+
+VoicePeerEntry VoicePeerEntry::self(qint64 userId, const QString &displayName, const QString &avatarUrl,
+                                    bool muted, bool speaking, int audioLevel) {
+    return VoicePeerEntry(QJsonObject{
+        {QStringLiteral("user_id"), userId},
+        {QStringLiteral("display_name"), displayName},
+        {QStringLiteral("avatar_url"), avatarUrl},
+        {QStringLiteral("muted"), muted},
+        {QStringLiteral("speaking"), speaking},
+        {QStringLiteral("audio_level"), audioLevel},
+        {QStringLiteral("is_self"), true},
+    });
+}
+
+qint64 VoicePeerEntry::userId() const {
+    return WpApiService::jsonInt(fields.value(QStringLiteral("user_id")));
+}
+
+QString VoicePeerEntry::displayName() const {
+    return Json::text(fields.value(QStringLiteral("display_name")));
+}
+
+QString VoicePeerEntry::avatarUrl() const {
+    return Json::text(fields.value(QStringLiteral("avatar_url")));
+}
+
+bool VoicePeerEntry::muted() const {
+    return Json::isTruthy(fields.value(QStringLiteral("muted")));
+}
+
+bool VoicePeerEntry::speaking() const {
+    return Json::isTruthy(fields.value(QStringLiteral("speaking")));
+}
+
+int VoicePeerEntry::audioLevel() const {
+    return static_cast<int>(WpApiService::jsonInt(fields.value(QStringLiteral("audio_level"))));
+}
+
+bool VoicePeerEntry::isSelf() const {
+    return Json::isTrue(fields.value(QStringLiteral("is_self")));
+}

@@ -1,0 +1,522 @@
+#include "services/messenger_local_cache.h"
+
+#include "services/wp_api_service.h"
+#include "utils/app_error.h"
+#include "utils/json_utils.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QObject>
+#include <QStandardPaths>
+#include <QThread>
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <sqlite3.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const QString kFileName = QStringLiteral("zvr_messenger_cache.db");
+const QString kScopeOriginKey = QStringLiteral("scope_origin");
+// The member the entries were stored for, beside the origin; plain decimal text like the origin.
+const QString kScopeMemberKey = QStringLiteral("scope_member");
+const QString kServersKey = QStringLiteral("servers");
+constexpr int kSchemaVersion = 1;
+
+QString serverKey(qint64 serverId) {
+    return QStringLiteral("server_") + QString::number(serverId);
+}
+QString messagesKey(qint64 channelId) {
+    return QStringLiteral("messages_") + QString::number(channelId);
+}
+
+qint64 nowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+// ---- SQLite, on the database thread only ----------------------------------------------------------
+
+[[noreturn]] void throwSqlite(sqlite3 *db, int rc) {
+    const char *text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    throw AppError(QStringLiteral("Erreur SQLite %1 : %2").arg(rc).arg(QString::fromUtf8(text)));
+}
+
+class Statement {
+public:
+    Statement(sqlite3 *db, const char *sql) : m_db(db) {
+        const int rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
+        if (rc != SQLITE_OK)
+            throwSqlite(db, rc);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    Statement &bind(int index, const QString &text) {
+        const QByteArray utf8 = text.toUtf8();
+        check(sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement &bind(int index, const QByteArray &utf8) {
+        check(sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement &bind(int index, qint64 number) {
+        check(sqlite3_bind_int64(m_stmt, index, number));
+        return *this;
+    }
+    /// Steps once; true when a row is there to read.
+    bool step() {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throwSqlite(m_db, rc);
+    }
+    /// The column as UTF-8 text; nothing for SQL NULL.
+    std::optional<QByteArray> text(int column) const {
+        const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        if (!data)
+            return std::nullopt;
+        return QByteArray(data, sqlite3_column_bytes(m_stmt, column));
+    }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+
+private:
+    void check(int rc) {
+        if (rc != SQLITE_OK)
+            throwSqlite(m_db, rc);
+    }
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+void execute(sqlite3 *db, const char *sql) {
+    Statement statement(db, sql);
+    while (statement.step()) {
+    }
+}
+
+/// Runs `work` inside one transaction: all of it or none of it reaches the file.
+template <typename Fn> void inTransaction(sqlite3 *db, Fn &&work) {
+    execute(db, "BEGIN IMMEDIATE");
+    try {
+        work();
+        execute(db, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+/// The `v` of a key: nothing without a row, an empty text for NULL.
+std::optional<QByteArray> readValue(sqlite3 *db, const QString &key) {
+    Statement select(db, "SELECT v FROM kv WHERE k = ?1 LIMIT 1");
+    select.bind(1, key);
+    if (!select.step())
+        return std::nullopt;
+    return select.text(0).value_or(QByteArray());
+}
+
+void writeValue(sqlite3 *db, const QString &key, const QByteArray &value) {
+    Statement insert(db, "INSERT OR REPLACE INTO kv (k, v, updated_at) VALUES (?1, ?2, ?3)");
+    insert.bind(1, key).bind(2, value).bind(3, nowMs());
+    insert.step();
+}
+
+void openDatabase(sqlite3 *&db, const QString &path) {
+    if (db)
+        return;
+    // SQLite creates the file but not the folders above it.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    sqlite3 *handle = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    try {
+        if (rc != SQLITE_OK)
+            throwSqlite(handle, rc);
+        Statement version(handle, "PRAGMA user_version");
+        const qint64 current = version.step() ? version.integer(0) : 0;
+        if (current == 0) {
+            inTransaction(handle, [&] {
+                execute(handle, "CREATE TABLE kv ( k TEXT PRIMARY KEY NOT NULL, v TEXT NOT NULL, "
+                                "updated_at INTEGER NOT NULL )");
+                execute(handle, "PRAGMA user_version = 1");
+            });
+        }
+        static_assert(kSchemaVersion == 1, "a new version needs an upgrade step");
+    } catch (...) {
+        sqlite3_close(handle);
+        throw;
+    }
+    db = handle;
+}
+
+/// Empties the table when it was filled for another origin, and records the current one.
+void checkOrigin(sqlite3 *db, const QString &origin) {
+    const QByteArray recorded = readValue(db, kScopeOriginKey).value_or(QByteArray());
+    if (QString::fromUtf8(recorded) == origin)
+        return;
+    inTransaction(db, [&] {
+        execute(db, "DELETE FROM kv");
+        writeValue(db, kScopeOriginKey, origin.toUtf8());
+    });
+}
+
+/// Drops every entry (the origin row aside) unless they were stored for this member, then records
+/// the member. Entries of an unknown member count as another member's.
+void checkMember(sqlite3 *db, qint64 userId) {
+    const QByteArray wanted = userId >= 1 ? QByteArray::number(userId) : QByteArray();
+    const std::optional<QByteArray> recorded = readValue(db, kScopeMemberKey);
+    if (!wanted.isEmpty() && recorded == wanted)
+        return;
+    inTransaction(db, [&] {
+        Statement drop(db, "DELETE FROM kv WHERE k <> ?1");
+        drop.bind(1, kScopeOriginKey);
+        drop.step();
+        if (!wanted.isEmpty())
+            writeValue(db, kScopeMemberKey, wanted);
+    });
+}
+
+} // namespace
+
+// ---- the database thread ----------------------------------------------------------------------------
+
+/// One thread that owns the database handle and runs jobs one after another in submission order.
+/// Replies are posted back to the thread that made the cache, where the waiting coroutine resumes.
+class CacheWorker {
+public:
+    explicit CacheWorker(QObject *replyContext) : m_replyContext(replyContext) {
+        m_context = new QObject;
+        m_context->moveToThread(&m_thread);
+        m_thread.setObjectName(QStringLiteral("zvr-messenger-cache"));
+        m_thread.start();
+    }
+
+    ~CacheWorker() {
+        // Jobs run in order, so this one runs after everything already submitted.
+        QMetaObject::invokeMethod(
+            m_context,
+            [this] {
+                if (m_db)
+                    sqlite3_close(m_db);
+                m_db = nullptr;
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+        delete m_context;
+    }
+
+    template <typename R> QCoro::Task<R> run(std::function<R(sqlite3 *&)> job) {
+        struct Outcome {
+            std::optional<R> value;
+            std::exception_ptr error;
+        };
+        auto outcome = std::make_shared<Outcome>();
+        // A named awaiter: GCC 12 mishandles aggregate temporaries inside co_await expressions.
+        Submit submit{this, [job = std::move(job), outcome](sqlite3 *&db) {
+                          try {
+                              outcome->value.emplace(job(db));
+                          } catch (...) {
+                              outcome->error = std::current_exception();
+                          }
+                      }};
+        co_await submit;
+        if (outcome->error)
+            std::rethrow_exception(outcome->error);
+        co_return std::move(*outcome->value);
+    }
+
+private:
+    struct Submit {
+        CacheWorker *worker;
+        std::function<void(sqlite3 *&)> work;
+
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) {
+            QObject *reply = worker->m_replyContext;
+            QMetaObject::invokeMethod(
+                worker->m_context,
+                [w = worker, work = std::move(work), reply, waiting]() {
+                    work(w->m_db);
+                    QMetaObject::invokeMethod(
+                        reply, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+                },
+                Qt::QueuedConnection);
+        }
+        void await_resume() const noexcept {}
+    };
+
+    QThread m_thread;
+    QObject *m_context = nullptr; ///< lives on the database thread; jobs are posted to it
+    QObject *m_replyContext;      ///< lives on the thread that made the cache
+    sqlite3 *m_db = nullptr;      ///< touched on the database thread only
+};
+
+// ---- the cache ----------------------------------------------------------------------------------------
+
+/// Where the callers of an opening wait. They resume in the order they arrived, straight from the
+/// end of the opening, so their statements are submitted in the order of their calls.
+class CacheOpeningGate {
+public:
+    void finish(std::exception_ptr error) {
+        m_finished = true;
+        m_error = std::move(error);
+        const auto waiting = std::exchange(m_waiting, {});
+        for (std::coroutine_handle<> handle : waiting)
+            handle.resume();
+    }
+
+    struct Awaiter {
+        std::shared_ptr<CacheOpeningGate> gate;
+        bool await_ready() const noexcept { return gate->m_finished; }
+        void await_suspend(std::coroutine_handle<> handle) { gate->m_waiting.push_back(handle); }
+        void await_resume() const {
+            if (gate->m_error)
+                std::rethrow_exception(gate->m_error);
+        }
+    };
+
+private:
+    bool m_finished = false;
+    std::exception_ptr m_error;
+    std::vector<std::coroutine_handle<>> m_waiting;
+};
+
+namespace {
+
+std::shared_ptr<CacheOpeningGate> &pendingOpening() {
+    static std::shared_ptr<CacheOpeningGate> gate;
+    return gate;
+}
+
+QString &directoryOverride() {
+    static QString directory;
+    return directory;
+}
+
+} // namespace
+
+MessengerLocalCache &MessengerLocalCache::instance() {
+    static MessengerLocalCache cache;
+    return cache;
+}
+
+MessengerLocalCache::MessengerLocalCache() {
+    // Stop the database thread while Qt is still whole; the static destructor comes too late for that.
+    qAddPostRoutine([] { MessengerLocalCache::instance().stopWorker(); });
+}
+
+MessengerLocalCache::~MessengerLocalCache() {
+    stopWorker();
+}
+
+void MessengerLocalCache::startWorker() {
+    if (!m_worker)
+        m_worker = std::make_unique<CacheWorker>(&m_replyContext);
+}
+
+void MessengerLocalCache::stopWorker() {
+    m_worker.reset();
+    m_dbOpen = false;
+    m_ready = false;
+}
+
+QCoro::Task<> MessengerLocalCache::initPlatform() {
+    MessengerLocalCache &cache = instance();
+    cache.startWorker();
+    std::function<bool(sqlite3 *&)> probe = [](sqlite3 *&) {
+        sqlite3 *memory = nullptr;
+        const int rc =
+            sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString message = QString::fromUtf8(memory ? sqlite3_errmsg(memory) : sqlite3_errstr(rc));
+            sqlite3_close(memory);
+            throw AppError(QStringLiteral("Erreur SQLite %1 : %2").arg(rc).arg(message));
+        }
+        sqlite3_close(memory);
+        return true;
+    };
+    co_await cache.m_worker->run(std::move(probe));
+}
+
+QString MessengerLocalCache::databasePath() {
+    QString directory = directoryOverride();
+    if (directory.isEmpty())
+        directory = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (directory.isEmpty())
+        throw AppError(QStringLiteral("Répertoire de l’application introuvable."));
+    return QDir(directory).filePath(kFileName);
+}
+
+QCoro::Task<> MessengerLocalCache::ensureReady() {
+    if (m_ready && m_dbOpen)
+        co_return;
+    std::shared_ptr<CacheOpeningGate> gate = pendingOpening();
+    if (!gate) {
+        gate = std::make_shared<CacheOpeningGate>();
+        pendingOpening() = gate;
+        // The opening belongs to no caller: every caller, the first one included, waits at the gate.
+        openFor(gate);
+    }
+    CacheOpeningGate::Awaiter opened{gate};
+    co_await opened;
+}
+
+QCoro::Task<> MessengerLocalCache::openFor(std::shared_ptr<CacheOpeningGate> gate) {
+    std::exception_ptr failure;
+    try {
+        co_await open();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    pendingOpening().reset();
+    gate->finish(failure);
+}
+
+QCoro::Task<> MessengerLocalCache::open() {
+    co_await initPlatform();
+    const QString path = databasePath();
+    std::function<bool(sqlite3 *&)> opening = [path](sqlite3 *&db) {
+        openDatabase(db, path);
+        return true;
+    };
+    co_await m_worker->run(std::move(opening));
+    m_dbOpen = true;
+    // Ready only once the scope is checked, so that no read ever sees another site's entries.
+    co_await ensureScope();
+    m_ready = true;
+}
+
+QCoro::Task<> MessengerLocalCache::ensureScope() {
+    if (!m_dbOpen)
+        co_return;
+    const QString origin = WpApiService::origin();
+    std::function<bool(sqlite3 *&)> check = [origin](sqlite3 *&db) {
+        checkOrigin(db, origin);
+        return true;
+    };
+    co_await m_worker->run(std::move(check));
+}
+
+QCoro::Task<> MessengerLocalCache::put(QString key, QJsonValue value) {
+    return putText(std::move(key), Json::encode(value));
+}
+
+QCoro::Task<> MessengerLocalCache::putText(QString key, QByteArray json) {
+    co_await ensureReady();
+    if (!m_dbOpen)
+        co_return;
+    std::function<bool(sqlite3 *&)> write = [key, json](sqlite3 *&db) {
+        writeValue(db, key, json);
+        return true;
+    };
+    co_await m_worker->run(std::move(write));
+}
+
+QCoro::Task<std::optional<QJsonValue>> MessengerLocalCache::get(QString key) {
+    co_await ensureReady();
+    if (!m_dbOpen)
+        co_return std::nullopt;
+    std::function<std::optional<QByteArray>(sqlite3 *&)> read = [key](sqlite3 *&db) {
+        return readValue(db, key);
+    };
+    const std::optional<QByteArray> text = co_await m_worker->run(std::move(read));
+    if (!text || text->isEmpty())
+        co_return std::nullopt;
+    try {
+        co_return Json::decode(*text);
+    } catch (const AppError &) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<QJsonObject>> MessengerLocalCache::getObject(QString key) {
+    const std::optional<QJsonValue> value = co_await get(std::move(key));
+    if (!value || !value->isObject())
+        co_return std::nullopt;
+    co_return value->toObject();
+}
+
+QList<QJsonObject> MessengerLocalCache::asMapList(const std::optional<QJsonValue> &value) {
+    QList<QJsonObject> maps;
+    if (!value || !value->isArray())
+        return maps;
+    for (const QJsonValue &element : value->toArray()) {
+        if (element.isObject())
+            maps.append(element.toObject());
+    }
+    return maps;
+}
+
+QCoro::Task<QList<QJsonObject>> MessengerLocalCache::getServers() {
+    const std::optional<QJsonValue> value = co_await get(kServersKey);
+    co_return asMapList(value);
+}
+
+QCoro::Task<> MessengerLocalCache::putServers(QJsonArray servers) {
+    return put(kServersKey, servers);
+}
+
+QCoro::Task<> MessengerLocalCache::putServers(QList<QJsonObject> servers) {
+    QJsonArray array;
+    for (const QJsonObject &server : servers)
+        array.append(server);
+    return put(kServersKey, array);
+}
+
+QCoro::Task<std::optional<QJsonObject>> MessengerLocalCache::getServerDetail(qint64 serverId) {
+    return getObject(serverKey(serverId));
+}
+
+QCoro::Task<> MessengerLocalCache::putServerDetail(qint64 serverId, QJsonObject detail) {
+    return put(serverKey(serverId), detail);
+}
+
+QCoro::Task<std::optional<QJsonObject>> MessengerLocalCache::getChannelMessages(qint64 channelId) {
+    return getObject(messagesKey(channelId));
+}
+
+QCoro::Task<> MessengerLocalCache::putChannelMessages(qint64 channelId, QJsonObject data) {
+    const auto member = [&data](const char *name) {
+        const QJsonValue value = data.value(QLatin1String(name));
+        return value.isUndefined() ? QJsonValue(QJsonValue::Null) : value;
+    };
+    OrderedJsonObject stored{
+        {QStringLiteral("messages"), member("messages")},
+        {QStringLiteral("pinned_messages"), member("pinned_messages")},
+        {QStringLiteral("can_pin"), member("can_pin")},
+    };
+    return putText(messagesKey(channelId), stored.toJson());
+}
+
+QCoro::Task<> MessengerLocalCache::setSignedInMember(qint64 userId) {
+    co_await ensureReady();
+    if (!m_dbOpen)
+        co_return;
+    std::function<bool(sqlite3 *&)> check = [userId](sqlite3 *&db) {
+        checkMember(db, userId);
+        return true;
+    };
+    co_await m_worker->run(std::move(check));
+}
+
+QCoro::Task<> MessengerLocalCache::clearForSignOut() {
+    return setSignedInMember(0);
+}
+
+void MessengerLocalCache::setDirectoryForTesting(const QString &directory) {
+    directoryOverride() = directory;
+}
+
+void MessengerLocalCache::resetForTesting() {
+    instance().stopWorker();
+    pendingOpening().reset();
+}

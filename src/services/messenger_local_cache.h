@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class CacheWorker;
+class CacheOpeningGate;
+
+/// The process-wide key-value cache of messenger data: the member's server list, the detail of each
+/// opened server and the recent messages of each opened text channel, kept in one SQLite database
+/// (`zvr_messenger_cache.db`, table `kv`) in the per-user application-support directory.
+///
+/// Every statement runs on one background thread, in the order the calls were made; JSON is encoded
+/// and decoded on the calling thread and every result comes back there. The entries belong to one
+/// site origin and one signed-in member: another origin empties the table when the database opens,
+/// another member (or a sign-out) empties it when the sign-in code reports it.
+class MessengerLocalCache {
+public:
+    /// The one cache, made on first use.
+    static MessengerLocalCache &instance();
+
+    /// Checks that the SQLite library works (opens and closes an in-memory database) and starts the
+    /// database thread. Throws AppError when SQLite cannot be used.
+    static QCoro::Task<> initPlatform();
+
+    /// Opens the database and checks its scope unless that is done. Callers that arrive while an
+    /// opening runs wait for the same one; after a failed opening the next call tries again.
+    QCoro::Task<> ensureReady();
+
+    /// The cached server list; an absent or unreadable entry gives an empty list.
+    QCoro::Task<QList<QJsonObject>> getServers();
+    /// Stores the server list exactly as the site returned it.
+    QCoro::Task<> putServers(QJsonArray servers);
+    QCoro::Task<> putServers(QList<QJsonObject> servers);
+
+    /// The cached detail reply of one server, or nothing when absent or not an object.
+    QCoro::Task<std::optional<QJsonObject>> getServerDetail(qint64 serverId);
+    /// Stores the whole server-detail reply (`server`, `channels`, `role`).
+    QCoro::Task<> putServerDetail(qint64 serverId, QJsonObject detail);
+
+    /// The cached messages of one text channel ({messages, pinned_messages, can_pin}), or nothing.
+    QCoro::Task<std::optional<QJsonObject>> getChannelMessages(qint64 channelId);
+    /// Stores `messages`, `pinned_messages` and `can_pin` of the given map (missing ones as null) and
+    /// nothing else of it.
+    QCoro::Task<> putChannelMessages(qint64 channelId, QJsonObject data);
+
+    /// Tells the cache which member is signed in (a user id below 1 means nobody). When it is not the
+    /// member the entries were stored for, every entry is dropped before the new member is recorded.
+    QCoro::Task<> setSignedInMember(qint64 userId);
+    /// Drops every entry and forgets the member, at sign-out.
+    QCoro::Task<> clearForSignOut();
+
+    /// Tests: the folder that stands in for the application-support directory (empty: the platform's).
+    static void setDirectoryForTesting(const QString &directory);
+    /// Tests and benchmarks: closes the database and forgets the opening, as after a restart.
+    static void resetForTesting();
+
+    MessengerLocalCache(const MessengerLocalCache &) = delete;
+    MessengerLocalCache &operator=(const MessengerLocalCache &) = delete;
+    ~MessengerLocalCache();
+
+private:
+    MessengerLocalCache();
+
+    /// The file the database lives in; throws when the directory cannot be found.
+    static QString databasePath();
+    /// One opening attempt: engine, file, table, scope.
+    QCoro::Task<> open();
+    /// Runs one opening and releases everyone waiting at its gate with its outcome.
+    QCoro::Task<> openFor(std::shared_ptr<CacheOpeningGate> gate);
+    QCoro::Task<> ensureScope();
+    QCoro::Task<> put(QString key, QJsonValue value);
+    QCoro::Task<> putText(QString key, QByteArray json);
+    QCoro::Task<std::optional<QJsonValue>> get(QString key);
+    QCoro::Task<std::optional<QJsonObject>> getObject(QString key);
+    static QList<QJsonObject> asMapList(const std::optional<QJsonValue> &value);
+
+    void startWorker();
+    void stopWorker();
+
+    QObject m_replyContext; ///< on the thread that made the cache; database replies come back to it
+    std::unique_ptr<CacheWorker> m_worker;
+    bool m_dbOpen = false; ///< the worker holds an open handle
+    bool m_ready = false;  ///< open and scoped
+};

@@ -1,0 +1,316 @@
+#include "models/record_json.h"
+#include "services/wp_api_service.h"
+#include "utils/app_error.h"
+#include "utils/date_utils.h"
+
+#include <QDate>
+#include <QJsonArray>
+
+namespace {
+
+const QString kWpPath = QStringLiteral("/wp-json/wp/v2");
+const QString kMobilePath = QStringLiteral("/wp-json/zentrovia/v1/mobile");
+
+QString agendaEventsPath() {
+    return QStringLiteral("/wp-json/zentrovia-agenda/v1/events");
+}
+QString mobileGamesPath() {
+    return kMobilePath + QStringLiteral("/games");
+}
+QString mobileGamePath(qint64 gameId) {
+    return mobileGamesPath() + QLatin1Char('/') + QString::number(gameId);
+}
+QString mobileGameReaderReviewsPath(qint64 gameId) {
+    return mobileGamePath(gameId) + QStringLiteral("/reader-reviews");
+}
+QString mobileReviewExtrasPath(qint64 reviewId) {
+    return kMobilePath + QStringLiteral("/review/") + QString::number(reviewId) + QStringLiteral("/extras");
+}
+QString mobileSubmitUserReviewPath() {
+    return kMobilePath + QStringLiteral("/review/submit-user");
+}
+QString mobileCommentsPath() {
+    return kMobilePath + QStringLiteral("/comments");
+}
+
+bool isSuccess(int status) {
+    return status >= 200 && status <= 299;
+}
+
+// Readers' own reviews share the review route with the editorial ones; the lists show only the latter.
+bool isUserReview(const QJsonObject &review) {
+    const QJsonValue meta = review.value(QStringLiteral("meta"));
+    if (!meta.isObject())
+        return false;
+    return Json::text(meta.toObject().value(QStringLiteral("zentrovia_review_type"))).trimmed().toLower() ==
+           QLatin1String("user");
+}
+
+QList<Article> articlesFromList(const QJsonValue &reply) {
+    if (!reply.isArray())
+        RecordJson::throwTypeError(QStringLiteral("articles"), QStringLiteral("réponse"));
+    QList<Article> articles;
+    for (const QJsonValue &entry : reply.toArray()) {
+        if (!entry.isObject())
+            RecordJson::throwTypeError(QStringLiteral("articles"), QStringLiteral("réponse"));
+        articles.append(Article::fromJson(entry.toObject()));
+    }
+    return articles;
+}
+
+QJsonValue zeroWhenNull(const QJsonValue &value) {
+    return value.isUndefined() || value.isNull() ? QJsonValue(0) : value;
+}
+
+// The review category of a site without a review route: its name or slug says "critique", or its
+// slug says "test".
+std::optional<QJsonObject> reviewCategory(const QList<QJsonObject> &categories) {
+    for (const QJsonObject &category : categories) {
+        const QString slug = Json::text(category.value(QStringLiteral("slug"))).toLower();
+        const QString name = Json::text(category.value(QStringLiteral("name"))).toLower();
+        if (slug.contains(QLatin1String("critique")) || name.contains(QLatin1String("critique")) ||
+            slug.contains(QLatin1String("test")))
+            return category;
+    }
+    return std::nullopt;
+}
+
+qint64 categoryId(const QJsonValue &id) {
+    if (RecordJson::isInteger(id))
+        return WpApiService::jsonInt(id);
+    return RecordJson::parseInteger(Json::textOf(id)).value_or(0);
+}
+
+} // namespace
+
+QCoro::Task<QList<Article>> WpApiService::fetchLatestArticles(int count, std::optional<qint64> categoryId,
+                                                              int page) const {
+    FormFields query{
+        {QStringLiteral("_embed"), QStringLiteral("1")},
+        {QStringLiteral("per_page"), QString::number(count)},
+        {QStringLiteral("page"), QString::number(page < 1 ? 1 : page)},
+    };
+    if (categoryId && *categoryId > 0)
+        query.append({QStringLiteral("categories"), QString::number(*categoryId)});
+    const QUrl uri = siteUri(kWpPath + QStringLiteral("/posts"), query);
+    const QJsonValue reply = co_await getJson(uri);
+    co_return articlesFromList(reply);
+}
+
+QCoro::Task<Article> WpApiService::fetchArticleById(qint64 id, QString postType) const {
+    const QString route =
+        postType == QLatin1String("review") ? QStringLiteral("/review/") : QStringLiteral("/posts/");
+    const QUrl uri =
+        siteUri(kWpPath + route + QString::number(id), {{QStringLiteral("_embed"), QStringLiteral("1")}});
+    const QJsonValue reply = co_await getJson(uri);
+    if (!reply.isObject())
+        RecordJson::throwTypeError(QStringLiteral("article"), QStringLiteral("réponse"));
+    co_return Article::fromJson(reply.toObject());
+}
+
+QCoro::Task<QList<Article>> WpApiService::fetchLatestReviews(int count) const {
+    try {
+        const QUrl uri = siteUri(kWpPath + QStringLiteral("/review"),
+                                 {{QStringLiteral("_embed"), QStringLiteral("1")},
+                                  {QStringLiteral("per_page"), QString::number(count)}});
+        const QJsonValue reply = co_await getJson(uri);
+        if (reply.isArray()) {
+            QList<Article> reviews;
+            for (const QJsonValue &entry : reply.toArray()) {
+                if (entry.isObject() && !isUserReview(entry.toObject()))
+                    reviews.append(Article::fromJson(entry.toObject()));
+            }
+            co_return reviews;
+        }
+    } catch (const std::exception &) {
+        // A site without the review route (or with a record that cannot be read): use the review
+        // category's posts instead.
+    }
+    try {
+        const QList<QJsonObject> categories = co_await fetchArticleCategories();
+        const std::optional<QJsonObject> category = reviewCategory(categories);
+        if (!category)
+            co_return QList<Article>();
+        const qint64 id = categoryId(category->value(QStringLiteral("id")));
+        if (id <= 0)
+            co_return QList<Article>();
+        co_return co_await fetchLatestArticles(count, id, 1);
+    } catch (const std::exception &) {
+    }
+    co_return QList<Article>();
+}
+
+QCoro::Task<QList<Article>> WpApiService::fetchLatestReviewsByProductType(QString productType) const {
+    const QString wanted = productType.trimmed().toLower();
+    if (wanted.isEmpty())
+        co_return co_await fetchLatestReviews(10);
+    const QList<Article> reviews = co_await fetchLatestReviews(40);
+    QList<Article> kept;
+    for (const Article &review : reviews) {
+        if (review.reviewProductType.trimmed().toLower() == wanted) {
+            kept.append(review);
+            if (kept.size() == 10)
+                break;
+        }
+    }
+    co_return kept;
+}
+
+QCoro::Task<QList<QJsonObject>> WpApiService::fetchArticleCategories() const {
+    const QUrl uri = siteUri(kWpPath + QStringLiteral("/categories"),
+                             {{QStringLiteral("per_page"), QStringLiteral("100")},
+                              {QStringLiteral("hide_empty"), QStringLiteral("1")}});
+    const QJsonValue reply = co_await getJson(uri);
+    QList<QJsonObject> categories;
+    if (!reply.isArray())
+        co_return categories;
+    for (const QJsonValue &entry : reply.toArray()) {
+        if (!entry.isObject())
+            continue;
+        const QJsonObject site = entry.toObject();
+        const QJsonObject category{
+            {QStringLiteral("id"), zeroWhenNull(site.value(QStringLiteral("id")))},
+            {QStringLiteral("name"), Json::text(site.value(QStringLiteral("name")))},
+            {QStringLiteral("slug"), Json::text(site.value(QStringLiteral("slug")))},
+            {QStringLiteral("count"), zeroWhenNull(site.value(QStringLiteral("count")))},
+        };
+        if (!category.value(QStringLiteral("name")).toString().trimmed().isEmpty())
+            categories.append(category);
+    }
+    co_return categories;
+}
+
+QCoro::Task<QList<ArticleComment>> WpApiService::fetchCommentsForArticle(qint64 postId) const {
+    const QUrl uri = siteUri(kWpPath + QStringLiteral("/comments"),
+                             {
+                                 {QStringLiteral("post"), QString::number(postId)},
+                                 {QStringLiteral("per_page"), QStringLiteral("100")},
+                                 {QStringLiteral("orderby"), QStringLiteral("date")},
+                                 {QStringLiteral("order"), QStringLiteral("asc")},
+                                 {QStringLiteral("status"), QStringLiteral("approve")},
+                             });
+    const QJsonValue reply = co_await getJson(uri);
+    if (!reply.isArray())
+        throw AppError(QStringLiteral("Format commentaires invalide."));
+    QList<ArticleComment> comments;
+    for (const QJsonValue &entry : reply.toArray()) {
+        if (!entry.isObject())
+            RecordJson::throwTypeError(QStringLiteral("commentaires"), QStringLiteral("réponse"));
+        comments.append(ArticleComment::fromJson(entry.toObject()));
+    }
+    co_return comments;
+}
+
+QCoro::Task<> WpApiService::submitComment(CommentSubmission comment) const {
+    FormFields fields{
+        {QStringLiteral("post"), QString::number(comment.postId)},
+        {QStringLiteral("content"), comment.content},
+    };
+    if (comment.parentId > 0)
+        fields.append({QStringLiteral("parent"), QString::number(comment.parentId)});
+    if (comment.authorName && !comment.authorName->trimmed().isEmpty())
+        fields.append({QStringLiteral("author_name"), comment.authorName->trimmed()});
+    if (comment.authorEmail && !comment.authorEmail->trimmed().isEmpty())
+        fields.append({QStringLiteral("author_email"), comment.authorEmail->trimmed()});
+
+    // The jar is read as it stands: the comments panel offers the member form only once a session
+    // is known, so a submission does not wait for the stored jar.
+    HeaderList headers{{"content-type", "application/x-www-form-urlencoded; charset=utf-8"}};
+    headers += siteHeaders();
+    const QByteArray body = encodeForm(fields);
+
+    HttpRequest wordpress{"POST", siteUri(kWpPath + QStringLiteral("/comments")), headers, body,
+                          HttpRequest::Redirects::None};
+    const HttpReply first = co_await send(std::move(wordpress));
+    if (isSuccess(first.status))
+        co_return;
+
+    // WordPress refuses guests (and cookie sessions without a nonce); the site's own route takes both.
+    HttpRequest mobile{"POST", siteUri(mobileCommentsPath()), headers, body, HttpRequest::Redirects::None};
+    const HttpReply second = co_await send(std::move(mobile));
+    if (isSuccess(second.status))
+        co_return;
+    throw AppError(QStringLiteral("Erreur commentaire (%1/%2): %3 | %4")
+                       .arg(first.status)
+                       .arg(second.status)
+                       .arg(readBody(first), readBody(second)));
+}
+
+QCoro::Task<QList<GeekEvent>> WpApiService::fetchUpcomingGeekEvents() const {
+    const QString from = DateUtils::isoDate(QDate::currentDate()) + QStringLiteral(" 00:00:00");
+    const QUrl uri = siteUri(agendaEventsPath(), {{QStringLiteral("per_page"), QStringLiteral("8")},
+                                                  {QStringLiteral("from"), from}});
+    const QJsonValue reply = co_await getJson(uri);
+    if (!reply.isObject())
+        throw AppError(QStringLiteral("Format agenda invalide."));
+    QList<GeekEvent> events;
+    const QJsonValue list = reply.toObject().value(QStringLiteral("events"));
+    if (!list.isArray())
+        co_return events;
+    for (const QJsonValue &entry : list.toArray()) {
+        if (!entry.isObject())
+            continue;
+        GeekEvent event = GeekEvent::fromJson(entry.toObject());
+        if (event.id > 0 && !event.title.trimmed().isEmpty())
+            events.append(std::move(event));
+    }
+    co_return events;
+}
+
+QCoro::Task<QList<Game>> WpApiService::fetchGames() const {
+    const QJsonValue reply = co_await getJson(siteUri(mobileGamesPath()));
+    if (!reply.isObject())
+        throw AppError(QStringLiteral("Format jeux invalide."));
+    const QJsonValue list = reply.toObject().value(QStringLiteral("games"));
+    if (!list.isArray())
+        throw AppError(QStringLiteral("Liste des jeux invalide."));
+    QList<Game> games;
+    for (const QJsonValue &entry : list.toArray()) {
+        if (entry.isObject())
+            games.append(Game::fromJson(entry.toObject()));
+    }
+    co_return games;
+}
+
+QCoro::Task<Game> WpApiService::fetchGameById(qint64 gameId) const {
+    const QJsonValue reply = co_await getJson(siteUri(mobileGamePath(gameId)));
+    if (!reply.isObject())
+        throw AppError(QStringLiteral("Format détail jeu invalide."));
+    const QJsonValue game = reply.toObject().value(QStringLiteral("game"));
+    if (!game.isObject())
+        throw AppError(QStringLiteral("Données du jeu invalides."));
+    co_return Game::fromJson(game.toObject());
+}
+
+QCoro::Task<QJsonObject> WpApiService::fetchGameReaderReviews(qint64 gameId, int page, QString sort) const {
+    const QUrl uri =
+        siteUri(mobileGameReaderReviewsPath(gameId), {
+                                                         {QStringLiteral("page"), QString::number(page)},
+                                                         {QStringLiteral("per_page"), QStringLiteral("10")},
+                                                         {QStringLiteral("sort"), sort},
+                                                     });
+    const QJsonValue reply = co_await getJson(uri);
+    if (!reply.isObject())
+        throw AppError(QStringLiteral("Format avis lecteurs invalide."));
+    co_return reply.toObject();
+}
+
+QCoro::Task<QJsonObject> WpApiService::fetchReviewExtras(qint64 reviewId) const {
+    const QJsonValue reply = co_await getJson(siteUri(mobileReviewExtrasPath(reviewId)));
+    if (!reply.isObject())
+        throw AppError(QStringLiteral("Format extras review invalide."));
+    co_return reply.toObject();
+}
+
+QCoro::Task<QJsonObject> WpApiService::submitUserReaderReview(ReaderReviewSubmission review) const {
+    OrderedJsonObject body{
+        {QStringLiteral("game_id"), review.gameId},
+        {QStringLiteral("title"), review.title},
+        {QStringLiteral("content"), review.content},
+        {QStringLiteral("rating"), review.rating},
+        {QStringLiteral("product_type"), QStringLiteral("game")},
+    };
+    // Exactly the JSON POST of the other routes: the jar's load, the headers, the reply decoded
+    // before the status is judged.
+    co_return co_await postJson(siteUri(mobileSubmitUserReviewPath()), std::move(body));
+}

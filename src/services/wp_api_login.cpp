@@ -1,0 +1,369 @@
+#include "services/wp_api_service.h"
+
+#include "services/messenger_local_cache.h"
+
+#include "services/wp_api_service_testing.h"
+#include "utils/app_error.h"
+
+#include <QCoroTimer>
+#include <QJsonArray>
+#include <QRegularExpression>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using OauthClock = WpApiServiceTesting::OauthClock;
+
+OauthClock &oauthClock() {
+    static OauthClock clock;
+    return clock;
+}
+
+Clock::time_point oauthNow() {
+    const OauthClock &clock = oauthClock();
+    return clock.now ? clock.now() : Clock::now();
+}
+
+QCoro::Task<> oauthWait(std::chrono::milliseconds interval) {
+    const OauthClock &clock = oauthClock();
+    if (clock.wait)
+        co_await clock.wait(interval);
+    else
+        co_await QCoro::sleepFor(interval);
+}
+
+const QByteArray kFormContentType = "application/x-www-form-urlencoded; charset=utf-8";
+
+/// What the replies of one sign-in attempt put into the jar. Cookies that were already in the jar,
+/// or that an earlier route left there, say nothing about this attempt.
+struct BroughtCookies {
+    bool any = false;
+    bool loginCookie = false;
+
+    void add(const HttpReply &reply) {
+        for (const QByteArray &line : reply.headerValues("set-cookie")) {
+            const QString pair = QString::fromUtf8(line).section(QLatin1Char(';'), 0, 0).trimmed();
+            const qsizetype eq = pair.indexOf(QLatin1Char('='));
+            if (eq <= 0)
+                continue;
+            const QString name = pair.left(eq).trimmed();
+            if (name.isEmpty())
+                continue;
+            any = true;
+            // WordPress clears its login cookie with an empty value; that is no sign-in.
+            const bool isLogin = name == QLatin1String("wordpress_logged_in") ||
+                                 name.startsWith(QLatin1String("wordpress_logged_in_"));
+            if (isLogin && !pair.mid(eq + 1).trimmed().isEmpty())
+                loginCookie = true;
+        }
+    }
+};
+
+bool isSameOrigin(const QUrl &a, const QUrl &b) {
+    const auto defaultPort = [](const QUrl &url) {
+        return url.scheme() == QLatin1String("https") ? 443 : 80;
+    };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+} // namespace
+
+// ---- addresses ---------------------------------------------------------------------------------
+
+QUrl WpApiService::mobileLoginUri() {
+    return siteUri(QStringLiteral("/wp-json/zentrovia/v1/mobile/login"));
+}
+QUrl WpApiService::adminPostUri() {
+    return siteUri(QStringLiteral("/wp-admin/admin-post.php"));
+}
+QUrl WpApiService::wpLoginUri() {
+    return siteUri(QStringLiteral("/wp-login.php"));
+}
+QUrl WpApiService::mobileOauthProvidersUri() {
+    return siteUri(QStringLiteral("/wp-json/zentrovia/v1/mobile/oauth/providers"));
+}
+QUrl WpApiService::mobileOauthStartUri() {
+    return siteUri(QStringLiteral("/wp-json/zentrovia/v1/mobile/oauth/start"));
+}
+
+// ---- password login ----------------------------------------------------------------------------
+
+QCoro::Task<bool> WpApiService::loginMember(QString username, QString password, bool remember) const {
+    if (co_await loginViaMobileEndpoint(username, password, remember))
+        co_return true;
+
+    // The member form needs the nonce that the site prints into its pages; the member area is asked
+    // only when the home page has none.
+    std::optional<QString> nonce;
+    const QList<QUrl> pages{siteUri(QStringLiteral("/")),
+                            siteUri(QStringLiteral("/espace-membre"),
+                                    {{QStringLiteral("member_action"), QStringLiteral("login")}})};
+    for (const QUrl &page : pages) {
+        try {
+            nonce = extractLoginNonce(co_await fetchHtml(page));
+        } catch (const AppError &) {
+        }
+        if (nonce)
+            break;
+    }
+    if (!nonce)
+        co_return co_await loginViaWpLogin(username, password, remember);
+    co_return co_await loginViaMemberForm(username, password, remember, *nonce);
+}
+
+QCoro::Task<bool> WpApiService::siteConfirmsMember() {
+    try {
+        const WpApiService api;
+        co_await api.fetchCurrentUser();
+        co_return true;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> WpApiService::loginViaMobileEndpoint(QString username, QString password, bool remember) {
+    try {
+        HeaderList headers{{"content-type", kFormContentType}};
+        headers += siteHeaders(false);
+        const FormFields fields{
+            {QStringLiteral("username"), username},
+            {QStringLiteral("password"), password},
+            {QStringLiteral("remember"), remember ? QStringLiteral("1") : QStringLiteral("0")}};
+        HttpRequest request{"POST", mobileLoginUri(), headers, encodeForm(fields)};
+        const HttpReply reply = co_await send(std::move(request));
+        saveCookiesFromResponse(reply);
+        if (reply.status < 200 || reply.status > 299)
+            co_return false;
+        BroughtCookies brought;
+        brought.add(reply);
+        if (!brought.loginCookie && !(brought.any && co_await siteConfirmsMember()))
+            co_return false;
+        if (remember)
+            co_await persistCookies();
+        co_return true;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> WpApiService::loginViaMemberForm(QString username, QString password, bool remember,
+                                                   QString nonce) {
+    co_await ensureCookiesLoaded();
+    HeaderList headers{{"content-type", kFormContentType}};
+    headers += siteHeaders();
+    const FormFields fields{
+        {QStringLiteral("action"), QStringLiteral("zentrovia_member_login")},
+        {QStringLiteral("member_popup_context"), QStringLiteral("1")},
+        {QStringLiteral("member_username"), username},
+        {QStringLiteral("member_password"), password},
+        {QStringLiteral("member_remember"), remember ? QStringLiteral("1") : QStringLiteral("0")},
+        {QStringLiteral("zentrovia_member_login_nonce"), nonce},
+    };
+    HttpRequest request{"POST", adminPostUri(), headers, encodeForm(fields)};
+    const HttpReply reply = co_await send(std::move(request));
+    saveCookiesFromResponse(reply);
+    BroughtCookies brought;
+    brought.add(reply);
+
+    if (reply.status >= 300 && reply.status <= 399) {
+        const QByteArray location = reply.header("location");
+        if (!location.isEmpty()) {
+            const QUrl root(origin() + QStringLiteral("/"));
+            const QUrl target = root.resolved(QUrl::fromEncoded(location));
+            // The login cookies go to the site alone: a redirect elsewhere is not followed, and neither
+            // are later redirects that leave the site.
+            if (target.isValid() && isSameOrigin(target, root)) {
+                HttpRequest follow{"GET", target, siteHeaders(), {}, HttpRequest::Redirects::SameOrigin};
+                const HttpReply landing = co_await send(std::move(follow));
+                saveCookiesFromResponse(landing);
+                brought.add(landing);
+            }
+        }
+    }
+
+    if (reply.status < 200 || reply.status > 399)
+        co_return false;
+    if (!brought.loginCookie && !(brought.any && co_await siteConfirmsMember()))
+        co_return false;
+    if (remember)
+        co_await persistCookies();
+    co_return true;
+}
+
+QCoro::Task<bool> WpApiService::loginViaWpLogin(QString username, QString password, bool remember) {
+    HeaderList headers{{"content-type", kFormContentType}};
+    headers += siteHeaders(false);
+    const FormFields fields{
+        {QStringLiteral("log"), username},
+        {QStringLiteral("pwd"), password},
+        {QStringLiteral("rememberme"), QStringLiteral("forever")},
+        {QStringLiteral("wp-submit"), QStringLiteral("Log In")},
+        {QStringLiteral("redirect_to"), origin() + QStringLiteral("/wp-admin/profile.php")},
+        {QStringLiteral("testcookie"), QStringLiteral("1")},
+    };
+    HttpRequest request{"POST", wpLoginUri(), headers, encodeForm(fields)};
+    const HttpReply reply = co_await send(std::move(request));
+    saveCookiesFromResponse(reply);
+    BroughtCookies brought;
+    brought.add(reply);
+    if (!brought.any)
+        co_return false;
+    if (!co_await siteConfirmsMember())
+        co_return false;
+    if (remember)
+        co_await persistCookies();
+    co_return true;
+}
+
+std::optional<QString> WpApiService::extractLoginNonce(const QString &page) {
+    static const QRegularExpression input(
+        QStringLiteral(R"(<input[^>]*name=["']zentrovia_member_login_nonce["'][^>]*>)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression value(QStringLiteral(R"(value=["']([^"']+)["'])"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    auto inputs = input.globalMatch(page);
+    while (inputs.hasNext()) {
+        const QString element = inputs.next().captured(0);
+        const QString nonce = value.match(element).captured(1).trimmed();
+        if (!nonce.isEmpty())
+            return nonce;
+    }
+    return std::nullopt;
+}
+
+// ---- OAuth -------------------------------------------------------------------------------------
+
+QCoro::Task<QList<QJsonObject>> WpApiService::fetchOauthProviders() const {
+    QJsonValue reply;
+    try {
+        reply = co_await getJson(mobileOauthProvidersUri());
+    } catch (...) {
+        co_return {};
+    }
+    const QJsonValue providers = reply.toObject().value(QStringLiteral("providers"));
+    if (!providers.isArray())
+        co_return {};
+    QList<QJsonObject> entries;
+    for (const QJsonValue &provider : providers.toArray()) {
+        if (!provider.isObject())
+            co_return {};
+        entries.append(provider.toObject());
+    }
+    co_return entries;
+}
+
+QCoro::Task<QJsonObject> WpApiService::startOauthLogin(QString provider) const {
+    OrderedJsonObject body;
+    body.insert(QStringLiteral("provider"), provider);
+    co_return co_await postJson(mobileOauthStartUri(), std::move(body));
+}
+
+bool WpApiService::isAcceptableAuthorizeUrl(const QString &url) {
+    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
+    return parsed.isValid() && parsed.scheme() == QLatin1String("https") && !parsed.host().isEmpty();
+}
+
+QCoro::Task<bool> WpApiService::completeOauthLogin(QString state) const {
+    const QString timedOut = QStringLiteral("Délai dépassé : finalisez la connexion dans le navigateur.");
+    const OauthClock timing = oauthClock();
+    const Clock::time_point deadline = oauthNow() + timing.deadline;
+    const QUrl uri = siteUri(QStringLiteral("/wp-json/zentrovia/v1/mobile/oauth/complete"),
+                             {{QStringLiteral("state"), state}});
+    BroughtCookies brought;
+
+    while (oauthNow() < deadline) {
+        co_await ensureCookiesLoaded();
+        HttpRequest request{"GET", uri, siteHeaders(), {}, HttpRequest::Redirects::SameOrigin};
+        // A poll that hangs must not outlive the attempt: it is cut at the attempt's deadline.
+        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - oauthNow());
+        const Clock::time_point cutAt = Clock::now() + remaining;
+        request.deadline = cutAt;
+        HttpReply reply;
+        try {
+            reply = co_await send(std::move(request));
+        } catch (const AppError &error) {
+            // The abort timer may fire a little early (coarse timers allow 5 %); a transport failure
+            // that close to the deadline is the deadline.
+            const auto slack = remaining / 20 + std::chrono::milliseconds(5);
+            if (error.kind() == AppError::Kind::Transport && Clock::now() + slack >= cutAt)
+                throw AppError(timedOut);
+            throw;
+        }
+        const QString body = readBody(reply);
+        saveCookiesFromResponse(reply);
+        brought.add(reply);
+
+        QJsonObject data;
+        bool hasData = false;
+        if (!body.trimmed().isEmpty()) {
+            try {
+                const QJsonValue decoded = Json::decode(body.toUtf8());
+                hasData = decoded.isObject();
+                data = decoded.toObject();
+            } catch (const AppError &) {
+            }
+        }
+
+        if (reply.status == 202 || Json::isTrue(data.value(QStringLiteral("pending")))) {
+            co_await oauthWait(timing.pollInterval);
+            continue;
+        }
+        if (reply.status >= 200 && reply.status <= 299 &&
+            Json::isTrue(data.value(QStringLiteral("success")))) {
+            // The site's word alone is not enough: this attempt must have brought the login cookie,
+            // or the member route must know the member.
+            if (!brought.loginCookie) {
+                try {
+                    const QJsonValue me = co_await getJson(mobileMeUri());
+                    if (!Json::isTrue(me.toObject().value(QStringLiteral("success"))))
+                        co_return false;
+                } catch (...) {
+                    co_return false;
+                }
+            }
+            co_await persistCookies();
+            co_return true;
+        }
+
+        const QJsonValue message = data.value(QStringLiteral("message"));
+        QString text = hasData && !message.isUndefined() && !message.isNull() ? Json::textOf(message) : body;
+        if (text.isEmpty())
+            text = QStringLiteral("Connexion OAuth échouée.");
+        throw AppError(text);
+    }
+    throw AppError(timedOut);
+}
+
+// ---- logout ------------------------------------------------------------------------------------
+
+QCoro::Task<> WpApiService::logout() const {
+    try {
+        FormFields fields;
+        fields.append({QStringLiteral("action"), QStringLiteral("zentrovia_member_logout")});
+        co_await postForm(adminPostUri(), std::move(fields));
+    } catch (...) {
+        // Signing out here does not depend on the site: the jar goes whatever it answered.
+    }
+    clearCookies();
+    try {
+        co_await persistCookies();
+    } catch (...) {
+    }
+    // The messenger cache belongs to the member who just left.
+    try {
+        co_await MessengerLocalCache::instance().clearForSignOut();
+    } catch (...) {
+    }
+}
+
+// ---- test hooks --------------------------------------------------------------------------------
+
+void WpApiServiceTesting::setOauthClock(OauthClock clock) {
+    oauthClock() = std::move(clock);
+}
+
+void WpApiServiceTesting::resetOauthClock() {
+    oauthClock() = OauthClock{};
+}

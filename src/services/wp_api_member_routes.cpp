@@ -1,0 +1,146 @@
+#include "services/wp_api_service.h"
+
+#include "utils/app_error.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+
+namespace {
+
+const QString kMobile = QStringLiteral("/wp-json/zentrovia/v1/mobile");
+
+QJsonObject objectOr(const QJsonValue &value, const QString &failure) {
+    if (!value.isObject())
+        throw AppError(failure);
+    return value.toObject();
+}
+
+} // namespace
+
+QUrl WpApiService::mobileMeUri() {
+    return siteUri(kMobile + QStringLiteral("/me"));
+}
+QUrl WpApiService::mobileProfileUri() {
+    return siteUri(kMobile + QStringLiteral("/profile"));
+}
+QUrl WpApiService::mobilePublicProfileUri(const FormFields &query) {
+    return siteUri(kMobile + QStringLiteral("/profile/public"), query);
+}
+QUrl WpApiService::mobilePublicProfileByIdUri(qint64 userId, const FormFields &query) {
+    return siteUri(kMobile + QStringLiteral("/profile/public/") + QString::number(userId), query);
+}
+QUrl WpApiService::mobileMessageThreadsUri() {
+    return siteUri(kMobile + QStringLiteral("/messages/threads"));
+}
+QUrl WpApiService::mobileMessageConversationUri(qint64 userId) {
+    return siteUri(kMobile + QStringLiteral("/messages/conversation"),
+                   {{QStringLiteral("with"), QString::number(userId)}});
+}
+QUrl WpApiService::mobileMessageSendUri() {
+    return siteUri(kMobile + QStringLiteral("/messages/send"));
+}
+QUrl WpApiService::mobileBrandingUri() {
+    return siteUri(kMobile + QStringLiteral("/branding"));
+}
+QUrl WpApiService::mobileAppUpdateUri() {
+    return siteUri(kMobile + QStringLiteral("/app-update"));
+}
+
+QCoro::Task<QJsonObject> WpApiService::fetchCurrentUser() const {
+    const QJsonValue reply = co_await getJson(mobileMeUri());
+    const QString failure = QStringLiteral("Format profil invalide.");
+    co_return objectOr(objectOr(reply, failure).value(QStringLiteral("user")), failure);
+}
+
+QCoro::Task<MemberProfileRecord> WpApiService::fetchMemberProfile() const {
+    const QJsonValue reply = co_await getJson(mobileProfileUri());
+    const QJsonObject object = objectOr(reply, QStringLiteral("Format profil invalide."));
+    co_return MemberProfileRecord::fromJson(
+        objectOr(object.value(QStringLiteral("profile")), QStringLiteral("Profil introuvable.")));
+}
+
+QCoro::Task<MemberProfileRecord> WpApiService::updateMemberProfile(FormFields fields) const {
+    const int status = co_await postForm(mobileProfileUri(), std::move(fields));
+    if (status < 200 || status > 299)
+        throw AppError(QStringLiteral("Mise a jour profil impossible (%1).").arg(status));
+    // Read back what the site now holds. A handle of its own: the caller's may be gone by now.
+    const WpApiService reader;
+    co_return co_await reader.fetchMemberProfile();
+}
+
+QCoro::Task<PublicProfileRecord> WpApiService::fetchPublicProfile(qint64 userId, QString username) const {
+    // A fresh `_ts` on every request keeps page caches in front of the site from serving another visit.
+    FormFields query{{QStringLiteral("_ts"), QString::number(QDateTime::currentMSecsSinceEpoch())}};
+    const QString login = username.trimmed();
+    if (!login.isEmpty())
+        query.append({QStringLiteral("username"), login});
+    const QUrl uri = userId > 0 ? mobilePublicProfileByIdUri(userId, query) : mobilePublicProfileUri(query);
+
+    const QJsonValue reply = co_await getJson(uri);
+    const PublicProfileRecord record =
+        PublicProfileRecord::fromJson(objectOr(reply, QStringLiteral("Format profil public invalide.")));
+    if (record.isRefusal()) {
+        const QJsonValue message = record.raw.value(QStringLiteral("message"));
+        throw AppError(message.isUndefined() || message.isNull() ? QStringLiteral("Profil indisponible.")
+                                                                 : Json::textOf(message));
+    }
+    if (userId > 0 && record.raw.value(QStringLiteral("profile")).isObject()) {
+        const qint64 received = record.profileId();
+        if (received > 0 && received != userId) {
+            throw AppError(
+                QStringLiteral("Le serveur a renvoyé un autre profil (#%1 au lieu de #%2). Mets à jour le "
+                               "thème Zentrovia (fichier profil public) sur le site.")
+                    .arg(received)
+                    .arg(userId));
+        }
+    }
+    co_return record;
+}
+
+QCoro::Task<QList<DmThreadEntry>> WpApiService::fetchPrivateMessageThreads() const {
+    const QJsonValue reply = co_await getJson(mobileMessageThreadsUri());
+    const QString failure = QStringLiteral("Format messagerie invalide.");
+    const QJsonValue threads = objectOr(reply, failure).value(QStringLiteral("threads"));
+    QList<DmThreadEntry> entries;
+    for (const QJsonValue &thread : threads.toArray())
+        entries.append(DmThreadEntry::fromJson(objectOr(thread, failure)));
+    co_return entries;
+}
+
+QCoro::Task<QJsonObject> WpApiService::fetchPrivateConversation(qint64 otherUserId) const {
+    const QJsonValue reply = co_await getJson(mobileMessageConversationUri(otherUserId));
+    co_return objectOr(reply, QStringLiteral("Format conversation invalide."));
+}
+
+QCoro::Task<QJsonObject> WpApiService::sendPrivateMessage(QString content) const {
+    return sendPrivateMessage(std::move(content), PrivateMessageExtras{});
+}
+
+QCoro::Task<QJsonObject> WpApiService::sendPrivateMessage(QString content,
+                                                          PrivateMessageExtras extras) const {
+    OrderedJsonObject body;
+    body.insert(QStringLiteral("content"), content);
+    if (extras.recipientId > 0)
+        body.insert(QStringLiteral("recipient_id"), extras.recipientId);
+    if (const QString login = extras.recipientLogin.trimmed(); !login.isEmpty())
+        body.insert(QStringLiteral("recipient_login"), login);
+    if (const QString gif = extras.gifUrl.trimmed(); !gif.isEmpty())
+        body.insert(QStringLiteral("gif_url"), gif);
+    if (const QString image = extras.imageUrl.trimmed(); !image.isEmpty())
+        body.insert(QStringLiteral("image_url"), image);
+    if (extras.attachmentId > 0)
+        body.insert(QStringLiteral("attachment_id"), extras.attachmentId);
+    co_return co_await postJson(mobileMessageSendUri(), std::move(body));
+}
+
+QCoro::Task<QString> WpApiService::fetchBrandingLogoUrl() const {
+    const QJsonValue reply = co_await getJson(mobileBrandingUri());
+    if (!reply.isObject())
+        co_return QString();
+    co_return remapMediaUrl(Json::text(reply.toObject().value(QStringLiteral("logo_url"))));
+}
+
+QCoro::Task<QJsonObject> WpApiService::fetchAppUpdateManifest() const {
+    const QJsonValue reply = co_await getJson(mobileAppUpdateUri());
+    co_return objectOr(reply, QStringLiteral("Format mise à jour invalide."));
+}

@@ -1,0 +1,239 @@
+// Channel messages, pins and reactions, channel and chat uploads, and the GIF search.
+
+#include "services/wp_api_service.h"
+#include "utils/app_error.h"
+#include "utils/multipart_form.h"
+
+#include <QJsonArray>
+
+namespace {
+
+const QString kMessenger = QStringLiteral("/wp-json/zentrovia/v1/messenger");
+
+QString channelMessagesPath(qint64 channelId) {
+    return kMessenger + QStringLiteral("/channels/%1/messages").arg(channelId);
+}
+QString messagePinPath(qint64 messageId) {
+    return kMessenger + QStringLiteral("/messages/%1/pin").arg(messageId);
+}
+QString messageReactionsPath(qint64 messageId) {
+    return kMessenger + QStringLiteral("/messages/%1/reactions").arg(messageId);
+}
+QString channelVideoPath(qint64 channelId) {
+    return kMessenger + QStringLiteral("/channels/%1/video").arg(channelId);
+}
+QString channelAudioPath(qint64 channelId) {
+    return kMessenger + QStringLiteral("/channels/%1/audio").arg(channelId);
+}
+QString communityUploadMediaPath() {
+    return QStringLiteral("/wp-json/zentrovia/v1/mobile/community/upload-media");
+}
+QString klipySearchPath() {
+    return QStringLiteral("/wp-json/zentrovia/v1/member/klipy/search");
+}
+
+bool containsAny(const QString &lowerText, std::initializer_list<const char *> words) {
+    for (const char *word : words) {
+        if (lowerText.contains(QLatin1String(word)))
+            return true;
+    }
+    return false;
+}
+
+// Sites without the dedicated pin and reaction routes still take both as actions posted to the
+// channel's message list.
+bool fallbackApplies(const QString &printedError, qint64 channelId) {
+    return channelId > 0 && containsAny(printedError.toLower(), {"aucune route", "no route", "rest_no_route",
+                                                                 "introuvable", "not found", "404"});
+}
+
+QJsonObject uploadReplyObject(const QString &text) {
+    const QJsonValue decoded = Json::decode(text.toUtf8());
+    if (!decoded.isObject())
+        throw AppError(QStringLiteral("Réponse upload invalide."));
+    return decoded.toObject();
+}
+
+} // namespace
+
+QCoro::Task<QJsonObject> WpApiService::fetchMessengerChannelMessages(qint64 channelId) const {
+    const QJsonValue reply = co_await getJson(siteUri(channelMessagesPath(channelId)));
+    if (!reply.isObject())
+        throw AppError(QStringLiteral("Format messages salon invalide."));
+    co_return reply.toObject();
+}
+
+QCoro::Task<QJsonObject> WpApiService::sendMessengerChannelMessage(qint64 channelId, QString content,
+                                                                   MessengerMessageMedia media) const {
+    OrderedJsonObject body{{QStringLiteral("content"), content}};
+    const std::pair<QString, QString> urls[] = {
+        {QStringLiteral("gif_url"), media.gifUrl},
+        {QStringLiteral("image_url"), media.imageUrl},
+        {QStringLiteral("audio_url"), media.audioUrl},
+        {QStringLiteral("video_file_url"), media.videoFileUrl},
+    };
+    for (const auto &[key, url] : urls) {
+        const QString trimmed = url.trimmed();
+        if (!trimmed.isEmpty())
+            body.insert(key, trimmed);
+    }
+    co_return co_await postJson(siteUri(channelMessagesPath(channelId)), std::move(body));
+}
+
+QCoro::Task<QJsonObject> WpApiService::setMessengerMessagePinned(qint64 channelId, qint64 messageId,
+                                                                 bool pinned) const {
+    OrderedJsonObject body{{QStringLiteral("pinned"), pinned}};
+    QString printed;
+    try {
+        co_return co_await postJson(siteUri(messagePinPath(messageId)), body);
+    } catch (const std::exception &error) {
+        printed = errorDisplay(error);
+    }
+    if (!fallbackApplies(printed, channelId))
+        throw AppError(messengerExtrasHint(printed));
+
+    OrderedJsonObject fallback{{QStringLiteral("action"), QStringLiteral("pin")},
+                               {QStringLiteral("message_id"), messageId},
+                               {QStringLiteral("pinned"), pinned}};
+    try {
+        co_return co_await postJson(siteUri(channelMessagesPath(channelId)), std::move(fallback));
+    } catch (const std::exception &error) {
+        printed = errorDisplay(error);
+    }
+    throw AppError(messengerExtrasHint(printed));
+}
+
+QCoro::Task<QJsonObject> WpApiService::toggleMessengerMessageReaction(qint64 channelId, qint64 messageId,
+                                                                      QString emoji, QString key) const {
+    const QString trimmedKey = key.trimmed();
+    OrderedJsonObject body{{QStringLiteral("emoji"), emoji}};
+    if (!trimmedKey.isEmpty())
+        body.insert(QStringLiteral("key"), trimmedKey);
+    QString printed;
+    try {
+        co_return co_await postJson(siteUri(messageReactionsPath(messageId)), body);
+    } catch (const std::exception &error) {
+        printed = errorDisplay(error);
+    }
+    if (!fallbackApplies(printed, channelId))
+        throw AppError(messengerExtrasHint(printed));
+
+    OrderedJsonObject fallback{{QStringLiteral("action"), QStringLiteral("react")},
+                               {QStringLiteral("message_id"), messageId},
+                               {QStringLiteral("emoji"), emoji}};
+    if (!trimmedKey.isEmpty())
+        fallback.insert(QStringLiteral("key"), trimmedKey);
+    try {
+        co_return co_await postJson(siteUri(channelMessagesPath(channelId)), std::move(fallback));
+    } catch (const std::exception &error) {
+        printed = errorDisplay(error);
+    }
+    throw AppError(messengerExtrasHint(printed));
+}
+
+QString WpApiService::messengerExtrasHint(const QString &text) {
+    if (!containsAny(text.toLower(),
+                     {"aucune route", "no route", "rest_no_route", "message invalide", "404", "introuvable"}))
+        return text;
+    return QStringLiteral(
+               "Réactionsitions / épinglage indisponibles sur le serveur. Activez le plugin « Zentrovia "
+               "Messenger Extras » (ou Messenger ≥ 0.5.10) sur ") +
+           QUrl(origin()).host() + QLatin1Char('.');
+}
+
+QCoro::Task<UploadedChannelFile> WpApiService::uploadMessengerChannelVideo(qint64 channelId,
+                                                                           QString filePath) const {
+    co_return co_await uploadMessengerChannelFile(siteUri(channelVideoPath(channelId)), "video",
+                                                  std::move(filePath), QStringLiteral("clip.mp4"));
+}
+
+QCoro::Task<UploadedChannelFile> WpApiService::uploadMessengerChannelAudio(qint64 channelId,
+                                                                           QString filePath) const {
+    co_return co_await uploadMessengerChannelFile(siteUri(channelAudioPath(channelId)), "audio",
+                                                  std::move(filePath), QStringLiteral("voice.wav"));
+}
+
+QCoro::Task<HttpReply> WpApiService::postMultipart(QUrl uri, QByteArray contentType, QByteArray body) {
+    // An upload can be the first request of a run (a file shared before anything else loaded): wait
+    // for the stored jar so that it leaves with the member's login cookie.
+    co_await ensureCookiesLoaded();
+    HeaderList headers{{"content-type", contentType}};
+    headers += siteHeaders();
+    HttpRequest request{"POST", uri, headers, body, HttpRequest::Redirects::None};
+    co_return co_await send(std::move(request));
+}
+
+QCoro::Task<UploadedChannelFile> WpApiService::uploadMessengerChannelFile(QUrl uri, QByteArray fieldName,
+                                                                          QString filePath,
+                                                                          QString defaultFileName) {
+    QString fileName = uploadFileName(filePath);
+    if (fileName.isEmpty())
+        fileName = defaultFileName;
+    MultipartForm form;
+    form.addFile(fieldName, fileName, "application/octet-stream", readUploadFile(filePath));
+    const HttpReply reply = co_await postMultipart(uri, form.contentType(), form.body());
+
+    const QString text = QString::fromUtf8(reply.body);
+    if (reply.status < 200 || reply.status > 299)
+        throw AppError(QStringLiteral("Upload impossible (") + QString::number(reply.status) +
+                       QStringLiteral("): ") + text);
+    const QJsonObject object = uploadReplyObject(text);
+    const QString url = Json::text(object.value(QStringLiteral("url"))).trimmed();
+    if (url.isEmpty())
+        throw AppError(QStringLiteral("URL média manquante après upload."));
+    UploadedChannelFile file;
+    file.attachmentId = jsonInt(object.value(QStringLiteral("attachment_id")));
+    file.url = url;
+    co_return file;
+}
+
+QCoro::Task<UploadedChatImage> WpApiService::uploadChatImage(QString filePath) const {
+    MultipartForm form;
+    form.addFile("image", uploadFileName(filePath), "application/octet-stream", readUploadFile(filePath));
+    const HttpReply reply =
+        co_await postMultipart(siteUri(communityUploadMediaPath()), form.contentType(), form.body());
+
+    const QString text = QString::fromUtf8(reply.body);
+    if (reply.status < 200 || reply.status > 299)
+        throw AppError(QStringLiteral("Upload image impossible (") + QString::number(reply.status) +
+                       QStringLiteral("): ") + text);
+    const QJsonObject object = uploadReplyObject(text);
+    const QString url = Json::text(object.value(QStringLiteral("url"))).trimmed();
+    if (url.isEmpty())
+        throw AppError(QStringLiteral("URL image manquante après upload."));
+    UploadedChatImage image;
+    image.attachmentId = jsonInt(object.value(QStringLiteral("attachment_id")));
+    image.rawUrl = url;
+    image.url = remapMediaUrl(url);
+    co_return image;
+}
+
+QCoro::Task<QString> WpApiService::uploadCommunityImage(QString filePath) const {
+    const UploadedChatImage image = co_await uploadChatImage(std::move(filePath));
+    co_return image.url;
+}
+
+QCoro::Task<QList<GifSearchItem>> WpApiService::searchKlipyGifs(QString query) const {
+    const FormFields fields{{QStringLiteral("q"), query},
+                            {QStringLiteral("type"), QStringLiteral("gif")},
+                            {QStringLiteral("limit"), QStringLiteral("24")},
+                            {QStringLiteral("context"), QStringLiteral("messenger")}};
+    const QJsonValue reply = co_await getJson(siteUri(klipySearchPath(), fields));
+    QList<GifSearchItem> items;
+    if (!reply.isObject())
+        co_return items;
+    const QJsonObject object = reply.toObject();
+    const QJsonValue list = object.value(QStringLiteral("items"));
+    if (list.isArray()) {
+        for (const QJsonValue &entry : list.toArray()) {
+            if (!entry.isObject())
+                throw AppError(QStringLiteral("Format résultats GIF invalide."));
+            items.append(GifSearchItem(entry.toObject()));
+        }
+        co_return items;
+    }
+    const QString error = Json::text(object.value(QStringLiteral("error"))).trimmed();
+    if (!error.isEmpty())
+        throw AppError(error);
+    co_return items;
+}

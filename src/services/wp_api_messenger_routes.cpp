@@ -1,0 +1,326 @@
+// Messenger servers, channels, members, directory, invites, presence and voice occupancy.
+
+#include "services/wp_api_service.h"
+#include "utils/app_error.h"
+#include "utils/multipart_form.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kMessenger = QStringLiteral("/wp-json/zentrovia/v1/messenger");
+
+QString id(qint64 value) {
+    return QString::number(value);
+}
+
+QString serversPath() {
+    return kMessenger + QStringLiteral("/servers");
+}
+QString serverPath(qint64 serverId) {
+    return serversPath() + QLatin1Char('/') + id(serverId);
+}
+QString serverMembersPath(qint64 serverId) {
+    return serverPath(serverId) + QStringLiteral("/members");
+}
+QString serverMemberPath(qint64 serverId, qint64 userId) {
+    return serverMembersPath(serverId) + QLatin1Char('/') + id(userId);
+}
+QString serverChannelsPath(qint64 serverId) {
+    return serverPath(serverId) + QStringLiteral("/channels");
+}
+QString serverMediaPath(qint64 serverId) {
+    return serverPath(serverId) + QStringLiteral("/media");
+}
+QString serverInvitesPath(qint64 serverId) {
+    return serverPath(serverId) + QStringLiteral("/invites");
+}
+QString serverJoinPath(qint64 serverId) {
+    return serverPath(serverId) + QStringLiteral("/join");
+}
+QString serverVoicePresencePath(qint64 serverId) {
+    return serverPath(serverId) + QStringLiteral("/voice-presence");
+}
+QString channelPath(qint64 channelId) {
+    return kMessenger + QStringLiteral("/channels/") + id(channelId);
+}
+QString directoryPath() {
+    return kMessenger + QStringLiteral("/directory");
+}
+QString invitePath(const QString &code) {
+    return kMessenger + QStringLiteral("/invites/") + code;
+}
+QString inviteJoinPath() {
+    return kMessenger + QStringLiteral("/invites/join");
+}
+QString myPresencePath() {
+    return kMessenger + QStringLiteral("/me/presence");
+}
+
+QJsonObject requireObject(const QJsonValue &reply, const QString &formatError) {
+    if (!reply.isObject())
+        throw AppError(formatError);
+    return reply.toObject();
+}
+
+// A list of objects under `servers`; a missing or wrong-shaped list is an empty one, but an entry of
+// the wrong shape means the reply cannot be trusted at all.
+QList<QJsonObject> serverList(const QJsonObject &reply, const QString &formatError) {
+    QList<QJsonObject> servers;
+    const QJsonValue list = reply.value(QStringLiteral("servers"));
+    if (!list.isArray())
+        return servers;
+    for (const QJsonValue &entry : list.toArray()) {
+        if (!entry.isObject())
+            throw AppError(formatError);
+        servers.append(entry.toObject());
+    }
+    return servers;
+}
+
+bool mentionsMissingRoute(const QString &printedError) {
+    const QString lower = printedError.toLower();
+    return lower.contains(QLatin1String("aucune route")) || lower.contains(QLatin1String("no route")) ||
+           lower.contains(QLatin1String("rest_no_route"));
+}
+
+} // namespace
+
+QCoro::Task<QList<QJsonObject>> WpApiService::fetchMessengerServers() const {
+    const QString formatError = QStringLiteral("Format serveurs Messenger invalide.");
+    const QJsonValue reply = co_await getJson(siteUri(serversPath()));
+    co_return serverList(requireObject(reply, formatError), formatError);
+}
+
+QCoro::Task<QJsonObject> WpApiService::fetchMessengerServer(qint64 serverId) const {
+    const QJsonValue reply = co_await getJson(siteUri(serverPath(serverId)));
+    co_return requireObject(reply, QStringLiteral("Format serveur Messenger invalide."));
+}
+
+QCoro::Task<QJsonObject> WpApiService::createMessengerServer(QString name, bool isPublic) const {
+    OrderedJsonObject body{{QStringLiteral("name"), name}, {QStringLiteral("is_public"), isPublic}};
+    co_return co_await postJson(siteUri(serversPath()), std::move(body));
+}
+
+QCoro::Task<QJsonObject> WpApiService::updateMessengerServer(qint64 serverId,
+                                                             MessengerServerChanges changes) const {
+    OrderedJsonObject body;
+    if (changes.name)
+        body.insert(QStringLiteral("name"), *changes.name);
+    if (changes.isPublic)
+        body.insert(QStringLiteral("is_public"), *changes.isPublic);
+    if (changes.clearIcon)
+        body.insert(QStringLiteral("clear_icon"), true);
+    if (changes.clearBanner)
+        body.insert(QStringLiteral("clear_banner"), true);
+    co_return co_await postJson(siteUri(serverPath(serverId)), std::move(body));
+}
+
+QCoro::Task<QJsonObject> WpApiService::uploadMessengerServerMedia(qint64 serverId, QString kind,
+                                                                  QString filePath) const {
+    const QString extension = imageExtension(filePath);
+    QByteArray contentType = "image/jpeg";
+    if (extension == QLatin1String("png"))
+        contentType = "image/png";
+    else if (extension == QLatin1String("gif"))
+        contentType = "image/gif";
+    else if (extension == QLatin1String("webp"))
+        contentType = "image/webp";
+
+    const QByteArray data = readUploadFile(filePath);
+    if (data.isEmpty())
+        throw AppError(QStringLiteral("Fichier image vide."));
+
+    MultipartForm form;
+    form.addField("kind",
+                  kind == QLatin1String("banner") ? QStringLiteral("banner") : QStringLiteral("icon"));
+    form.addFile("image", QStringLiteral("messenger-%1.%2").arg(kind, extension), contentType, data);
+    const HttpReply reply =
+        co_await postMultipart(siteUri(serverMediaPath(serverId)), form.contentType(), form.body());
+
+    const QString text = QString::fromUtf8(reply.body);
+    QJsonValue decoded;
+    if (!text.trimmed().isEmpty()) {
+        try {
+            decoded = Json::decode(text.toUtf8());
+        } catch (const AppError &) {
+            decoded = QJsonValue();
+        }
+    }
+    if (reply.status >= 200 && reply.status <= 299) {
+        if (decoded.isObject())
+            co_return decoded.toObject();
+        co_return QJsonObject{{QStringLiteral("success"), true}};
+    }
+    if (decoded.isObject()) {
+        const QJsonValue message = decoded.toObject().value(QStringLiteral("message"));
+        if (!message.isUndefined() && !message.isNull())
+            throw AppError(Json::textOf(message));
+    }
+    if (text.trimmed().isEmpty())
+        throw AppError(QStringLiteral("Upload impossible (%1).").arg(reply.status));
+    throw AppError(text);
+}
+
+QCoro::Task<QJsonObject> WpApiService::fetchMessengerServerMembers(qint64 serverId) const {
+    const QJsonValue reply = co_await getJson(siteUri(serverMembersPath(serverId)));
+    co_return requireObject(reply, QStringLiteral("Format membres Messenger invalide."));
+}
+
+QCoro::Task<QJsonObject> WpApiService::updateMessengerMemberRole(qint64 serverId, qint64 userId,
+                                                                 QString role) const {
+    OrderedJsonObject body{{QStringLiteral("role"), role}};
+    co_return co_await postJson(siteUri(serverMemberPath(serverId, userId)), std::move(body));
+}
+
+QCoro::Task<QJsonObject> WpApiService::removeMessengerMember(qint64 serverId, qint64 userId) const {
+    co_return co_await deleteJson(siteUri(serverMemberPath(serverId, userId)));
+}
+
+QCoro::Task<QJsonObject> WpApiService::createMessengerChannel(MessengerChannelDraft draft) const {
+    OrderedJsonObject body{{QStringLiteral("name"), draft.name}, {QStringLiteral("type"), draft.type}};
+    const QString icon = draft.iconKey.trimmed();
+    if (!icon.isEmpty())
+        body.insert(QStringLiteral("icon"), icon);
+    if (draft.type == QLatin1String("voice"))
+        body.insert(QStringLiteral("user_limit"), draft.userLimit);
+    co_return co_await postJson(siteUri(serverChannelsPath(draft.serverId)), std::move(body));
+}
+
+QCoro::Task<QJsonObject> WpApiService::updateMessengerChannel(MessengerChannelEdit edit) const {
+    OrderedJsonObject fallbackBody{{QStringLiteral("channel_id"), edit.channelId},
+                                   {QStringLiteral("name"), edit.name},
+                                   {QStringLiteral("icon"), edit.iconKey}};
+    OrderedJsonObject body{{QStringLiteral("name"), edit.name}, {QStringLiteral("icon"), edit.iconKey}};
+    if (edit.userLimit) {
+        fallbackBody.insert(QStringLiteral("user_limit"), *edit.userLimit);
+        body.insert(QStringLiteral("user_limit"), *edit.userLimit);
+    }
+
+    // Sites whose messenger plugin predates the channel route take edits through the server's channel
+    // list instead; the error text is all that tells the two apart.
+    try {
+        co_return co_await postJson(siteUri(channelPath(edit.channelId)), std::move(body));
+    } catch (const std::exception &error) {
+        if (!mentionsMissingRoute(errorDisplay(error)))
+            throw;
+    }
+
+    const QJsonObject reply =
+        co_await postJson(siteUri(serverChannelsPath(edit.serverId)), std::move(fallbackBody));
+    const QJsonValue channel = reply.value(QStringLiteral("channel"));
+    const qint64 returnedId =
+        channel.isObject() ? jsonInt(channel.toObject().value(QStringLiteral("id"))) : 0;
+    if (returnedId != edit.channelId)
+        throw AppError(
+            QStringLiteral("Le serveur Zentrovia n'a pas encore le plugin Messenger 0.5.7+. Déployez le "
+                           "plugin pour pouvoir modifier icône / nom / limite."));
+    co_return reply;
+}
+
+QCoro::Task<QList<QJsonObject>> WpApiService::fetchMessengerDirectory(QString search) const {
+    FormFields query;
+    const QString trimmed = search.trimmed();
+    if (!trimmed.isEmpty())
+        query.append({QStringLiteral("q"), trimmed});
+    query.append({QStringLiteral("include_joined"), QStringLiteral("1")});
+    const QString formatError = QStringLiteral("Format annuaire Messenger invalide.");
+    const QJsonValue reply = co_await getJson(siteUri(directoryPath(), query));
+    co_return serverList(requireObject(reply, formatError), formatError);
+}
+
+QCoro::Task<QJsonObject> WpApiService::joinMessengerPublicServer(qint64 serverId) const {
+    OrderedJsonObject body;
+    co_return co_await postJson(siteUri(serverJoinPath(serverId)), std::move(body));
+}
+
+QCoro::Task<QJsonObject> WpApiService::createMessengerInvite(qint64 serverId) const {
+    OrderedJsonObject body{{QStringLiteral("max_uses"), 0}, {QStringLiteral("expires_in"), 604800}};
+    co_return co_await postJson(siteUri(serverInvitesPath(serverId)), std::move(body));
+}
+
+QCoro::Task<QJsonObject> WpApiService::fetchMessengerInvite(QString linkOrCode) const {
+    const QString code = parseMessengerInviteCode(linkOrCode);
+    if (code.isEmpty())
+        throw AppError(QStringLiteral("Code d’invitation invalide."));
+    const QJsonValue reply = co_await getJson(siteUri(invitePath(code)));
+    co_return requireObject(reply, QStringLiteral("Format invitation invalide."));
+}
+
+QCoro::Task<QJsonObject> WpApiService::joinMessengerInvite(QString code) const {
+    OrderedJsonObject body{{QStringLiteral("code"), code.trimmed()}};
+    co_return co_await postJson(siteUri(inviteJoinPath()), std::move(body));
+}
+
+QString WpApiService::parseMessengerInviteCode(const QString &text) {
+    const QString input = text.trimmed();
+    if (input.isEmpty())
+        return {};
+    static const QRegularExpression link(
+        QStringLiteral("(?:messenger/invite/|zentrovia://invite/)([A-Za-z0-9]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = link.match(input);
+    if (match.hasMatch())
+        return match.captured(1);
+    QString code;
+    for (const QChar c : input) {
+        const char16_t u = c.unicode();
+        if ((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9'))
+            code += c;
+    }
+    return code;
+}
+
+QCoro::Task<QJsonObject> WpApiService::fetchMyPresence() const {
+    const QJsonValue reply = co_await getJson(siteUri(myPresencePath()));
+    co_return requireObject(reply, QStringLiteral("Format présence invalide."));
+}
+
+QCoro::Task<QJsonObject> WpApiService::setMyPresence(std::optional<QString> status) const {
+    const QString trimmed = status ? status->trimmed() : QString();
+    OrderedJsonObject body;
+    if (!trimmed.isEmpty())
+        body.insert(QStringLiteral("status"), trimmed);
+    else
+        body.insert(QStringLiteral("touch"), 1);
+    co_return co_await postJson(siteUri(myPresencePath()), std::move(body));
+}
+
+QCoro::Task<WpApiService::VoiceOccupancy>
+WpApiService::fetchMessengerServerVoicePresence(qint64 serverId) const {
+    const QJsonValue reply = co_await getJson(siteUri(serverVoicePresencePath(serverId)));
+    const QJsonObject object = requireObject(reply, QStringLiteral("Format présence vocale invalide."));
+    VoiceOccupancy occupancy;
+    const QJsonValue channels = object.value(QStringLiteral("channels"));
+    if (!channels.isObject())
+        co_return occupancy;
+    const QJsonObject byChannel = channels.toObject();
+    for (auto it = byChannel.begin(); it != byChannel.end(); ++it) {
+        const qint64 channelId = jsonInt(QJsonValue(it.key()));
+        if (channelId <= 0 || !it.value().isArray())
+            continue;
+        QList<VoicePeerEntry> peers;
+        for (const QJsonValue &entry : it.value().toArray()) {
+            if (entry.isObject())
+                peers.append(VoicePeerEntry(entry.toObject()));
+        }
+        occupancy.insert(channelId, peers);
+    }
+    co_return occupancy;
+}
+
+QString WpApiService::imageExtension(const QString &filePath) {
+    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
+    const QString name = filePath.split(separators).last().toLower();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot == name.size() - 1)
+        return QStringLiteral("jpg");
+    const QString extension = name.mid(dot + 1);
+    if (extension == QLatin1String("jpeg"))
+        return QStringLiteral("jpg");
+    if (extension == QLatin1String("jpg") || extension == QLatin1String("png") ||
+        extension == QLatin1String("gif") || extension == QLatin1String("webp"))
+        return extension;
+    return QStringLiteral("jpg");
+}

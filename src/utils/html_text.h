@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace HtmlText {
+
+/// The plain text of an HTML fragment: parsed by the HTML5 rules (character references decoded), the
+/// text of every text node joined in document order, no-break spaces made plain, the result trimmed.
+QString strip(const QString &html);
+
+} // namespace HtmlText

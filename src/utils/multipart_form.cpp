@@ -1,0 +1,73 @@
+#include "utils/multipart_form.h"
+
+#include "utils/app_error.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Quotes, CR and LF would end the disposition parameter early; browsers write them
+// percent-encoded, as the HTML form encoding says.
+QByteArray dispositionParam(const QByteArray &text) {
+    QByteArray out;
+    for (const char c : text) {
+        if (c == '"')
+            out += "%22";
+        else if (c == '\r')
+            out += "%0D";
+        else if (c == '\n')
+            out += "%0A";
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+MultipartForm::MultipartForm() {
+    QByteArray random(16, '\0');
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(random.data()), 4);
+    m_boundary = "----zvr" + random.toHex();
+}
+
+MultipartForm::MultipartForm(QByteArray boundary) : m_boundary(std::move(boundary)) {}
+
+void MultipartForm::addField(const QByteArray &name, const QString &value) {
+    m_parts += "--" + m_boundary + "\r\n";
+    m_parts += "Content-Disposition: form-data; name=\"" + dispositionParam(name) + "\"\r\n\r\n";
+    m_parts += value.toUtf8() + "\r\n";
+}
+
+void MultipartForm::addFile(const QByteArray &name, const QString &fileName, const QByteArray &contentType,
+                            const QByteArray &data) {
+    m_parts += "--" + m_boundary + "\r\n";
+    m_parts += "Content-Disposition: form-data; name=\"" + dispositionParam(name) + "\"; filename=\"" +
+               dispositionParam(fileName.toUtf8()) + "\"\r\n";
+    m_parts += "Content-Type: " + contentType + "\r\n\r\n";
+    m_parts += data + "\r\n";
+}
+
+QByteArray MultipartForm::contentType() const {
+    return "multipart/form-data; boundary=" + m_boundary;
+}
+
+QByteArray MultipartForm::body() const {
+    return m_parts + "--" + m_boundary + "--\r\n";
+}
+
+QString uploadFileName(const QString &filePath) {
+    const qsizetype cut =
+        std::max(filePath.lastIndexOf(QLatin1Char('/')), filePath.lastIndexOf(QLatin1Char('\\')));
+    return filePath.mid(cut + 1);
+}
+
+QByteArray readUploadFile(const QString &filePath) {
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Fichier illisible : %1").arg(uploadFileName(filePath)));
+    return file.readAll();
+}

@@ -1,0 +1,162 @@
+#include "utils/video_link_utils.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+// Host tests by role: containment unless noted.
+const QString kYoutubeShortDomain = QStringLiteral("youtu.be");
+const QString kYoutubeDomain = QStringLiteral("youtube.com");
+const QString kDailymotionDomain = QStringLiteral("dailymotion.com");
+const QString kDailymotionShortHost = QStringLiteral("dai.ly"); // tested by equality
+const QString kVimeoDomain = QStringLiteral("vimeo.com");
+
+// Hosts of the canonical URLs.
+const QString kYoutubeWebHost = QStringLiteral("www.youtube.com");
+const QString kYoutubeImageHost = QStringLiteral("img.youtube.com");
+const QString kDailymotionWebHost = QStringLiteral("www.dailymotion.com");
+const QString kVimeoWebHost = QStringLiteral("vimeo.com");
+
+/// The ids both services hand out are made of these characters. Anything else is refused so that a
+/// pasted text cannot reshape the watch or thumbnail URL built from the id.
+bool isPlainVideoId(const QString &id) {
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    return pattern.match(id).hasMatch();
+}
+
+/// Path segments as a URI parser gives them: the leading "/" dropped, split on "/", each segment
+/// percent-decoded, empty segments kept (an empty path has none).
+QStringList pathSegments(const QUrl &uri) {
+    QString path = uri.path(QUrl::FullyEncoded);
+    if (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    if (path.isEmpty())
+        return {};
+    QStringList segments;
+    for (const QString &segment : path.split(QLatin1Char('/')))
+        segments.append(QUrl::fromPercentEncoding(segment.toUtf8()));
+    return segments;
+}
+
+QString beforeUnderscore(const QString &segment) {
+    const qsizetype cut = segment.indexOf(QLatin1Char('_'));
+    return cut < 0 ? segment : segment.left(cut);
+}
+
+std::optional<QString> youtubeId(const QUrl &uri, const QString &host, const QStringList &segments) {
+    if (host.contains(kYoutubeShortDomain) && !segments.isEmpty())
+        return segments.first();
+    const QUrlQuery query(uri);
+    if (query.hasQueryItem(QStringLiteral("v")))
+        return query.queryItemValue(QStringLiteral("v"), QUrl::FullyDecoded);
+    const qsizetype embed = segments.indexOf(QStringLiteral("embed"));
+    if (embed >= 0) {
+        if (embed + 1 >= segments.size())
+            return std::nullopt;
+        return segments.at(embed + 1);
+    }
+    if (segments.contains(QStringLiteral("shorts")) && segments.size() >= 2)
+        return segments.at(1);
+    return std::nullopt;
+}
+
+std::optional<QString> dailymotionId(const QString &host, const QStringList &segments) {
+    if (host == kDailymotionShortHost && !segments.isEmpty())
+        return segments.first();
+    const qsizetype video = segments.indexOf(QStringLiteral("video"));
+    if (video >= 0) {
+        if (video + 1 >= segments.size())
+            return std::nullopt;
+        return beforeUnderscore(segments.at(video + 1));
+    }
+    if (segments.contains(QStringLiteral("embed")) && segments.size() >= 3)
+        return beforeUnderscore(segments.at(2));
+    return std::nullopt;
+}
+
+std::optional<QString> vimeoId(const QStringList &segments) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    for (qsizetype i = segments.size() - 1; i >= 0; --i) {
+        if (segments.at(i).isEmpty())
+            continue;
+        if (digits.match(segments.at(i)).hasMatch())
+            return segments.at(i);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+const QRegularExpression &urlInTextPattern() {
+    // The blanks are spelled out to take in the Unicode ones too: French text puts a no-break space
+    // before "!" or ":", and a link followed by one must end there as it does before a plain space.
+    static const QRegularExpression pattern(
+        QStringLiteral("https?://[^\\t\\n\\x{000B}\\f\\r \\x{00A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}"
+                       "\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}<>\"']+"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+const QRegularExpression &trailingPunctuationPattern() {
+    static const QRegularExpression pattern(QStringLiteral("[),.]+$"));
+    return pattern;
+}
+
+std::optional<VideoLinkInfo> parseVideoLink(const QString &text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const QRegularExpressionMatch match = urlInTextPattern().match(trimmed);
+    QString candidate = match.hasMatch() ? match.captured(0) : trimmed;
+    candidate.remove(trailingPunctuationPattern());
+
+    const QUrl uri(candidate);
+    if (!uri.isValid() || uri.scheme().isEmpty())
+        return std::nullopt;
+    const QString host = uri.host().toLower();
+    const QStringList segments = pathSegments(uri);
+
+    if (host.contains(kYoutubeShortDomain) || host.contains(kYoutubeDomain)) {
+        const std::optional<QString> id = youtubeId(uri, host, segments);
+        if (!id || id->size() < 6 || !isPlainVideoId(*id))
+            return std::nullopt;
+        return VideoLinkInfo(QStringLiteral("youtube"),
+                             QStringLiteral("https://%1/watch?v=%2").arg(kYoutubeWebHost, *id),
+                             QStringLiteral("https://%1/vi/%2/hqdefault.jpg").arg(kYoutubeImageHost, *id));
+    }
+    if (host.contains(kDailymotionDomain) || host == kDailymotionShortHost) {
+        const std::optional<QString> id = dailymotionId(host, segments);
+        if (!id || id->isEmpty() || !isPlainVideoId(*id))
+            return std::nullopt;
+        return VideoLinkInfo(QStringLiteral("dailymotion"),
+                             QStringLiteral("https://%1/video/%2").arg(kDailymotionWebHost, *id),
+                             QStringLiteral("https://%1/thumbnail/video/%2").arg(kDailymotionWebHost, *id));
+    }
+    if (host.contains(kVimeoDomain)) {
+        const std::optional<QString> id = vimeoId(segments);
+        if (!id)
+            return std::nullopt;
+        return VideoLinkInfo(QStringLiteral("vimeo"), QStringLiteral("https://%1/%2").arg(kVimeoWebHost, *id),
+                             std::nullopt);
+    }
+    return std::nullopt;
+}
+
+QList<VideoLinkInfo> extractVideoLinks(const QString &text) {
+    QList<VideoLinkInfo> links;
+    QSet<QString> seen;
+    auto matches = urlInTextPattern().globalMatch(text);
+    while (matches.hasNext()) {
+        const std::optional<VideoLinkInfo> link = parseVideoLink(matches.next().captured(0));
+        if (!link || seen.contains(link->url()))
+            continue;
+        seen.insert(link->url());
+        links.append(*link);
+    }
+    return links;
+}

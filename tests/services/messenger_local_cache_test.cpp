@@ -1,0 +1,339 @@
+#include "services/messenger_local_cache.h"
+#include "services/wp_api_service_testing.h"
+#include "support/test_support.h"
+#include "utils/app_error.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QThread>
+#include <sqlite3.h>
+#include <vector>
+
+namespace {
+
+const QString kOriginA = QStringLiteral("https://www.zentrovia.fr");
+const QString kOriginB = QStringLiteral("https://staging.zentrovia.fr");
+
+MessengerLocalCache &cache() {
+    return MessengerLocalCache::instance();
+}
+
+QJsonObject server(int id, const QString &name) {
+    return QJsonObject{{"id", id}, {"name", name}};
+}
+
+/// Direct access to the database file, beside the cache's own connection.
+class RawDb {
+public:
+    explicit RawDb(const QString &path) {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            ADD_FAILURE() << "cannot open " << path.toStdString();
+    }
+    ~RawDb() { sqlite3_close(m_db); }
+
+    struct Row {
+        QString value;
+        qint64 updatedAt = 0;
+    };
+
+    /// Every row of kv by key.
+    QMap<QString, Row> rows() const {
+        QMap<QString, Row> out;
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(m_db, "SELECT k, v, updated_at FROM kv", -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            out.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
+                       {QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))),
+                        sqlite3_column_int64(stmt, 2)});
+        }
+        sqlite3_finalize(stmt);
+        return out;
+    }
+
+    QString scalar(const char *sql) const {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
+        QString value;
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        return value;
+    }
+
+    void write(const QString &key, const QByteArray &value) {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(m_db, "INSERT OR REPLACE INTO kv (k, v, updated_at) VALUES (?1, ?2, 0)", -1, &stmt,
+                           nullptr);
+        const QByteArray k = key.toUtf8();
+        sqlite3_bind_text(stmt, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 2, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+        sqlite3_finalize(stmt);
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+class MessengerLocalCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        WpApiServiceTesting::setSettings(kOriginA);
+        MessengerLocalCache::resetForTesting();
+        MessengerLocalCache::setDirectoryForTesting(dir.path());
+    }
+    void TearDown() override {
+        MessengerLocalCache::resetForTesting();
+        MessengerLocalCache::setDirectoryForTesting({});
+        WpApiServiceTesting::restoreSettings();
+    }
+
+    /// A new start of the application: the database is opened again, under the given origin.
+    void restart(const QString &origin) {
+        MessengerLocalCache::resetForTesting();
+        WpApiServiceTesting::setSettings(origin);
+    }
+
+    QString dbPath() const { return dir.filePath(QStringLiteral("zvr_messenger_cache.db")); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(MessengerLocalCacheTest, FirstStartCreatesTheTableAndRecordsTheOrigin) {
+    EXPECT_TRUE(runSync(cache().getServers()).isEmpty());
+
+    ASSERT_TRUE(QFile::exists(dbPath()));
+    RawDb raw(dbPath());
+    EXPECT_EQ(raw.scalar("SELECT group_concat(name) FROM sqlite_master"), "kv,sqlite_autoindex_kv_1");
+    EXPECT_EQ(
+        raw.scalar("SELECT sql FROM sqlite_master WHERE name = 'kv'").simplified(),
+        "CREATE TABLE kv ( k TEXT PRIMARY KEY NOT NULL, v TEXT NOT NULL, updated_at INTEGER NOT NULL )");
+    EXPECT_EQ(raw.scalar("PRAGMA user_version"), "1");
+    const auto rows = raw.rows();
+    ASSERT_EQ(rows.keys(), QStringList{"scope_origin"});
+    EXPECT_EQ(rows.value("scope_origin").value, kOriginA);
+}
+
+TEST_F(MessengerLocalCacheTest, AnotherOriginEmptiesTheCacheBeforeTheFirstRead) {
+    runSync(cache().putServers(QJsonArray{server(1, "Rétro")}));
+    runSync(cache().putServerDetail(1, QJsonObject{{"server", server(1, "Rétro")}, {"role", "owner"}}));
+    runSync(cache().putChannelMessages(4, QJsonObject{{"messages", QJsonArray{}}}));
+
+    // Same origin: everything is still there after a restart.
+    restart(kOriginA);
+    EXPECT_EQ(runSync(cache().getServers()).size(), 1);
+
+    restart(kOriginB);
+    // The first call after the restart is a read: it must already see the emptied table.
+    EXPECT_FALSE(runSync(cache().getServerDetail(1)).has_value());
+    EXPECT_TRUE(runSync(cache().getServers()).isEmpty());
+    EXPECT_FALSE(runSync(cache().getChannelMessages(4)).has_value());
+    const auto rows = RawDb(dbPath()).rows();
+    ASSERT_EQ(rows.keys(), QStringList{"scope_origin"});
+    EXPECT_EQ(rows.value("scope_origin").value, kOriginB);
+}
+
+TEST_F(MessengerLocalCacheTest, AnotherMemberOrASignOutDropsEveryEntry) {
+    runSync(cache().setSignedInMember(5));
+    runSync(cache().putServers(QJsonArray{server(1, "Rétro")}));
+    runSync(cache().putChannelMessages(4, QJsonObject{{"messages", QJsonArray{1}}}));
+
+    // The same member again, also after a restart, keeps the entries.
+    runSync(cache().setSignedInMember(5));
+    restart(kOriginA);
+    runSync(cache().setSignedInMember(5));
+    EXPECT_EQ(runSync(cache().getServers()).size(), 1);
+
+    runSync(cache().setSignedInMember(6));
+    EXPECT_TRUE(runSync(cache().getServers()).isEmpty());
+    EXPECT_FALSE(runSync(cache().getChannelMessages(4)).has_value());
+    auto rows = RawDb(dbPath()).rows();
+    EXPECT_EQ(rows.keys(), (QStringList{"scope_member", "scope_origin"}));
+    EXPECT_EQ(rows.value("scope_member").value, "6");
+    EXPECT_EQ(rows.value("scope_origin").value, kOriginA);
+
+    runSync(cache().putServers(QJsonArray{server(2, "Speedrun")}));
+    runSync(cache().clearForSignOut());
+    EXPECT_TRUE(runSync(cache().getServers()).isEmpty());
+    EXPECT_EQ(RawDb(dbPath()).rows().keys(), QStringList{"scope_origin"});
+
+    // Entries written while nobody is recorded (a late write after sign-out) are nobody's: the next
+    // sign-in drops them, whoever it is.
+    runSync(cache().putServers(QJsonArray{server(3, "Orphelin")}));
+    runSync(cache().setSignedInMember(6));
+    EXPECT_TRUE(runSync(cache().getServers()).isEmpty());
+}
+
+TEST_F(MessengerLocalCacheTest, SecondWriteOfAKeyReplacesValueAndTime) {
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    runSync(cache().putServerDetail(12, QJsonObject{{"role", "member"}}));
+    const qint64 first = RawDb(dbPath()).rows().value("server_12").updatedAt;
+    QThread::msleep(5);
+    runSync(cache().putServerDetail(12, QJsonObject{{"role", "admin"}}));
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+
+    const auto rows = RawDb(dbPath()).rows();
+    EXPECT_EQ(rows.size(), 2); // scope_origin and server_12
+    const RawDb::Row row = rows.value("server_12");
+    EXPECT_EQ(row.value, R"({"role":"admin"})");
+    EXPECT_GE(first, before);
+    EXPECT_GT(row.updatedAt, first);
+    EXPECT_LE(row.updatedAt, after);
+    EXPECT_EQ(runSync(cache().getServerDetail(12)).value(), (QJsonObject{{"role", "admin"}}));
+}
+
+TEST_F(MessengerLocalCacheTest, ChannelMessagesKeepOnlyTheirThreeMembers) {
+    const QJsonArray messages{QJsonObject{{"id", 1}, {"content", "Salut à tous !"}}};
+    runSync(cache().putChannelMessages(
+        7, QJsonObject{
+               {"messages", messages}, {"pinned_messages", QJsonArray{}}, {"can_pin", true}, {"extra", 1}}));
+    runSync(cache().putChannelMessages(
+        8, QJsonObject{{"messages", messages}, {"pinned_messages", QJsonArray{}}}));
+
+    const auto rows = RawDb(dbPath()).rows();
+    EXPECT_EQ(rows.value("messages_7").value,
+              R"({"messages":[{"content":"Salut à tous !","id":1}],"pinned_messages":[],"can_pin":true})");
+    EXPECT_EQ(rows.value("messages_8").value,
+              R"({"messages":[{"content":"Salut à tous !","id":1}],"pinned_messages":[],"can_pin":null})");
+    const QJsonObject read = runSync(cache().getChannelMessages(8)).value();
+    EXPECT_EQ(read.keys(), (QStringList{"can_pin", "messages", "pinned_messages"}));
+    EXPECT_TRUE(read.value("can_pin").isNull());
+    EXPECT_EQ(read.value("messages").toArray(), messages);
+}
+
+TEST_F(MessengerLocalCacheTest, WrongShapesReadAsEmptyOrNone) {
+    runSync(cache().ensureReady());
+    struct Case {
+        const char *stored;
+        int servers;      // objects that getServers gives
+        bool objectFound; // whether server_5 and messages_5 read as a map
+    };
+    const QList<Case> cases = {
+        {R"({"id":1})", 0, true}, {R"([1,{"id":1},"x",null,[2],{"id":2}])", 2, false},
+        {R"([])", 0, false},      {R"("texte")", 0, false},
+        {R"(42)", 0, false},      {R"(null)", 0, false},
+        {R"({"id":)", 0, false},  {"", 0, false},
+    };
+    RawDb raw(dbPath());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        for (const QString key : {"servers", "server_5", "messages_5"})
+            raw.write(key, c.stored);
+        EXPECT_EQ(runSync(cache().getServers()).size(), c.servers);
+        EXPECT_EQ(runSync(cache().getServerDetail(5)).has_value(), c.objectFound);
+        EXPECT_EQ(runSync(cache().getChannelMessages(5)).has_value(), c.objectFound);
+    }
+}
+
+TEST_F(MessengerLocalCacheTest, ServerAndChannelOfTheSameIdDoNotCollide) {
+    runSync(cache().putServerDetail(5, QJsonObject{{"role", "owner"}}));
+    runSync(cache().putChannelMessages(5, QJsonObject{{"messages", QJsonArray{}}}));
+    EXPECT_EQ(runSync(cache().getServerDetail(5)).value(), (QJsonObject{{"role", "owner"}}));
+    EXPECT_EQ(runSync(cache().getChannelMessages(5)).value().value("messages"), QJsonArray{});
+    const auto rows = RawDb(dbPath()).rows();
+    EXPECT_TRUE(rows.contains("server_5"));
+    EXPECT_TRUE(rows.contains("messages_5"));
+    EXPECT_FALSE(runSync(cache().getServerDetail(7)).has_value());
+}
+
+TEST_F(MessengerLocalCacheTest, KeysAndValuesAreBoundNotSpliced) {
+    const QString name = QStringLiteral("l'équipe\"); DROP TABLE kv; --");
+    runSync(cache().putServers(QJsonArray{server(1, name)}));
+    EXPECT_EQ(runSync(cache().getServers()).value(0).value("name").toString(), name);
+}
+
+TEST_F(MessengerLocalCacheTest, UnusableDirectoryFailsEveryCallAndALaterCallOpensAgain) {
+    // A folder whose parent is a file can be made by nobody, root included.
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    MessengerLocalCache::setDirectoryForTesting(blocker + QStringLiteral("/app"));
+
+    const auto expectDbFailure = [](auto &&call) {
+        try {
+            call();
+            ADD_FAILURE() << "expected a database failure";
+        } catch (const AppError &error) {
+            EXPECT_TRUE(error.message().startsWith("Erreur SQLite ")) << error.message().toStdString();
+        }
+    };
+    expectDbFailure([] { runSync(cache().ensureReady()); });
+    expectDbFailure([] { runSync(cache().getServers()); });
+    expectDbFailure([] { runSync(cache().putServers(QJsonArray{server(1, "Rétro")})); });
+    expectDbFailure([] { runSync(cache().getChannelMessages(3)); });
+
+    // Callers that arrive during one failing opening all get its failure.
+    const auto together = []() -> QCoro::Task<int> {
+        auto a = cache().getServers();
+        auto b = cache().putServerDetail(1, {});
+        auto c = cache().getServerDetail(1);
+        int failures = 0;
+        try {
+            co_await std::move(a);
+        } catch (const AppError &) {
+            ++failures;
+        }
+        try {
+            co_await std::move(b);
+        } catch (const AppError &) {
+            ++failures;
+        }
+        try {
+            co_await std::move(c);
+        } catch (const AppError &) {
+            ++failures;
+        }
+        co_return failures;
+    };
+    EXPECT_EQ(runSync(together()), 3);
+
+    ASSERT_TRUE(QFile::remove(blocker));
+    runSync(cache().putServers(QJsonArray{server(1, "Rétro")}));
+    EXPECT_EQ(runSync(cache().getServers()).size(), 1);
+    EXPECT_TRUE(QFile::exists(blocker + QStringLiteral("/app/zvr_messenger_cache.db")));
+}
+
+TEST_F(MessengerLocalCacheTest, CallsRunInSubmissionOrderAndAnswerOnTheCallersThread) {
+    // The first calls arrive while the database is still opening, the later ones once it is open.
+    const auto scenario = []() -> QCoro::Task<QStringList> {
+        std::vector<QCoro::Task<>> puts;
+        std::vector<QCoro::Task<QList<QJsonObject>>> gets;
+        for (int round = 0; round < 40; ++round) {
+            puts.push_back(cache().putServers(QJsonArray{server(round, QStringLiteral("v%1").arg(round))}));
+            gets.push_back(cache().getServers());
+        }
+        QStringList seen;
+        bool onCallerThread = true;
+        for (int round = 0; round < 40; ++round) {
+            co_await std::move(puts[round]);
+            const QList<QJsonObject> servers = co_await std::move(gets[round]);
+            onCallerThread =
+                onCallerThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+            seen.append(servers.value(0).value("name").toString());
+        }
+        // Writes that nobody awaits are still seen by the next read.
+        auto unawaited = cache().putServerDetail(9, QJsonObject{{"role", "admin"}});
+        const std::optional<QJsonObject> detail = co_await cache().getServerDetail(9);
+        seen.append(detail ? detail->value("role").toString() : QStringLiteral("none"));
+        if (!onCallerThread)
+            seen.append(QStringLiteral("wrong thread"));
+        co_return seen;
+    };
+    QStringList expected;
+    for (int round = 0; round < 40; ++round)
+        expected.append(QStringLiteral("v%1").arg(round));
+    expected.append(QStringLiteral("admin"));
+
+    EXPECT_EQ(runSync(scenario()), expected);
+    // Once open, a second burst keeps its order too.
+    EXPECT_EQ(runSync(scenario()), expected);
+}
+
+} // namespace

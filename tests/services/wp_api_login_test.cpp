@@ -1,0 +1,480 @@
+#include "routes_auth.h"
+#include "services/wp_api_service_testing.h"
+#include "site_accounts.h"
+#include "site_routes.h"
+#include "services/messenger_local_cache.h"
+#include "support/test_support.h"
+#include "utils/app_error.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using T = WpApiServiceTesting;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kMobile = QStringLiteral("/wp-json/zentrovia/v1/mobile");
+const QString kLoginRoute = kMobile + "/login";
+const QString kAdminPost = QStringLiteral("/wp-admin/admin-post.php");
+const QString kWpLogin = QStringLiteral("/wp-login.php");
+const QString kMemberArea = QStringLiteral("/espace-membre");
+const QString kComplete = kMobile + "/oauth/complete";
+const QString kStoreKey = QStringLiteral("zvr_wp_cookie_map_v1");
+const QString kTimedOut = QStringLiteral("Délai dépassé : finalisez la connexion dans le navigateur.");
+
+SiteReply noRoute() {
+    return SiteReply::wpError(404, QStringLiteral("rest_no_route"),
+                              QStringLiteral("Aucune route correspondante."));
+}
+
+SiteReply pageWithoutNonce() {
+    return SiteReply::html("<html><body><p>Bienvenue</p></body></html>");
+}
+
+// The poll clock of the OAuth completion, driven by the test: every pause moves it on at once.
+struct DrivenClock {
+    std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    int pauses = 0;
+    std::function<void(int)> onPause;
+};
+
+QCoro::Task<> pause(DrivenClock *clock, std::chrono::milliseconds length) {
+    clock->now += length;
+    ++clock->pauses;
+    if (clock->onPause)
+        clock->onPause(clock->pauses);
+    co_return;
+}
+
+class LoginTest : public SiteTest {
+protected:
+    void SetUp() override {
+        SiteTest::SetUp();
+        registerAuthRoutes(*site);
+        registerMemberRoutes(*site);
+    }
+    void TearDown() override {
+        T::resetOauthClock();
+        SiteTest::TearDown();
+    }
+
+    bool login(const QString &password = QStringLiteral("motdepasse"), bool remember = false) {
+        return runSync(api.loginMember(QStringLiteral("camille"), password, remember));
+    }
+    int count(const QString &path) const { return int(site->requestsTo(path).size()); }
+    QStringList jarNames() const {
+        QStringList names;
+        for (const auto &[name, value] : T::jar())
+            names.append(name);
+        return names;
+    }
+    /// Whether the site knows the jar's member, as a restart would find out.
+    bool siteKnowsJar() {
+        try {
+            runSync(api.fetchCurrentUser());
+            return true;
+        } catch (const AppError &) {
+            return false;
+        }
+    }
+    void driveClock() {
+        T::setOauthClock({[this] { return clock.now; },
+                          [this](std::chrono::milliseconds length) { return pause(&clock, length); }, 2000ms,
+                          180000ms});
+    }
+    QString startAttempt() {
+        const QJsonObject start = runSync(api.startOauthLogin(QStringLiteral("microsoft")));
+        return start.value("state").toString();
+    }
+
+    WpApiService api;
+    DrivenClock clock;
+};
+
+QStringList formNames(const SiteRequest &request) {
+    QStringList names;
+    for (const auto &[name, value] : request.form)
+        names.append(name);
+    return names;
+}
+
+// ---- password login, route by route
+
+TEST_F(LoginTest, MobileRouteSignsInAlone) {
+    T::setCookie("zv_consent", "oui"); // never sent to the login route
+    EXPECT_TRUE(login());
+    ASSERT_EQ(count(kLoginRoute), 1);
+    const SiteRequest request = site->requestsTo(kLoginRoute).first();
+    EXPECT_EQ(formNames(request), QStringList({"username", "password", "remember"}));
+    EXPECT_EQ(request.formValue("remember"), "0");
+    EXPECT_TRUE(request.header("cookie").isEmpty());
+    EXPECT_EQ(request.header("content-type"), "application/x-www-form-urlencoded; charset=utf-8");
+    EXPECT_EQ(site->requests().size(), 1);
+    EXPECT_TRUE(WpApiService::hasWpSession());
+    EXPECT_TRUE(siteKnowsJar());
+}
+
+TEST_F(LoginTest, RememberDecidesWhatProtectedStorageKeeps) {
+    EXPECT_TRUE(login(QStringLiteral("motdepasse"), false));
+    EXPECT_TRUE(store.entries.isEmpty());
+    EXPECT_EQ(store.writes, 0);
+    T::resetJar(); // a restart
+    EXPECT_FALSE(siteKnowsJar());
+
+    EXPECT_TRUE(login(QStringLiteral("motdepasse"), true));
+    ASSERT_TRUE(store.entries.contains(kStoreKey));
+    EXPECT_TRUE(store.entries.value(kStoreKey).contains(SiteAccounts::kLoginCookie));
+    T::resetJar();
+    EXPECT_TRUE(siteKnowsJar());
+}
+
+TEST_F(LoginTest, MemberFormWithTheHomePageNonce) {
+    site->script("POST", kLoginRoute, noRoute().withHeader("Set-Cookie", "zv_visit=1; path=/"));
+    EXPECT_TRUE(login(QStringLiteral("motdepasse"), true));
+
+    EXPECT_EQ(count("/"), 1);
+    EXPECT_EQ(count(kMemberArea), 1); // only the redirect, not the nonce page
+    const SiteRequest post = site->requestsTo(kAdminPost).value(0);
+    const QList<std::pair<QString, QString>> expected{
+        {"action", "zentrovia_member_login"},
+        {"member_popup_context", "1"},
+        {"member_username", "camille"},
+        {"member_password", "motdepasse"},
+        {"member_remember", "1"},
+        {"zentrovia_member_login_nonce", "7f3c9a1e52"},
+    };
+    EXPECT_EQ(post.form, expected);
+    // The relative Location is followed once on the site, with the cookies the POST brought.
+    const SiteRequest landing = site->requestsTo(kMemberArea).value(0);
+    EXPECT_EQ(landing.queryValue("member_action"), "dashboard");
+    EXPECT_TRUE(landing.cookies().contains(SiteAccounts::kLoginCookie));
+    EXPECT_TRUE(jarNames().contains("zv_visit")); // what route 1 left stays
+    EXPECT_EQ(count(kWpLogin), 0);
+    T::resetJar();
+    EXPECT_TRUE(siteKnowsJar());
+}
+
+TEST_F(LoginTest, NonceFromTheMemberAreaWhenTheHomePageFails) {
+    site->script("POST", kLoginRoute, noRoute());
+    site->script("GET", "/", SiteReply::html("<p>Erreur</p>", 500));
+    site->scriptOnce(
+        "GET", kMemberArea,
+        SiteReply::html("<form><INPUT type='hidden' value='a1b2c3' NAME=\"zentrovia_member_login_nonce\">"
+                        "</form>"));
+    site->store<SiteLoginNonce>().value = QStringLiteral("a1b2c3");
+    EXPECT_TRUE(login());
+    EXPECT_EQ(site->requestsTo(kAdminPost).value(0).formValue("zentrovia_member_login_nonce"), "a1b2c3");
+}
+
+TEST_F(LoginTest, MobileRouteWithoutCookiesFallsThrough) {
+    site->script("POST", kLoginRoute, SiteReply::json(QJsonObject{{"success", true}}));
+    EXPECT_TRUE(login());
+    EXPECT_EQ(count(kAdminPost), 1);
+}
+
+TEST_F(LoginTest, WordPressLoginPageWhenNoPageHasANonce) {
+    site->script("POST", kLoginRoute, noRoute());
+    site->script("GET", "/", pageWithoutNonce());
+    site->script("GET", kMemberArea, pageWithoutNonce());
+    EXPECT_TRUE(login(QStringLiteral("motdepasse"), true));
+
+    const SiteRequest post = site->requestsTo(kWpLogin).value(0);
+    const QList<std::pair<QString, QString>> expected{
+        {"log", "camille"},
+        {"pwd", "motdepasse"},
+        {"rememberme", "forever"},
+        {"wp-submit", "Log In"},
+        {"redirect_to", site->origin() + "/wp-admin/profile.php"},
+        {"testcookie", "1"},
+    };
+    EXPECT_EQ(post.form, expected);
+    EXPECT_TRUE(post.header("cookie").isEmpty());
+    EXPECT_EQ(count("/wp-admin/profile.php"), 0); // its redirect is not followed
+    EXPECT_EQ(count(kMobile + "/me"), 1);
+    EXPECT_EQ(count(kAdminPost), 0);
+    EXPECT_TRUE(store.entries.contains(kStoreKey));
+}
+
+TEST_F(LoginTest, WordPressCookiesWithoutAMemberAreNoSignIn) {
+    site->script("POST", kLoginRoute, noRoute());
+    site->script("GET", "/", pageWithoutNonce());
+    site->script("GET", kMemberArea, pageWithoutNonce());
+    site->script(
+        "POST", kWpLogin,
+        SiteReply::empty(302).withHeader("Set-Cookie", SiteAccounts::kLoginCookie.toUtf8() + "=forged"));
+    EXPECT_FALSE(login(QStringLiteral("motdepasse"), true));
+    EXPECT_EQ(store.writes, 0);
+}
+
+// A wrong password fails on each route, also when the jar already holds cookies from before
+// (a stale session, what an earlier route left) that the old rule "the jar is not empty" took for a
+// sign-in.
+TEST_F(LoginTest, WrongPasswordFailsOnEveryRoute) {
+    enum class Route { Mobile, MemberForm, WordPress };
+    for (const Route route : {Route::Mobile, Route::MemberForm, Route::WordPress}) {
+        for (const bool staleJar : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "route " << int(route) << ", stale jar " << staleJar);
+            site->clearScripts();
+            site->clearRequests();
+            T::resetJar();
+            if (staleJar) {
+                T::setCookie(SiteAccounts::kLoginCookie, "1%7Cexpired");
+                T::setCookie("wordpress_test_cookie", "WP%20Cookie%20check");
+            }
+            if (route != Route::Mobile)
+                site->script("POST", kLoginRoute, noRoute().withHeader("Set-Cookie", "zv_visit=1"));
+            if (route == Route::WordPress) {
+                site->script("GET", "/", pageWithoutNonce());
+                site->script("GET", kMemberArea, pageWithoutNonce());
+            }
+            EXPECT_FALSE(login(QStringLiteral("mauvais"), true));
+            EXPECT_FALSE(store.entries.contains(kStoreKey));
+            EXPECT_EQ(count(kWpLogin), route == Route::WordPress ? 1 : 0);
+        }
+    }
+}
+
+TEST_F(LoginTest, RefusedMemberFormDoesNotFallBack) {
+    site->script("POST", kLoginRoute, noRoute().withHeader("Set-Cookie", "zv_visit=1"));
+    site->script("POST", kAdminPost,
+                 SiteReply::html("<p>Interdit</p>", 403)
+                     .withHeader("Set-Cookie", SiteAccounts::kLoginCookie.toUtf8() + "=1%7Cabc"));
+    EXPECT_FALSE(login());
+    EXPECT_EQ(count(kWpLogin), 0);
+}
+
+TEST_F(LoginTest, MemberFormRedirectsStayOnTheSite) {
+    StandInSite elsewhere;
+    elsewhere.route("*", ".*", [](const SiteRequest &) { return SiteReply::html("<p>ailleurs</p>"); });
+    ASSERT_TRUE(elsewhere.listen());
+    site->script("POST", kLoginRoute, noRoute());
+
+    // The POST's own Location names another origin: not followed.
+    SiteReply away = SiteReply::empty(302).withHeader("Location", (elsewhere.origin() + "/piege").toUtf8());
+    for (const auto &[name, value] : site->store<SiteAccounts>().loginCookieHeaders(1))
+        away.withHeader(name, value);
+    site->scriptOnce("POST", kAdminPost, away);
+    EXPECT_TRUE(login());
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+
+    // The landing page on the site redirects elsewhere: that hop is not taken either.
+    T::resetJar();
+    site->script("GET", kMemberArea,
+                 SiteReply::empty(302).withHeader("Location", (elsewhere.origin() + "/piege").toUtf8()));
+    EXPECT_TRUE(login());
+    EXPECT_EQ(count(kMemberArea), 1);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+TEST_F(LoginTest, TransportFailureOfTheLastRouteReachesTheCaller) {
+    // Route 1 and the nonce pages fail quietly; the WordPress login page's failure is the result.
+    site.reset();
+    try {
+        login();
+        ADD_FAILURE() << "expected a transport failure";
+    } catch (const AppError &e) {
+        EXPECT_EQ(e.kind(), AppError::Kind::Transport);
+    }
+}
+
+TEST(LoginNonce, Extraction) {
+    struct Case {
+        const char *page;
+        std::optional<QString> nonce;
+    };
+    const QList<Case> cases{
+        {R"(<input type="hidden" name="zentrovia_member_login_nonce" value="abc123">)", "abc123"},
+        {R"(<input value='v-before' type=hidden name='zentrovia_member_login_nonce'>)", "v-before"},
+        {R"(<INPUT NAME="ZENTROVIA_MEMBER_LOGIN_NONCE" VALUE="UP">)", "UP"},
+        {R"(<input name="zentrovia_member_login_nonce' value="mixed">)", "mixed"},
+        {"<input\n  type=\"hidden\"\n  name=\"zentrovia_member_login_nonce\"\n  value=\" spaced \"\n/>",
+         "spaced"},
+        {R"(<input name="zentrovia_member_login_nonce" value=""><input name="zentrovia_member_login_nonce" value="second">)",
+         "second"},
+        {R"(<input name="zentrovia_member_login_nonce" value="   "><input name="zentrovia_member_login_nonce" value='n2'>)",
+         "n2"},
+        {R"(<input name="other_nonce" value="nope"><input name="zentrovia_member_login_nonce">)",
+         std::nullopt},
+        {R"(<input name=zentrovia_member_login_nonce value="unquoted-name">)", std::nullopt},
+        {R"(<p>name="zentrovia_member_login_nonce" value="not-an-input"</p>)", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(T::extractLoginNonce(QString::fromUtf8(c.page)), c.nonce) << c.page;
+}
+
+// ---- logout
+
+TEST_F(LoginTest, LogoutEmptiesAndForgetsTheJar) {
+    ASSERT_TRUE(login(QStringLiteral("motdepasse"), true));
+    const auto cookies = T::jar();
+    runSync(api.logout());
+    EXPECT_TRUE(T::jar().isEmpty());
+    EXPECT_FALSE(store.entries.contains(kStoreKey));
+    const SiteRequest request = site->requestsTo(kAdminPost).value(0);
+    EXPECT_EQ(request.form, (QList<std::pair<QString, QString>>{{"action", "zentrovia_member_logout"}}));
+    EXPECT_TRUE(request.cookies().contains(SiteAccounts::kLoginCookie));
+    // The site closed the session too.
+    for (const auto &[name, value] : cookies)
+        T::setCookie(name, value);
+    EXPECT_FALSE(siteKnowsJar());
+}
+
+TEST_F(LoginTest, LogoutDropsTheMessengerCacheOfTheMemberWhoLeft) {
+    MessengerLocalCache::setDirectoryForTesting(tempDir.path());
+    MessengerLocalCache::resetForTesting();
+    MessengerLocalCache &cache = MessengerLocalCache::instance();
+    runSync(cache.setSignedInMember(1));
+    runSync(cache.putServers(QJsonArray{QJsonObject{{"id", 5}, {"name", "Rolistes"}}}));
+    ASSERT_EQ(runSync(cache.getServers()).size(), 1);
+    runSync(api.logout());
+    EXPECT_TRUE(runSync(cache.getServers()).isEmpty());
+    MessengerLocalCache::resetForTesting();
+    MessengerLocalCache::setDirectoryForTesting({});
+}
+
+TEST_F(LoginTest, LogoutWhileTheSiteIsUnreachable) {
+    ASSERT_TRUE(login(QStringLiteral("motdepasse"), true));
+    site.reset(); // nobody listens there any more
+    runSync(api.logout());
+    EXPECT_TRUE(T::jar().isEmpty());
+    EXPECT_FALSE(store.entries.contains(kStoreKey));
+}
+
+// ---- OAuth
+
+TEST_F(LoginTest, OauthProviders) {
+    const QList<QJsonObject> providers = runSync(api.fetchOauthProviders());
+    ASSERT_EQ(providers.size(), 2);
+    EXPECT_EQ(providers[0].value("id").toString(), "microsoft");
+    EXPECT_TRUE(providers[1].value("enabled").toBool());
+
+    for (const SiteReply &reply :
+         {SiteReply::rawJson(R"([{"id":"google"}])"), SiteReply::rawJson(R"({"providers":{"id":"google"}})"),
+          SiteReply::rawJson(R"({"providers":[{"id":"google"},"microsoft"]})"), SiteReply::rawJson(R"({})"),
+          SiteReply::html("<p>Erreur</p>", 500), SiteReply::rawJson(R"({"providers":[]})", 201)}) {
+        site->scriptOnce("GET", kMobile + "/oauth/providers", reply);
+        EXPECT_TRUE(runSync(api.fetchOauthProviders()).isEmpty()) << reply.body.data();
+    }
+}
+
+TEST_F(LoginTest, OauthStart) {
+    const QJsonObject start = runSync(api.startOauthLogin(QStringLiteral("google")));
+    EXPECT_FALSE(start.value("state").toString().isEmpty());
+    EXPECT_TRUE(WpApiService::isAcceptableAuthorizeUrl(start.value("authorize_url").toString()));
+    EXPECT_EQ(site->requestsTo(kMobile + "/oauth/start").value(0).body, R"({"provider":"google"})");
+    EXPECT_APP_ERROR(runSync(api.startOauthLogin(QStringLiteral("myspace"))),
+                     QStringLiteral("Fournisseur de connexion inconnu."));
+}
+
+TEST(OauthAuthorizeUrl, OnlyHttpsPagesAreOpened) {
+    struct Case {
+        const char *url;
+        bool ok;
+    };
+    const QList<Case> cases{
+        {"https://login.microsoftonline.com/common/oauth2/v2.0/authorize?state=x", true},
+        {"  HTTPS://accounts.google.com/o/oauth2/v2/auth ", true},
+        {"http://accounts.google.com/o/oauth2/v2/auth", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"zentrovia://invite/abc", false},
+        {"https:///no-host", false},
+        {"//accounts.google.com/auth", false},
+        {"", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WpApiService::isAcceptableAuthorizeUrl(QString::fromUtf8(c.url)), c.ok) << c.url;
+}
+
+TEST_F(LoginTest, OauthSucceedsAfterPendingPolls) {
+    driveClock();
+    const QString state = startAttempt();
+    clock.onPause = [&](int pauses) {
+        if (pauses == 2)
+            site->store<SiteOauthAttempts>().approve(state, 2);
+    };
+    site->scriptOnce("GET", kComplete, SiteReply::json(QJsonObject{{"pending", true}})); // 200 and pending
+    EXPECT_TRUE(runSync(api.completeOauthLogin(state)));
+    EXPECT_EQ(count(kComplete), 3);
+    EXPECT_EQ(clock.pauses, 2);
+    EXPECT_EQ(site->requestsTo(kComplete).value(1).queryValue("state"), state);
+    ASSERT_TRUE(store.entries.contains(kStoreKey)); // OAuth always remembers
+    T::resetJar();
+    EXPECT_EQ(runSync(api.fetchCurrentUser()).value("login").toString(), "lucas");
+}
+
+TEST_F(LoginTest, OauthTimesOutAfterThreeMinutesOfPending) {
+    driveClock();
+    const QString state = startAttempt();
+    EXPECT_APP_ERROR(runSync(api.completeOauthLogin(state)), kTimedOut);
+    EXPECT_EQ(count(kComplete), 90); // at 0 s, 2 s, … 178 s
+    EXPECT_TRUE(store.entries.isEmpty());
+}
+
+TEST_F(LoginTest, OauthFailureTexts) {
+    driveClock();
+    struct Case {
+        SiteReply reply;
+        QString message;
+    };
+    const QList<Case> cases{
+        {SiteReply::json(QJsonObject{{"success", false}, {"message", "Compte Microsoft non relié."}}, 400),
+         QStringLiteral("Compte Microsoft non relié.")},
+        {SiteReply::empty(500), QStringLiteral("Connexion OAuth échouée.")},
+        {SiteReply::html("<p>Bad gateway</p>", 502), QStringLiteral("<p>Bad gateway</p>")},
+        {SiteReply::json(QJsonObject{{"success", false}}), QStringLiteral(R"({"success":false})")},
+        {SiteReply::json(QJsonObject{{"success", true}, {"message", 12}}, 302), QStringLiteral("12")},
+    };
+    for (const Case &c : cases) {
+        site->scriptOnce("GET", kComplete, c.reply);
+        EXPECT_APP_ERROR(runSync(api.completeOauthLogin(QStringLiteral("etat"))), c.message);
+    }
+    const QString state = startAttempt();
+    site->store<SiteOauthAttempts>().fail(state, QStringLiteral("Connexion annulée par le membre."));
+    EXPECT_APP_ERROR(runSync(api.completeOauthLogin(state)),
+                     QStringLiteral("Connexion annulée par le membre."));
+}
+
+TEST_F(LoginTest, OauthSuccessWithoutCookiesNeedsTheMemberRoute) {
+    driveClock();
+    QString state = startAttempt();
+    site->store<SiteOauthAttempts>().approve(state, 1, false);
+    EXPECT_FALSE(runSync(api.completeOauthLogin(state))); // the member route does not know the jar
+    EXPECT_EQ(count(kMobile + "/me"), 1);
+
+    // A stale cookie in the jar is no sign-in either.
+    T::setCookie(SiteAccounts::kLoginCookie, "1%7Cexpired");
+    state = startAttempt();
+    site->store<SiteOauthAttempts>().approve(state, 1, false);
+    EXPECT_FALSE(runSync(api.completeOauthLogin(state)));
+    EXPECT_EQ(store.writes + store.removes, 0);
+
+    // The member route knows the member although no cookie came: signed in, and the (empty) jar is
+    // persisted, which removes the stored one.
+    T::resetJar();
+    site->script("GET", kMobile + "/me", SiteReply::json(QJsonObject{{"success", true}}));
+    state = startAttempt();
+    site->store<SiteOauthAttempts>().approve(state, 1, false);
+    EXPECT_TRUE(runSync(api.completeOauthLogin(state)));
+    EXPECT_EQ(store.removes, 1);
+    EXPECT_FALSE(store.entries.contains(kStoreKey));
+}
+
+TEST_F(LoginTest, HangingPollIsCutAtTheDeadline) {
+    T::setOauthClock({{}, {}, 2000ms, 400ms});
+    SiteReply hang;
+    hang.hang = true;
+    site->script("GET", kComplete, hang);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_APP_ERROR(runSync(api.completeOauthLogin(QStringLiteral("etat")), 10000), kTimedOut);
+    EXPECT_GE(elapsed.elapsed(), 350);
+    EXPECT_LT(elapsed.elapsed(), 5000);
+    // Let the stand-in see the aborted connection close before it is torn down.
+    spinFor(50);
+}
+
+} // namespace

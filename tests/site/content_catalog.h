@@ -1,0 +1,10 @@
+#pragma once
+
+#include "stand_in_site.h"
+
+#include <QJsonObject>
+#include <optional>
+
+/// The summary of a news post or review of the stand-in site ({id, title, url, image_url}) that the
+/// community feed shows for a shared article; nothing for an unknown id.
+std::optional<QJsonObject> contentArticleSummary(StandInSite &site, int postId);

@@ -1,0 +1,42 @@
+#include "utils/html_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct StripCase {
+    const char *html;
+    const char *text;
+};
+
+class StripHtmlTest : public ::testing::TestWithParam<StripCase> {};
+
+TEST_P(StripHtmlTest, GivesTheTextOfTheFragment) {
+    EXPECT_EQ(HtmlText::strip(QString::fromUtf8(GetParam().html)).toStdString(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fragments, StripHtmlTest,
+    ::testing::Values(
+        // Entities decode; the no-break space becomes a plain one and the ends are trimmed.
+        StripCase{"<p>&nbsp;Zelda&nbsp;: Link &amp; Zelda, l&#8217;aventure&nbsp;</p>\n",
+                  "Zelda : Link & Zelda, l\u2019aventure"},
+        // Text nodes are joined with nothing between them.
+        StripCase{"<p>Un</p><p>deux</p>", "Undeux"}, StripCase{"<ul><li>A</li>\n<li>B</li></ul>", "A\nB"},
+        // HTML5 repairs: an unclosed tag, a stray end tag, a bare ampersand, an entity without ';'.
+        StripCase{"<strong>gras <em>et italique</strong> fin", "gras et italique fin"},
+        StripCase{"</p>texte</div>", "texte"},
+        StripCase{"Sony & Microsoft &copy 2026", "Sony & Microsoft \u00a9 2026"},
+        // Comments are not text; a "<" that opens no tag is.
+        StripCase{"a<!-- caché -->b", "ab"}, StripCase{"3 < 5", "3 < 5"}, StripCase{"", ""},
+        StripCase{"  \u00a0 ", ""}));
+
+TEST(StripHtml, DeepNestingDoesNotExhaustTheStack) {
+    QString html;
+    for (int i = 0; i < 5000; ++i)
+        html += QStringLiteral("<span>");
+    html += QStringLiteral("fond");
+    EXPECT_EQ(HtmlText::strip(html), QStringLiteral("fond"));
+}
+
+} // namespace
