@@ -1,16 +1,100 @@
+#include "platform/qt/qt_colour_scheme.h"
+#include "platform/qt/qt_url_launcher.h"
+#include "platform/qt/qt_window_manager.h"
+#include "platform/qt/site_image_network.h"
+#include "services/messenger_local_cache.h"
+#include "services/theme_mode_controller.h"
+#include "theme/zentrovia_theme.h"
+#include "ui_plugins.h"
+#include "utils/app_error.h"
+#include "widgets/notification_routing.h"
+
+#include <QCoroTask>
 #include <QGuiApplication>
+#include <QLocale>
+#include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTextStream>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+struct Application {
+    QQmlApplicationEngine engine;
+    QPointer<QQuickWindow> window;
+    std::unique_ptr<QtWindowManager> windowManager;
+    QtColourScheme colourScheme;
+    QtUrlLauncher urlLauncher;
+    SiteImageNetworkFactory imageNetwork;
+};
+
+QCoro::Task<> openCacheInBackground() {
+    try {
+        co_await MessengerLocalCache::instance().ensureReady();
+    } catch (...) {
+        // The cache reports and retries on its own use; start-up does not wait for it.
+    }
+}
+
+QCoro::Task<> startUp(Application &app) {
+    // The window exists before the view: it is prepared first, then shown while the rest starts.
+    app.engine.addImportPath(QStringLiteral("qrc:/"));
+    app.engine.setNetworkAccessManagerFactory(&app.imageNetwork);
+    QObject::connect(&app.engine, &QQmlEngine::quit, qApp, &QCoreApplication::quit);
+    app.engine.load(QUrl(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaWindow.qml")));
+    if (!app.engine.rootObjects().isEmpty())
+        app.window = qobject_cast<QQuickWindow *>(app.engine.rootObjects().constFirst());
+    if (!app.window)
+        throw AppError(QStringLiteral("Impossible de créer la fenêtre."));
+    app.windowManager = std::make_unique<QtWindowManager>(app.window);
+    WindowManager::setInstance(app.windowManager.get());
+    PlatformColourScheme::setInstance(&app.colourScheme);
+    UrlLauncher::setInstance(&app.urlLauncher);
+
+    prepareMainWindow(*app.windowManager,
+                      [](std::function<void()> show) { QTimer::singleShot(0, qApp, std::move(show)); });
+
+    co_await MessengerLocalCache::initPlatform();
+    ThemeModeController::instance().load();
+    ZentroviaTheme::instance().refresh();
+    openCacheInBackground();
+
+    routeServiceNotifications();
+    app.window->setProperty("content", QUrl(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml")));
+    if (!app.window->property("view").value<QQuickItem *>())
+        throw AppError(QStringLiteral("Impossible de charger l’interface."));
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
-    QGuiApplication app(argc, argv);
+    QQuickWindow::setDefaultAlphaBuffer(true);
+    QGuiApplication qtApp(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Zentrovia"));
     QGuiApplication::setApplicationName(QStringLiteral("Zentrovia Messenger"));
+    // The toolkit's own texts stay in US English; every text of the application is French.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
-    QQmlApplicationEngine engine;
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/shell/Main.qml")));
-    return app.exec();
+    Application app;
+    bool failed = false;
+    auto run = [&]() -> QCoro::Task<> {
+        try {
+            co_await startUp(app);
+        } catch (const AppError &error) {
+            QTextStream(stderr) << error.display() << "\n";
+            failed = true;
+            QCoreApplication::exit(1);
+        }
+    };
+    auto starting = run();
+    if (failed)
+        return 1;
+    const int code = qtApp.exec();
+    return failed ? 1 : code;
 }

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Renders screens of the client to PNG under Xvfb (complete Material rendering), in light and dark,
+# 900 and 1280 px wide, against an in-process stand-in site.
+#   scripts/screenshot.sh [SCREEN...] [--signed-in] [--out DIR]
+# Screens: app menu notification update home games community account edit-profile public-profile
+# (default: app). Files: DIR/<screen>[-signed-in]-<light|dark>-<width>.png, DIR defaults to screenshots/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+screens=()
+signed=""
+out_dir="screenshots"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --signed-in) signed="signed-in" ;;
+    --out) out_dir="$2"; shift ;;
+    *) screens+=("$1") ;;
+  esac
+  shift
+done
+[ ${#screens[@]} -eq 0 ] && screens=(app)
+
+build_dir="${ZVR_BUILD_DIR:-build}"
+if [ ! -x "$build_dir/tests/zvr-screenshot" ]; then
+  scripts/setup.sh
+  cmake -S . -B "$build_dir" -G Ninja >/dev/null
+fi
+cmake --build "$build_dir" --target zvr-screenshot >/dev/null
+
+mkdir -p "$out_dir"
+export XDG_RUNTIME_DIR="$(mktemp -d)"
+chmod 700 "$XDG_RUNTIME_DIR"
+export QSG_RENDER_LOOP=basic
+unset QT_QPA_PLATFORM
+for screen in "${screens[@]}"; do
+  for theme in light dark; do
+    for width in 900 1280; do
+      suffix="${signed:+-$signed}"
+      xvfb-run -a -s "-screen 0 1920x1080x24" \
+        "$build_dir/tests/zvr-screenshot" "$screen" "$theme" "$width" \
+        "$out_dir/$screen$suffix-$theme-$width.png" $signed 2>/dev/null
+    done
+  done
+done

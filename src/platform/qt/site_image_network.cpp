@@ -1,0 +1,63 @@
+#include "platform/qt/site_image_network.h"
+
+#include "services/wp_api_service.h"
+
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QUrl>
+
+namespace {
+/// Keeps nothing and gives nothing.
+class RefusingCookieJar final : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+};
+
+bool isSiteHost(const QUrl &url) {
+    const QUrl origin(WpApiService::origin());
+    return url.host().compare(origin.host(), Qt::CaseInsensitive) == 0 && url.port(-1) == origin.port(-1) &&
+           url.scheme().compare(origin.scheme(), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+SiteImageNetworkAccessManager::SiteImageNetworkAccessManager(QObject *parent)
+    : QNetworkAccessManager(parent) {
+    setCookieJar(new RefusingCookieJar(this));
+}
+
+QNetworkReply *SiteImageNetworkAccessManager::createRequest(Operation op, const QNetworkRequest &request,
+                                                            QIODevice *outgoingData) {
+    QNetworkRequest prepared(request);
+    prepared.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    prepared.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    prepared.setRawHeader("Cookie", QByteArray());
+    bool withSiteHeaders = false;
+    if (isSiteHost(request.url())) {
+        const auto headers = WpApiService::imageHeaders();
+        for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+            prepared.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+        withSiteHeaders = !headers.isEmpty();
+    }
+    if (withSiteHeaders) {
+        // Qt would carry the host header along a redirect; only redirects that stay on the site go on.
+        prepared.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                              QNetworkRequest::UserVerifiedRedirectPolicy);
+    }
+    QNetworkReply *reply = QNetworkAccessManager::createRequest(op, prepared, outgoingData);
+    if (withSiteHeaders) {
+        connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
+            if (isSiteHost(reply->url().resolved(target)))
+                emit reply->redirectAllowed();
+            else
+                reply->abort();
+        });
+    }
+    return reply;
+}
+
+QNetworkAccessManager *SiteImageNetworkFactory::create(QObject *parent) {
+    return new SiteImageNetworkAccessManager(parent);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QUrl>
+
+/// The system's URL launcher: opens a link in the application the system chose for it (the default
+/// browser for web links, the mail client for mail links), never in a view of the client.
+class UrlLauncher {
+public:
+    virtual ~UrlLauncher() = default;
+    /// True when the system accepted the link.
+    virtual bool launchExternal(const QUrl &url) = 0;
+
+    /// The process-wide launcher, installed by the program (none: every link is refused).
+    static UrlLauncher *instance();
+    static void setInstance(UrlLauncher *launcher);
+};
+
+/// Hands a parsed link to the system's URL launcher in external-application mode; gives whether the
+/// system accepted it. Callers decide what a refusal means.
+bool openExternalUrl(const QUrl &url);

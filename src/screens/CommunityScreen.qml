@@ -1,0 +1,7 @@
+import QtQuick
+
+// The community feed; a page without fields.
+PlainScreen {
+    objectName: "CommunityScreen"
+    title: "Communauté"
+}

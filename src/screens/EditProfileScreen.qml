@@ -1,0 +1,7 @@
+import QtQuick
+
+// The edit-profile form; a page without fields.
+PlainScreen {
+    objectName: "EditProfileScreen"
+    title: "Modifier le profil"
+}

@@ -1,0 +1,7 @@
+import QtQuick
+
+// The games list; a page without fields.
+PlainScreen {
+    objectName: "GamesScreen"
+    title: "Jeux"
+}

@@ -1,0 +1,7 @@
+import QtQuick
+
+// Home page of news, reviews and agenda; a page without fields.
+PlainScreen {
+    objectName: "HomeScreen"
+    title: "Accueil / News"
+}

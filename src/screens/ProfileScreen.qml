@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zentrovia.Theme
+import Zentrovia.Widgets
+import Zentrovia.Screens
+
+// The member's own profile page; while no profile can be fetched the sign-in page stands in its place.
+Item {
+    id: screen
+    objectName: "ProfileScreen"
+
+    // The page's onProfileChanged: a function without arguments, run after a sign-in.
+    property var profileChangedHandler
+
+    ProfileScreenState {
+        id: profileState
+        profileChangedHandler: screen.profileChangedHandler
+    }
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: profileState.status === ProfileScreenState.SignIn ? signIn
+                         : profileState.status === ProfileScreenState.Profile ? profile : waiting
+    }
+
+    Component {
+        id: signIn
+        LoginScreen {
+            onLoginSuccess: profileState.onLoginSuccess()
+        }
+    }
+
+    Component {
+        id: waiting
+        AppPage {
+            BusyIndicator {
+                anchors.centerIn: parent
+                Material.accent: ZentroviaTheme.progressIndicator
+            }
+        }
+    }
+
+    Component {
+        id: profile
+        AppPage {
+            ColumnLayout {
+                anchors.centerIn: parent
+                spacing: 8
+
+                AvatarCircle {
+                    Layout.alignment: Qt.AlignHCenter
+                    size: 72
+                    name: profileState.displayName
+                    source: profileState.avatarUrl
+                }
+                Label {
+                    objectName: "profileName"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: profileState.displayName
+                    color: ZentroviaTheme.onSurface
+                    font.pixelSize: 22
+                    font.weight: Font.Black
+                }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: profileState.handle !== ""
+                    text: "@" + profileState.handle
+                    color: ZentroviaTheme.primary
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: profileState.email !== ""
+                    text: profileState.email
+                    color: ZentroviaTheme.onSurface
+                    opacity: 0.7
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,12 @@
+import QtQuick
+
+// A member's public profile page, opened through PublicProfileScreen::open with the member's id and
+// optional login.
+PlainScreen {
+    objectName: "PublicProfileScreen"
+
+    property int userId: 0
+    property string username
+
+    title: "Profil public"
+}

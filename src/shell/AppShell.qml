@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+import Zentrovia.Theme
+import Zentrovia.Screens
+import Zentrovia.Shell
+
+// The shell: a plain page on the theme's surface whose only content is the messenger hub.
+Page {
+    id: shell
+    objectName: "AppShell"
+
+    readonly property alias shellState: shellState
+
+    background: Rectangle {
+        color: ZentroviaTheme.surface
+    }
+
+    AppShellState {
+        id: shellState
+        view: shell
+        windowWidth: shell.Window.width
+    }
+
+    MessengerHubScreen {
+        anchors.fill: parent
+        wide: shellState.wide
+        displayName: shellState.displayName
+        username: shellState.username
+        avatarUrl: shellState.avatarUrl
+        signedIn: shellState.signedIn
+        onOpenSection: section => shellState.openSection(section)
+        onEditProfile: shellState.openEditProfile()
+        onOpenAccount: shellState.openSection(ZentroviaShellSection.Account)
+    }
+}

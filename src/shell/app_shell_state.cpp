@@ -1,0 +1,140 @@
+#include "shell/app_shell_state.h"
+
+#include "services/app_activity.h"
+#include "services/app_update_service.h"
+#include "widgets/app_navigator.h"
+
+#include <QGuiApplication>
+#include <QJSValue>
+#include <QQuickWindow>
+#include <algorithm>
+
+void startLaunchUpdateCheck(QObject *context) {
+    AppUpdateService::instance()->startCheckOnLaunch(context);
+}
+
+AppShellState::AppShellState(QObject *parent) : QObject(parent) {}
+
+void AppShellState::componentComplete() {
+    if (m_started)
+        return;
+    m_started = true;
+    // Registered for the life of the application: the shell lives as long as the application view.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &AppShellState::applyApplicationState);
+    AppActivity::instance().setForeground(true);
+    loadProfile();
+    watchFirstFrame();
+}
+
+void AppShellState::applyApplicationState(Qt::ApplicationState state) {
+    AppActivity::instance().setForeground(state == Qt::ApplicationActive);
+}
+
+void AppShellState::setView(QQuickItem *view) {
+    if (view == m_view)
+        return;
+    if (m_view)
+        disconnect(m_view, nullptr, this, nullptr);
+    m_view = view;
+    if (m_view)
+        connect(m_view, &QQuickItem::windowChanged, this, &AppShellState::watchFirstFrame);
+    emit viewChanged();
+    watchFirstFrame();
+}
+
+void AppShellState::setWindowWidth(qreal width) {
+    if (qFuzzyCompare(width, m_windowWidth))
+        return;
+    m_windowWidth = width;
+    emit windowWidthChanged();
+}
+
+void AppShellState::watchFirstFrame() {
+    if (!m_started || m_launchCheckDone || m_frameConnection || !m_view || !m_view->window())
+        return;
+    m_frameConnection = connect(m_view->window(), &QQuickWindow::frameSwapped, this,
+                                &AppShellState::onFirstFrame, Qt::QueuedConnection);
+}
+
+void AppShellState::onFirstFrame() {
+    disconnect(m_frameConnection);
+    m_frameConnection = {};
+    // Only a shell that is still shown starts the check.
+    if (m_launchCheckDone || !m_view || !m_view->window())
+        return;
+    m_launchCheckDone = true;
+    startLaunchUpdateCheck(this);
+    emit launchCheckStarted();
+}
+
+QString AppShellState::shownName(const MemberProfileRecord &profile) {
+    const QString name = profile.displayName();
+    if (!name.isEmpty())
+        return name;
+    const QString handle = profile.handle();
+    return handle.isEmpty() ? QStringLiteral("Membre") : handle;
+}
+
+void AppShellState::loadProfile() {
+    reloadProfile();
+}
+
+QCoro::Task<> AppShellState::reloadProfile() {
+    QPointer<AppShellState> self(this);
+    const WpApiService api = m_api;
+    try {
+        const MemberProfileRecord profile = co_await api.fetchMemberProfile();
+        if (!self)
+            co_return;
+        m_displayName = shownName(profile);
+        m_username = profile.handle();
+        m_avatarUrl = profile.avatarUrl();
+        m_signedIn = true;
+    } catch (...) {
+        if (!self)
+            co_return;
+        m_displayName.clear();
+        m_username.clear();
+        m_avatarUrl.clear();
+        m_signedIn = false;
+    }
+    emit self->profileChanged();
+}
+
+void AppShellState::openSection(int section) {
+    openSectionAndWait(static_cast<ZentroviaShellSection::Value>(std::clamp(section, 0, 3)));
+}
+
+QCoro::Task<> AppShellState::openSectionAndWait(ZentroviaShellSection::Value section) {
+    QPointer<AppShellState> self(this);
+    const auto transition =
+        wide() ? NavigationRequest::Transition::SectionRise : NavigationRequest::Transition::SectionSlide;
+    QVariantMap properties;
+    if (section == ZentroviaShellSection::Account) {
+        if (QJSEngine *engine = qjsEngine(this))
+            properties.insert(
+                QStringLiteral("profileChangedHandler"),
+                QVariant::fromValue(engine->newQObject(this).property(QStringLiteral("loadProfile"))));
+    }
+    co_await AppNavigator::instance().pushAndWait(
+        AppNavigator::screen(ZentroviaShellSection::pageName(section)), properties, transition);
+    if (!self)
+        co_return;
+    co_await self->reloadProfile();
+}
+
+void AppShellState::openEditProfile() {
+    openEditProfileAndWait();
+}
+
+QCoro::Task<> AppShellState::openEditProfileAndWait() {
+    if (!m_signedIn) {
+        co_await openSectionAndWait(ZentroviaShellSection::Account);
+        co_return;
+    }
+    QPointer<AppShellState> self(this);
+    co_await AppNavigator::instance().pushAndWait(AppNavigator::screen(QStringLiteral("EditProfileScreen")));
+    if (!self)
+        co_return;
+    co_await self->reloadProfile();
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+// The application's QML modules are static libraries; a program that loads them imports their
+// plugins once, here.
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(Zentrovia_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Zentrovia_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Zentrovia_ScreensPlugin)
+Q_IMPORT_QML_PLUGIN(Zentrovia_ShellPlugin)

@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zentrovia.Widgets
+
+// The update service's dialogs: the offer of an update and the progress of its download. Texts,
+// choices and progress all come from the service's dialog state; this view lays them out and hands
+// the member's choice back.
+Item {
+    id: root
+    objectName: "appUpdateDialogHost"
+
+    readonly property AppUpdateDialogState dialogState: AppUpdateService.dialog
+    readonly property bool downloading: dialogState !== null
+                                        && dialogState.phase === AppUpdateDialogState.Download
+    readonly property alias popup: dialog
+    // The state the popup was opened for: a popup that closes while its state still stands was
+    // closed by the member (a tap outside), not by the service.
+    property AppUpdateDialogState openedState
+
+    onDialogStateChanged: {
+        if (dialogState) {
+            openedState = dialogState
+            dialog.open()
+        } else {
+            dialog.close()
+        }
+    }
+
+    Dialog {
+        id: dialog
+        objectName: "appUpdateDialog"
+
+        anchors.centerIn: parent
+        width: Math.min(420, root.width - 48)
+        modal: true
+        title: root.dialogState ? root.dialogState.title : ""
+        closePolicy: root.dialogState && root.dialogState.closesOnOutsideTap
+                     ? Popup.CloseOnPressOutside | Popup.CloseOnEscape
+                     : Popup.NoAutoClose
+
+        onClosed: if (root.openedState !== null && root.openedState === root.dialogState) root.dialogState.dismiss()
+
+        ColumnLayout {
+            width: parent.width
+            spacing: 8
+
+            Label {
+                objectName: "updateDialogInstalledLine"
+                visible: !root.downloading
+                Layout.fillWidth: true
+                text: root.dialogState ? root.dialogState.installedLine : ""
+                wrapMode: Text.Wrap
+            }
+            Label {
+                objectName: "updateDialogRemoteLine"
+                visible: !root.downloading
+                Layout.fillWidth: true
+                text: root.dialogState ? root.dialogState.remoteLine : ""
+                wrapMode: Text.Wrap
+            }
+            Label {
+                objectName: "updateDialogNotes"
+                visible: !root.downloading && root.dialogState !== null && root.dialogState.hasNotes
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                text: root.dialogState ? root.dialogState.notes : ""
+                wrapMode: Text.Wrap
+            }
+            Label {
+                objectName: "updateDialogFootnote"
+                visible: !root.downloading
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                text: root.dialogState ? root.dialogState.footnote : ""
+                font.pixelSize: 12
+                opacity: 0.7
+                wrapMode: Text.Wrap
+            }
+
+            Item {
+                visible: root.downloading && root.dialogState.indeterminate
+                Layout.fillWidth: true
+                Layout.preferredHeight: 48
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    running: parent.visible
+                }
+            }
+            ProgressBar {
+                objectName: "updateDialogProgress"
+                visible: root.downloading && !root.dialogState.indeterminate
+                Layout.fillWidth: true
+                from: 0
+                to: 1
+                value: root.dialogState ? root.dialogState.progress : 0
+            }
+            Label {
+                objectName: "updateDialogPercent"
+                visible: root.downloading && !root.dialogState.indeterminate
+                text: root.dialogState ? root.dialogState.percentText : ""
+            }
+        }
+
+        footer: RowLayout {
+            visible: !root.downloading
+            spacing: 8
+
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "updateDialogLaterButton"
+                visible: root.dialogState !== null && root.dialogState.canLater
+                text: root.dialogState ? root.dialogState.laterLabel : ""
+                flat: true
+                onClicked: root.dialogState.chooseLater()
+            }
+            Button {
+                objectName: "updateDialogUpdateButton"
+                visible: root.dialogState !== null && root.dialogState.canUpdate
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 8
+                text: root.dialogState ? root.dialogState.updateLabel : ""
+                highlighted: true
+                onClicked: root.dialogState.chooseUpdate()
+            }
+        }
+    }
+}

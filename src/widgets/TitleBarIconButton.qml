@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+
+// A 46 × 36 button of the title bar: its background turns to hoverColor while the pointer is on it
+// (80 ms), its tooltip appears after 400 ms of rest.
+Item {
+    id: button
+
+    property string tooltip
+    property color hoverColor
+    default property alias icon: iconSlot.data
+    readonly property bool hovered: hover.hovered
+
+    signal pressed
+
+    width: 46
+    height: 36
+
+    Rectangle {
+        anchors.fill: parent
+        color: button.hovered ? button.hoverColor
+                              : Qt.rgba(button.hoverColor.r, button.hoverColor.g, button.hoverColor.b, 0)
+        Behavior on color {
+            ColorAnimation { duration: 80 }
+        }
+    }
+
+    Item {
+        id: iconSlot
+        anchors.centerIn: parent
+        width: childrenRect.width
+        height: childrenRect.height
+    }
+
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.ArrowCursor
+    }
+
+    TapHandler {
+        onTapped: button.pressed()
+    }
+
+    // Below the bar: the bar lies above the popup layer, so a tooltip over it would be hidden.
+    ToolTip {
+        parent: button
+        y: button.height + 4
+        x: Math.min(0, button.width - implicitWidth)
+        delay: 400
+        visible: button.hovered && button.tooltip !== ""
+        text: button.tooltip
+    }
+}

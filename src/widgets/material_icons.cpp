@@ -1,0 +1,21 @@
+#include "widgets/material_icons.h"
+
+#include <QFontDatabase>
+
+QString MaterialIcons::loadFont() {
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(
+            QStringLiteral(":/Zentrovia/Widgets/fonts/MaterialIcons-Regular.ttf"));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QString() : families.first();
+    }();
+    return family;
+}
+
+MaterialIcons::MaterialIcons() : m_family(loadFont()) {}
+
+MaterialIcons *MaterialIcons::create(QQmlEngine *, QJSEngine *) {
+    static MaterialIcons *icons = new MaterialIcons;
+    QJSEngine::setObjectOwnership(icons, QJSEngine::CppOwnership);
+    return icons;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+
+/// The Material Icons font bundled with the application; icons are its glyphs, named by ligature
+/// ("close", "light_mode"). Loaded once, at the first use from QML.
+class MaterialIcons : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    /// The font family to draw icons with.
+    Q_PROPERTY(QString family READ family CONSTANT)
+public:
+    static MaterialIcons *create(QQmlEngine *, QJSEngine *);
+    /// Loads the bundled font (once) and gives its family, or an empty text when it cannot be loaded.
+    static QString loadFont();
+    QString family() const { return m_family; }
+
+private:
+    MaterialIcons();
+    QString m_family;
+};

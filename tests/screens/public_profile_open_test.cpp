@@ -1,0 +1,34 @@
+#include "screens/public_profile_screen.h"
+#include "support/test_support.h"
+#include "ui_support/qml_view.h"
+#include "widgets/app_navigator.h"
+
+#include <QQuickItem>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PublicProfileOpenTest : public SiteTest {};
+
+TEST_F(PublicProfileOpenTest, PushesThePageWithItsFieldsAndCompletesWhenItCloses) {
+    QmlView view(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"));
+    ASSERT_NE(view.root(), nullptr);
+    for (const auto &[userId, username] :
+         QList<std::pair<qint64, std::optional<QString>>>{{42, std::nullopt}, {0, QStringLiteral("alice")}}) {
+        bool done = false;
+        auto opening = [&]() -> QCoro::Task<> {
+            co_await PublicProfileScreen::open(view.root(), userId, username);
+            done = true;
+        }();
+        ASSERT_TRUE(QmlView::waitFor([&] { return view.find("PublicProfileScreen") != nullptr; }));
+        QQuickItem *page = view.find("PublicProfileScreen");
+        EXPECT_EQ(page->property("userId").toLongLong(), userId);
+        EXPECT_EQ(page->property("username").toString(), username.value_or(QString()));
+        spinFor(300);
+        EXPECT_FALSE(done);
+        AppNavigator::instance().pop();
+        EXPECT_TRUE(QmlView::waitFor([&] { return done; }));
+    }
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/application_exit.h"
+#include "platform/code_signature.h"
+#include "platform/process_launcher.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <memory>
+
+/// A signature check that answers what the test says and remembers what it was shown.
+class FakeSignatureVerifier final : public CodeSignatureVerifier {
+public:
+    bool valid = true;
+    QString signer = QStringLiteral("Zentrovia");
+    QString error;
+
+    QStringList paths;        ///< every file checked
+    QByteArray checkedBytes;  ///< the content of the last file checked, as it was then
+    std::weak_ptr<void> hold; ///< the hold handed out with the last check
+
+    QCoro::Task<CodeSignatureCheck> verify(QString path) override {
+        paths.append(path);
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            checkedBytes = file.readAll();
+        CodeSignatureCheck check;
+        check.valid = valid;
+        check.signer = valid ? signer : QString();
+        check.error = valid ? QString() : error;
+        auto held = std::make_shared<int>(0);
+        hold = held;
+        check.hold = held;
+        co_return check;
+    }
+};
+
+/// Records the processes it is asked to start.
+class FakeProcessLauncher final : public ProcessLauncher {
+public:
+    struct Start {
+        QString program;
+        QString workingDirectory;
+        bool fileHeld; ///< the verified file was still held open when the start was asked
+    };
+    bool succeed = true;
+    const FakeSignatureVerifier *verifier = nullptr;
+    QList<Start> starts;
+
+    bool startDetached(const QString &program, const QString &workingDirectory) override {
+        starts.append({program, workingDirectory, verifier && !verifier->hold.expired()});
+        return succeed;
+    }
+};
+
+/// Records the exit codes asked for, and leaves the test running.
+class FakeApplicationExit final : public ApplicationExit {
+public:
+    QList<int> codes;
+    void exit(int code) override { codes.append(code); }
+};

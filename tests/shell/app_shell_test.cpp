@@ -1,0 +1,190 @@
+#include "models/member_profile_record.h"
+#include "services/app_activity.h"
+#include "services/wp_api_service_testing.h"
+#include "shell/app_shell_state.h"
+#include "site_accounts.h"
+#include "support/test_support.h"
+#include "ui_support/qml_view.h"
+#include "widgets/app_navigator.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kProfilePath = QStringLiteral("/wp-json/zentrovia/v1/mobile/profile");
+
+MemberProfileRecord profileFrom(const char *json) {
+    return MemberProfileRecord::fromJson(QJsonDocument::fromJson(json).object());
+}
+
+TEST(AppShellNameRule, TakesTheFirstPresentNameThenTheHandleThenMembre) {
+    struct Case {
+        const char *json;
+        const char *shown;
+        const char *handle;
+    };
+    const QList<Case> cases{
+        {R"({"name":"Camille Laurent","display_name":"Camille","slug":"camille"})", "Camille Laurent",
+         "camille"},
+        // An empty display_name is taken, not skipped: the handle is shown.
+        {R"({"display_name":"","slug":"camille","username":"cam"})", "camille", "camille"},
+        {R"({"name":null,"display_name":"  Lucas  ","username":"lucas"})", "Lucas", "lucas"},
+        {R"({"display_name":""})", "Membre", ""},
+        {R"({})", "Membre", ""},
+        {R"({"slug":42})", "42", "42"},
+        {R"({"slug":null,"username":" lucas "})", "lucas", "lucas"},
+    };
+    for (const Case &c : cases) {
+        const MemberProfileRecord profile = profileFrom(c.json);
+        EXPECT_EQ(AppShellState::shownName(profile).toStdString(), c.shown) << c.json;
+        EXPECT_EQ(profile.handle().toStdString(), c.handle) << c.json;
+    }
+}
+
+TEST(AppActivityFlag, IsTrueExactlyInTheActiveStateAndNotifiesOnlyChanges) {
+    AppActivity &activity = AppActivity::instance();
+    AppShellState::applyApplicationState(Qt::ApplicationActive);
+    QList<bool> heard;
+    auto connection =
+        QObject::connect(&activity, &AppActivity::foregroundChanged, [&](bool on) { heard << on; });
+    const QList<Qt::ApplicationState> events{
+        Qt::ApplicationInactive, Qt::ApplicationHidden,   Qt::ApplicationSuspended, Qt::ApplicationActive,
+        Qt::ApplicationActive,   Qt::ApplicationInactive, Qt::ApplicationActive};
+    for (Qt::ApplicationState state : events)
+        AppShellState::applyApplicationState(state);
+    EXPECT_EQ(heard, QList<bool>({false, true, false, true}));
+    EXPECT_TRUE(activity.foreground());
+    QObject::disconnect(connection);
+}
+
+class AppShellViewTest : public SiteTest {
+protected:
+    bool withAllRoutes() const override { return true; }
+
+    void signIn() {
+        const QString session = site->store<SiteAccounts>().openSession(1);
+        store.entries.insert(
+            QStringLiteral("zvr_wp_cookie_map_v1"),
+            QString::fromUtf8(QJsonDocument(QJsonObject{{SiteAccounts::kLoginCookie, session}})
+                                  .toJson(QJsonDocument::Compact)));
+    }
+
+    std::unique_ptr<QmlView> open(int width = 1280) {
+        auto view = std::make_unique<QmlView>(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"),
+                                              QSize(width, 720));
+        EXPECT_NE(view->root(), nullptr);
+        return view;
+    }
+
+    static AppShellState *shellOf(const QmlView &view) {
+        QQuickItem *shell = view.find(QStringLiteral("AppShell"));
+        return shell ? shell->property("shellState").value<AppShellState *>() : nullptr;
+    }
+
+    int profileRequests() const { return int(site->requestsTo(kProfilePath).size()); }
+};
+
+TEST_F(AppShellViewTest, SignedOutAtStartWhenTheProfileCannotBeFetched) {
+    auto view = open();
+    AppShellState *shell = shellOf(*view);
+    ASSERT_NE(shell, nullptr);
+    ASSERT_TRUE(QmlView::waitFor([&] { return profileRequests() >= 1; }));
+    spinFor(100);
+    EXPECT_FALSE(shell->signedIn());
+    EXPECT_EQ(shell->displayName(), QString());
+    QQuickItem *name = view->find(QStringLiteral("statusName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->property("text").toString(), QString("Membre"));
+}
+
+TEST_F(AppShellViewTest, ASignedInMemberShowsNameHandleAndAvatar) {
+    signIn();
+    auto view = open();
+    AppShellState *shell = shellOf(*view);
+    ASSERT_NE(shell, nullptr);
+    ASSERT_TRUE(QmlView::waitFor([&] { return shell->signedIn(); }));
+    EXPECT_EQ(shell->displayName(), QString("Camille Laurent"));
+    EXPECT_EQ(shell->username(), QString("camille"));
+    EXPECT_TRUE(shell->avatarUrl().startsWith(site->origin())) << shell->avatarUrl().toStdString();
+    QQuickItem *name = view->find(QStringLiteral("statusName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(QmlView::waitFor([&] { return name->property("text").toString() == "Camille Laurent"; }));
+}
+
+TEST_F(AppShellViewTest, ClosingASectionPageReloadsTheProfile) {
+    auto view = open();
+    AppShellState *shell = shellOf(*view);
+    ASSERT_NE(shell, nullptr);
+    ASSERT_TRUE(QmlView::waitFor([&] { return profileRequests() == 1; }));
+    const QList<std::pair<ZentroviaShellSection::Value, QString>> sections{
+        {ZentroviaShellSection::Home, "HomeScreen"},
+        {ZentroviaShellSection::Games, "GamesScreen"},
+        {ZentroviaShellSection::Community, "CommunityScreen"},
+    };
+    for (const auto &[section, page] : sections) {
+        const int before = profileRequests();
+        shell->openSection(section);
+        ASSERT_TRUE(QmlView::waitFor([&] { return view->find(page) != nullptr; })) << page.toStdString();
+        spinFor(400);
+        EXPECT_EQ(profileRequests(), before) << "no reload while the page is open";
+        AppNavigator::instance().pop();
+        ASSERT_TRUE(QmlView::waitFor([&] { return view->find(page) == nullptr; })) << page.toStdString();
+        EXPECT_TRUE(QmlView::waitFor([&] { return profileRequests() == before + 1; })) << page.toStdString();
+    }
+}
+
+TEST_F(AppShellViewTest, SectionPagesRiseInWideWindowsAndSlideInNarrowOnes) {
+    for (const auto &[width, expected] : QList<std::pair<int, NavigationRequest::Transition>>{
+             {900, NavigationRequest::Transition::SectionRise},
+             {899, NavigationRequest::Transition::SectionSlide}}) {
+        auto view = open(width);
+        AppShellState *shell = shellOf(*view);
+        ASSERT_NE(shell, nullptr);
+        ASSERT_TRUE(QmlView::waitFor([&] { return shell->windowWidth() == width; }));
+        NavigationRequest *pushed = nullptr;
+        auto connection = QObject::connect(&AppNavigator::instance(), &AppNavigator::pushRequested,
+                                           [&](NavigationRequest *request) { pushed = request; });
+        shell->openSection(ZentroviaShellSection::Games);
+        ASSERT_NE(pushed, nullptr);
+        EXPECT_EQ(pushed->transition(), expected) << width;
+        EXPECT_EQ(pushed->page(), AppNavigator::screen("GamesScreen"));
+        QObject::disconnect(connection);
+        ASSERT_TRUE(QmlView::waitFor([&] { return view->find("GamesScreen") != nullptr; }));
+        AppNavigator::instance().pop();
+        ASSERT_TRUE(QmlView::waitFor([&] { return view->find("GamesScreen") == nullptr; }));
+    }
+}
+
+TEST_F(AppShellViewTest, EditProfileOpensTheAccountSectionWhenSignedOut) {
+    auto view = open();
+    AppShellState *shell = shellOf(*view);
+    ASSERT_NE(shell, nullptr);
+    ASSERT_TRUE(QmlView::waitFor([&] { return profileRequests() == 1; }));
+    spinFor(50);
+    ASSERT_FALSE(shell->signedIn());
+    shell->openEditProfile();
+    ASSERT_TRUE(QmlView::waitFor([&] { return view->find("ProfileScreen") != nullptr; }));
+    EXPECT_EQ(view->find("EditProfileScreen"), nullptr);
+    // The profile page cannot fetch a profile either, so the sign-in page stands in its place.
+    EXPECT_TRUE(QmlView::waitFor([&] { return view->find("LoginScreen") != nullptr; }));
+    AppNavigator::instance().pop();
+    EXPECT_TRUE(QmlView::waitFor([&] { return view->find("ProfileScreen") == nullptr; }));
+}
+
+TEST_F(AppShellViewTest, EditProfileOpensTheFormWhenSignedIn) {
+    signIn();
+    auto view = open();
+    AppShellState *shell = shellOf(*view);
+    ASSERT_NE(shell, nullptr);
+    ASSERT_TRUE(QmlView::waitFor([&] { return shell->signedIn(); }));
+    const int before = profileRequests();
+    shell->openEditProfile();
+    ASSERT_TRUE(QmlView::waitFor([&] { return view->find("EditProfileScreen") != nullptr; }));
+    AppNavigator::instance().pop();
+    EXPECT_TRUE(QmlView::waitFor([&] { return profileRequests() == before + 1; }));
+}
+
+} // namespace

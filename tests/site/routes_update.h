@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QString>
+
+/// The stand-in site's update files: the static manifest and the installers it can serve.
+struct UpdateSiteState {
+    /// The `update` object of /wp-content/uploads/zentrovia-messenger/update.json. In its texts
+    /// "{origin}" becomes the origin the request was sent to.
+    QJsonObject manifest;
+    /// Installer files by name. /downloads/<name> serves one with a Content-Length,
+    /// /downloads/flux/<name> the same bytes chunked, without a length; other names answer 404.
+    QHash<QString, QByteArray> installers;
+};
+
+/// A recognisable installer body of `size` bytes.
+QByteArray demoInstallerBytes(qsizetype size);

@@ -1,0 +1,133 @@
+// Renders one screen of the client to a PNG, against an in-process stand-in site:
+//   zvr-screenshot SCREEN light|dark WIDTH OUT.png [signed-in]
+// SCREEN: app, menu, notification, update (the badge and the update offer), home, games, community, account,
+// edit-profile, public-profile. Run it under Xvfb for faithful Material rendering (scripts/screenshot.sh).
+
+#include "platform/colour_scheme.h"
+#include "platform/preferences.h"
+#include "platform/qt/qt_window_manager.h"
+#include "services/app_update_service_testing.h"
+#include "services/theme_mode_controller.h"
+#include "services/transient_notifications.h"
+#include "services/wp_api_service_testing.h"
+#include "site_accounts.h"
+#include "site_routes.h"
+#include "support/test_support.h"
+#include "ui_plugins.h"
+#include "ui_support/qml_view.h"
+#include "widgets/app_navigator.h"
+#include "widgets/notification_routing.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaObject>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+void settle(int ms) {
+    QmlView::waitFor([] { return false; }, ms);
+}
+
+int fail(const QString &message) {
+    QTextStream(stderr) << "zvr-screenshot: " << message << "\n";
+    return 2;
+}
+} // namespace
+
+int main(int argc, char **argv) {
+    QStandardPaths::setTestModeEnabled(true);
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 4)
+        return fail(QStringLiteral("usage: zvr-screenshot SCREEN light|dark WIDTH OUT.png [signed-in]"));
+    const QString screen = args[0];
+    const bool dark = args[1] == QLatin1String("dark");
+    const int width = args[2].toInt();
+    const QString out = args[3];
+    const bool signedIn = args.size() > 4 && args[4] == QLatin1String("signed-in");
+
+    QTemporaryDir temp;
+    Preferences::useFileForTesting(temp.filePath(QStringLiteral("preferences.ini")));
+    MemorySecureStore store;
+    SecureStore::setInstanceForTesting(&store);
+    StandInSite site;
+    registerAllRoutes(site);
+    if (!site.listen())
+        return fail(QStringLiteral("the stand-in site cannot listen"));
+    WpApiServiceTesting::setSettings(site.origin());
+    WpApiServiceTesting::resetJar();
+    if (signedIn) {
+        const QString session = site.store<SiteAccounts>().openSession(1);
+        QJsonObject jar{{SiteAccounts::kLoginCookie, session}};
+        store.entries.insert(QStringLiteral("zvr_wp_cookie_map_v1"),
+                             QString::fromUtf8(QJsonDocument(jar).toJson(QJsonDocument::Compact)));
+    }
+
+    FixedColourScheme scheme(dark);
+    PlatformColourScheme::setInstance(&scheme);
+    ThemeModeController::instance().setMode(dark ? ThemeModeController::Mode::Dark
+                                                 : ThemeModeController::Mode::Light);
+    routeServiceNotifications();
+    // The update checks stay on the stand-in site; only the update screen gets the stand-in's offer.
+    AppUpdateServiceTesting::environment().manifestOrigin = site.origin();
+    if (screen != QLatin1String("update")) {
+        const SiteReply nothing = SiteReply::json(QJsonObject{{QStringLiteral("available"), false}});
+        site.script("GET", QStringLiteral("/wp-json/zentrovia/v1/mobile/app-update"), nothing);
+        site.script("GET", QStringLiteral("/wp-content/uploads/zentrovia-messenger/update.json"), nothing);
+    }
+
+    std::unique_ptr<QtWindowManager> windowManager;
+    QmlView view(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"),
+                 QSize(width, width >= 1280 ? 720 : 600), [&windowManager](QQuickWindow *window) {
+                     windowManager = std::make_unique<QtWindowManager>(window);
+                     WindowManager::setInstance(windowManager.get());
+                 });
+    if (!view.root() || !view.window)
+        return fail(QStringLiteral("the application view did not load"));
+    settle(1200);
+
+    static const QHash<QString, QString> sectionPages{
+        {QStringLiteral("home"), QStringLiteral("HomeScreen")},
+        {QStringLiteral("games"), QStringLiteral("GamesScreen")},
+        {QStringLiteral("community"), QStringLiteral("CommunityScreen")},
+        {QStringLiteral("account"), QStringLiteral("ProfileScreen")},
+        {QStringLiteral("edit-profile"), QStringLiteral("EditProfileScreen")},
+        {QStringLiteral("public-profile"), QStringLiteral("PublicProfileScreen")},
+    };
+    if (sectionPages.contains(screen)) {
+        AppNavigator::instance().push(AppNavigator::screen(sectionPages.value(screen)), {},
+                                      NavigationRequest::Transition::SectionRise);
+        settle(1200);
+    } else if (screen == QLatin1String("menu")) {
+        QQuickItem *button = view.find(QStringLiteral("toolboxButton"));
+        if (!button)
+            return fail(QStringLiteral("no toolbox button"));
+        QMetaObject::invokeMethod(button, "clicked");
+        settle(800);
+    } else if (screen == QLatin1String("notification")) {
+        TransientNotifications::instance().show(QStringLiteral("Exception: Profil indisponible."));
+        settle(600);
+    } else if (screen == QLatin1String("update")) {
+        AppUpdateInfo info;
+        info.version = QStringLiteral("1.4.2");
+        info.build = 57;
+        AppUpdateServiceTesting::setPending(info);
+        settle(300);
+    } else if (screen != QLatin1String("app")) {
+        return fail(QStringLiteral("unknown screen ") + screen);
+    }
+
+    const QImage image = view.window->grabWindow();
+    if (image.isNull() || !image.save(out))
+        return fail(QStringLiteral("cannot write ") + out);
+    QTextStream(stdout) << out << "\n";
+    SecureStore::setInstanceForTesting(nullptr);
+    return 0;
+}
