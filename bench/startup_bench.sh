@@ -14,7 +14,8 @@ meter="${ZVR_STARTUP_METER:-../shared/tools/startup-meter}"
 [ -x "$meter" ] || meter=/work/shared/tools/startup-meter
 
 scripts/setup.sh
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZVR_SITE_ORIGIN="http://127.0.0.1:$port" >/dev/null
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZVR_SITE_ORIGIN="http://127.0.0.1:$port" \
+  -DZVR_UPDATE_MANIFEST_ORIGIN="http://127.0.0.1:$port" >/dev/null
 cmake --build build-bench --target zentrovia-messenger zentrovia-site >/dev/null
 
 build-bench/tests/zentrovia-site "$port" >/dev/null &

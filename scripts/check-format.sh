@@ -14,6 +14,7 @@ clang-format --dry-run -Werror "${cxx[@]}"
 
 qmllint=/usr/lib/qt6/bin/qmllint
 mapfile -t qml < <(git ls-files -co --exclude-standard -- 'src/*.qml' 'tests/*.qml')
-if [ ${#qml[@]} -gt 0 ] && [ -x "$qmllint" ]; then
-  "$qmllint" "${qml[@]}"
+# The modules' type information comes from a build (scripts/test.sh makes build/).
+if [ ${#qml[@]} -gt 0 ] && [ -x "$qmllint" ] && [ -d build/qml ]; then
+  "$qmllint" -I build/qml "${qml[@]}"
 fi

@@ -13,7 +13,7 @@ PACKAGES=(
   libsqlite3-dev libgumbo-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
   gstreamer1.0-pulseaudio libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
-  xvfb xauth openbox imagemagick fonts-dejavu-core fonts-material-design-icons-iconfont
+  clang-format xvfb xauth openbox imagemagick fonts-dejavu-core fonts-material-design-icons-iconfont
   xdotool x11-utils
   libsecret-1-0 gnome-keyring dbus-daemon dbus-bin pulseaudio pulseaudio-utils
 )

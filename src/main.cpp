@@ -77,8 +77,7 @@ int main(int argc, char *argv[]) {
     QGuiApplication qtApp(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Zentrovia"));
     QGuiApplication::setApplicationName(QStringLiteral("Zentrovia Messenger"));
-    // The toolkit's own texts stay in US English; every text of the application is French.
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     Application app;

@@ -37,7 +37,9 @@ void Preferences::setInteger(const QString &key, qint64 value) {
     m_settings->sync();
 }
 
-bool Preferences::contains(const QString &key) const { return m_settings->contains(key); }
+bool Preferences::contains(const QString &key) const {
+    return m_settings->contains(key);
+}
 
 void Preferences::remove(const QString &key) {
     m_settings->remove(key);

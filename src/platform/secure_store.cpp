@@ -22,7 +22,9 @@ SecureStore &SecureStore::instance() {
     return keychain;
 }
 
-void SecureStore::setInstanceForTesting(SecureStore *store) { g_override = store; }
+void SecureStore::setInstanceForTesting(SecureStore *store) {
+    g_override = store;
+}
 
 KeychainSecureStore::KeychainSecureStore(QString service) : m_service(std::move(service)) {}
 

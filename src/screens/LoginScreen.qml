@@ -70,11 +70,6 @@ AppPage {
         }
     }
 
-    component FieldIcon: AppIcon {
-        size: 20
-        color: screen.muted
-    }
-
     ScrollView {
         anchors.fill: parent
         contentWidth: availableWidth
@@ -154,8 +149,10 @@ AppPage {
                 text: loginState.username
                 onTextEdited: loginState.username = text
                 onAccepted: passwordField.forceActiveFocus()
-                FieldIcon {
+                AppIcon {
                     name: "person_outline"
+                    size: 20
+                    color: screen.muted
                     anchors.left: parent.left
                     anchors.leftMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
@@ -181,8 +178,10 @@ AppPage {
                 text: loginState.password
                 onTextEdited: loginState.password = text
                 onAccepted: loginState.submit()
-                FieldIcon {
+                AppIcon {
                     name: "lock_outline"
+                    size: 20
+                    color: screen.muted
                     anchors.left: parent.left
                     anchors.leftMargin: 12
                     anchors.verticalCenter: parent.verticalCenter

@@ -19,65 +19,69 @@ Item {
         profileChangedHandler: screen.profileChangedHandler
     }
 
+    // The sign-in page exists only while it is shown, so it asks the site for its providers then.
     Loader {
+        id: signInLoader
         anchors.fill: parent
-        sourceComponent: profileState.status === ProfileScreenState.SignIn ? signIn
-                         : profileState.status === ProfileScreenState.Profile ? profile : waiting
+        active: profileState.status === ProfileScreenState.SignIn
+        sourceComponent: Component {
+            LoginScreen {}
+        }
     }
-
-    Component {
-        id: signIn
-        LoginScreen {
-            onLoginSuccess: profileState.onLoginSuccess()
+    Connections {
+        target: signInLoader.item
+        ignoreUnknownSignals: true
+        function onLoginSuccess() {
+            profileState.onLoginSuccess();
         }
     }
 
-    Component {
-        id: waiting
-        AppPage {
-            BusyIndicator {
-                anchors.centerIn: parent
-                Material.accent: ZentroviaTheme.progressIndicator
+    AppPage {
+        anchors.fill: parent
+        visible: profileState.status === ProfileScreenState.Loading
+
+        BusyIndicator {
+            anchors.centerIn: parent
+            Material.accent: ZentroviaTheme.progressIndicator
+        }
+    }
+
+    AppPage {
+        anchors.fill: parent
+        visible: profileState.status === ProfileScreenState.Profile
+
+        ColumnLayout {
+            anchors.centerIn: parent
+            spacing: 8
+
+            AvatarCircle {
+                Layout.alignment: Qt.AlignHCenter
+                size: 72
+                name: profileState.displayName
+                source: profileState.avatarUrl
             }
-        }
-    }
-
-    Component {
-        id: profile
-        AppPage {
-            ColumnLayout {
-                anchors.centerIn: parent
-                spacing: 8
-
-                AvatarCircle {
-                    Layout.alignment: Qt.AlignHCenter
-                    size: 72
-                    name: profileState.displayName
-                    source: profileState.avatarUrl
-                }
-                Label {
-                    objectName: "profileName"
-                    Layout.alignment: Qt.AlignHCenter
-                    text: profileState.displayName
-                    color: ZentroviaTheme.onSurface
-                    font.pixelSize: 22
-                    font.weight: Font.Black
-                }
-                Label {
-                    Layout.alignment: Qt.AlignHCenter
-                    visible: profileState.handle !== ""
-                    text: "@" + profileState.handle
-                    color: ZentroviaTheme.primary
-                    font.pixelSize: 14
-                    font.weight: Font.DemiBold
-                }
-                Label {
-                    Layout.alignment: Qt.AlignHCenter
-                    visible: profileState.email !== ""
-                    text: profileState.email
-                    color: ZentroviaTheme.onSurface
-                    opacity: 0.7
-                }
+            Label {
+                objectName: "profileName"
+                Layout.alignment: Qt.AlignHCenter
+                text: profileState.displayName
+                color: ZentroviaTheme.onSurface
+                font.pixelSize: 22
+                font.weight: Font.Black
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                visible: profileState.handle !== ""
+                text: "@" + profileState.handle
+                color: ZentroviaTheme.primary
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                visible: profileState.email !== ""
+                text: profileState.email
+                color: ZentroviaTheme.onSurface
+                opacity: 0.7
             }
         }
     }

@@ -11,7 +11,9 @@ namespace {
 
 const QString kRequired = QStringLiteral("Champ requis");
 
-void notify(const QString &text) { TransientNotifications::instance().show(text); }
+void notify(const QString &text) {
+    TransientNotifications::instance().show(text);
+}
 
 QString failureText(std::exception_ptr failure) {
     try {
@@ -72,7 +74,9 @@ bool LoginScreenState::validate() {
     return m_usernameError.isEmpty() && m_passwordError.isEmpty();
 }
 
-void LoginScreenState::loadOauthProviders() { loadProviders(); }
+void LoginScreenState::loadOauthProviders() {
+    loadProviders();
+}
 
 QCoro::Task<> LoginScreenState::loadProviders() {
     QPointer<LoginScreenState> self(this);
@@ -132,7 +136,8 @@ QCoro::Task<> LoginScreenState::runOauthLogin(QString provider) {
         const QString state = Json::text(reply.value(QStringLiteral("state")));
         const QString authorizeUrl = Json::text(reply.value(QStringLiteral("authorize_url")));
         // Only an https page of the provider is handed to the browser.
-        if (state.isEmpty() || authorizeUrl.isEmpty() || !WpApiService::isAcceptableAuthorizeUrl(authorizeUrl))
+        if (state.isEmpty() || authorizeUrl.isEmpty() ||
+            !WpApiService::isAcceptableAuthorizeUrl(authorizeUrl))
             throw AppError(QStringLiteral("Réponse OAuth invalide."));
         if (!openExternalUrl(QUrl(authorizeUrl)))
             throw AppError(QStringLiteral("Impossible d’ouvrir le navigateur."));

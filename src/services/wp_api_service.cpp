@@ -170,7 +170,9 @@ std::optional<QString> WpApiService::hostOverride() {
     return host;
 }
 
-QString WpApiService::baseUrl() const { return origin() + QStringLiteral("/wp-json/wp/v2"); }
+QString WpApiService::baseUrl() const {
+    return origin() + QStringLiteral("/wp-json/wp/v2");
+}
 
 bool WpApiService::hasWpSession() {
     for (const auto &entry : jarState().entries) {
@@ -207,9 +209,13 @@ QString WpApiService::remapMediaUrl(const QString &url) {
     return result;
 }
 
-QString WpApiService::remapSiteUrlForWebView(const QString &url) { return url.trimmed(); }
+QString WpApiService::remapSiteUrlForWebView(const QString &url) {
+    return url.trimmed();
+}
 
-QString WpApiService::localDevHost() { return settings().localDevHost; }
+QString WpApiService::localDevHost() {
+    return settings().localDevHost;
+}
 
 qint64 WpApiService::jsonInt(const QJsonValue &value) {
     if (value.isDouble()) {
@@ -265,7 +271,9 @@ QString WpApiService::readBody(const QByteArray &body, const QByteArray &content
     return QString::fromUtf8(body);
 }
 
-QString WpApiService::readBody(const HttpReply &reply) { return readBody(reply.body, reply.header("content-type")); }
+QString WpApiService::readBody(const HttpReply &reply) {
+    return readBody(reply.body, reply.header("content-type"));
+}
 
 QByteArray WpApiService::encodeForm(const FormFields &fields) {
     QByteArray out;
@@ -297,7 +305,9 @@ QUrl WpApiService::siteUri(const QString &path, const FormFields &query) {
 
 // ---- cookie jar --------------------------------------------------------------------------------
 
-QList<std::pair<QString, QString>> &WpApiService::cookieJar() { return jarState().entries; }
+QList<std::pair<QString, QString>> &WpApiService::cookieJar() {
+    return jarState().entries;
+}
 
 void WpApiService::setCookie(const QString &name, const QString &value) {
     for (auto &entry : jarState().entries) {
@@ -370,7 +380,9 @@ QCoro::Task<> WpApiService::persistCookies() {
     co_await SecureStore::instance().write(kCookieStoreKey, QString::fromUtf8(stored.toJson()));
 }
 
-void WpApiService::clearCookies() { jarState().entries.clear(); }
+void WpApiService::clearCookies() {
+    jarState().entries.clear();
+}
 
 // ---- transport ---------------------------------------------------------------------------------
 
@@ -392,13 +404,15 @@ QCoro::Task<HttpReply> WpApiService::send(HttpRequest request) {
         client.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 
         QNetworkRequest qrequest(request.url);
-        qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                              QNetworkRequest::ManualRedirectPolicy);
         qrequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         qrequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
         for (const auto &[name, value] : request.headers)
             qrequest.setRawHeader(name, value);
 
-        std::unique_ptr<QNetworkReply> reply(client.sendCustomRequest(qrequest, request.method, request.body));
+        std::unique_ptr<QNetworkReply> reply(
+            client.sendCustomRequest(qrequest, request.method, request.body));
         bool timedOut = false;
         QTimer deadlineTimer;
         if (request.deadline) {
@@ -527,7 +541,10 @@ void WpApiServiceTesting::setSettings(const QString &origin, const QString &host
     settings() = Settings{origin, hostOverride, localDevHost};
 }
 
-void WpApiServiceTesting::restoreSettings() { settings() = Settings{}; }
+void WpApiServiceTesting::restoreSettings() {
+    settings() = Settings{};
+}
 
-void WpApiServiceTesting::resetJar() { jarState() = JarState{}; }
-
+void WpApiServiceTesting::resetJar() {
+    jarState() = JarState{};
+}

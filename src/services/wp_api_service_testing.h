@@ -16,13 +16,17 @@ struct WpApiServiceTesting {
     static void setCookie(const QString &name, const QString &value) { WpApiService::setCookie(name, value); }
     static std::optional<QByteArray> cookieHeader() { return WpApiService::cookieHeader(); }
     static QCoro::Task<> ensureCookiesLoaded() { return WpApiService::ensureCookiesLoaded(); }
-    static void saveCookiesFromResponse(const HttpReply &reply) { WpApiService::saveCookiesFromResponse(reply); }
+    static void saveCookiesFromResponse(const HttpReply &reply) {
+        WpApiService::saveCookiesFromResponse(reply);
+    }
     static QCoro::Task<> persistCookies() { return WpApiService::persistCookies(); }
     static QCoro::Task<QJsonValue> getJson(QUrl uri) { return WpApiService::getJson(uri); }
     static QCoro::Task<QJsonObject> postJson(QUrl uri, OrderedJsonObject body) {
         return WpApiService::postJson(uri, std::move(body));
     }
-    static QCoro::Task<int> postForm(QUrl uri, FormFields fields) { return WpApiService::postForm(uri, fields); }
+    static QCoro::Task<int> postForm(QUrl uri, FormFields fields) {
+        return WpApiService::postForm(uri, fields);
+    }
     static QCoro::Task<QJsonObject> deleteJson(QUrl uri) { return WpApiService::deleteJson(uri); }
     static QCoro::Task<QString> fetchHtml(QUrl uri) { return WpApiService::fetchHtml(uri); }
     static QUrl siteUri(const QString &path, const FormFields &query = {}) {
@@ -45,5 +49,7 @@ struct WpApiServiceTesting {
     }
     // Messenger, upload and voice routes.
     static QString imageExtension(const QString &filePath) { return WpApiService::imageExtension(filePath); }
-    static QString messengerExtrasHint(const QString &text) { return WpApiService::messengerExtrasHint(text); }
+    static QString messengerExtrasHint(const QString &text) {
+        return WpApiService::messengerExtrasHint(text);
+    }
 };

@@ -1,5 +1,7 @@
 #include "shell/app_shell_state.h"
 
+#include "services/messenger_local_cache.h"
+
 #include "services/app_activity.h"
 #include "services/app_update_service.h"
 #include "widgets/app_navigator.h"
@@ -79,6 +81,19 @@ void AppShellState::loadProfile() {
     reloadProfile();
 }
 
+namespace {
+
+// The messenger cache keeps one member's servers and messages: another member's id empties it.
+QCoro::Task<> scopeCacheToMember(qint64 userId) {
+    try {
+        co_await MessengerLocalCache::instance().setSignedInMember(userId);
+    } catch (...) {
+        // A cache that cannot be opened is reported where it is read.
+    }
+}
+
+} // namespace
+
 QCoro::Task<> AppShellState::reloadProfile() {
     QPointer<AppShellState> self(this);
     const WpApiService api = m_api;
@@ -90,6 +105,7 @@ QCoro::Task<> AppShellState::reloadProfile() {
         m_username = profile.handle();
         m_avatarUrl = profile.avatarUrl();
         m_signedIn = true;
+        scopeCacheToMember(profile.userId());
     } catch (...) {
         if (!self)
             co_return;

@@ -215,8 +215,8 @@ QJsonValue decode(const QByteArray &text) {
     const QJsonDocument doc = QJsonDocument::fromJson("[" + text + "]", &error);
     if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1 ||
         text.trimmed().isEmpty()) {
-        const QString reason = text.trimmed().isEmpty() ? QStringLiteral("Unexpected end of input")
-                                                        : error.errorString();
+        const QString reason =
+            text.trimmed().isEmpty() ? QStringLiteral("Unexpected end of input") : error.errorString();
         throw AppError(reason, AppError::Kind::Format);
     }
     return doc.array().at(0);
@@ -250,7 +250,9 @@ QString text(const QJsonValue &value) {
     return textOf(value);
 }
 
-bool isTrue(const QJsonValue &value) { return value.isBool() && value.toBool(); }
+bool isTrue(const QJsonValue &value) {
+    return value.isBool() && value.toBool();
+}
 
 bool isTruthy(const QJsonValue &value) {
     if (value.isBool())
@@ -262,6 +264,8 @@ bool isTruthy(const QJsonValue &value) {
     return false;
 }
 
-bool isOne(const QJsonValue &value) { return value.isDouble() && value.toDouble() == 1.0; }
+bool isOne(const QJsonValue &value) {
+    return value.isDouble() && value.toDouble() == 1.0;
+}
 
 } // namespace Json

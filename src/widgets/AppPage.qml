@@ -36,7 +36,7 @@ Page {
             }
             ToolTip.visible: hovered
             ToolTip.delay: 400
-            ToolTip.text: "Back"
+            ToolTip.text: "Retour"
         }
 
         AppLogoTitle {

@@ -10,7 +10,8 @@ namespace {
 class KeychainTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && qEnvironmentVariableIsEmpty("ZVR_REQUIRE_KEYCHAIN"))
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+            qEnvironmentVariableIsEmpty("ZVR_REQUIRE_KEYCHAIN"))
             GTEST_SKIP() << "no D-Bus session: run the suite through scripts/test.sh";
     }
     KeychainSecureStore keychain{QStringLiteral("Zentrovia Messenger tests")};
@@ -20,7 +21,8 @@ protected:
 TEST_F(KeychainTest, WriteReadReplaceAndRemove) {
     EXPECT_FALSE(runSync(keychain.read(key)).has_value());
     runSync(keychain.write(key, QStringLiteral(R"({"wordpress_logged_in_x":"jeton é"})")));
-    EXPECT_EQ(runSync(keychain.read(key)).value_or(""), QStringLiteral(R"({"wordpress_logged_in_x":"jeton é"})"));
+    EXPECT_EQ(runSync(keychain.read(key)).value_or(""),
+              QStringLiteral(R"({"wordpress_logged_in_x":"jeton é"})"));
     runSync(keychain.write(key, QStringLiteral("{}")));
     EXPECT_EQ(runSync(keychain.read(key)).value_or(""), "{}");
     runSync(keychain.remove(key));

@@ -22,10 +22,11 @@ protected:
         UrlLauncher::setInstance(&launcher);
         TransientNotifications::instance().dismiss();
         shown.clear();
-        QObject::connect(&TransientNotifications::instance(), &TransientNotifications::changed, &context, [this] {
-            if (TransientNotifications::instance().visible())
-                shown.append(TransientNotifications::instance().text());
-        });
+        QObject::connect(&TransientNotifications::instance(), &TransientNotifications::changed, &context,
+                         [this] {
+                             if (TransientNotifications::instance().visible())
+                                 shown.append(TransientNotifications::instance().text());
+                         });
         // The OAuth poll runs on a clock the test drives: no test waits seconds.
         WpApiServiceTesting::OauthClock clock;
         clock.pollInterval = std::chrono::milliseconds(10);
@@ -62,7 +63,8 @@ TEST_F(LoginScreenTest, ProvidersAreEnabledUnlessTheSiteSaysOtherwise) {
         {QJsonValue("pas une liste"), true, true},
     };
     for (const Case &c : cases) {
-        site->script("GET", kMobile + "/oauth/providers", SiteReply::json(QJsonObject{{"providers", c.providers}}));
+        site->script("GET", kMobile + "/oauth/providers",
+                     SiteReply::json(QJsonObject{{"providers", c.providers}}));
         auto state = makeState();
         QSignalSpy loaded(state.get(), &LoginScreenState::providersChanged);
         ASSERT_TRUE(waitUntil([&] { return loaded.count() > 0; }));
@@ -70,8 +72,9 @@ TEST_F(LoginScreenTest, ProvidersAreEnabledUnlessTheSiteSaysOtherwise) {
         EXPECT_EQ(state->googleEnabled(), c.google);
     }
     // An id sent as a number is compared in its text form.
-    site->script("GET", kMobile + "/oauth/providers",
-                 SiteReply::json(QJsonObject{{"providers", QJsonArray{QJsonObject{{"id", 7}, {"enabled", false}}}}}));
+    site->script(
+        "GET", kMobile + "/oauth/providers",
+        SiteReply::json(QJsonObject{{"providers", QJsonArray{QJsonObject{{"id", 7}, {"enabled", false}}}}}));
     auto state = makeState();
     QSignalSpy loaded(state.get(), &LoginScreenState::providersChanged);
     ASSERT_TRUE(waitUntil([&] { return loaded.count() > 0; }));
@@ -153,8 +156,8 @@ TEST_F(LoginScreenTest, OauthFailuresShowTheirTexts) {
          "Exception: Réponse OAuth invalide."},
         {SiteReply::json(QJsonObject{{"state", "s1"}, {"authorize_url", "http://login.example.com/a"}}), true,
          "Exception: Réponse OAuth invalide."},
-        {SiteReply::json(QJsonObject{{"state", "s1"}, {"authorize_url", "https://login.example.com/a"}}), false,
-         "Exception: Impossible d’ouvrir le navigateur."},
+        {SiteReply::json(QJsonObject{{"state", "s1"}, {"authorize_url", "https://login.example.com/a"}}),
+         false, "Exception: Impossible d’ouvrir le navigateur."},
         {SiteReply::wpError(400, "x", "Fournisseur de connexion inconnu."), true,
          "Exception: Fournisseur de connexion inconnu."},
     };
@@ -173,9 +176,11 @@ TEST_F(LoginScreenTest, OauthFailuresShowTheirTexts) {
 }
 
 TEST_F(LoginScreenTest, OauthSignInPollsUntilTheSiteSignsTheMemberIn) {
-    site->script("POST", kMobile + "/oauth/start",
-                 SiteReply::json(QJsonObject{{"state", "s1"}, {"authorize_url", "https://login.example.com/a"}}));
-    site->scriptOnce("GET", kMobile + "/oauth/complete", SiteReply::json(QJsonObject{{"pending", true}}, 202));
+    site->script(
+        "POST", kMobile + "/oauth/start",
+        SiteReply::json(QJsonObject{{"state", "s1"}, {"authorize_url", "https://login.example.com/a"}}));
+    site->scriptOnce("GET", kMobile + "/oauth/complete",
+                     SiteReply::json(QJsonObject{{"pending", true}}, 202));
     site->script("GET", kMobile + "/oauth/complete",
                  SiteReply::json(QJsonObject{{"success", true}})
                      .withHeader("Set-Cookie", "wordpress_logged_in_zvrstandin=tok; path=/"));
@@ -197,8 +202,9 @@ TEST_F(LoginScreenTest, OauthSignInPollsUntilTheSiteSignsTheMemberIn) {
 }
 
 TEST_F(LoginScreenTest, ClosingThePageDuringOauthShowsNothingLater) {
-    site->script("POST", kMobile + "/oauth/start",
-                 SiteReply::json(QJsonObject{{"state", "s1"}, {"authorize_url", "https://login.example.com/a"}}));
+    site->script(
+        "POST", kMobile + "/oauth/start",
+        SiteReply::json(QJsonObject{{"state", "s1"}, {"authorize_url", "https://login.example.com/a"}}));
     site->script("GET", kMobile + "/oauth/complete", SiteReply::json(QJsonObject{{"pending", true}}, 202));
     auto state = makeState();
     state->oauthLogin("google");

@@ -1,8 +1,8 @@
 #include "routes_auth.h"
+#include "services/messenger_local_cache.h"
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
 #include "site_routes.h"
-#include "services/messenger_local_cache.h"
 #include "support/test_support.h"
 #include "utils/app_error.h"
 

@@ -12,7 +12,9 @@ namespace {
 
 const QString kJarKey = QStringLiteral("zvr_wp_cookie_map_v1");
 
-QUrl uri(const QString &path) { return T::siteUri(path); }
+QUrl uri(const QString &path) {
+    return T::siteUri(path);
+}
 
 HttpReply replyWithCookies(const QList<QByteArray> &lines) {
     HttpReply reply;
@@ -57,7 +59,8 @@ TEST(TransportSettings, RemapMediaUrl) {
     };
     const QList<Case> cases = {
         {"https://www.zentrovia.fr", "   ", ""},
-        {"https://www.zentrovia.fr", " http://zentrovia.local/wp-content/a.jpg ", "https://www.zentrovia.fr/wp-content/a.jpg"},
+        {"https://www.zentrovia.fr", " http://zentrovia.local/wp-content/a.jpg ",
+         "https://www.zentrovia.fr/wp-content/a.jpg"},
         {"https://www.zentrovia.fr", "https://zentrovia.local/b.png", "https://www.zentrovia.fr/b.png"},
         {"http://127.0.0.1:8787/", "http://zentrovia.local/c.png", "http://127.0.0.1:8787/c.png"},
         {"https://www.zentrovia.fr:443", "http://zentrovia.local/d.png", "https://www.zentrovia.fr/d.png"},
@@ -68,7 +71,8 @@ TEST(TransportSettings, RemapMediaUrl) {
         T::setSettings(c.origin, {}, "zentrovia.local");
         EXPECT_EQ(WpApiService::remapMediaUrl(c.url), c.expected) << c.url.toStdString();
     }
-    EXPECT_EQ(WpApiService::remapSiteUrlForWebView("  https://zentrovia.local/x  "), "https://zentrovia.local/x");
+    EXPECT_EQ(WpApiService::remapSiteUrlForWebView("  https://zentrovia.local/x  "),
+              "https://zentrovia.local/x");
     T::restoreSettings();
 }
 
@@ -99,12 +103,14 @@ TEST(TransportSettings, ReadBodyCharsets) {
     EXPECT_EQ(WpApiService::readBody(latin1, "text/html; charset=ISO-8859-1"), QString::fromUtf8("café"));
     EXPECT_EQ(WpApiService::readBody(latin1, "text/html; charset=\"latin1\""), QString::fromUtf8("café"));
     EXPECT_EQ(WpApiService::readBody(latin1, "text/html"), QString::fromUtf8("caf\xef\xbf\xbd"));
-    EXPECT_EQ(WpApiService::readBody("caf\xc3\xa9", "application/json; charset=UTF-8"), QString::fromUtf8("café"));
+    EXPECT_EQ(WpApiService::readBody("caf\xc3\xa9", "application/json; charset=UTF-8"),
+              QString::fromUtf8("café"));
 }
 
 TEST(TransportSettings, FormEncoding) {
     EXPECT_EQ(WpApiService::encodeForm({}), QByteArray());
-    EXPECT_EQ(WpApiService::encodeForm({{"action", "zentrovia_member_logout"}}), "action=zentrovia_member_logout");
+    EXPECT_EQ(WpApiService::encodeForm({{"action", "zentrovia_member_logout"}}),
+              "action=zentrovia_member_logout");
     EXPECT_EQ(WpApiService::encodeForm({{"a", "l'été x"}, {"vide", ""}, {"b", "1+1=2&*~"}}),
               "a=l'%C3%A9t%C3%A9+x&vide&b=1%2B1%3D2%26*~");
 }
@@ -137,12 +143,9 @@ TEST_F(JarTest, SetCookieParsing) {
 
 TEST_F(JarTest, HasWpSession) {
     const QList<std::pair<QString, bool>> cases = {
-        {"wordpress_logged_in", true},
-        {"wordpress_logged_in_", true},
-        {"wordpress_logged_in_5f3a", true},
-        {"wordpress_logged_inx", false},
-        {"wordpress_logged_in-5f3a", false},
-        {"wordpress_sec_5f3a", false},
+        {"wordpress_logged_in", true},       {"wordpress_logged_in_", true},
+        {"wordpress_logged_in_5f3a", true},  {"wordpress_logged_inx", false},
+        {"wordpress_logged_in-5f3a", false}, {"wordpress_sec_5f3a", false},
     };
     for (const auto &[name, expected] : cases) {
         T::resetJar();
@@ -178,7 +181,8 @@ TEST_F(JarTest, LegacyPreferenceMovesIntoProtectedStorage) {
 }
 
 TEST_F(JarTest, UnusableStoredJarIsIgnoredAndNotReadAgain) {
-    for (const QString &stored : {QStringLiteral("{not json"), QStringLiteral("[1,2]"), QStringLiteral("   ")}) {
+    for (const QString &stored :
+         {QStringLiteral("{not json"), QStringLiteral("[1,2]"), QStringLiteral("   ")}) {
         T::resetJar();
         store.reads = 0;
         store.entries.insert(kJarKey, stored);
@@ -264,8 +268,8 @@ TEST_F(HelperTest, GetJsonRejectsBodiesThatAreNotJson) {
 TEST_F(HelperTest, PostJsonJudgement) {
     struct Case {
         SiteReply reply;
-        QString error;       // empty: success
-        bool plainSuccess;   // the {success: true} map
+        QString error;     // empty: success
+        bool plainSuccess; // the {success: true} map
     };
     const QList<Case> cases = {
         {SiteReply::empty(204), {}, true},
@@ -305,7 +309,8 @@ TEST_F(HelperTest, PostJsonSendsOrderedUtf8BodyAndHeaders) {
     OrderedJsonObject body{{"zeta", "🎮 Salut"}, {"alpha", 3}};
     runSync(T::postJson(uri("/p"), body));
     const SiteRequest request = site->requests().last();
-    EXPECT_EQ(request.body, QByteArray(R"({"zeta":")") + QByteArray("\xf0\x9f\x8e\xae Salut") + R"(","alpha":3})");
+    EXPECT_EQ(request.body,
+              QByteArray(R"({"zeta":")") + QByteArray("\xf0\x9f\x8e\xae Salut") + R"(","alpha":3})");
     EXPECT_EQ(request.header("content-type"), "application/json; charset=utf-8");
     EXPECT_EQ(request.header("host"), "zentrovia.fr");
     EXPECT_EQ(request.header("cookie"), "wordpress_logged_in_x=tok");
@@ -387,8 +392,10 @@ TEST_F(RedirectTest, GetFollowsSameOriginRedirects) {
 }
 
 TEST_F(RedirectTest, GetStopsAtARedirectToAnotherOrigin) {
-    site->script("GET", "/old", SiteReply::empty(302).withHeader("Location", other.origin().toUtf8() + "/steal"));
-    site->script("GET", "/page", SiteReply::empty(301).withHeader("Location", other.origin().toUtf8() + "/steal"));
+    site->script("GET", "/old",
+                 SiteReply::empty(302).withHeader("Location", other.origin().toUtf8() + "/steal"));
+    site->script("GET", "/page",
+                 SiteReply::empty(301).withHeader("Location", other.origin().toUtf8() + "/steal"));
     EXPECT_APP_ERROR(runSync(T::getJson(uri("/old"))), "Erreur API WordPress: 302");
     EXPECT_APP_ERROR(runSync(T::fetchHtml(uri("/page"))), "Erreur HTTP (301) lors de la récupération HTML");
     EXPECT_TRUE(other.requests().isEmpty());
@@ -396,7 +403,8 @@ TEST_F(RedirectTest, GetStopsAtARedirectToAnotherOrigin) {
 
 TEST_F(RedirectTest, PostAndDeleteFollowNoRedirect) {
     site->script("POST", "/p", SiteReply::text("", "", 302).withHeader("Location", "/target"));
-    site->script("DELETE", "/d", SiteReply::text("", "", 307).withHeader("Location", other.origin().toUtf8() + "/x"));
+    site->script("DELETE", "/d",
+                 SiteReply::text("", "", 307).withHeader("Location", other.origin().toUtf8() + "/x"));
     EXPECT_EQ(runSync(T::postForm(uri("/p"), {{"a", "1"}})), 302);
     EXPECT_APP_ERROR(runSync(T::postJson(uri("/p"), {})), "");
     EXPECT_APP_ERROR(runSync(T::deleteJson(uri("/d"))), "");

@@ -20,7 +20,8 @@ const SiteUser *SiteAccounts::byId(int id) const {
 }
 
 QString SiteAccounts::openSession(int userId) {
-    const QString token = QStringLiteral("%1%7C%2").arg(userId).arg(QUuid::createUuid().toString(QUuid::Id128));
+    const QString token =
+        QStringLiteral("%1%7C%2").arg(userId).arg(QUuid::createUuid().toString(QUuid::Id128));
     sessions.insert(token, userId);
     return token;
 }
@@ -49,7 +50,8 @@ void seedDemoAccounts(SiteAccounts &accounts) {
         return;
     accounts.users = {
         {1, QStringLiteral("camille"), QStringLiteral("motdepasse"), QStringLiteral("Camille Laurent"),
-         QStringLiteral("camille@example.fr"), QString(), QStringLiteral("Joueuse de RPG et de jeux de rythme.")},
+         QStringLiteral("camille@example.fr"), QString(),
+         QStringLiteral("Joueuse de RPG et de jeux de rythme.")},
         {2, QStringLiteral("lucas"), QStringLiteral("motdepasse"), QStringLiteral("Lucas Moreau"),
          QStringLiteral("lucas@example.fr"), QString(), QStringLiteral("Speedrunner du dimanche.")},
     };

@@ -11,25 +11,44 @@ namespace {
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 304: return "Not Modified";
-    case 307: return "Temporary Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 422: return "Unprocessable Entity";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 202:
+        return "Accepted";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 304:
+        return "Not Modified";
+    case 307:
+        return "Temporary Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 409:
+        return "Conflict";
+    case 422:
+        return "Unprocessable Entity";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -112,7 +131,9 @@ QByteArray SiteRequest::header(const QByteArray &name) const {
     return values.isEmpty() ? QByteArray() : values.first();
 }
 
-QString SiteRequest::queryValue(const QString &key) const { return query.queryItemValue(key, QUrl::FullyDecoded); }
+QString SiteRequest::queryValue(const QString &key) const {
+    return query.queryItemValue(key, QUrl::FullyDecoded);
+}
 
 QString SiteRequest::formValue(const QString &key) const {
     for (const auto &[name, value] : form) {
@@ -141,7 +162,8 @@ QHash<QString, QString> SiteRequest::cookies() const {
             const qsizetype eq = pair.indexOf('=');
             if (eq <= 0)
                 continue;
-            result.insert(QString::fromUtf8(pair.left(eq).trimmed()), QString::fromUtf8(pair.mid(eq + 1).trimmed()));
+            result.insert(QString::fromUtf8(pair.left(eq).trimmed()),
+                          QString::fromUtf8(pair.mid(eq + 1).trimmed()));
         }
     }
     return result;
@@ -175,7 +197,9 @@ SiteReply SiteReply::text(const QByteArray &body, const QByteArray &contentType,
     return reply;
 }
 
-SiteReply SiteReply::html(const QByteArray &body, int status) { return text(body, "text/html; charset=UTF-8", status); }
+SiteReply SiteReply::html(const QByteArray &body, int status) {
+    return text(body, "text/html; charset=UTF-8", status);
+}
 
 SiteReply SiteReply::empty(int status) {
     SiteReply reply;
@@ -220,11 +244,17 @@ StandInSite::~StandInSite() {
     }
 }
 
-bool StandInSite::listen(quint16 port, const QHostAddress &address) { return m_server.listen(address, port); }
+bool StandInSite::listen(quint16 port, const QHostAddress &address) {
+    return m_server.listen(address, port);
+}
 
-quint16 StandInSite::port() const { return m_server.serverPort(); }
+quint16 StandInSite::port() const {
+    return m_server.serverPort();
+}
 
-QString StandInSite::origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+QString StandInSite::origin() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
 
 void StandInSite::route(const QByteArray &method, const QString &pathPattern, SiteHandler handler) {
     m_routes.prepend(Route{method, QRegularExpression(QRegularExpression::anchoredPattern(pathPattern)),
@@ -298,7 +328,8 @@ void StandInSite::onReadyRead(QTcpSocket *socket) {
             if (lineEnd < 0)
                 return;
             bool ok = false;
-            const qsizetype size = buffer.mid(pos, lineEnd - pos).split(';').value(0).trimmed().toLongLong(&ok, 16);
+            const qsizetype size =
+                buffer.mid(pos, lineEnd - pos).split(';').value(0).trimmed().toLongLong(&ok, 16);
             if (!ok)
                 return;
             if (size == 0)
@@ -330,7 +361,8 @@ void StandInSite::onReadyRead(QTcpSocket *socket) {
             if (eq < 0)
                 request.form.append({decodeFormComponent(field), QString()});
             else
-                request.form.append({decodeFormComponent(field.left(eq)), decodeFormComponent(field.mid(eq + 1))});
+                request.form.append(
+                    {decodeFormComponent(field.left(eq)), decodeFormComponent(field.mid(eq + 1))});
         }
     } else if (contentType.toLower().startsWith("multipart/form-data")) {
         request.parts = parseMultipart(request.body, headerParam(contentType, "boundary"));
@@ -364,12 +396,14 @@ SiteReply StandInSite::dispatch(SiteRequest &request) {
         request.captures = match.capturedTexts().mid(1);
         return route.handler(request);
     }
-    return SiteReply::wpError(404, QStringLiteral("rest_no_route"),
-                              QStringLiteral("Aucune route correspondante à l’URL et à la méthode de la requête n’a été trouvée."));
+    return SiteReply::wpError(
+        404, QStringLiteral("rest_no_route"),
+        QStringLiteral("Aucune route correspondante à l’URL et à la méthode de la requête n’a été trouvée."));
 }
 
 void StandInSite::respond(QTcpSocket *socket, const SiteReply &reply) {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    QByteArray out =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     bool hasLength = false;
     for (const auto &[name, value] : reply.headers) {
         // A chunked body carries its own length.

@@ -36,8 +36,8 @@ struct SiteRequest {
     QByteArray target; ///< the request target as sent (path and query, encoded)
     QString path;      ///< decoded path without the query
     QUrlQuery query;
-    SiteHeaders headers; ///< every header line as received, in order
-    QByteArray body;     ///< the raw body
+    SiteHeaders headers;                     ///< every header line as received, in order
+    QByteArray body;                         ///< the raw body
     QList<std::pair<QString, QString>> form; ///< url-encoded fields in order
     QList<SitePart> parts;                   ///< multipart parts in order
     QStringList captures;                    ///< the route pattern's captured groups

@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include "platform/preferences.h"
+#include "services/app_update_service_testing.h"
 #include "services/wp_api_service_testing.h"
 #include "site_routes.h"
 #include "utils/app_error.h"
@@ -18,7 +19,9 @@ QCoro::Task<> maybeDelay(int ms) {
     if (ms > 0)
         co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
 }
-AppError lockedError() { return AppError(QStringLiteral("Stockage sécurisé indisponible : verrouillé")); }
+AppError lockedError() {
+    return AppError(QStringLiteral("Stockage sécurisé indisponible : verrouillé"));
+}
 } // namespace
 
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key) {
@@ -64,9 +67,13 @@ void SiteTest::SetUp() {
     ASSERT_TRUE(site->listen());
     WpApiServiceTesting::setSettings(site->origin());
     WpApiServiceTesting::resetJar();
+    // The static update manifest lives on the stand-in too: no test looks up the real site.
+    savedManifestOrigin = AppUpdateServiceTesting::environment().manifestOrigin;
+    AppUpdateServiceTesting::environment().manifestOrigin = site->origin();
 }
 
 void SiteTest::TearDown() {
+    AppUpdateServiceTesting::environment().manifestOrigin = savedManifestOrigin;
     WpApiServiceTesting::resetJar();
     WpApiServiceTesting::restoreSettings();
     SecureStore::setInstanceForTesting(nullptr);

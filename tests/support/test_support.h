@@ -38,7 +38,8 @@ template <typename T> T runSync(QCoro::Task<T> task, int timeoutMs = 20000) {
     if (!done) {
         QTimer guard;
         guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, &loop, [] { qFatal("runSync: the coroutine did not end in time"); });
+        QObject::connect(&guard, &QTimer::timeout, &loop,
+                         [] { qFatal("runSync: the coroutine did not end in time"); });
         guard.start(timeoutMs);
         loop.exec();
     }
@@ -52,14 +53,14 @@ template <typename T> T runSync(QCoro::Task<T> task, int timeoutMs = 20000) {
 void spinFor(int ms);
 
 /// Expects a coroutine to fail with an AppError whose message is `message`.
-#define EXPECT_APP_ERROR(expr, expectedMessage)                                                            \
-    do {                                                                                                   \
-        try {                                                                                              \
-            (void)(expr);                                                                                  \
-            ADD_FAILURE() << "expected a failure with: " << QString(expectedMessage).toStdString();        \
-        } catch (const AppError &e) {                                                                      \
-            EXPECT_EQ(e.message().toStdString(), QString(expectedMessage).toStdString());                  \
-        }                                                                                                  \
+#define EXPECT_APP_ERROR(expr, expectedMessage)                                                              \
+    do {                                                                                                     \
+        try {                                                                                                \
+            (void)(expr);                                                                                    \
+            ADD_FAILURE() << "expected a failure with: " << QString(expectedMessage).toStdString();          \
+        } catch (const AppError &e) {                                                                        \
+            EXPECT_EQ(e.message().toStdString(), QString(expectedMessage).toStdString());                    \
+        }                                                                                                    \
     } while (false)
 
 /// Protected storage held in memory, with failures to inject.
@@ -89,4 +90,7 @@ protected:
     std::unique_ptr<StandInSite> site;
     MemorySecureStore store;
     QTemporaryDir tempDir;
+
+private:
+    QString savedManifestOrigin;
 };
