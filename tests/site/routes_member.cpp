@@ -2,6 +2,7 @@
 #include "site_routes.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -384,6 +385,15 @@ void registerMemberRoutes(StandInSite &site) {
         return SiteReply::json(
             QJsonObject{{"logo_url", kDevMedia + QStringLiteral("/2026/01/zentrovia-logo.png")}});
     });
+
+    // The logo the branding route names: the client's own asset.
+    site.route("GET", QStringLiteral("/wp-content/uploads/2026/01/zentrovia-logo.png"),
+               [](const SiteRequest &) {
+                   QFile logo(QStringLiteral(ZVR_SOURCE_DIR "/assets/zentrovia_logo.png"));
+                   if (!logo.open(QIODevice::ReadOnly))
+                       return SiteReply::empty(404);
+                   return SiteReply::text(logo.readAll(), "image/png");
+               });
 
     site.route("GET", kMobile + QStringLiteral("/app-update"), [](const SiteRequest &) {
         return SiteReply::json(
