@@ -34,6 +34,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(420, root.width - 48)
         modal: true
+        Overlay.modal: ModalScrim {}
         title: root.dialogState ? root.dialogState.title : ""
         closePolicy: root.dialogState && root.dialogState.closesOnOutsideTap
                      ? Popup.CloseOnPressOutside | Popup.CloseOnEscape
@@ -111,7 +112,10 @@ Item {
                 objectName: "updateDialogLaterButton"
                 visible: root.dialogState !== null && root.dialogState.canLater
                 text: root.dialogState ? root.dialogState.laterLabel : ""
+                Layout.bottomMargin: 8
                 flat: true
+                // The labels read as written, not in Material's capitals.
+                font.capitalization: Font.MixedCase
                 onClicked: root.dialogState.chooseLater()
             }
             Button {
@@ -121,6 +125,7 @@ Item {
                 Layout.bottomMargin: 8
                 text: root.dialogState ? root.dialogState.updateLabel : ""
                 highlighted: true
+                font.capitalization: Font.MixedCase
                 onClicked: root.dialogState.chooseUpdate()
             }
         }
