@@ -16,10 +16,12 @@ TEST_F(PublicProfileOpenTest, PushesThePageWithItsFieldsAndCompletesWhenItCloses
     for (const auto &[userId, username] :
          QList<std::pair<qint64, std::optional<QString>>>{{42, std::nullopt}, {0, QStringLiteral("alice")}}) {
         bool done = false;
-        auto opening = [&]() -> QCoro::Task<> {
+        // The closure must outlive the coroutine: its captures are read after the first suspension.
+        auto open = [&]() -> QCoro::Task<> {
             co_await PublicProfileScreen::open(view.root(), userId, username);
             done = true;
-        }();
+        };
+        auto opening = open();
         ASSERT_TRUE(QmlView::waitFor([&] { return view.find("PublicProfileScreen") != nullptr; }));
         QQuickItem *page = view.find("PublicProfileScreen");
         EXPECT_EQ(page->property("userId").toLongLong(), userId);
