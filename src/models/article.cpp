@@ -74,7 +74,7 @@ std::optional<qint64> countOf(const QJsonValue &value) {
         return std::nullopt;
     if (value.isDouble())
         return WpApiService::jsonInt(value);
-    return RecordJson::parseInteger(Json::textOf(value));
+    return Json::parseInteger(Json::textOf(value));
 }
 
 qint64 readCommentCount(const QJsonObject &meta, const QJsonObject &json) {

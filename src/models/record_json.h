@@ -13,10 +13,6 @@ namespace RecordJson {
 /// True for a JSON number without a fractional part (the JSON reader does not tell 3 from 3.0).
 bool isInteger(const QJsonValue &value);
 
-/// A whole integer text: optional blanks around, an optional sign, decimal digits or 0x and
-/// hexadecimal digits. Nothing when the text is anything else.
-std::optional<qint64> parseInteger(const QString &text);
-
 /// A decimal text (optional blanks around, sign, fraction, exponent) as a finite real; nothing when
 /// it is anything else, a decimal comma included.
 std::optional<double> parseReal(const QString &text);

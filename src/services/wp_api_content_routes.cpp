@@ -78,7 +78,7 @@ std::optional<QJsonObject> reviewCategory(const QList<QJsonObject> &categories) 
 qint64 categoryId(const QJsonValue &id) {
     if (RecordJson::isInteger(id))
         return WpApiService::jsonInt(id);
-    return RecordJson::parseInteger(Json::textOf(id)).value_or(0);
+    return Json::parseInteger(Json::textOf(id)).value_or(0);
 }
 
 } // namespace

@@ -9,12 +9,6 @@ namespace {
 
 const QString kMobile = QStringLiteral("/wp-json/zentrovia/v1/mobile");
 
-QJsonObject objectOr(const QJsonValue &value, const QString &failure) {
-    if (!value.isObject())
-        throw AppError(failure);
-    return value.toObject();
-}
-
 } // namespace
 
 QUrl WpApiService::mobileMeUri() {
@@ -49,14 +43,14 @@ QUrl WpApiService::mobileAppUpdateUri() {
 QCoro::Task<QJsonObject> WpApiService::fetchCurrentUser() const {
     const QJsonValue reply = co_await getJson(mobileMeUri());
     const QString failure = QStringLiteral("Format profil invalide.");
-    co_return objectOr(objectOr(reply, failure).value(QStringLiteral("user")), failure);
+    co_return Json::requireObject(Json::requireObject(reply, failure).value(QStringLiteral("user")), failure);
 }
 
 QCoro::Task<MemberProfileRecord> WpApiService::fetchMemberProfile() const {
     const QJsonValue reply = co_await getJson(mobileProfileUri());
-    const QJsonObject object = objectOr(reply, QStringLiteral("Format profil invalide."));
+    const QJsonObject object = Json::requireObject(reply, QStringLiteral("Format profil invalide."));
     co_return MemberProfileRecord::fromJson(
-        objectOr(object.value(QStringLiteral("profile")), QStringLiteral("Profil introuvable.")));
+        Json::requireObject(object.value(QStringLiteral("profile")), QStringLiteral("Profil introuvable.")));
 }
 
 QCoro::Task<MemberProfileRecord> WpApiService::updateMemberProfile(FormFields fields) const {
@@ -77,8 +71,8 @@ QCoro::Task<PublicProfileRecord> WpApiService::fetchPublicProfile(qint64 userId,
     const QUrl uri = userId > 0 ? mobilePublicProfileByIdUri(userId, query) : mobilePublicProfileUri(query);
 
     const QJsonValue reply = co_await getJson(uri);
-    const PublicProfileRecord record =
-        PublicProfileRecord::fromJson(objectOr(reply, QStringLiteral("Format profil public invalide.")));
+    const PublicProfileRecord record = PublicProfileRecord::fromJson(
+        Json::requireObject(reply, QStringLiteral("Format profil public invalide.")));
     if (record.isRefusal()) {
         const QJsonValue message = record.raw.value(QStringLiteral("message"));
         throw AppError(message.isUndefined() || message.isNull() ? QStringLiteral("Profil indisponible.")
@@ -100,16 +94,16 @@ QCoro::Task<PublicProfileRecord> WpApiService::fetchPublicProfile(qint64 userId,
 QCoro::Task<QList<DmThreadEntry>> WpApiService::fetchPrivateMessageThreads() const {
     const QJsonValue reply = co_await getJson(mobileMessageThreadsUri());
     const QString failure = QStringLiteral("Format messagerie invalide.");
-    const QJsonValue threads = objectOr(reply, failure).value(QStringLiteral("threads"));
+    const QJsonValue threads = Json::requireObject(reply, failure).value(QStringLiteral("threads"));
     QList<DmThreadEntry> entries;
     for (const QJsonValue &thread : threads.toArray())
-        entries.append(DmThreadEntry::fromJson(objectOr(thread, failure)));
+        entries.append(DmThreadEntry::fromJson(Json::requireObject(thread, failure)));
     co_return entries;
 }
 
 QCoro::Task<QJsonObject> WpApiService::fetchPrivateConversation(qint64 otherUserId) const {
     const QJsonValue reply = co_await getJson(mobileMessageConversationUri(otherUserId));
-    co_return objectOr(reply, QStringLiteral("Format conversation invalide."));
+    co_return Json::requireObject(reply, QStringLiteral("Format conversation invalide."));
 }
 
 QCoro::Task<QJsonObject> WpApiService::sendPrivateMessage(QString content) const {
@@ -142,5 +136,5 @@ QCoro::Task<QString> WpApiService::fetchBrandingLogoUrl() const {
 
 QCoro::Task<QJsonObject> WpApiService::fetchAppUpdateManifest() const {
     const QJsonValue reply = co_await getJson(mobileAppUpdateUri());
-    co_return objectOr(reply, QStringLiteral("Format mise à jour invalide."));
+    co_return Json::requireObject(reply, QStringLiteral("Format mise à jour invalide."));
 }

@@ -83,24 +83,11 @@ QCoro::Task<QJsonObject> WpApiService::sendMessengerChannelMessage(qint64 channe
 QCoro::Task<QJsonObject> WpApiService::setMessengerMessagePinned(qint64 channelId, qint64 messageId,
                                                                  bool pinned) const {
     OrderedJsonObject body{{QStringLiteral("pinned"), pinned}};
-    QString printed;
-    try {
-        co_return co_await postJson(siteUri(messagePinPath(messageId)), body);
-    } catch (const std::exception &error) {
-        printed = errorDisplay(error);
-    }
-    if (!fallbackApplies(printed, channelId))
-        throw AppError(messengerExtrasHint(printed));
-
     OrderedJsonObject fallback{{QStringLiteral("action"), QStringLiteral("pin")},
                                {QStringLiteral("message_id"), messageId},
                                {QStringLiteral("pinned"), pinned}};
-    try {
-        co_return co_await postJson(siteUri(channelMessagesPath(channelId)), std::move(fallback));
-    } catch (const std::exception &error) {
-        printed = errorDisplay(error);
-    }
-    throw AppError(messengerExtrasHint(printed));
+    QUrl route = siteUri(messagePinPath(messageId));
+    co_return co_await postMessageExtra(std::move(route), std::move(body), channelId, std::move(fallback));
 }
 
 QCoro::Task<QJsonObject> WpApiService::toggleMessengerMessageReaction(qint64 channelId, qint64 messageId,
@@ -109,20 +96,25 @@ QCoro::Task<QJsonObject> WpApiService::toggleMessengerMessageReaction(qint64 cha
     OrderedJsonObject body{{QStringLiteral("emoji"), emoji}};
     if (!trimmedKey.isEmpty())
         body.insert(QStringLiteral("key"), trimmedKey);
-    QString printed;
-    try {
-        co_return co_await postJson(siteUri(messageReactionsPath(messageId)), body);
-    } catch (const std::exception &error) {
-        printed = errorDisplay(error);
-    }
-    if (!fallbackApplies(printed, channelId))
-        throw AppError(messengerExtrasHint(printed));
-
     OrderedJsonObject fallback{{QStringLiteral("action"), QStringLiteral("react")},
                                {QStringLiteral("message_id"), messageId},
                                {QStringLiteral("emoji"), emoji}};
     if (!trimmedKey.isEmpty())
         fallback.insert(QStringLiteral("key"), trimmedKey);
+    QUrl route = siteUri(messageReactionsPath(messageId));
+    co_return co_await postMessageExtra(std::move(route), std::move(body), channelId, std::move(fallback));
+}
+
+QCoro::Task<QJsonObject> WpApiService::postMessageExtra(QUrl route, OrderedJsonObject body, qint64 channelId,
+                                                        OrderedJsonObject fallback) {
+    QString printed;
+    try {
+        co_return co_await postJson(std::move(route), std::move(body));
+    } catch (const std::exception &error) {
+        printed = errorDisplay(error);
+    }
+    if (!fallbackApplies(printed, channelId))
+        throw AppError(messengerExtrasHint(printed));
     try {
         co_return co_await postJson(siteUri(channelMessagesPath(channelId)), std::move(fallback));
     } catch (const std::exception &error) {

@@ -58,12 +58,6 @@ QString myPresencePath() {
     return kMessenger + QStringLiteral("/me/presence");
 }
 
-QJsonObject requireObject(const QJsonValue &reply, const QString &formatError) {
-    if (!reply.isObject())
-        throw AppError(formatError);
-    return reply.toObject();
-}
-
 // A list of objects under `servers`; a missing or wrong-shaped list is an empty one, but an entry of
 // the wrong shape means the reply cannot be trusted at all.
 QList<QJsonObject> serverList(const QJsonObject &reply, const QString &formatError) {
@@ -90,12 +84,12 @@ bool mentionsMissingRoute(const QString &printedError) {
 QCoro::Task<QList<QJsonObject>> WpApiService::fetchMessengerServers() const {
     const QString formatError = QStringLiteral("Format serveurs Messenger invalide.");
     const QJsonValue reply = co_await getJson(siteUri(serversPath()));
-    co_return serverList(requireObject(reply, formatError), formatError);
+    co_return serverList(Json::requireObject(reply, formatError), formatError);
 }
 
 QCoro::Task<QJsonObject> WpApiService::fetchMessengerServer(qint64 serverId) const {
     const QJsonValue reply = co_await getJson(siteUri(serverPath(serverId)));
-    co_return requireObject(reply, QStringLiteral("Format serveur Messenger invalide."));
+    co_return Json::requireObject(reply, QStringLiteral("Format serveur Messenger invalide."));
 }
 
 QCoro::Task<QJsonObject> WpApiService::createMessengerServer(QString name, bool isPublic) const {
@@ -165,7 +159,7 @@ QCoro::Task<QJsonObject> WpApiService::uploadMessengerServerMedia(qint64 serverI
 
 QCoro::Task<QJsonObject> WpApiService::fetchMessengerServerMembers(qint64 serverId) const {
     const QJsonValue reply = co_await getJson(siteUri(serverMembersPath(serverId)));
-    co_return requireObject(reply, QStringLiteral("Format membres Messenger invalide."));
+    co_return Json::requireObject(reply, QStringLiteral("Format membres Messenger invalide."));
 }
 
 QCoro::Task<QJsonObject> WpApiService::updateMessengerMemberRole(qint64 serverId, qint64 userId,
@@ -227,7 +221,7 @@ QCoro::Task<QList<QJsonObject>> WpApiService::fetchMessengerDirectory(QString se
     query.append({QStringLiteral("include_joined"), QStringLiteral("1")});
     const QString formatError = QStringLiteral("Format annuaire Messenger invalide.");
     const QJsonValue reply = co_await getJson(siteUri(directoryPath(), query));
-    co_return serverList(requireObject(reply, formatError), formatError);
+    co_return serverList(Json::requireObject(reply, formatError), formatError);
 }
 
 QCoro::Task<QJsonObject> WpApiService::joinMessengerPublicServer(qint64 serverId) const {
@@ -245,7 +239,7 @@ QCoro::Task<QJsonObject> WpApiService::fetchMessengerInvite(QString linkOrCode) 
     if (code.isEmpty())
         throw AppError(QStringLiteral("Code d’invitation invalide."));
     const QJsonValue reply = co_await getJson(siteUri(invitePath(code)));
-    co_return requireObject(reply, QStringLiteral("Format invitation invalide."));
+    co_return Json::requireObject(reply, QStringLiteral("Format invitation invalide."));
 }
 
 QCoro::Task<QJsonObject> WpApiService::joinMessengerInvite(QString code) const {
@@ -274,7 +268,7 @@ QString WpApiService::parseMessengerInviteCode(const QString &text) {
 
 QCoro::Task<QJsonObject> WpApiService::fetchMyPresence() const {
     const QJsonValue reply = co_await getJson(siteUri(myPresencePath()));
-    co_return requireObject(reply, QStringLiteral("Format présence invalide."));
+    co_return Json::requireObject(reply, QStringLiteral("Format présence invalide."));
 }
 
 QCoro::Task<QJsonObject> WpApiService::setMyPresence(std::optional<QString> status) const {
@@ -290,7 +284,7 @@ QCoro::Task<QJsonObject> WpApiService::setMyPresence(std::optional<QString> stat
 QCoro::Task<WpApiService::VoiceOccupancy>
 WpApiService::fetchMessengerServerVoicePresence(qint64 serverId) const {
     const QJsonValue reply = co_await getJson(siteUri(serverVoicePresencePath(serverId)));
-    const QJsonObject object = requireObject(reply, QStringLiteral("Format présence vocale invalide."));
+    const QJsonObject object = Json::requireObject(reply, QStringLiteral("Format présence vocale invalide."));
     VoiceOccupancy occupancy;
     const QJsonValue channels = object.value(QStringLiteral("channels"));
     if (!channels.isObject())

@@ -189,32 +189,31 @@ QMap<QString, QString> WpApiService::imageHeaders() {
     return {};
 }
 
-QString WpApiService::remapMediaUrl(const QString &url) {
-    const QString trimmed = url.trimmed();
-    if (trimmed.isEmpty())
-        return {};
+QString WpApiService::rewriteLocalDevOrigin(const QString &url, OriginPort port) {
     const QUrl configured(settings().origin.trimmed(), QUrl::StrictMode);
-    if (!configured.isValid() || configured.scheme().isEmpty() || configured.host().isEmpty())
-        return trimmed;
+    const QString devHost = settings().localDevHost;
+    if (!configured.isValid() || configured.scheme().isEmpty() || configured.host().isEmpty() ||
+        devHost.isEmpty())
+        return url;
     QString replacement = configured.scheme() + QStringLiteral("://") + configured.host();
     const int defaultPort = configured.scheme() == QLatin1String("https") ? 443 : 80;
-    if (configured.port() != -1 && configured.port() != defaultPort)
+    if (configured.port() != -1 && (port == OriginPort::AsConfigured || configured.port() != defaultPort))
         replacement += QLatin1Char(':') + QString::number(configured.port());
-    const QString devHost = settings().localDevHost;
-    if (devHost.isEmpty())
-        return trimmed;
-    QString result = trimmed;
+    QString result = url;
     result.replace(QStringLiteral("http://") + devHost, replacement);
     result.replace(QStringLiteral("https://") + devHost, replacement);
     return result;
 }
 
-QString WpApiService::remapSiteUrlForWebView(const QString &url) {
-    return url.trimmed();
+QString WpApiService::remapMediaUrl(const QString &url) {
+    const QString trimmed = url.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    return rewriteLocalDevOrigin(trimmed, OriginPort::OmitDefault);
 }
 
-QString WpApiService::localDevHost() {
-    return settings().localDevHost;
+QString WpApiService::remapSiteUrlForWebView(const QString &url) {
+    return url.trimmed();
 }
 
 qint64 WpApiService::jsonInt(const QJsonValue &value) {
@@ -229,31 +228,7 @@ qint64 WpApiService::jsonInt(const QJsonValue &value) {
     }
     if (!value.isString())
         return 0;
-    QString text = value.toString().trimmed();
-    bool negative = false;
-    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
-        negative = text.startsWith(QLatin1Char('-'));
-        text = text.mid(1);
-    }
-    if (text.isEmpty())
-        return 0;
-    bool ok = false;
-    qint64 parsed = 0;
-    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-        const QString digits = text.mid(2);
-        if (digits.isEmpty() || digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+')))
-            return 0;
-        parsed = digits.toLongLong(&ok, 16);
-    } else {
-        for (const QChar c : text) {
-            if (!c.isDigit() || c.unicode() > 127)
-                return 0;
-        }
-        parsed = text.toLongLong(&ok, 10);
-    }
-    if (!ok)
-        return 0;
-    return negative ? -parsed : parsed;
+    return Json::parseInteger(value.toString()).value_or(0);
 }
 
 QString WpApiService::readBody(const QByteArray &body, const QByteArray &contentType) {

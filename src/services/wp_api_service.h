@@ -82,6 +82,13 @@ public:
     static QMap<QString, QString> imageHeaders();
     /// Trims a media URL and rewrites the local-development origin to the configured origin.
     static QString remapMediaUrl(const QString &url);
+    /// Which port the rewritten origin names: none when it is the scheme's default (media URLs), or
+    /// whatever the configured origin names (content records).
+    enum class OriginPort { OmitDefault, AsConfigured };
+    /// Replaces, anywhere in the URL, "http://" then "https://" followed by the local-development host
+    /// with the configured origin (scheme, "://", host, port as asked). No trimming; the URL comes back
+    /// unchanged when the configured origin does not parse.
+    static QString rewriteLocalDevOrigin(const QString &url, OriginPort port);
     /// Trims a site URL for the web view; nothing else changes.
     static QString remapSiteUrlForWebView(const QString &url);
     /// Lenient integer: integers as they are, other numbers truncated, trimmed numeric text parsed
@@ -290,6 +297,10 @@ private:
     uploadMessengerChannelFile(QUrl uri, QByteArray fieldName, QString filePath, QString defaultFileName);
     /// The French hint shown when the site lacks the reactions and pins routes, else the text itself.
     static QString messengerExtrasHint(const QString &text);
+    /// Posts a pin or reaction change to its own route and, when the site lacks that route, the same
+    /// action to the channel's messages route; a failure carries the extras hint.
+    static QCoro::Task<QJsonObject> postMessageExtra(QUrl route, OrderedJsonObject body, qint64 channelId,
+                                                     OrderedJsonObject fallback);
 
 public:
     // ---- routes: voice and calls --------------------------------------------------------------
@@ -383,9 +394,6 @@ public:
         QString content;
         double rating = 0;
     };
-
-    /// The host of local-development media URLs that the records rewrite to the origin.
-    static QString localDevHost();
 
     /// Latest posts, newest first; `categoryId` filters when above 0, a page below 1 asks for page 1.
     QCoro::Task<QList<Article>>

@@ -37,12 +37,6 @@ OrderedJsonObject signalBody(qint64 toUserId, const QString &type, const QJsonOb
                              {QStringLiteral("payload"), payload}};
 }
 
-QJsonObject requireObject(const QJsonValue &reply, const QString &formatError) {
-    if (!reply.isObject())
-        throw AppError(formatError);
-    return reply.toObject();
-}
-
 } // namespace
 
 // ---- channel voice rooms -----------------------------------------------------------------------
@@ -70,7 +64,7 @@ QCoro::Task<> WpApiService::sendMessengerVoiceSignal(qint64 channelId, qint64 to
 
 QCoro::Task<QJsonObject> WpApiService::pollMessengerVoiceSignals(qint64 channelId) const {
     const QJsonValue reply = co_await getJson(siteUri(channelVoicePath(channelId, "signals")));
-    co_return requireObject(reply, QStringLiteral("Format signaux vocaux invalide."));
+    co_return Json::requireObject(reply, QStringLiteral("Format signaux vocaux invalide."));
 }
 
 // ---- one-to-one calls --------------------------------------------------------------------------
@@ -82,13 +76,13 @@ QCoro::Task<QJsonObject> WpApiService::startDmCall(qint64 calleeId) const {
 
 QCoro::Task<QJsonObject> WpApiService::fetchDmCall(qint64 callId) const {
     const QJsonValue reply = co_await getJson(siteUri(dmCallPath(callId)));
-    co_return requireObject(reply, QStringLiteral("Format appel invalide."));
+    co_return Json::requireObject(reply, QStringLiteral("Format appel invalide."));
 }
 
 QCoro::Task<std::optional<DmCallRecord>> WpApiService::fetchActiveDmCall() const {
     const QJsonValue reply = co_await getJson(siteUri(dmCallsPath() + QStringLiteral("/active")));
-    const QJsonValue call =
-        requireObject(reply, QStringLiteral("Format appel actif invalide.")).value(QStringLiteral("call"));
+    const QJsonValue call = Json::requireObject(reply, QStringLiteral("Format appel actif invalide."))
+                                .value(QStringLiteral("call"));
     if (!call.isObject())
         co_return std::nullopt;
     co_return DmCallRecord(call.toObject());
@@ -96,7 +90,7 @@ QCoro::Task<std::optional<DmCallRecord>> WpApiService::fetchActiveDmCall() const
 
 QCoro::Task<QList<DmCallRecord>> WpApiService::fetchIncomingDmCalls() const {
     const QJsonValue reply = co_await getJson(siteUri(dmCallsPath() + QStringLiteral("/incoming")));
-    const QJsonValue calls = requireObject(reply, QStringLiteral("Format appels entrants invalide."))
+    const QJsonValue calls = Json::requireObject(reply, QStringLiteral("Format appels entrants invalide."))
                                  .value(QStringLiteral("calls"));
     QList<DmCallRecord> records;
     for (const QJsonValue &entry : calls.toArray()) {
@@ -146,5 +140,5 @@ QCoro::Task<> WpApiService::sendDmCallVoiceSignal(qint64 callId, qint64 toUserId
 
 QCoro::Task<QJsonObject> WpApiService::pollDmCallVoiceSignals(qint64 callId) const {
     const QJsonValue reply = co_await getJson(siteUri(dmCallVoicePath(callId, "signals")));
-    co_return requireObject(reply, QStringLiteral("Format signaux appel invalide."));
+    co_return Json::requireObject(reply, QStringLiteral("Format signaux appel invalide."));
 }

@@ -244,6 +244,39 @@ QString textOf(const QJsonValue &value) {
     return {};
 }
 
+std::optional<qint64> parseInteger(const QString &text) {
+    QString digits = text.trimmed();
+    bool negative = false;
+    if (digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+'))) {
+        negative = digits.startsWith(QLatin1Char('-'));
+        digits = digits.mid(1);
+    }
+    int base = 10;
+    if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        base = 16;
+        digits = digits.mid(2);
+    }
+    if (digits.isEmpty())
+        return std::nullopt;
+    for (const QChar c : digits) {
+        const bool ok = base == 10 ? (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                                   : QStringLiteral("0123456789abcdefABCDEF").contains(c);
+        if (!ok)
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 parsed = digits.toLongLong(&ok, base);
+    if (!ok)
+        return std::nullopt;
+    return negative ? -parsed : parsed;
+}
+
+QJsonObject requireObject(const QJsonValue &value, const QString &formatError) {
+    if (!value.isObject())
+        throw AppError(formatError);
+    return value.toObject();
+}
+
 QString text(const QJsonValue &value) {
     if (value.isNull() || value.isUndefined())
         return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -52,6 +53,13 @@ QJsonValue decode(const QByteArray &text);
 /// The text form of a decoded value: a string as is, a number as the site would print it (3 for 3.0),
 /// true/false, "null" for null; lists and objects as compact JSON.
 QString textOf(const QJsonValue &value);
+
+/// A whole integer text: optional blanks around, an optional sign, then decimal digits or 0x and
+/// hexadecimal digits. Nothing when the text is anything else.
+std::optional<qint64> parseInteger(const QString &text);
+
+/// The value as an object; anything else fails with AppError carrying `formatError`.
+QJsonObject requireObject(const QJsonValue &value, const QString &formatError);
 
 /// A missing or null member becomes the empty text; anything else its text form.
 QString text(const QJsonValue &value);
