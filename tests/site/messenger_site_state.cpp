@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <algorithm>
 
 namespace {
 
@@ -19,38 +20,27 @@ QJsonObject userBrief(StandInSite &site, qint64 userId) {
                        {"avatar_url", user ? user->avatarUrl : QString()}};
 }
 
+template <typename T> T *byId(QList<T> &list, qint64 id) {
+    const auto it = std::find_if(list.begin(), list.end(), [id](const T &item) { return item.id == id; });
+    return it == list.end() ? nullptr : &*it;
+}
+
 } // namespace
 
 MessengerSiteState::Server *MessengerSiteState::server(qint64 id) {
-    for (Server &s : servers) {
-        if (s.id == id)
-            return &s;
-    }
-    return nullptr;
+    return byId(servers, id);
 }
 
 MessengerSiteState::Channel *MessengerSiteState::channel(qint64 id) {
-    for (Channel &c : channels) {
-        if (c.id == id)
-            return &c;
-    }
-    return nullptr;
+    return byId(channels, id);
 }
 
 MessengerSiteState::Message *MessengerSiteState::message(qint64 id) {
-    for (Message &m : messages) {
-        if (m.id == id)
-            return &m;
-    }
-    return nullptr;
+    return byId(messages, id);
 }
 
 MessengerSiteState::Call *MessengerSiteState::call(qint64 id) {
-    for (Call &c : calls) {
-        if (c.id == id)
-            return &c;
-    }
-    return nullptr;
+    return byId(calls, id);
 }
 
 QString MessengerSiteState::roleOf(const Server &server, qint64 userId) const {
@@ -186,6 +176,14 @@ qint64 signedInUser(StandInSite &site, const SiteRequest &request) {
 SiteReply notSignedIn() {
     return SiteReply::wpError(401, QStringLiteral("rest_forbidden"),
                               QStringLiteral("Connectez-vous pour utiliser la messagerie."));
+}
+
+SiteReply siteError(int status, const char *code, const QString &message) {
+    return SiteReply::wpError(status, QString::fromLatin1(code), message);
+}
+
+SiteReply notMember() {
+    return siteError(403, "zvr_not_member", QStringLiteral("Vous n’êtes pas membre de ce serveur."));
 }
 
 QJsonObject jsonBody(const SiteRequest &request) {

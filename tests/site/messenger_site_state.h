@@ -134,6 +134,10 @@ QString requestOrigin(const SiteRequest &request);
 qint64 signedInUser(StandInSite &site, const SiteRequest &request);
 /// The reply for a request without a signed-in member.
 SiteReply notSignedIn();
+/// A WordPress error reply with the messenger's error code.
+SiteReply siteError(int status, const char *code, const QString &message);
+/// The reply for a member who is not on the server.
+SiteReply notMember();
 /// A JSON body as an object (empty when it is not one).
 QJsonObject jsonBody(const SiteRequest &request);
 /// The current time, as the site writes it in records.

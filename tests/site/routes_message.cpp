@@ -10,17 +10,11 @@ using State = MessengerSiteState;
 
 const QString P = QStringLiteral("/wp-json/zentrovia/v1/messenger");
 
-SiteReply error(int status, const char *code, const QString &message) {
-    return SiteReply::wpError(status, QString::fromLatin1(code), message);
-}
 SiteReply channelNotFound() {
-    return error(404, "zvr_channel_not_found", QStringLiteral("Salon introuvable."));
+    return siteError(404, "zvr_channel_not_found", QStringLiteral("Salon introuvable."));
 }
 SiteReply messageNotFound() {
-    return error(404, "zvr_message_not_found", QStringLiteral("Message introuvable."));
-}
-SiteReply notMember() {
-    return error(403, "zvr_not_member", QStringLiteral("Vous n’êtes pas membre de ce serveur."));
+    return siteError(404, "zvr_message_not_found", QStringLiteral("Message introuvable."));
 }
 
 constexpr int kRecentMessages = 50;
@@ -50,8 +44,8 @@ SiteReply pin(StandInSite &site, State &state, State::Message &message, qint64 m
     if (role.isEmpty())
         return notMember();
     if (!mayPin(role))
-        return error(403, "zvr_forbidden",
-                     QStringLiteral("Seuls les administrateurs peuvent épingler des messages."));
+        return siteError(403, "zvr_forbidden",
+                         QStringLiteral("Seuls les administrateurs peuvent épingler des messages."));
     message.pinned = pinned;
     return SiteReply::json(QJsonObject{{"success", true},
                                        {"message_row", state.messageRow(site, message, me)},
@@ -64,7 +58,7 @@ SiteReply react(StandInSite &site, State &state, State::Message &message, qint64
     if (!channel || roleIn(state, *channel, me).isEmpty())
         return notMember();
     if (emoji.trimmed().isEmpty())
-        return error(400, "zvr_invalid", QStringLiteral("Réaction invalide."));
+        return siteError(400, "zvr_invalid", QStringLiteral("Réaction invalide."));
     auto it = std::find_if(message.reactions.begin(), message.reactions.end(),
                            [&](const State::Reaction &r) { return r.emoji == emoji; });
     if (it == message.reactions.end()) {
@@ -104,9 +98,9 @@ SiteReply upload(StandInSite &site, const SiteRequest &r, const char *field, con
         return notSignedIn();
     const SitePart *file = r.part(field);
     if (!file || file->fileName.isEmpty())
-        return error(400, "zvr_no_file", QStringLiteral("Aucun fichier reçu."));
+        return siteError(400, "zvr_no_file", QStringLiteral("Aucun fichier reçu."));
     if (file->data.isEmpty())
-        return error(400, "zvr_empty_file", QStringLiteral("Fichier vide."));
+        return siteError(400, "zvr_empty_file", QStringLiteral("Fichier vide."));
     State &state = site.store<State>();
     const QString url = state.storeUpload(r, prefix, *file);
     return SiteReply::json(QJsonObject{{"success", true}, {"attachment_id", state.nextId}, {"url", url}},
@@ -167,10 +161,10 @@ void registerMessageRoutes(StandInSite &site) {
             if (action == QLatin1String("react"))
                 return react(*s, state(), *message, me, body.value("emoji").toString(),
                              body.value("key").toString());
-            return error(400, "zvr_invalid", QStringLiteral("Action inconnue."));
+            return siteError(400, "zvr_invalid", QStringLiteral("Action inconnue."));
         }
         if (channel->type != QLatin1String("text"))
-            return error(400, "zvr_invalid", QStringLiteral("Ce salon n’accepte pas de messages."));
+            return siteError(400, "zvr_invalid", QStringLiteral("Ce salon n’accepte pas de messages."));
         State::Message message;
         message.channelId = channel->id;
         message.userId = me;
@@ -181,7 +175,7 @@ void registerMessageRoutes(StandInSite &site) {
         message.videoFileUrl = body.value("video_file_url").toString();
         if (message.content.trimmed().isEmpty() && message.gifUrl.isEmpty() && message.imageUrl.isEmpty() &&
             message.audioUrl.isEmpty() && message.videoFileUrl.isEmpty())
-            return error(400, "zvr_invalid", QStringLiteral("Message vide."));
+            return siteError(400, "zvr_invalid", QStringLiteral("Message vide."));
         message.id = ++state().nextId;
         message.createdAt = siteNow();
         state().messages.append(message);

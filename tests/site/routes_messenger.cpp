@@ -12,17 +12,11 @@ using State = MessengerSiteState;
 
 const QString P = QStringLiteral("/wp-json/zentrovia/v1/messenger");
 
-SiteReply error(int status, const char *code, const QString &message) {
-    return SiteReply::wpError(status, QString::fromLatin1(code), message);
-}
 SiteReply serverNotFound() {
-    return error(404, "zvr_server_not_found", QStringLiteral("Serveur introuvable."));
-}
-SiteReply notMember() {
-    return error(403, "zvr_not_member", QStringLiteral("Vous n’êtes pas membre de ce serveur."));
+    return siteError(404, "zvr_server_not_found", QStringLiteral("Serveur introuvable."));
 }
 SiteReply notManager() {
-    return error(403, "zvr_forbidden", QStringLiteral("Action réservée aux administrateurs du serveur."));
+    return siteError(403, "zvr_forbidden", QStringLiteral("Action réservée aux administrateurs du serveur."));
 }
 
 bool manages(const QString &role) {
@@ -101,7 +95,7 @@ SiteReply saveChannel(State &state, State::Channel &channel, const QJsonObject &
     if (body.contains("name")) {
         const QString name = body.value("name").toString().trimmed();
         if (name.isEmpty())
-            return error(400, "zvr_invalid", QStringLiteral("Le nom du salon est obligatoire."));
+            return siteError(400, "zvr_invalid", QStringLiteral("Le nom du salon est obligatoire."));
         channel.name = name;
     }
     if (body.contains("icon"))
@@ -138,7 +132,7 @@ void registerMessengerRoutes(StandInSite &site) {
         const QJsonObject body = jsonBody(r);
         const QString name = body.value("name").toString().trimmed();
         if (name.isEmpty())
-            return error(400, "zvr_invalid", QStringLiteral("Le nom du serveur est obligatoire."));
+            return siteError(400, "zvr_invalid", QStringLiteral("Le nom du serveur est obligatoire."));
         State &st = state();
         State::Server server{++st.nextId, name, {}, {}, body.value("is_public").toBool(), {{me, "owner"}}};
         st.servers.append(server);
@@ -176,7 +170,7 @@ void registerMessengerRoutes(StandInSite &site) {
         if (body.contains("name")) {
             const QString name = body.value("name").toString().trimmed();
             if (name.isEmpty())
-                return error(400, "zvr_invalid", QStringLiteral("Le nom du serveur est obligatoire."));
+                return siteError(400, "zvr_invalid", QStringLiteral("Le nom du serveur est obligatoire."));
             server->name = name;
         }
         if (body.contains("is_public"))
@@ -199,11 +193,11 @@ void registerMessengerRoutes(StandInSite &site) {
             return notManager();
         const SitePart *image = r.part("image");
         if (!image || image->fileName.isEmpty())
-            return error(400, "zvr_no_file", QStringLiteral("Aucune image reçue."));
+            return siteError(400, "zvr_no_file", QStringLiteral("Aucune image reçue."));
         if (image->data.isEmpty())
-            return error(400, "zvr_empty_file", QStringLiteral("Image vide."));
+            return siteError(400, "zvr_empty_file", QStringLiteral("Image vide."));
         if (!image->contentType.startsWith("image/"))
-            return error(415, "zvr_bad_type", QStringLiteral("Format d’image non pris en charge."));
+            return siteError(415, "zvr_bad_type", QStringLiteral("Format d’image non pris en charge."));
         const bool banner = r.formValue("kind") == QLatin1String("banner");
         const QString url = state().storeUpload(r, banner ? "server-banner" : "server-icon", *image);
         (banner ? server->bannerUrl : server->iconUrl) = url;
@@ -244,9 +238,9 @@ void registerMessengerRoutes(StandInSite &site) {
         const qint64 target = capture(r, 1);
         const QString role = jsonBody(r).value("role").toString();
         if (role != QLatin1String("admin") && role != QLatin1String("member"))
-            return error(400, "zvr_invalid", QStringLiteral("Rôle invalide."));
+            return siteError(400, "zvr_invalid", QStringLiteral("Rôle invalide."));
         if (state().roleOf(*server, target).isEmpty())
-            return error(404, "zvr_member_not_found", QStringLiteral("Membre introuvable."));
+            return siteError(404, "zvr_member_not_found", QStringLiteral("Membre introuvable."));
         if (!mayActOn(state().roleOf(*server, me), state().roleOf(*server, target)))
             return notManager();
         for (State::Member &m : server->members) {
@@ -265,7 +259,7 @@ void registerMessengerRoutes(StandInSite &site) {
             return serverNotFound();
         const qint64 target = capture(r, 1);
         if (state().roleOf(*server, target).isEmpty())
-            return error(404, "zvr_member_not_found", QStringLiteral("Membre introuvable."));
+            return siteError(404, "zvr_member_not_found", QStringLiteral("Membre introuvable."));
         if (!mayActOn(state().roleOf(*server, me), state().roleOf(*server, target)))
             return notManager();
         server->members.removeIf([target](const State::Member &m) { return m.userId == target; });
@@ -287,16 +281,16 @@ void registerMessengerRoutes(StandInSite &site) {
         if (body.contains("channel_id")) {
             State::Channel *channel = state().channel(body.value("channel_id").toInteger());
             if (!channel || channel->serverId != server->id)
-                return error(404, "zvr_channel_not_found", QStringLiteral("Salon introuvable."));
+                return siteError(404, "zvr_channel_not_found", QStringLiteral("Salon introuvable."));
             return saveChannel(state(), *channel, body);
         }
         const QString type = body.value("type").toString();
         if (type != QLatin1String("text") && type != QLatin1String("voice"))
-            return error(400, "zvr_invalid", QStringLiteral("Type de salon invalide."));
+            return siteError(400, "zvr_invalid", QStringLiteral("Type de salon invalide."));
         State &st = state();
         State::Channel channel{++st.nextId, server->id, {}, type, {}, 0};
         if (body.value("name").toString().trimmed().isEmpty())
-            return error(400, "zvr_invalid", QStringLiteral("Le nom du salon est obligatoire."));
+            return siteError(400, "zvr_invalid", QStringLiteral("Le nom du salon est obligatoire."));
         st.channels.append(channel);
         SiteReply reply = saveChannel(st, st.channels.last(), body);
         reply.status = 201;
@@ -309,7 +303,7 @@ void registerMessengerRoutes(StandInSite &site) {
             return notSignedIn();
         State::Channel *channel = state().channel(capture(r, 0));
         if (!channel)
-            return error(404, "zvr_channel_not_found", QStringLiteral("Salon introuvable."));
+            return siteError(404, "zvr_channel_not_found", QStringLiteral("Salon introuvable."));
         State::Server *server = state().server(channel->serverId);
         if (!server || !manages(state().roleOf(*server, me)))
             return notManager();
@@ -347,8 +341,8 @@ void registerMessengerRoutes(StandInSite &site) {
             return serverNotFound();
         if (state().roleOf(*server, me).isEmpty()) {
             if (!server->isPublic)
-                return error(403, "zvr_private",
-                             QStringLiteral("Ce serveur est privé : il faut une invitation."));
+                return siteError(403, "zvr_private",
+                                 QStringLiteral("Ce serveur est privé : il faut une invitation."));
             server->members.append({me, "member"});
         }
         return SiteReply::json(QJsonObject{{"success", true}, {"server", state().serverJson(*server)}});
@@ -388,7 +382,8 @@ void registerMessengerRoutes(StandInSite &site) {
         State::Invite *invite = liveInvite(state(), r.captures.value(0));
         State::Server *server = invite ? state().server(invite->serverId) : nullptr;
         if (!server)
-            return error(404, "zvr_invite_not_found", QStringLiteral("Invitation introuvable ou expirée."));
+            return siteError(404, "zvr_invite_not_found",
+                             QStringLiteral("Invitation introuvable ou expirée."));
         return SiteReply::json(QJsonObject{{"invite", QJsonObject{{"code", invite->code}}},
                                            {"server", state().serverJson(*server)},
                                            {"joined", !state().roleOf(*server, me).isEmpty()}});
@@ -401,7 +396,8 @@ void registerMessengerRoutes(StandInSite &site) {
         State::Invite *invite = liveInvite(state(), inviteCodeFrom(jsonBody(r).value("code").toString()));
         State::Server *server = invite ? state().server(invite->serverId) : nullptr;
         if (!server)
-            return error(404, "zvr_invite_not_found", QStringLiteral("Invitation introuvable ou expirée."));
+            return siteError(404, "zvr_invite_not_found",
+                             QStringLiteral("Invitation introuvable ou expirée."));
         if (state().roleOf(*server, me).isEmpty()) {
             server->members.append({me, "member"});
             ++invite->uses;
@@ -426,7 +422,7 @@ void registerMessengerRoutes(StandInSite &site) {
             static const QStringList choices{"online", "idle", "dnd", "invisible"};
             const QString status = body.value("status").toString();
             if (!choices.contains(status))
-                return error(400, "zvr_invalid", QStringLiteral("Statut inconnu."));
+                return siteError(400, "zvr_invalid", QStringLiteral("Statut inconnu."));
             state().presence.insert(me, status);
         } else if (!state().presence.contains(me)) {
             state().presence.insert(me, QStringLiteral("online"));

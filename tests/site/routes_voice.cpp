@@ -12,11 +12,8 @@ using State = MessengerSiteState;
 
 const QString P = QStringLiteral("/wp-json/zentrovia/v1/messenger");
 
-SiteReply error(int status, const char *code, const QString &message) {
-    return SiteReply::wpError(status, QString::fromLatin1(code), message);
-}
 SiteReply callNotFound() {
-    return error(404, "zvr_call_not_found", QStringLiteral("Appel introuvable."));
+    return siteError(404, "zvr_call_not_found", QStringLiteral("Appel introuvable."));
 }
 
 qint64 nowMs() {
@@ -41,10 +38,10 @@ struct RoomAccess {
 RoomAccess channelRoom(State &state, qint64 channelId, qint64 me) {
     const State::Channel *channel = state.channel(channelId);
     if (!channel || channel->type != QLatin1String("voice"))
-        return {{}, 0, error(404, "zvr_channel_not_found", QStringLiteral("Salon vocal introuvable."))};
+        return {{}, 0, siteError(404, "zvr_channel_not_found", QStringLiteral("Salon vocal introuvable."))};
     const State::Server *server = state.server(channel->serverId);
     if (!server || state.roleOf(*server, me).isEmpty())
-        return {{}, 0, error(403, "zvr_not_member", QStringLiteral("Vous n’êtes pas membre de ce serveur."))};
+        return {{}, 0, notMember()};
     return {QStringLiteral("channel:%1").arg(channelId), channel->userLimit, std::nullopt};
 }
 
@@ -54,7 +51,7 @@ RoomAccess callRoom(State &state, qint64 callId, qint64 me) {
     if (!call || !takesPart(*call, me))
         return {{}, 0, callNotFound()};
     if (!isLive(*call))
-        return {{}, 0, error(409, "zvr_call_over", QStringLiteral("Cet appel est terminé."))};
+        return {{}, 0, siteError(409, "zvr_call_over", QStringLiteral("Cet appel est terminé."))};
     return {QStringLiteral("call:%1").arg(callId), 2, std::nullopt};
 }
 
@@ -73,7 +70,7 @@ void registerRoomRoutes(StandInSite &site, const QString &base, RoomResolver res
             return *access.refusal;
         State::VoiceRoom &room = state.room(access.key);
         if (!room.peers.contains(me) && access.userLimit > 0 && room.peers.size() >= access.userLimit)
-            return error(409, "zvr_room_full", QStringLiteral("Ce salon vocal est complet."));
+            return siteError(409, "zvr_room_full", QStringLiteral("Ce salon vocal est complet."));
         // Members already in the room; the joining member reads its own entry under `me`.
         QJsonArray others;
         for (const QJsonValue &peer : state.peersJson(*s, access.key)) {
@@ -119,7 +116,7 @@ void registerRoomRoutes(StandInSite &site, const QString &base, RoomResolver res
             return *access.refusal;
         State::VoiceRoom &room = state.room(access.key);
         if (!room.peers.contains(me))
-            return error(409, "zvr_not_in_room", QStringLiteral("Vous n’êtes pas dans ce salon vocal."));
+            return siteError(409, "zvr_not_in_room", QStringLiteral("Vous n’êtes pas dans ce salon vocal."));
         const QJsonObject body = jsonBody(r);
         State::VoicePeer &peer = room.peers[me];
         peer.muted = body.value("muted").toBool();
@@ -141,16 +138,17 @@ void registerRoomRoutes(StandInSite &site, const QString &base, RoomResolver res
             return *access.refusal;
         State::VoiceRoom &room = state.room(access.key);
         if (!room.peers.contains(me))
-            return error(409, "zvr_not_in_room", QStringLiteral("Vous n’êtes pas dans ce salon vocal."));
+            return siteError(409, "zvr_not_in_room", QStringLiteral("Vous n’êtes pas dans ce salon vocal."));
         const QJsonObject body = jsonBody(r);
         const qint64 to = body.value("to_user_id").toInteger();
         const QString type = body.value("type").toString();
         if (type != QLatin1String("offer") && type != QLatin1String("answer") && type != QLatin1String("ice"))
-            return error(400, "zvr_invalid", QStringLiteral("Type de signal invalide."));
+            return siteError(400, "zvr_invalid", QStringLiteral("Type de signal invalide."));
         if (!body.value("payload").isObject())
-            return error(400, "zvr_invalid", QStringLiteral("Signal sans contenu."));
+            return siteError(400, "zvr_invalid", QStringLiteral("Signal sans contenu."));
         if (to == me || !room.peers.contains(to))
-            return error(404, "zvr_peer_gone", QStringLiteral("Ce membre n’est plus dans le salon vocal."));
+            return siteError(404, "zvr_peer_gone",
+                             QStringLiteral("Ce membre n’est plus dans le salon vocal."));
         room.mailboxes[to].append(
             QJsonObject{{"from_user_id", me}, {"type", type}, {"payload", body.value("payload")}});
         return SiteReply::json(QJsonObject{{"success", true}});
@@ -191,13 +189,14 @@ void registerVoiceRoutes(StandInSite &site) {
             return notSignedIn();
         const qint64 callee = jsonBody(r).value("callee_id").toInteger();
         if (!s->store<SiteAccounts>().byId(static_cast<int>(callee)))
-            return error(404, "zvr_member_not_found", QStringLiteral("Membre introuvable."));
+            return siteError(404, "zvr_member_not_found", QStringLiteral("Membre introuvable."));
         if (callee == me)
-            return error(400, "zvr_invalid", QStringLiteral("Vous ne pouvez pas vous appeler vous-même."));
+            return siteError(400, "zvr_invalid",
+                             QStringLiteral("Vous ne pouvez pas vous appeler vous-même."));
         state().expireCalls();
         for (const State::Call &call : state().calls) {
             if (isLive(call) && (takesPart(call, me) || takesPart(call, callee)))
-                return error(409, "zvr_busy", QStringLiteral("Un appel est déjà en cours."));
+                return siteError(409, "zvr_busy", QStringLiteral("Un appel est déjà en cours."));
         }
         State::Call call{++state().nextId, me, callee, QStringLiteral("ringing"), nowMs()};
         state().calls.append(call);
@@ -258,9 +257,10 @@ void registerVoiceRoutes(StandInSite &site) {
                 call->status = QStringLiteral("ended");
         } else {
             if (call->calleeId != me)
-                return error(403, "zvr_forbidden", QStringLiteral("Seul le membre appelé peut répondre."));
+                return siteError(403, "zvr_forbidden",
+                                 QStringLiteral("Seul le membre appelé peut répondre."));
             if (!ringing)
-                return error(409, "zvr_call_over", QStringLiteral("Cet appel n’est plus en attente."));
+                return siteError(409, "zvr_call_over", QStringLiteral("Cet appel n’est plus en attente."));
             call->status =
                 step == QLatin1String("answer") ? QStringLiteral("active") : QStringLiteral("declined");
         }
