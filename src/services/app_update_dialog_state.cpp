@@ -15,7 +15,6 @@ AppUpdateDialogState *AppUpdateDialogState::offer(const QString &localLabel, con
     state->m_notes = notes;
     state->m_footnote = QStringLiteral("L’installateur officiel sera téléchargé puis lancé.");
     state->m_canLater = !force;
-    state->m_closesOnOutsideTap = !force;
     return state;
 }
 
@@ -50,7 +49,7 @@ void AppUpdateDialogState::chooseUpdate() {
 }
 
 void AppUpdateDialogState::dismiss() {
-    if (m_closesOnOutsideTap)
+    if (closesOnOutsideTap())
         choose(Choice::Dismissed);
 }
 

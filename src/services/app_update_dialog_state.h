@@ -57,7 +57,8 @@ public:
     bool canUpdate() const { return m_phase == Phase::Offer; }
     QString laterLabel() const { return QStringLiteral("Plus tard"); }
     QString updateLabel() const { return QStringLiteral("Mettre à jour"); }
-    bool closesOnOutsideTap() const { return m_closesOnOutsideTap; }
+    /// A tap outside closes only a dialog that the member may put off.
+    bool closesOnOutsideTap() const { return m_canLater; }
 
     /// True while the download's size is unknown (a spinner in place of the bar).
     bool indeterminate() const { return !m_progress.has_value(); }
@@ -91,7 +92,6 @@ private:
     QString m_notes;
     QString m_footnote;
     bool m_canLater = false;
-    bool m_closesOnOutsideTap = false;
     std::optional<double> m_progress = 0.0;
     Choice m_choice = Choice::None;
 };

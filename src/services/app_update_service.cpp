@@ -39,6 +39,12 @@ QString boolText(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+// An update entry that an installer can be fetched for: a non-blank version and setup URL.
+bool namesVersionAndSetup(const QJsonObject &update) {
+    return !Json::text(update.value(QStringLiteral("version"))).trimmed().isEmpty() &&
+           !Json::text(update.value(QStringLiteral("setup_url"))).trimmed().isEmpty();
+}
+
 // Sets a flag for the life of a scope, also when the scope ends by a failure.
 class FlagScope {
 public:
@@ -309,8 +315,7 @@ QCoro::Task<std::optional<QJsonObject>> AppUpdateService::fetchDirectUpdateJson(
         }
         const QString text = decodeManifestBody(reply.body, reply.header("content-type"));
         const QJsonObject update = asStringKeyedMap(Json::decode(text.toUtf8()));
-        if (!Json::text(update.value(QStringLiteral("version"))).trimmed().isEmpty() &&
-            !Json::text(update.value(QStringLiteral("setup_url"))).trimmed().isEmpty()) {
+        if (namesVersionAndSetup(update)) {
             co_return QJsonObject{{QStringLiteral("available"), true}, {QStringLiteral("update"), update}};
         }
         debugLine(QStringLiteral("[AppUpdate] update.json incomplete"));
@@ -324,9 +329,7 @@ QCoro::Task<std::optional<QJsonObject>> AppUpdateService::fetchDirectUpdateJson(
 bool AppUpdateService::manifestLooksUsable(const QJsonObject &manifest) {
     if (Json::isTrue(manifest.value(QStringLiteral("available"))))
         return true;
-    const QJsonObject update = asStringKeyedMap(manifest.value(QStringLiteral("update")));
-    return !Json::text(update.value(QStringLiteral("version"))).trimmed().isEmpty() &&
-           !Json::text(update.value(QStringLiteral("setup_url"))).trimmed().isEmpty();
+    return namesVersionAndSetup(asStringKeyedMap(manifest.value(QStringLiteral("update"))));
 }
 
 bool AppUpdateService::isNewer(qint64 localBuild, const QString &localVersion, qint64 remoteBuild,
