@@ -5,15 +5,12 @@
 
 TitleBarState::TitleBarState(QObject *parent) : QObject(parent) {}
 
-TitleBarState::~TitleBarState() = default;
-
 WindowManager *TitleBarState::manager() const {
     return WindowManager::instance();
 }
 
 void TitleBarState::componentComplete() {
     if (WindowManager *wm = manager()) {
-        m_listening = wm;
         connect(wm, &WindowManager::windowMaximized, this, [this] { setMaximized(true); });
         connect(wm, &WindowManager::windowUnmaximized, this, [this] { setMaximized(false); });
         connect(wm, &WindowManager::windowRestored, this, &TitleBarState::syncMaximized);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
 
@@ -21,7 +20,6 @@ class TitleBarState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString updateTooltip READ updateTooltip NOTIFY updateChanged)
 public:
     explicit TitleBarState(QObject *parent = nullptr);
-    ~TitleBarState() override;
 
     bool maximized() const { return m_maximized; }
     QString maximizeTooltip() const;
@@ -57,5 +55,4 @@ private:
     WindowManager *manager() const;
 
     bool m_maximized = false;
-    QPointer<WindowManager> m_listening;
 };
