@@ -77,7 +77,9 @@ int main(int argc, char *argv[]) {
     QGuiApplication qtApp(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Zentrovia"));
     QGuiApplication::setApplicationName(QStringLiteral("Zentrovia Messenger"));
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    // The one supported locale: the toolkit's own texts stay in US English, every text of the
+    // application is French.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     Application app;

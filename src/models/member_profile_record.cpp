@@ -41,6 +41,14 @@ QString MemberProfileRecord::displayName() const {
     return firstPresent(raw, {"name", "display_name", "slug", "username"});
 }
 
+QString MemberProfileRecord::shownName() const {
+    const QString name = displayName();
+    if (!name.isEmpty())
+        return name;
+    const QString shortName = handle();
+    return shortName.isEmpty() ? QStringLiteral("Membre") : shortName;
+}
+
 QString MemberProfileRecord::handle() const {
     return firstPresent(raw, {"slug", "username"});
 }

@@ -20,6 +20,8 @@ struct MemberProfileRecord {
     QString displayName() const;
     /// Handle: the first of `slug`, `username` that is present and not null, text form, trimmed.
     QString handle() const;
+    /// The name a view shows: the display name, else the handle, else "Membre".
+    QString shownName() const;
     /// `name` as the edit form fills its display-name field.
     QString name() const;
     /// Avatar and banner URLs, remapped for the configured origin.

@@ -37,9 +37,8 @@ QCoro::Task<> ProfileScreenState::reload() {
     }
     if (!self)
         co_return;
-    const QString name = profile->displayName();
     m_handle = profile->handle();
-    m_displayName = !name.isEmpty() ? name : !m_handle.isEmpty() ? m_handle : QStringLiteral("Membre");
+    m_displayName = profile->shownName();
     m_avatarUrl = profile->avatarUrl();
     m_email = profile->email();
     m_unreadCount = int(unread);

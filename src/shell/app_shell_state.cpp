@@ -70,11 +70,7 @@ void AppShellState::onFirstFrame() {
 }
 
 QString AppShellState::shownName(const MemberProfileRecord &profile) {
-    const QString name = profile.displayName();
-    if (!name.isEmpty())
-        return name;
-    const QString handle = profile.handle();
-    return handle.isEmpty() ? QStringLiteral("Membre") : handle;
+    return profile.shownName();
 }
 
 void AppShellState::loadProfile() {
