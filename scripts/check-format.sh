@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fails when a C++ file is not clang-formatted or a QML file does not pass qmllint.
+# Fails when a C++ file is not clang-formatted, a QML file does not pass qmllint, or a lower layer
+# includes a higher one.
 #   scripts/check-format.sh        check
 #   scripts/check-format.sh --fix  reformat the C++ files in place
 set -euo pipefail
@@ -11,6 +12,21 @@ if [ "${1:-}" = "--fix" ]; then
   exit 0
 fi
 clang-format --dry-run -Werror "${cxx[@]}"
+
+# Layers: utilities include only utilities; records only records and utilities; the platform layers
+# only themselves and utilities. Nothing below the services includes the site client.
+layering_ok=1
+check_layer() {
+  local folder=$1 allowed=$2
+  if grep -rnE '^#include "' "src/$folder" | grep -vE "#include \"($allowed)/|#include \"build_config.h\"|#include \"[^/]*\"$"; then
+    echo "check-format: src/$folder includes outside ${allowed//|/, } (above)" >&2
+    layering_ok=0
+  fi
+}
+check_layer utils 'utils'
+check_layer models 'models|utils'
+check_layer platform 'platform|utils'
+[ "$layering_ok" = 1 ]
 
 qmllint=/usr/lib/qt6/bin/qmllint
 mapfile -t qml < <(git ls-files -co --exclude-standard -- 'src/*.qml' 'tests/*.qml')

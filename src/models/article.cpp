@@ -1,7 +1,6 @@
 #include "models/article.h"
 
 #include "models/record_json.h"
-#include "services/wp_api_service.h"
 #include "utils/html_text.h"
 #include "utils/json_utils.h"
 
@@ -73,7 +72,7 @@ std::optional<qint64> countOf(const QJsonValue &value) {
     if (value.isUndefined())
         return std::nullopt;
     if (value.isDouble())
-        return WpApiService::jsonInt(value);
+        return Json::intOf(value);
     return Json::parseInteger(Json::textOf(value));
 }
 
@@ -142,7 +141,7 @@ Article Article::fromJson(const QJsonObject &json) {
     const QJsonValue id = json.value(QStringLiteral("id"));
     if (!RecordJson::isInteger(id))
         RecordJson::throwTypeError(kRecord, QStringLiteral("id"));
-    article.id = WpApiService::jsonInt(id);
+    article.id = Json::intOf(id);
 
     article.title = stripHtml(renderedText(json, QStringLiteral("title")));
     article.excerpt = stripHtml(renderedText(json, QStringLiteral("excerpt")));

@@ -1,7 +1,6 @@
 #include "models/article_comment.h"
 
 #include "models/record_json.h"
-#include "services/wp_api_service.h"
 #include "utils/html_text.h"
 #include "utils/json_utils.h"
 
@@ -20,7 +19,7 @@ qint64 numberOrZero(const QJsonObject &json, const QString &key) {
         return 0;
     if (!value.isDouble())
         RecordJson::throwTypeError(kRecord, key);
-    return WpApiService::jsonInt(value);
+    return Json::intOf(value);
 }
 
 } // namespace

@@ -1,10 +1,9 @@
 #include "models/dm_call_record.h"
 
-#include "services/wp_api_service.h"
 #include "utils/json_utils.h"
 
 qint64 DmCallRecord::id() const {
-    return WpApiService::jsonInt(fields.value(QStringLiteral("id")));
+    return Json::intOf(fields.value(QStringLiteral("id")));
 }
 
 QString DmCallRecord::status() const {
@@ -12,7 +11,7 @@ QString DmCallRecord::status() const {
 }
 
 qint64 DmCallRecord::callerId() const {
-    return WpApiService::jsonInt(fields.value(QStringLiteral("caller_id")));
+    return Json::intOf(fields.value(QStringLiteral("caller_id")));
 }
 
 QJsonObject DmCallRecord::caller() const {

@@ -1,11 +1,10 @@
 #include "models/dm_thread_entry.h"
 
-#include "services/wp_api_service.h"
 #include "utils/json_utils.h"
 
 namespace {
 qint64 truncatedNumber(const QJsonValue &value) {
-    return value.isDouble() ? WpApiService::jsonInt(value) : 0;
+    return value.isDouble() ? Json::intOf(value) : 0;
 }
 } // namespace
 

@@ -1,7 +1,6 @@
 #include "models/game.h"
 
 #include "models/record_json.h"
-#include "services/wp_api_service.h"
 #include "utils/json_utils.h"
 
 #include <QJsonArray>
@@ -17,7 +16,7 @@ qint64 integerOrZero(const QJsonObject &json, const QString &key, const QString 
         return 0;
     if (!RecordJson::isInteger(value))
         RecordJson::throwTypeError(record, key);
-    return WpApiService::jsonInt(value);
+    return Json::intOf(value);
 }
 
 QStringList nameList(const QJsonValue &value) {
@@ -67,8 +66,8 @@ Game Game::fromJson(const QJsonObject &json) {
     game.genres = nameList(json.value(QStringLiteral("genres")));
     game.developers = nameList(json.value(QStringLiteral("developers")));
     game.platforms = nameList(json.value(QStringLiteral("platforms")));
-    game.articleCount = WpApiService::jsonInt(json.value(QStringLiteral("article_count")));
-    game.readerReviewsCount = WpApiService::jsonInt(json.value(QStringLiteral("reader_reviews_count")));
+    game.articleCount = Json::intOf(json.value(QStringLiteral("article_count")));
+    game.readerReviewsCount = Json::intOf(json.value(QStringLiteral("reader_reviews_count")));
     game.readerReviewsAverage =
         RecordJson::realLenient(json.value(QStringLiteral("reader_reviews_average"))).value_or(0);
 

@@ -1,7 +1,6 @@
 #include "models/geek_event.h"
 
 #include "models/record_json.h"
-#include "services/wp_api_service.h"
 #include "utils/date_utils.h"
 #include "utils/json_utils.h"
 
@@ -19,7 +18,7 @@ GeekEvent GeekEvent::fromJson(const QJsonObject &json) {
     if (!id.isUndefined() && !id.isNull()) {
         if (!id.isDouble())
             RecordJson::throwTypeError(QStringLiteral("événement"), QStringLiteral("id"));
-        event.id = WpApiService::jsonInt(id);
+        event.id = Json::intOf(id);
     }
     event.title = Json::text(json.value(QStringLiteral("title")));
     event.start = Json::text(json.value(QStringLiteral("start")));

@@ -1,6 +1,7 @@
 #include "models/member_profile_record.h"
 
-#include "services/wp_api_service.h"
+#include "utils/json_utils.h"
+#include "utils/site_origin.h"
 
 #include <QJsonArray>
 
@@ -8,7 +9,7 @@ namespace {
 
 // A profile number: integers as they are, other numbers truncated, anything else none.
 qint64 truncatedNumber(const QJsonValue &value) {
-    return value.isDouble() ? WpApiService::jsonInt(value) : 0;
+    return value.isDouble() ? Json::intOf(value) : 0;
 }
 
 bool present(const QJsonValue &value) {
@@ -58,11 +59,11 @@ QString MemberProfileRecord::name() const {
 }
 
 QString MemberProfileRecord::avatarUrl() const {
-    return WpApiService::remapMediaUrl(Json::text(raw.value(QStringLiteral("avatar_url"))));
+    return SiteOrigin::remapMediaUrl(Json::text(raw.value(QStringLiteral("avatar_url"))));
 }
 
 QString MemberProfileRecord::bannerUrl() const {
-    return WpApiService::remapMediaUrl(Json::text(raw.value(QStringLiteral("banner_url"))));
+    return SiteOrigin::remapMediaUrl(Json::text(raw.value(QStringLiteral("banner_url"))));
 }
 
 QString MemberProfileRecord::email() const {
@@ -70,11 +71,11 @@ QString MemberProfileRecord::email() const {
 }
 
 qint64 MemberProfileRecord::stat(const QString &key) const {
-    return WpApiService::jsonInt(raw.value(QStringLiteral("stats")).toObject().value(key));
+    return Json::intOf(raw.value(QStringLiteral("stats")).toObject().value(key));
 }
 
 qint64 MemberProfileRecord::unreadNotifications() const {
-    return WpApiService::jsonInt(raw.value(QStringLiteral("unread_notifications")));
+    return Json::intOf(raw.value(QStringLiteral("unread_notifications")));
 }
 
 QString MemberProfileRecord::aboutDescription() const {

@@ -1,6 +1,5 @@
 #include "models/public_profile_record.h"
 
-#include "services/wp_api_service.h"
 #include "utils/json_utils.h"
 
 PublicProfileRecord PublicProfileRecord::fromJson(const QJsonObject &object) {
@@ -25,7 +24,7 @@ QJsonObject PublicProfileRecord::relation() const {
 }
 
 qint64 PublicProfileRecord::profileId() const {
-    return WpApiService::jsonInt(profile().value(QStringLiteral("id")));
+    return Json::intOf(profile().value(QStringLiteral("id")));
 }
 
 bool PublicProfileRecord::isSelf() const {
@@ -37,7 +36,7 @@ bool PublicProfileRecord::relationFlag(const QString &key) const {
 }
 
 qint64 PublicProfileRecord::stat(const QString &key) const {
-    return WpApiService::jsonInt(profile().value(QStringLiteral("stats")).toObject().value(key));
+    return Json::intOf(profile().value(QStringLiteral("stats")).toObject().value(key));
 }
 
 QJsonObject PublicProfileRecord::socials() const {

@@ -1,7 +1,8 @@
 #include "models/record_json.h"
 
-#include "services/wp_api_service.h"
 #include "utils/app_error.h"
+#include "utils/json_utils.h"
+#include "utils/site_origin.h"
 
 #include <cmath>
 
@@ -46,7 +47,7 @@ std::optional<QString> optionalText(const QJsonValue &value, const QString &reco
 }
 
 QString rewriteDevOrigin(const QString &url) {
-    return WpApiService::rewriteLocalDevOrigin(url, WpApiService::OriginPort::AsConfigured);
+    return SiteOrigin::rewriteLocalDevOrigin(url, SiteOrigin::OriginPort::AsConfigured);
 }
 
 } // namespace RecordJson

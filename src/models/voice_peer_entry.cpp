@@ -1,6 +1,5 @@
 #include "models/voice_peer_entry.h"
 
-#include "services/wp_api_service.h"
 #include "utils/json_utils.h"
 
 VoicePeerEntry VoicePeerEntry::self(qint64 userId, const QString &displayName, const QString &avatarUrl,
@@ -17,7 +16,7 @@ VoicePeerEntry VoicePeerEntry::self(qint64 userId, const QString &displayName, c
 }
 
 qint64 VoicePeerEntry::userId() const {
-    return WpApiService::jsonInt(fields.value(QStringLiteral("user_id")));
+    return Json::intOf(fields.value(QStringLiteral("user_id")));
 }
 
 QString VoicePeerEntry::displayName() const {
@@ -37,7 +36,7 @@ bool VoicePeerEntry::speaking() const {
 }
 
 int VoicePeerEntry::audioLevel() const {
-    return static_cast<int>(WpApiService::jsonInt(fields.value(QStringLiteral("audio_level"))));
+    return static_cast<int>(Json::intOf(fields.value(QStringLiteral("audio_level"))));
 }
 
 bool VoicePeerEntry::isSelf() const {

@@ -1,8 +1,8 @@
 #include "services/messenger_local_cache.h"
 
-#include "services/wp_api_service.h"
 #include "utils/app_error.h"
 #include "utils/json_utils.h"
+#include "utils/site_origin.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -398,7 +398,7 @@ QCoro::Task<> MessengerLocalCache::open() {
 QCoro::Task<> MessengerLocalCache::ensureScope() {
     if (!m_dbOpen)
         co_return;
-    const QString origin = WpApiService::origin();
+    const QString origin = SiteOrigin::origin();
     std::function<bool(sqlite3 *&)> check = [origin](sqlite3 *&db) {
         checkOrigin(db, origin);
         return true;

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -269,6 +270,21 @@ std::optional<qint64> parseInteger(const QString &text) {
     if (!ok)
         return std::nullopt;
     return negative ? -parsed : parsed;
+}
+
+qint64 intOf(const QJsonValue &value) {
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            return 0;
+        const qint64 integral = value.toInteger(std::numeric_limits<qint64>::min());
+        if (integral != std::numeric_limits<qint64>::min())
+            return integral;
+        return static_cast<qint64>(std::trunc(d));
+    }
+    if (!value.isString())
+        return 0;
+    return parseInteger(value.toString()).value_or(0);
 }
 
 QJsonObject requireObject(const QJsonValue &value, const QString &formatError) {

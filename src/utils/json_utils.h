@@ -58,6 +58,10 @@ QString textOf(const QJsonValue &value);
 /// hexadecimal digits. Nothing when the text is anything else.
 std::optional<qint64> parseInteger(const QString &text);
 
+/// Lenient integer of a site reply: integers as they are, other numbers truncated toward zero, a
+/// trimmed numeric text parsed as parseInteger does, anything else (none, flags, lists, objects) 0.
+qint64 intOf(const QJsonValue &value);
+
 /// The value as an object; anything else fails with AppError carrying `formatError`.
 QJsonObject requireObject(const QJsonValue &value, const QString &formatError);
 

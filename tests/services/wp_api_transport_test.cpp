@@ -103,18 +103,18 @@ TEST(TransportSettings, JsonInt) {
 
 TEST(TransportSettings, ReadBodyCharsets) {
     const QByteArray latin1 = "caf\xe9";
-    EXPECT_EQ(WpApiService::readBody(latin1, "text/html; charset=ISO-8859-1"), QString::fromUtf8("café"));
-    EXPECT_EQ(WpApiService::readBody(latin1, "text/html; charset=\"latin1\""), QString::fromUtf8("café"));
-    EXPECT_EQ(WpApiService::readBody(latin1, "text/html"), QString::fromUtf8("caf\xef\xbf\xbd"));
-    EXPECT_EQ(WpApiService::readBody("caf\xc3\xa9", "application/json; charset=UTF-8"),
+    EXPECT_EQ(SiteTransport::readBody(latin1, "text/html; charset=ISO-8859-1"), QString::fromUtf8("café"));
+    EXPECT_EQ(SiteTransport::readBody(latin1, "text/html; charset=\"latin1\""), QString::fromUtf8("café"));
+    EXPECT_EQ(SiteTransport::readBody(latin1, "text/html"), QString::fromUtf8("caf\xef\xbf\xbd"));
+    EXPECT_EQ(SiteTransport::readBody("caf\xc3\xa9", "application/json; charset=UTF-8"),
               QString::fromUtf8("café"));
 }
 
 TEST(TransportSettings, FormEncoding) {
-    EXPECT_EQ(WpApiService::encodeForm({}), QByteArray());
-    EXPECT_EQ(WpApiService::encodeForm({{"action", "zentrovia_member_logout"}}),
+    EXPECT_EQ(SiteTransport::encodeForm({}), QByteArray());
+    EXPECT_EQ(SiteTransport::encodeForm({{"action", "zentrovia_member_logout"}}),
               "action=zentrovia_member_logout");
-    EXPECT_EQ(WpApiService::encodeForm({{"a", "l'été x"}, {"vide", ""}, {"b", "1+1=2&*~"}}),
+    EXPECT_EQ(SiteTransport::encodeForm({{"a", "l'été x"}, {"vide", ""}, {"b", "1+1=2&*~"}}),
               "a=l'%C3%A9t%C3%A9+x&vide&b=1%2B1%3D2%26*~");
 }
 

@@ -1,6 +1,6 @@
 #include "platform/qt/site_image_network.h"
 
-#include "services/wp_api_service.h"
+#include "utils/site_origin.h"
 
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -17,7 +17,7 @@ public:
 };
 
 bool isSiteHost(const QUrl &url) {
-    const QUrl origin(WpApiService::origin());
+    const QUrl origin(SiteOrigin::origin());
     return url.host().compare(origin.host(), Qt::CaseInsensitive) == 0 && url.port(-1) == origin.port(-1) &&
            url.scheme().compare(origin.scheme(), Qt::CaseInsensitive) == 0;
 }
@@ -36,7 +36,7 @@ QNetworkReply *SiteImageNetworkAccessManager::createRequest(Operation op, const 
     prepared.setRawHeader("Cookie", QByteArray());
     bool withSiteHeaders = false;
     if (isSiteHost(request.url())) {
-        const auto headers = WpApiService::imageHeaders();
+        const auto headers = SiteOrigin::imageHeaders();
         for (auto it = headers.cbegin(); it != headers.cend(); ++it)
             prepared.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
         withSiteHeaders = !headers.isEmpty();

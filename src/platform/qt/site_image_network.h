@@ -4,7 +4,7 @@
 #include <QQmlNetworkAccessManagerFactory>
 
 /// The network access of QML images. A request to the site's own host carries the site's image
-/// headers (WpApiService::imageHeaders: the host override when one is configured); no request ever
+/// headers (SiteOrigin::imageHeaders: the host override when one is configured); no request ever
 /// carries a cookie, and no reply's cookie is kept, whatever the image host.
 class SiteImageNetworkAccessManager final : public QNetworkAccessManager {
     Q_OBJECT

@@ -1,0 +1,338 @@
+#include "services/site_transport.h"
+
+#include "platform/preferences.h"
+#include "platform/secure_store.h"
+#include "services/wp_api_service_testing.h"
+#include "utils/app_error.h"
+#include "utils/json_utils.h"
+#include "utils/shared_operation.h"
+#include "utils/site_origin.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString kCookieStoreKey = QStringLiteral("zvr_wp_cookie_map_v1");
+constexpr int kMaxRedirects = 20;
+
+struct JarState {
+    QList<std::pair<QString, QString>> entries;
+    bool loaded = false;
+    std::shared_ptr<SharedOperation> pendingLoad;
+};
+
+JarState &jarState() {
+    static JarState state;
+    return state;
+}
+
+// The client's own cookie store would replace our hand-set Cookie header and keep what ordinary
+// replies set; the jar of this service is the only one.
+class NoCookieJar final : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+};
+
+bool sameOrigin(const QUrl &a, const QUrl &b) {
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
+               b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool isUnreservedFormByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.' || c == '!' || c == '~' || c == '*' || c == '\'' || c == '(' || c == ')';
+}
+
+QByteArray encodeFormComponent(const QString &text) {
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    for (const char c : text.toUtf8()) {
+        if (isUnreservedFormByte(c)) {
+            out += c;
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            out += '%';
+            out += hex[byte >> 4];
+            out += hex[byte & 0x0F];
+        }
+    }
+    return out;
+}
+
+// Reads the stored jar (moving a jar left in the preferences into protected storage) and merges it
+// under whatever a sign-in put into the jar while an earlier load was failing.
+QCoro::Task<> loadStoredJar() {
+    std::optional<QString> stored = co_await SecureStore::instance().read(kCookieStoreKey);
+    if (!stored) {
+        const std::optional<QString> legacy = Preferences::instance().string(kCookieStoreKey);
+        if (legacy && !legacy->trimmed().isEmpty()) {
+            co_await SecureStore::instance().write(kCookieStoreKey, *legacy);
+            Preferences::instance().remove(kCookieStoreKey);
+            stored = legacy;
+        }
+    }
+    if (!stored || stored->trimmed().isEmpty())
+        co_return;
+    const auto members = Json::decodeObjectInOrder(stored->toUtf8());
+    if (!members)
+        co_return;
+    QList<std::pair<QString, QString>> loaded;
+    for (const auto &[name, value] : *members)
+        loaded.append({name, Json::textOf(value)});
+    for (const auto &[name, value] : jarState().entries) {
+        auto it = std::find_if(loaded.begin(), loaded.end(), [&](const auto &e) { return e.first == name; });
+        if (it != loaded.end())
+            it->second = value;
+        else
+            loaded.append({name, value});
+    }
+    jarState().entries = std::move(loaded);
+}
+
+} // namespace
+
+// ---- HttpReply ---------------------------------------------------------------------------------
+
+QList<QByteArray> HttpReply::headerValues(const QByteArray &name) const {
+    QList<QByteArray> values;
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            values.append(value);
+    }
+    return values;
+}
+
+QByteArray HttpReply::header(const QByteArray &name) const {
+    const QList<QByteArray> values = headerValues(name);
+    return values.isEmpty() ? QByteArray() : values.first();
+}
+
+bool SiteTransport::hasWpSession() {
+    for (const auto &entry : jarState().entries) {
+        if (entry.first == QLatin1String("wordpress_logged_in") ||
+            entry.first.startsWith(QLatin1String("wordpress_logged_in_")))
+            return true;
+    }
+    return false;
+}
+
+QString SiteTransport::readBody(const QByteArray &body, const QByteArray &contentType) {
+    QByteArray charset;
+    for (const QByteArray &param : contentType.split(';')) {
+        const QByteArray trimmed = param.trimmed();
+        if (trimmed.toLower().startsWith("charset=")) {
+            charset = trimmed.mid(8).trimmed().toLower();
+            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+                charset = charset.mid(1, charset.size() - 2);
+        }
+    }
+    if (charset.contains("iso-8859-1") || charset.contains("latin1"))
+        return QString::fromLatin1(body);
+    return QString::fromUtf8(body);
+}
+
+QString SiteTransport::readBody(const HttpReply &reply) {
+    return readBody(reply.body, reply.header("content-type"));
+}
+
+QByteArray SiteTransport::encodeForm(const FormFields &fields) {
+    QByteArray out;
+    for (const auto &[name, value] : fields) {
+        if (!out.isEmpty())
+            out += '&';
+        out += encodeFormComponent(name);
+        if (!value.isEmpty()) {
+            out += '=';
+            out += encodeFormComponent(value);
+        }
+    }
+    return out;
+}
+
+// ---- cookie jar --------------------------------------------------------------------------------
+
+QList<std::pair<QString, QString>> &SiteTransport::cookieJar() {
+    return jarState().entries;
+}
+
+void SiteTransport::setCookie(const QString &name, const QString &value) {
+    for (auto &entry : jarState().entries) {
+        if (entry.first == name) {
+            entry.second = value;
+            return;
+        }
+    }
+    jarState().entries.append({name, value});
+}
+
+std::optional<QByteArray> SiteTransport::cookieHeader() {
+    if (jarState().entries.isEmpty())
+        return std::nullopt;
+    QByteArray header;
+    for (const auto &[name, value] : jarState().entries) {
+        if (!header.isEmpty())
+            header += "; ";
+        header += name.toUtf8() + '=' + value.toUtf8();
+    }
+    return header;
+}
+
+QCoro::Task<> SiteTransport::ensureCookiesLoaded() {
+    JarState &state = jarState();
+    if (state.loaded)
+        co_return;
+    if (state.pendingLoad) {
+        auto pending = state.pendingLoad;
+        co_await pending->wait();
+        co_return;
+    }
+    auto pending = SharedOperation::create();
+    state.pendingLoad = pending;
+    std::exception_ptr failure;
+    try {
+        co_await loadStoredJar();
+        state.loaded = true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    state.pendingLoad.reset();
+    pending->finish(failure);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void SiteTransport::saveCookiesFromResponse(const HttpReply &reply) {
+    for (const QByteArray &line : reply.headerValues("set-cookie")) {
+        const QString text = QString::fromUtf8(line);
+        const QString pair = text.section(QLatin1Char(';'), 0, 0).trimmed();
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString name = pair.left(eq).trimmed();
+        const QString value = pair.mid(eq + 1).trimmed();
+        if (!name.isEmpty())
+            setCookie(name, value);
+    }
+}
+
+QCoro::Task<> SiteTransport::persistCookies() {
+    if (jarState().entries.isEmpty()) {
+        co_await SecureStore::instance().remove(kCookieStoreKey);
+        co_return;
+    }
+    OrderedJsonObject stored;
+    for (const auto &[name, value] : jarState().entries)
+        stored.insert(name, QJsonValue(value));
+    co_await SecureStore::instance().write(kCookieStoreKey, QString::fromUtf8(stored.toJson()));
+}
+
+void SiteTransport::clearCookies() {
+    jarState().entries.clear();
+}
+
+// ---- transport ---------------------------------------------------------------------------------
+
+HeaderList SiteTransport::siteHeaders(bool withCookie) {
+    HeaderList headers;
+    if (const auto host = SiteOrigin::hostOverride())
+        headers.append({"host", host->toUtf8()});
+    if (withCookie) {
+        if (const auto cookie = cookieHeader())
+            headers.append({"cookie", *cookie});
+    }
+    return headers;
+}
+
+QCoro::Task<HttpReply> SiteTransport::send(HttpRequest request) {
+    for (int hop = 0;; ++hop) {
+        QNetworkAccessManager client;
+        client.setCookieJar(new NoCookieJar(&client));
+        client.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+
+        QNetworkRequest qrequest(request.url);
+        qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                              QNetworkRequest::ManualRedirectPolicy);
+        qrequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        qrequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        for (const auto &[name, value] : request.headers)
+            qrequest.setRawHeader(name, value);
+
+        std::unique_ptr<QNetworkReply> reply(
+            client.sendCustomRequest(qrequest, request.method, request.body));
+        bool timedOut = false;
+        QTimer deadlineTimer;
+        if (request.deadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                *request.deadline - std::chrono::steady_clock::now());
+            deadlineTimer.setSingleShot(true);
+            QObject::connect(&deadlineTimer, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
+                timedOut = true;
+                r->abort();
+            });
+            deadlineTimer.start(std::max<qint64>(0, left.count()));
+        }
+        if (!reply->isFinished())
+            co_await qCoro(reply.get()).waitForFinished();
+        deadlineTimer.stop();
+
+        const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (timedOut)
+            throw AppError(QStringLiteral("Délai de la requête dépassé."), AppError::Kind::Transport);
+        if (!statusAttr.isValid())
+            throw AppError(reply->errorString(), AppError::Kind::Transport);
+
+        HttpReply result;
+        result.status = statusAttr.toInt();
+        result.body = reply->readAll();
+        for (const auto &[name, value] : reply->rawHeaderPairs()) {
+            // Qt joins repeated Set-Cookie lines with a line feed; keep them one per value.
+            if (name.compare("set-cookie", Qt::CaseInsensitive) == 0) {
+                for (const QByteArray &line : value.split('\n'))
+                    result.headers.append({name, line});
+            } else {
+                result.headers.append({name, value});
+            }
+        }
+        reply->abort();
+        reply.reset();
+
+        if (request.redirects == HttpRequest::Redirects::SameOrigin && isRedirect(result.status) &&
+            hop < kMaxRedirects) {
+            const QByteArray location = result.header("location");
+            const QUrl target = request.url.resolved(QUrl::fromEncoded(location));
+            if (!location.isEmpty() && target.isValid() && sameOrigin(target, request.url)) {
+                request.url = target;
+                if (result.status == 303) {
+                    request.method = "GET";
+                    request.body.clear();
+                }
+                continue;
+            }
+        }
+        co_return result;
+    }
+}
+
+// ---- test hooks --------------------------------------------------------------------------------
+
+void WpApiServiceTesting::resetJar() {
+    jarState() = JarState{};
+}
