@@ -6,5 +6,9 @@
 
 Q_IMPORT_QML_PLUGIN(Zentrovia_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Zentrovia_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Zentrovia_VoicePlugin)
+Q_IMPORT_QML_PLUGIN(Zentrovia_MessengerPlugin)
+Q_IMPORT_QML_PLUGIN(Zentrovia_NewsPlugin)
+Q_IMPORT_QML_PLUGIN(Zentrovia_CommunityPlugin)
 Q_IMPORT_QML_PLUGIN(Zentrovia_ScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Zentrovia_ShellPlugin)

@@ -1,4 +1,5 @@
 import QtQuick
+import Zentrovia.Widgets
 
 // The edit-profile form; a page without fields.
 PlainScreen {

@@ -1,4 +1,5 @@
 import QtQuick
+import Zentrovia.Widgets
 
 // A member's public profile page, opened through PublicProfileScreen::open with the member's id and
 // optional login.

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import Zentrovia.Theme
-import Zentrovia.Screens
+import Zentrovia.Widgets
+import Zentrovia.Messenger
 import Zentrovia.Shell
 
 // The shell: a plain page on the theme's surface whose only content is the messenger hub.

@@ -69,6 +69,20 @@ void AppShellState::onFirstFrame() {
     emit launchCheckStarted();
 }
 
+QUrl AppShellState::sectionPage(ZentroviaShellSection::Value section) {
+    switch (section) {
+    case ZentroviaShellSection::Home:
+        return AppNavigator::page(QStringLiteral("News"), QStringLiteral("HomeScreen"));
+    case ZentroviaShellSection::Games:
+        return AppNavigator::page(QStringLiteral("News"), QStringLiteral("GamesScreen"));
+    case ZentroviaShellSection::Community:
+        return AppNavigator::page(QStringLiteral("Community"), QStringLiteral("CommunityScreen"));
+    case ZentroviaShellSection::Account:
+        break;
+    }
+    return AppNavigator::screen(QStringLiteral("ProfileScreen"));
+}
+
 QString AppShellState::shownName(const MemberProfileRecord &profile) {
     return profile.shownName();
 }
@@ -128,8 +142,7 @@ QCoro::Task<> AppShellState::openSectionAndWait(ZentroviaShellSection::Value sec
                 QStringLiteral("profileChangedHandler"),
                 QVariant::fromValue(engine->newQObject(this).property(QStringLiteral("loadProfile"))));
     }
-    co_await AppNavigator::instance().pushAndWait(
-        AppNavigator::screen(ZentroviaShellSection::pageName(section)), properties, transition);
+    co_await AppNavigator::instance().pushAndWait(sectionPage(section), properties, transition);
     if (!self)
         co_return;
     co_await self->reloadProfile();

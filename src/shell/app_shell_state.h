@@ -2,7 +2,7 @@
 
 #include "models/member_profile_record.h"
 #include "services/wp_api_service.h"
-#include "shell/shell_section.h"
+#include "widgets/shell_section.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -53,6 +53,9 @@ public:
     Q_INVOKABLE void openEditProfile();
     QCoro::Task<> openEditProfileAndWait();
 
+    /// The page a section opens: the news module's home and games pages, the community feed, the
+    /// member's own profile page.
+    static QUrl sectionPage(ZentroviaShellSection::Value section);
     /// The name shown for a profile: its display name, else its handle, else "Membre".
     static QString shownName(const MemberProfileRecord &profile);
     /// Sets the activity flag from a lifecycle state: true only for the resumed (active) state.

@@ -54,8 +54,8 @@ void AppNavigator::setDepth(int depth) {
     emit depthChanged();
 }
 
-QUrl AppNavigator::screen(const QString &name) {
-    return QUrl(QStringLiteral("qrc:/Zentrovia/Screens/%1.qml").arg(name));
+QUrl AppNavigator::page(const QString &module, const QString &name) {
+    return QUrl(QStringLiteral("qrc:/Zentrovia/%1/%2.qml").arg(module, name));
 }
 
 bool AppNavigator::exists(const QUrl &file) {

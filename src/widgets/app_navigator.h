@@ -74,8 +74,10 @@ public:
     Q_INVOKABLE void setDepth(int depth);
     /// True when the application holds that QML file (views that are added later are loaded only then).
     Q_INVOKABLE static bool exists(const QUrl &file);
-    /// The page that a Screens file name designates, e.g. page("HomeScreen").
-    static QUrl screen(const QString &name);
+    /// The page that a QML file of a module designates, e.g. page("News", "HomeScreen").
+    static QUrl page(const QString &module, const QString &name);
+    /// A page of the Screens module (sign-in and profile pages), e.g. screen("EditProfileScreen").
+    static QUrl screen(const QString &name) { return page(QStringLiteral("Screens"), name); }
 
 signals:
     void pushRequested(NavigationRequest *request);

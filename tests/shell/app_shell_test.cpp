@@ -150,7 +150,7 @@ TEST_F(AppShellViewTest, SectionPagesRiseInWideWindowsAndSlideInNarrowOnes) {
         shell->openSection(ZentroviaShellSection::Games);
         ASSERT_NE(pushed, nullptr);
         EXPECT_EQ(pushed->transition(), expected) << width;
-        EXPECT_EQ(pushed->page(), AppNavigator::screen("GamesScreen"));
+        EXPECT_EQ(pushed->page(), AppNavigator::page("News", "GamesScreen"));
         QObject::disconnect(connection);
         ASSERT_TRUE(QmlView::waitFor([&] { return view->find("GamesScreen") != nullptr; }));
         AppNavigator::instance().pop();

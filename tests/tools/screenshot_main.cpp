@@ -93,16 +93,17 @@ int main(int argc, char **argv) {
         return fail(QStringLiteral("the application view did not load"));
     settle(1200);
 
-    static const QHash<QString, QString> sectionPages{
-        {QStringLiteral("home"), QStringLiteral("HomeScreen")},
-        {QStringLiteral("games"), QStringLiteral("GamesScreen")},
-        {QStringLiteral("community"), QStringLiteral("CommunityScreen")},
-        {QStringLiteral("account"), QStringLiteral("ProfileScreen")},
-        {QStringLiteral("edit-profile"), QStringLiteral("EditProfileScreen")},
-        {QStringLiteral("public-profile"), QStringLiteral("PublicProfileScreen")},
+    static const QHash<QString, QUrl> sectionPages{
+        {QStringLiteral("home"), AppNavigator::page(QStringLiteral("News"), QStringLiteral("HomeScreen"))},
+        {QStringLiteral("games"), AppNavigator::page(QStringLiteral("News"), QStringLiteral("GamesScreen"))},
+        {QStringLiteral("community"),
+         AppNavigator::page(QStringLiteral("Community"), QStringLiteral("CommunityScreen"))},
+        {QStringLiteral("account"), AppNavigator::screen(QStringLiteral("ProfileScreen"))},
+        {QStringLiteral("edit-profile"), AppNavigator::screen(QStringLiteral("EditProfileScreen"))},
+        {QStringLiteral("public-profile"), AppNavigator::screen(QStringLiteral("PublicProfileScreen"))},
     };
     if (sectionPages.contains(screen)) {
-        AppNavigator::instance().push(AppNavigator::screen(sectionPages.value(screen)), {},
+        AppNavigator::instance().push(sectionPages.value(screen), {},
                                       NavigationRequest::Transition::SectionRise);
         settle(1200);
     } else if (screen == QLatin1String("menu")) {

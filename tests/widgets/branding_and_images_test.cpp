@@ -36,7 +36,7 @@ TEST_F(BrandingLogoTest, OneRequestPerRunEvenAfterAFailure) {
     QmlView view(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"));
     ASSERT_NE(view.root(), nullptr);
     for (const QString &page : {QStringLiteral("HomeScreen"), QStringLiteral("GamesScreen")}) {
-        AppNavigator::instance().push(AppNavigator::screen(page));
+        AppNavigator::instance().push(AppNavigator::page("News", page));
         ASSERT_TRUE(QmlView::waitFor([&] { return view.find(page) != nullptr; }));
     }
     spinFor(200);
@@ -53,10 +53,10 @@ TEST_F(BrandingLogoTest, TheFirstLogoTitleStartsTheRequestAndLaterOnesShareIt) {
     QmlView view(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"));
     ASSERT_NE(view.root(), nullptr);
     EXPECT_EQ(brandingRequests(), 0) << "the shell alone shows no logo title";
-    AppNavigator::instance().push(AppNavigator::screen("HomeScreen"));
+    AppNavigator::instance().push(AppNavigator::page("News", "HomeScreen"));
     ASSERT_TRUE(QmlView::waitFor([&] { return BrandingLogo::instance().settled(); }));
     EXPECT_EQ(BrandingLogo::instance().url(), site->origin() + "/wp-content/uploads/logo.png");
-    AppNavigator::instance().push(AppNavigator::screen("GamesScreen"));
+    AppNavigator::instance().push(AppNavigator::page("News", "GamesScreen"));
     ASSERT_TRUE(QmlView::waitFor([&] { return view.find("GamesScreen") != nullptr; }));
     spinFor(100);
     EXPECT_EQ(brandingRequests(), 1);

@@ -1,4 +1,5 @@
 import QtQuick
+import Zentrovia.Widgets
 
 // The community feed; a page without fields.
 PlainScreen {

@@ -1,4 +1,5 @@
 import QtQuick
+import Zentrovia.Widgets
 
 // The games list; a page without fields.
 PlainScreen {

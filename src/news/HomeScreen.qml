@@ -1,4 +1,5 @@
 import QtQuick
+import Zentrovia.Widgets
 
 // Home page of news, reviews and agenda; a page without fields.
 PlainScreen {

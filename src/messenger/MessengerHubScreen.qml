@@ -4,7 +4,6 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zentrovia.Theme
 import Zentrovia.Widgets
-import Zentrovia.Shell
 
 // The messenger hub, the application's home: for now its rail with the toolbox menu of the sections
 // and the member's status bar. The shell hands it the fields below; the three signals are its
