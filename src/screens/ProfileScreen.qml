@@ -11,12 +11,8 @@ Item {
     id: screen
     objectName: "ProfileScreen"
 
-    // The page's onProfileChanged: a function without arguments, run after a sign-in.
-    property var profileChangedHandler
-
     ProfileScreenState {
         id: profileState
-        profileChangedHandler: screen.profileChangedHandler
     }
 
     // The sign-in page exists only while it is shown, so it asks the site for its providers then.
@@ -57,29 +53,29 @@ Item {
             AvatarCircle {
                 Layout.alignment: Qt.AlignHCenter
                 size: 72
-                name: profileState.displayName
-                source: profileState.avatarUrl
+                name: MemberSession.displayName
+                source: MemberSession.avatarUrl
             }
             Label {
                 objectName: "profileName"
                 Layout.alignment: Qt.AlignHCenter
-                text: profileState.displayName
+                text: MemberSession.displayName
                 color: ZentroviaTheme.onSurface
                 font.pixelSize: 22
                 font.weight: Font.Black
             }
             Label {
                 Layout.alignment: Qt.AlignHCenter
-                visible: profileState.handle !== ""
-                text: "@" + profileState.handle
+                visible: MemberSession.username !== ""
+                text: "@" + MemberSession.username
                 color: ZentroviaTheme.primary
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
             }
             Label {
                 Layout.alignment: Qt.AlignHCenter
-                visible: profileState.email !== ""
-                text: profileState.email
+                visible: MemberSession.email !== ""
+                text: MemberSession.email
                 color: ZentroviaTheme.onSurface
                 opacity: 0.7
             }

@@ -1,7 +1,9 @@
 #include "screens/login_screen_state.h"
 
 #include "platform/url_launcher.h"
+#include "services/member_session.h"
 #include "services/transient_notifications.h"
+#include "services/wp_api_service.h"
 #include "utils/app_error.h"
 #include "utils/json_utils.h"
 
@@ -80,7 +82,7 @@ void LoginScreenState::loadOauthProviders() {
 
 QCoro::Task<> LoginScreenState::loadProviders() {
     QPointer<LoginScreenState> self(this);
-    const WpApiService api = m_api;
+    const WpApiService api;
     QList<QJsonObject> providers = co_await api.fetchOauthProviders();
     if (!self)
         co_return;
@@ -99,11 +101,10 @@ QCoro::Task<> LoginScreenState::runSubmit() {
         co_return;
     QPointer<LoginScreenState> self(this);
     setBusy(m_loading, true);
-    const WpApiService api = m_api;
     std::exception_ptr failure;
     bool signedIn = false;
     try {
-        signedIn = co_await api.loginMember(m_username.trimmed(), m_password, m_remember);
+        signedIn = co_await MemberSession::instance().signIn(m_username.trimmed(), m_password, m_remember);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -129,7 +130,7 @@ void LoginScreenState::oauthLogin(const QString &provider) {
 QCoro::Task<> LoginScreenState::runOauthLogin(QString provider) {
     QPointer<LoginScreenState> self(this);
     setBusy(m_oauthLoading, true);
-    const WpApiService api = m_api;
+    const WpApiService api;
     std::exception_ptr failure;
     try {
         const QJsonObject reply = co_await api.startOauthLogin(provider);
@@ -144,7 +145,7 @@ QCoro::Task<> LoginScreenState::runOauthLogin(QString provider) {
         if (!self)
             co_return;
         notify(QStringLiteral("Finalisez la connexion dans le navigateur, l’app se connectera ensuite…"));
-        const bool signedIn = co_await api.completeOauthLogin(state);
+        const bool signedIn = co_await MemberSession::instance().completeOauthSignIn(state);
         if (!self)
             co_return;
         notify(signedIn ? QStringLiteral("Connexion réussie.") : QStringLiteral("Échec de connexion."));

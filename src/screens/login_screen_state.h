@@ -1,7 +1,6 @@
 #pragma once
 
-#include "services/wp_api_service.h"
-
+#include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -10,8 +9,8 @@
 #include <QString>
 
 /// The sign-in page's state: the form's values and errors, the two busy flags, the site's OAuth
-/// providers, and the password and OAuth sign-ins. A sign-in that ends after the page has gone away
-/// changes nothing and shows nothing.
+/// providers, and the password and OAuth sign-ins through MemberSession. A sign-in that ends after the
+/// page has gone away shows nothing (the session still takes its member).
 class LoginScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -70,7 +69,6 @@ private:
     bool validate();
     void setBusy(bool &flag, bool value);
 
-    WpApiService m_api;
     QString m_username;
     QString m_password;
     QString m_usernameError;

@@ -1,7 +1,5 @@
 #include "services/wp_api_service.h"
 
-#include "services/messenger_local_cache.h"
-
 #include "services/wp_api_service_testing.h"
 #include "utils/app_error.h"
 
@@ -349,11 +347,6 @@ QCoro::Task<> WpApiService::logout() const {
     clearCookies();
     try {
         co_await persistCookies();
-    } catch (...) {
-    }
-    // The messenger cache belongs to the member who just left.
-    try {
-        co_await MessengerLocalCache::instance().clearForSignOut();
     } catch (...) {
     }
 }

@@ -25,10 +25,10 @@ Page {
     MessengerHubScreen {
         anchors.fill: parent
         wide: shellState.wide
-        displayName: shellState.displayName
-        username: shellState.username
-        avatarUrl: shellState.avatarUrl
-        signedIn: shellState.signedIn
+        displayName: MemberSession.displayName
+        username: MemberSession.username
+        avatarUrl: MemberSession.avatarUrl
+        signedIn: MemberSession.signedIn
         onOpenSection: section => shellState.openSection(section)
         onEditProfile: shellState.openEditProfile()
         onOpenAccount: shellState.openSection(ZentroviaShellSection.Account)

@@ -1,13 +1,11 @@
 #include "shell/app_shell_state.h"
 
-#include "services/messenger_local_cache.h"
-
 #include "services/app_activity.h"
 #include "services/app_update_service.h"
+#include "services/member_session.h"
 #include "widgets/app_navigator.h"
 
 #include <QGuiApplication>
-#include <QJSValue>
 #include <QQuickWindow>
 #include <algorithm>
 
@@ -24,7 +22,7 @@ void AppShellState::componentComplete() {
     // Registered for the life of the application: the shell lives as long as the application view.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &AppShellState::applyApplicationState);
     AppActivity::instance().setForeground(true);
-    loadProfile();
+    MemberSession::instance().refresh();
     watchFirstFrame();
 }
 
@@ -83,50 +81,6 @@ QUrl AppShellState::sectionPage(ZentroviaShellSection::Value section) {
     return AppNavigator::screen(QStringLiteral("ProfileScreen"));
 }
 
-QString AppShellState::shownName(const MemberProfileRecord &profile) {
-    return profile.shownName();
-}
-
-void AppShellState::loadProfile() {
-    reloadProfile();
-}
-
-namespace {
-
-// The messenger cache keeps one member's servers and messages: another member's id empties it.
-QCoro::Task<> scopeCacheToMember(qint64 userId) {
-    try {
-        co_await MessengerLocalCache::instance().setSignedInMember(userId);
-    } catch (...) {
-        // A cache that cannot be opened is reported where it is read.
-    }
-}
-
-} // namespace
-
-QCoro::Task<> AppShellState::reloadProfile() {
-    QPointer<AppShellState> self(this);
-    const WpApiService api = m_api;
-    try {
-        const MemberProfileRecord profile = co_await api.fetchMemberProfile();
-        if (!self)
-            co_return;
-        m_displayName = shownName(profile);
-        m_username = profile.handle();
-        m_avatarUrl = profile.avatarUrl();
-        m_signedIn = true;
-        scopeCacheToMember(profile.userId());
-    } catch (...) {
-        if (!self)
-            co_return;
-        m_displayName.clear();
-        m_username.clear();
-        m_avatarUrl.clear();
-        m_signedIn = false;
-    }
-    emit self->profileChanged();
-}
-
 void AppShellState::openSection(int section) {
     openSectionAndWait(static_cast<ZentroviaShellSection::Value>(std::clamp(section, 0, 3)));
 }
@@ -135,17 +89,10 @@ QCoro::Task<> AppShellState::openSectionAndWait(ZentroviaShellSection::Value sec
     QPointer<AppShellState> self(this);
     const auto transition =
         wide() ? NavigationRequest::Transition::SectionRise : NavigationRequest::Transition::SectionSlide;
-    QVariantMap properties;
-    if (section == ZentroviaShellSection::Account) {
-        if (QJSEngine *engine = qjsEngine(this))
-            properties.insert(
-                QStringLiteral("profileChangedHandler"),
-                QVariant::fromValue(engine->newQObject(this).property(QStringLiteral("loadProfile"))));
-    }
-    co_await AppNavigator::instance().pushAndWait(sectionPage(section), properties, transition);
+    co_await AppNavigator::instance().pushAndWait(sectionPage(section), {}, transition);
     if (!self)
         co_return;
-    co_await self->reloadProfile();
+    co_await MemberSession::instance().reload();
 }
 
 void AppShellState::openEditProfile() {
@@ -153,7 +100,7 @@ void AppShellState::openEditProfile() {
 }
 
 QCoro::Task<> AppShellState::openEditProfileAndWait() {
-    if (!m_signedIn) {
+    if (!MemberSession::instance().signedIn()) {
         co_await openSectionAndWait(ZentroviaShellSection::Account);
         co_return;
     }
@@ -161,5 +108,5 @@ QCoro::Task<> AppShellState::openEditProfileAndWait() {
     co_await AppNavigator::instance().pushAndWait(AppNavigator::screen(QStringLiteral("EditProfileScreen")));
     if (!self)
         co_return;
-    co_await self->reloadProfile();
+    co_await MemberSession::instance().reload();
 }

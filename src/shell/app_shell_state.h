@@ -1,7 +1,5 @@
 #pragma once
 
-#include "models/member_profile_record.h"
-#include "services/wp_api_service.h"
 #include "widgets/shell_section.h"
 
 #include <QCoroTask>
@@ -11,17 +9,13 @@
 #include <QQmlParserStatus>
 #include <QQuickItem>
 
-/// The shell's state: the signed-in member's name, handle and avatar for the hub, the opening of the
-/// sections above it, the activity flag from the application's lifecycle and the update check after
-/// the first frame.
+/// The shell's state: the opening of the sections above the hub, the member's reloads (at start and
+/// after every section page, which the hub follows through MemberSession), the activity flag from the
+/// application's lifecycle and the update check after the first frame.
 class AppShellState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(QString displayName READ displayName NOTIFY profileChanged)
-    Q_PROPERTY(QString username READ username NOTIFY profileChanged)
-    Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY profileChanged)
-    Q_PROPERTY(bool signedIn READ signedIn NOTIFY profileChanged)
     /// The shell's view; the update check waits for its first frame.
     Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY viewChanged)
     /// The window's width in logical pixels.
@@ -33,19 +27,12 @@ public:
 
     explicit AppShellState(QObject *parent = nullptr);
 
-    QString displayName() const { return m_displayName; }
-    QString username() const { return m_username; }
-    QString avatarUrl() const { return m_avatarUrl; }
-    bool signedIn() const { return m_signedIn; }
     QQuickItem *view() const { return m_view; }
     void setView(QQuickItem *view);
     qreal windowWidth() const { return m_windowWidth; }
     void setWindowWidth(qreal width);
     bool wide() const { return m_windowWidth >= kWideWidth; }
 
-    /// Reloads the member's profile into the shell; a failure shows the signed-out state.
-    Q_INVOKABLE void loadProfile();
-    QCoro::Task<> reloadProfile();
     /// Pushes the section's page above the hub, waits for it to close, then reloads the profile.
     Q_INVOKABLE void openSection(int section);
     QCoro::Task<> openSectionAndWait(ZentroviaShellSection::Value section);
@@ -56,8 +43,6 @@ public:
     /// The page a section opens: the news module's home and games pages, the community feed, the
     /// member's own profile page.
     static QUrl sectionPage(ZentroviaShellSection::Value section);
-    /// The name shown for a profile: its display name, else its handle, else "Membre".
-    static QString shownName(const MemberProfileRecord &profile);
     /// Sets the activity flag from a lifecycle state: true only for the resumed (active) state.
     static void applyApplicationState(Qt::ApplicationState state);
 
@@ -65,7 +50,6 @@ public:
     void componentComplete() override;
 
 signals:
-    void profileChanged();
     void viewChanged();
     void windowWidthChanged();
     /// The launch update check has been started (after the first frame).
@@ -75,11 +59,6 @@ private:
     void watchFirstFrame();
     void onFirstFrame();
 
-    WpApiService m_api;
-    QString m_displayName;
-    QString m_username;
-    QString m_avatarUrl;
-    bool m_signedIn = false;
     QPointer<QQuickItem> m_view;
     qreal m_windowWidth = 0;
     bool m_started = false;

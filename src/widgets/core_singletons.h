@@ -5,6 +5,7 @@
 
 #include "services/app_activity.h"
 #include "services/app_update_service.h"
+#include "services/member_session.h"
 #include "services/transient_notifications.h"
 
 #include <QQmlEngine>
@@ -42,5 +43,17 @@ public:
     static AppUpdateService *create(QQmlEngine *, QJSEngine *) {
         QJSEngine::setObjectOwnership(AppUpdateService::instance(), QJSEngine::CppOwnership);
         return AppUpdateService::instance();
+    }
+};
+
+struct MemberSessionForeign {
+    Q_GADGET
+    QML_FOREIGN(MemberSession)
+    QML_NAMED_ELEMENT(MemberSession)
+    QML_SINGLETON
+public:
+    static MemberSession *create(QQmlEngine *, QJSEngine *) {
+        QJSEngine::setObjectOwnership(&MemberSession::instance(), QJSEngine::CppOwnership);
+        return &MemberSession::instance();
     }
 };

@@ -1,5 +1,4 @@
 #include "routes_auth.h"
-#include "services/messenger_local_cache.h"
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
 #include "site_routes.h"
@@ -320,19 +319,6 @@ TEST_F(LoginTest, LogoutEmptiesAndForgetsTheJar) {
     for (const auto &[name, value] : cookies)
         T::setCookie(name, value);
     EXPECT_FALSE(siteKnowsJar());
-}
-
-TEST_F(LoginTest, LogoutDropsTheMessengerCacheOfTheMemberWhoLeft) {
-    MessengerLocalCache::setDirectoryForTesting(tempDir.path());
-    MessengerLocalCache::resetForTesting();
-    MessengerLocalCache &cache = MessengerLocalCache::instance();
-    runSync(cache.setSignedInMember(1));
-    runSync(cache.putServers(QJsonArray{QJsonObject{{"id", 5}, {"name", "Rolistes"}}}));
-    ASSERT_EQ(runSync(cache.getServers()).size(), 1);
-    runSync(api.logout());
-    EXPECT_TRUE(runSync(cache.getServers()).isEmpty());
-    MessengerLocalCache::resetForTesting();
-    MessengerLocalCache::setDirectoryForTesting({});
 }
 
 TEST_F(LoginTest, LogoutWhileTheSiteIsUnreachable) {

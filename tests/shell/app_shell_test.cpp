@@ -1,5 +1,8 @@
 #include "models/member_profile_record.h"
+#include "screens/login_screen_state.h"
 #include "services/app_activity.h"
+#include "services/member_session.h"
+#include "services/transient_notifications.h"
 #include "services/wp_api_service_testing.h"
 #include "shell/app_shell_state.h"
 #include "site_accounts.h"
@@ -39,7 +42,7 @@ TEST(AppShellNameRule, TakesTheFirstPresentNameThenTheHandleThenMembre) {
     };
     for (const Case &c : cases) {
         const MemberProfileRecord profile = profileFrom(c.json);
-        EXPECT_EQ(AppShellState::shownName(profile).toStdString(), c.shown) << c.json;
+        EXPECT_EQ(profile.shownName().toStdString(), c.shown) << c.json;
         EXPECT_EQ(profile.handle().toStdString(), c.handle) << c.json;
     }
 }
@@ -93,8 +96,8 @@ TEST_F(AppShellViewTest, SignedOutAtStartWhenTheProfileCannotBeFetched) {
     ASSERT_NE(shell, nullptr);
     ASSERT_TRUE(QmlView::waitFor([&] { return profileRequests() >= 1; }));
     spinFor(100);
-    EXPECT_FALSE(shell->signedIn());
-    EXPECT_EQ(shell->displayName(), QString());
+    EXPECT_FALSE(MemberSession::instance().signedIn());
+    EXPECT_EQ(MemberSession::instance().displayName(), QString());
     QQuickItem *name = view->find(QStringLiteral("statusName"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->property("text").toString(), QString("Membre"));
@@ -105,10 +108,11 @@ TEST_F(AppShellViewTest, ASignedInMemberShowsNameHandleAndAvatar) {
     auto view = open();
     AppShellState *shell = shellOf(*view);
     ASSERT_NE(shell, nullptr);
-    ASSERT_TRUE(QmlView::waitFor([&] { return shell->signedIn(); }));
-    EXPECT_EQ(shell->displayName(), QString("Camille Laurent"));
-    EXPECT_EQ(shell->username(), QString("camille"));
-    EXPECT_TRUE(shell->avatarUrl().startsWith(site->origin())) << shell->avatarUrl().toStdString();
+    ASSERT_TRUE(QmlView::waitFor([&] { return MemberSession::instance().signedIn(); }));
+    EXPECT_EQ(MemberSession::instance().displayName(), QString("Camille Laurent"));
+    EXPECT_EQ(MemberSession::instance().username(), QString("camille"));
+    EXPECT_TRUE(MemberSession::instance().avatarUrl().startsWith(site->origin()))
+        << MemberSession::instance().avatarUrl().toStdString();
     QQuickItem *name = view->find(QStringLiteral("statusName"));
     ASSERT_NE(name, nullptr);
     EXPECT_TRUE(QmlView::waitFor([&] { return name->property("text").toString() == "Camille Laurent"; }));
@@ -164,7 +168,7 @@ TEST_F(AppShellViewTest, EditProfileOpensTheAccountSectionWhenSignedOut) {
     ASSERT_NE(shell, nullptr);
     ASSERT_TRUE(QmlView::waitFor([&] { return profileRequests() == 1; }));
     spinFor(50);
-    ASSERT_FALSE(shell->signedIn());
+    ASSERT_FALSE(MemberSession::instance().signedIn());
     shell->openEditProfile();
     ASSERT_TRUE(QmlView::waitFor([&] { return view->find("ProfileScreen") != nullptr; }));
     EXPECT_EQ(view->find("EditProfileScreen"), nullptr);
@@ -179,12 +183,52 @@ TEST_F(AppShellViewTest, EditProfileOpensTheFormWhenSignedIn) {
     auto view = open();
     AppShellState *shell = shellOf(*view);
     ASSERT_NE(shell, nullptr);
-    ASSERT_TRUE(QmlView::waitFor([&] { return shell->signedIn(); }));
+    ASSERT_TRUE(QmlView::waitFor([&] { return MemberSession::instance().signedIn(); }));
     const int before = profileRequests();
     shell->openEditProfile();
     ASSERT_TRUE(QmlView::waitFor([&] { return view->find("EditProfileScreen") != nullptr; }));
     AppNavigator::instance().pop();
     EXPECT_TRUE(QmlView::waitFor([&] { return profileRequests() == before + 1; }));
+}
+
+TEST_F(AppShellViewTest, SigningInOnTheAccountPageShowsTheMemberInTheHubAtOnce) {
+    auto view = open();
+    AppShellState *shell = shellOf(*view);
+    ASSERT_NE(shell, nullptr);
+    ASSERT_TRUE(QmlView::waitFor([&] { return profileRequests() == 1; }));
+    shell->openSection(ZentroviaShellSection::Account);
+    QQuickItem *login = nullptr;
+    ASSERT_TRUE(QmlView::waitFor([&] { return (login = view->find("LoginScreen")) != nullptr; }));
+    auto *state = login->property("state").value<LoginScreenState *>();
+    ASSERT_NE(state, nullptr);
+    QStringList shown;
+    QObject context;
+    QObject::connect(&TransientNotifications::instance(), &TransientNotifications::changed, &context, [&] {
+        if (TransientNotifications::instance().visible())
+            shown << TransientNotifications::instance().text();
+    });
+    const int before = profileRequests();
+    state->setUsername("camille");
+    state->setPassword("motdepasse");
+    state->submit();
+
+    // The page turns into the profile and the hub below it follows, on one profile fetch.
+    QQuickItem *pageName = nullptr;
+    ASSERT_TRUE(QmlView::waitFor([&] {
+        pageName = view->find("profileName");
+        return pageName && pageName->isVisible() && view->find("LoginScreen") == nullptr;
+    }));
+    EXPECT_EQ(pageName->property("text").toString(), "Camille Laurent");
+    EXPECT_EQ(shown, QStringList{"Connexion réussie."});
+    QQuickItem *hubName = view->find(QStringLiteral("statusName"));
+    ASSERT_NE(hubName, nullptr);
+    EXPECT_EQ(hubName->property("text").toString(), "Camille Laurent");
+    EXPECT_EQ(profileRequests(), before + 1);
+
+    AppNavigator::instance().pop();
+    ASSERT_TRUE(QmlView::waitFor([&] { return view->find("ProfileScreen") == nullptr; }));
+    EXPECT_TRUE(QmlView::waitFor([&] { return profileRequests() == before + 2; }));
+    EXPECT_TRUE(MemberSession::instance().signedIn());
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "platform/preferences.h"
 #include "services/app_update_service_testing.h"
+#include "services/member_session.h"
+#include "services/messenger_local_cache.h"
 #include "services/wp_api_service_testing.h"
 #include "site_routes.h"
 #include "utils/app_error.h"
@@ -67,6 +69,10 @@ void SiteTest::SetUp() {
     ASSERT_TRUE(site->listen());
     WpApiServiceTesting::setSettings(site->origin());
     WpApiServiceTesting::resetJar();
+    MemberSession::resetForTesting();
+    // A new member reaches the messenger cache: its database lives in the test's folder.
+    MessengerLocalCache::setDirectoryForTesting(tempDir.path());
+    MessengerLocalCache::resetForTesting();
     // The static update manifest lives on the stand-in too: no test looks up the real site.
     savedManifestOrigin = AppUpdateServiceTesting::environment().manifestOrigin;
     AppUpdateServiceTesting::environment().manifestOrigin = site->origin();
@@ -74,6 +80,9 @@ void SiteTest::SetUp() {
 
 void SiteTest::TearDown() {
     AppUpdateServiceTesting::environment().manifestOrigin = savedManifestOrigin;
+    MessengerLocalCache::resetForTesting();
+    MessengerLocalCache::setDirectoryForTesting({});
+    MemberSession::resetForTesting();
     WpApiServiceTesting::resetJar();
     WpApiServiceTesting::restoreSettings();
     SecureStore::setInstanceForTesting(nullptr);

@@ -79,7 +79,8 @@ public:
 };
 
 /// A test with the stand-in site on a free loopback port, the site client pointed at it, an empty
-/// unloaded jar, protected storage in memory and preferences in a temporary file.
+/// unloaded jar, nobody signed in, protected storage in memory, and preferences and the messenger
+/// cache in a temporary folder.
 class SiteTest : public ::testing::Test {
 protected:
     void SetUp() override;

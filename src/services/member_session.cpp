@@ -1,0 +1,142 @@
+#include "services/member_session.h"
+
+#include "services/messenger_local_cache.h"
+#include "services/wp_api_service.h"
+#include "utils/shared_operation.h"
+
+MemberSession &MemberSession::instance() {
+    static MemberSession session;
+    return session;
+}
+
+const MemberProfileRecord &MemberSession::profile() const {
+    static const MemberProfileRecord none;
+    return m_profile ? *m_profile : none;
+}
+
+QString MemberSession::displayName() const {
+    return m_profile ? m_profile->shownName() : QString();
+}
+
+QString MemberSession::username() const {
+    return m_profile ? m_profile->handle() : QString();
+}
+
+QString MemberSession::avatarUrl() const {
+    return m_profile ? m_profile->avatarUrl() : QString();
+}
+
+QString MemberSession::email() const {
+    return m_profile ? m_profile->email() : QString();
+}
+
+void MemberSession::refresh() {
+    reload();
+}
+
+QCoro::Task<> MemberSession::reload() {
+    // Nothing happened since the running reload started, so its answer is the answer.
+    if (m_pendingReload) {
+        const std::shared_ptr<SharedOperation> running = m_pendingReload;
+        co_await running->wait();
+        co_return;
+    }
+    co_await load();
+}
+
+QCoro::Task<> MemberSession::load() {
+    const quint64 request = ++m_latestRequest;
+    const std::shared_ptr<SharedOperation> pending = SharedOperation::create();
+    m_pendingReload = pending;
+    co_await fetchAndApply(request);
+    if (m_pendingReload == pending)
+        m_pendingReload.reset();
+    pending->finish();
+}
+
+QCoro::Task<> MemberSession::fetchAndApply(quint64 request) {
+    setFetching(+1);
+    std::optional<MemberProfileRecord> profile;
+    try {
+        const WpApiService api;
+        profile = co_await api.fetchMemberProfile();
+    } catch (...) {
+        // Not signed in, no network or a reply of the wrong shape: signed out all the same.
+        profile.reset();
+    }
+    setFetching(-1);
+    if (request != m_latestRequest)
+        co_return;
+    if (profile && (!m_profile || profile->userId() != m_profile->userId())) {
+        // The cache learns of a new member before anyone else does.
+        try {
+            co_await MessengerLocalCache::instance().setSignedInMember(profile->userId());
+        } catch (...) {
+            // A cache that cannot be opened is reported where it is read.
+        }
+        if (request != m_latestRequest)
+            co_return;
+    }
+    setProfile(std::move(profile));
+}
+
+QCoro::Task<bool> MemberSession::signIn(QString login, QString password, bool remember) {
+    const WpApiService api;
+    const bool signedIn = co_await api.loginMember(std::move(login), std::move(password), remember);
+    if (signedIn)
+        co_await load();
+    co_return signedIn;
+}
+
+QCoro::Task<bool> MemberSession::completeOauthSignIn(QString state) {
+    const WpApiService api;
+    const bool signedIn = co_await api.completeOauthLogin(std::move(state));
+    if (signedIn)
+        co_await load();
+    co_return signedIn;
+}
+
+QCoro::Task<> MemberSession::signOut() {
+    const quint64 request = ++m_latestRequest;
+    // Reloads asked meanwhile wait for the sign-out: the cookies still in the jar would sign in again.
+    const std::shared_ptr<SharedOperation> pending = SharedOperation::create();
+    m_pendingReload = pending;
+    const WpApiService api;
+    co_await api.logout();
+    // Emptied whatever happens to the session meanwhile: it belongs to the member who left.
+    try {
+        co_await MessengerLocalCache::instance().clearForSignOut();
+    } catch (...) {
+    }
+    if (request == m_latestRequest)
+        setProfile(std::nullopt);
+    if (m_pendingReload == pending)
+        m_pendingReload.reset();
+    pending->finish();
+}
+
+void MemberSession::setProfile(std::optional<MemberProfileRecord> profile) {
+    const bool memberChanges =
+        profile.has_value() != m_profile.has_value() || (profile && profile->userId() != m_profile->userId());
+    const bool profileChanges = memberChanges || (profile && profile->raw != m_profile->raw);
+    m_profile = std::move(profile);
+    if (memberChanges)
+        emit memberChanged();
+    if (profileChanges)
+        emit profileChanged();
+}
+
+void MemberSession::setFetching(int delta) {
+    const bool before = loading();
+    m_fetches += delta;
+    if (loading() != before)
+        emit loadingChanged();
+}
+
+void MemberSession::resetForTesting() {
+    MemberSession &session = instance();
+    session.m_profile.reset();
+    session.m_pendingReload.reset();
+    session.m_fetches = 0;
+    ++session.m_latestRequest;
+}
