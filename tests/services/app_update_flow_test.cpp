@@ -3,6 +3,7 @@
 #include "routes_update.h"
 #include "services/app_update_service.h"
 #include "services/app_update_service_testing.h"
+#include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
 #include "site_routes.h"
 #include "support/test_support.h"
@@ -20,7 +21,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kRoute = QStringLiteral("/wp-json/zentrovia/v1/mobile/app-update");
+const QString kRoute = SiteRoutePrefix::kMobile + QStringLiteral("/app-update");
 const QString kStaticPath = QStringLiteral("/wp-content/uploads/zentrovia-messenger/update.json");
 const QString kInstaller = QStringLiteral("ZentroviaMessenger-Setup-v1.1.0.exe");
 constexpr qint64 kHourMs = 3'600'000;
@@ -381,6 +382,8 @@ TEST_F(AppUpdateFlowTest, DownloadFailuresAreShownWithTheirText) {
 
 TEST_F(AppUpdateFlowTest, ProgressFollowsTheBytesReceived) {
     site->store<UpdateSiteState>().installers.insert(kInstaller, demoInstallerBytes(4 * 1024 * 1024));
+    // Paced, so that a busy machine cannot read the whole file in one go.
+    site->store<UpdateSiteState>().installerPaceMs = 30;
     siteOffersDefault();
     runSync(service()->checkAndPrompt(context()));
 

@@ -33,10 +33,12 @@ SiteReply installerReply(const UpdateSiteState &state, const QString &name, bool
     const auto it = state.installers.constFind(name);
     if (it == state.installers.constEnd())
         return SiteReply::text("Fichier introuvable.", "text/plain; charset=utf-8", 404);
-    if (withLength)
-        return SiteReply::text(*it, "application/vnd.microsoft.portable-executable");
-    return SiteReply::text(chunked(*it), "application/vnd.microsoft.portable-executable")
-        .withHeader("Transfer-Encoding", "chunked");
+    SiteReply reply = withLength
+                          ? SiteReply::text(*it, "application/vnd.microsoft.portable-executable")
+                          : SiteReply::text(chunked(*it), "application/vnd.microsoft.portable-executable")
+                                .withHeader("Transfer-Encoding", "chunked");
+    reply.paceMs = state.installerPaceMs;
+    return reply;
 }
 
 } // namespace

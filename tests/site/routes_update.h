@@ -13,6 +13,8 @@ struct UpdateSiteState {
     /// Installer files by name. /downloads/<name> serves one with a Content-Length,
     /// /downloads/flux/<name> the same bytes chunked, without a length; other names answer 404.
     QHash<QString, QByteArray> installers;
+    /// Above 0: installers leave in pieces this many ms apart (see SiteReply::paceMs).
+    int installerPaceMs = 0;
 };
 
 /// A recognisable installer body of `size` bytes.

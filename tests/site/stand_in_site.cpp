@@ -415,7 +415,21 @@ void StandInSite::respond(QTcpSocket *socket, const SiteReply &reply) {
     if (!hasLength)
         out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
-    out += reply.body;
+    if (reply.paceMs <= 0 || reply.body.isEmpty()) {
+        out += reply.body;
+        socket->write(out);
+        socket->disconnectFromHost();
+        return;
+    }
     socket->write(out);
-    socket->disconnectFromHost();
+    const qsizetype piece = (reply.body.size() + SiteReply::kPacedPieces - 1) / SiteReply::kPacedPieces;
+    for (int i = 0; i < SiteReply::kPacedPieces; ++i) {
+        const QByteArray part = reply.body.mid(i * piece, piece);
+        const bool last = i == SiteReply::kPacedPieces - 1;
+        QTimer::singleShot(reply.paceMs * i, socket, [socket, part, last] {
+            socket->write(part);
+            if (last)
+                socket->disconnectFromHost();
+        });
+    }
 }

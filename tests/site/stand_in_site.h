@@ -59,6 +59,10 @@ struct SiteReply {
     QByteArray body;
     int delayMs = 0;
     bool hang = false; ///< never answer (the connection stays open)
+    /// Above 0: the body leaves in kPacedPieces pieces this many ms apart, so that the client reads
+    /// it in several parts however busy the machine is.
+    int paceMs = 0;
+    static constexpr int kPacedPieces = 8;
 
     static SiteReply json(const QJsonValue &value, int status = 200);
     static SiteReply rawJson(const QByteArray &body, int status = 200);
