@@ -1,3 +1,4 @@
+#include "services/site_route_prefixes.h"
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
 
@@ -5,7 +6,7 @@
 
 namespace {
 
-const QString kCommunityPath = QStringLiteral("/wp-json/zentrovia/v1/mobile/community");
+const QString &kCommunityPath = SiteRoutePrefix::kCommunity;
 
 QString mobileCommunityFeedPath() {
     return kCommunityPath + QStringLiteral("/feed");

@@ -1,4 +1,5 @@
 #include "models/record_json.h"
+#include "services/site_route_prefixes.h"
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
 #include "utils/date_utils.h"
@@ -8,11 +9,11 @@
 
 namespace {
 
-const QString kWpPath = QStringLiteral("/wp-json/wp/v2");
-const QString kMobilePath = QStringLiteral("/wp-json/zentrovia/v1/mobile");
+const QString &kWpPath = SiteRoutePrefix::kWp;
+const QString &kMobilePath = SiteRoutePrefix::kMobile;
 
 QString agendaEventsPath() {
-    return QStringLiteral("/wp-json/zentrovia-agenda/v1/events");
+    return SiteRoutePrefix::kAgenda + QStringLiteral("/events");
 }
 QString mobileGamesPath() {
     return kMobilePath + QStringLiteral("/games");

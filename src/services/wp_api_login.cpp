@@ -1,5 +1,6 @@
 #include "services/wp_api_service.h"
 
+#include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
 #include "utils/app_error.h"
 
@@ -71,7 +72,7 @@ bool isSameOrigin(const QUrl &a, const QUrl &b) {
 // ---- addresses ---------------------------------------------------------------------------------
 
 QUrl WpApiService::mobileLoginUri() {
-    return siteUri(QStringLiteral("/wp-json/zentrovia/v1/mobile/login"));
+    return siteUri(SiteRoutePrefix::kMobile + QStringLiteral("/login"));
 }
 QUrl WpApiService::adminPostUri() {
     return siteUri(QStringLiteral("/wp-admin/admin-post.php"));
@@ -80,10 +81,10 @@ QUrl WpApiService::wpLoginUri() {
     return siteUri(QStringLiteral("/wp-login.php"));
 }
 QUrl WpApiService::mobileOauthProvidersUri() {
-    return siteUri(QStringLiteral("/wp-json/zentrovia/v1/mobile/oauth/providers"));
+    return siteUri(SiteRoutePrefix::kMobile + QStringLiteral("/oauth/providers"));
 }
 QUrl WpApiService::mobileOauthStartUri() {
-    return siteUri(QStringLiteral("/wp-json/zentrovia/v1/mobile/oauth/start"));
+    return siteUri(SiteRoutePrefix::kMobile + QStringLiteral("/oauth/start"));
 }
 
 // ---- password login ----------------------------------------------------------------------------
@@ -267,7 +268,7 @@ QCoro::Task<bool> WpApiService::completeOauthLogin(QString state) const {
     const QString timedOut = QStringLiteral("Délai dépassé : finalisez la connexion dans le navigateur.");
     const OauthClock timing = oauthClock();
     const Clock::time_point deadline = oauthNow() + timing.deadline;
-    const QUrl uri = siteUri(QStringLiteral("/wp-json/zentrovia/v1/mobile/oauth/complete"),
+    const QUrl uri = siteUri(SiteRoutePrefix::kMobile + QStringLiteral("/oauth/complete"),
                              {{QStringLiteral("state"), state}});
     BroughtCookies brought;
 

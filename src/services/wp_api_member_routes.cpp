@@ -1,5 +1,6 @@
 #include "services/wp_api_service.h"
 
+#include "services/site_route_prefixes.h"
 #include "utils/app_error.h"
 
 #include <QDateTime>
@@ -7,7 +8,7 @@
 
 namespace {
 
-const QString kMobile = QStringLiteral("/wp-json/zentrovia/v1/mobile");
+using SiteRoutePrefix::kMobile;
 
 } // namespace
 

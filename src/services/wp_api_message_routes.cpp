@@ -1,5 +1,6 @@
 // Channel messages, pins and reactions, channel and chat uploads, and the GIF search.
 
+#include "services/site_route_prefixes.h"
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
 #include "utils/multipart_form.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-const QString kMessenger = QStringLiteral("/wp-json/zentrovia/v1/messenger");
+using SiteRoutePrefix::kMessenger;
 
 QString channelMessagesPath(qint64 channelId) {
     return kMessenger + QStringLiteral("/channels/%1/messages").arg(channelId);
@@ -26,10 +27,10 @@ QString channelAudioPath(qint64 channelId) {
     return kMessenger + QStringLiteral("/channels/%1/audio").arg(channelId);
 }
 QString communityUploadMediaPath() {
-    return QStringLiteral("/wp-json/zentrovia/v1/mobile/community/upload-media");
+    return SiteRoutePrefix::kCommunity + QStringLiteral("/upload-media");
 }
 QString klipySearchPath() {
-    return QStringLiteral("/wp-json/zentrovia/v1/member/klipy/search");
+    return SiteRoutePrefix::kMember + QStringLiteral("/klipy/search");
 }
 
 bool containsAny(const QString &lowerText, std::initializer_list<const char *> words) {

@@ -1,5 +1,6 @@
 // Messenger servers, channels, members, directory, invites, presence and voice occupancy.
 
+#include "services/site_route_prefixes.h"
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
 #include "utils/multipart_form.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-const QString kMessenger = QStringLiteral("/wp-json/zentrovia/v1/messenger");
+using SiteRoutePrefix::kMessenger;
 
 QString id(qint64 value) {
     return QString::number(value);

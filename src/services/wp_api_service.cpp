@@ -1,5 +1,6 @@
 #include "services/wp_api_service.h"
 
+#include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
 #include "utils/app_error.h"
 
@@ -23,7 +24,7 @@ std::optional<QString> jsonMessage(const QString &text) {
 // ---- shared state and static helpers ----------------------------------------------------------
 
 QString WpApiService::baseUrl() const {
-    return origin() + QStringLiteral("/wp-json/wp/v2");
+    return origin() + SiteRoutePrefix::kWp;
 }
 
 QUrl WpApiService::siteUri(const QString &path, const FormFields &query) {

@@ -1,5 +1,6 @@
 // Voice rooms of channels and calls, and the one-to-one call protocol.
 
+#include "services/site_route_prefixes.h"
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
 
@@ -7,7 +8,7 @@
 
 namespace {
 
-const QString kMessenger = QStringLiteral("/wp-json/zentrovia/v1/messenger");
+using SiteRoutePrefix::kMessenger;
 
 QString channelVoicePath(qint64 channelId, const char *step) {
     return kMessenger + QStringLiteral("/channels/%1/voice/").arg(channelId) + QLatin1String(step);

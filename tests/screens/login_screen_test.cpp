@@ -1,4 +1,5 @@
 #include "screens/login_screen_state.h"
+#include "services/site_route_prefixes.h"
 #include "services/transient_notifications.h"
 #include "services/wp_api_service_testing.h"
 #include "support/test_support.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-const QString kMobile = QStringLiteral("/wp-json/zentrovia/v1/mobile");
+using SiteRoutePrefix::kMobile;
 
 class LoginScreenTest : public SiteTest {
 protected:

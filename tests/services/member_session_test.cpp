@@ -1,5 +1,6 @@
 #include "services/member_session.h"
 #include "services/messenger_local_cache.h"
+#include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
 #include "support/test_support.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-const QString kProfilePath = QStringLiteral("/wp-json/zentrovia/v1/mobile/profile");
+const QString kProfilePath = SiteRoutePrefix::kMobile + QStringLiteral("/profile");
 
 bool waitUntil(const std::function<bool()> &done) {
     for (int i = 0; i < 500 && !done(); ++i)

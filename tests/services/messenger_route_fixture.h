@@ -1,6 +1,7 @@
 #pragma once
 
 #include "messenger_site_state.h"
+#include "services/site_route_prefixes.h"
 #include "services/wp_api_service.h"
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
@@ -34,9 +35,7 @@ protected:
 
     MessengerSiteState &state() { return site->store<MessengerSiteState>(); }
 
-    static QString messenger(const QString &tail) {
-        return QStringLiteral("/wp-json/zentrovia/v1/messenger") + tail;
-    }
+    static QString messenger(const QString &tail) { return SiteRoutePrefix::kMessenger + tail; }
 
     SiteRequest lastRequest() const {
         const QList<SiteRequest> log = site->requests();

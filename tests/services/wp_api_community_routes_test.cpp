@@ -1,3 +1,4 @@
+#include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
 #include "site_routes.h"
@@ -11,7 +12,7 @@ using T = WpApiServiceTesting;
 
 namespace {
 
-const QString kCommunity = QStringLiteral("/wp-json/zentrovia/v1/mobile/community");
+using SiteRoutePrefix::kCommunity;
 
 std::string pairs(const QList<std::pair<QString, QString>> &items) {
     QStringList parts;

@@ -1,3 +1,4 @@
+#include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
 #include "site_routes.h"
@@ -14,8 +15,8 @@ using T = WpApiServiceTesting;
 
 namespace {
 
-const QString kWp = QStringLiteral("/wp-json/wp/v2");
-const QString kMobile = QStringLiteral("/wp-json/zentrovia/v1/mobile");
+using SiteRoutePrefix::kMobile;
+using SiteRoutePrefix::kWp;
 
 // "key=value&…" in the order sent, fully decoded.
 std::string pairs(const QList<std::pair<QString, QString>> &items) {

@@ -1,4 +1,5 @@
 #include "routes_auth.h"
+#include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
 #include "site_routes.h"
@@ -14,7 +15,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kMobile = QStringLiteral("/wp-json/zentrovia/v1/mobile");
+using SiteRoutePrefix::kMobile;
 const QString kLoginRoute = kMobile + "/login";
 const QString kAdminPost = QStringLiteral("/wp-admin/admin-post.php");
 const QString kWpLogin = QStringLiteral("/wp-login.php");

@@ -1,3 +1,4 @@
+#include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
 #include "site_routes.h"
@@ -12,7 +13,7 @@ using T = WpApiServiceTesting;
 
 namespace {
 
-const QString kMobile = QStringLiteral("/wp-json/zentrovia/v1/mobile");
+using SiteRoutePrefix::kMobile;
 
 class MemberRoutesTest : public SiteTest {
 protected:

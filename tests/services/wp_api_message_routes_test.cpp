@@ -1,4 +1,5 @@
 #include "messenger_route_fixture.h"
+#include "services/site_route_prefixes.h"
 
 using T = WpApiServiceTesting;
 using Media = WpApiService::MessengerMessageMedia;
@@ -344,7 +345,7 @@ TEST_F(MessageRoutesTest, ChatImageUpload) {
     const QString path = writeFile("Capture d’écran.png", png);
     const UploadedChatImage image = runSync(api.uploadChatImage(path));
     const SiteRequest r = lastRequest();
-    EXPECT_EQ(r.path, QStringLiteral("/wp-json/zentrovia/v1/mobile/community/upload-media"));
+    EXPECT_EQ(r.path, SiteRoutePrefix::kCommunity + QStringLiteral("/upload-media"));
     ASSERT_EQ(r.parts.size(), 1);
     EXPECT_EQ(r.parts[0].name, "image");
     EXPECT_EQ(QString::fromUtf8(r.parts[0].fileName), QStringLiteral("Capture d’écran.png"));
@@ -356,7 +357,7 @@ TEST_F(MessageRoutesTest, ChatImageUpload) {
     runSync(api.uploadChatImage(writeFile("Images\\Photos\\chat.png", png)));
     EXPECT_EQ(lastRequest().parts.value(0).fileName, "chat.png");
 
-    const QString route = QStringLiteral("/wp-json/zentrovia/v1/mobile/community/upload-media");
+    const QString route = SiteRoutePrefix::kCommunity + QStringLiteral("/upload-media");
     site->scriptOnce(
         "POST", route,
         SiteReply::rawJson(
@@ -389,7 +390,7 @@ TEST_F(MessageRoutesTest, ChatImageUpload) {
 }
 
 TEST_F(MessageRoutesTest, GifSearchReplies) {
-    const QString route = QStringLiteral("/wp-json/zentrovia/v1/member/klipy/search");
+    const QString route = SiteRoutePrefix::kMember + QStringLiteral("/klipy/search");
     struct Case {
         const char *name;
         QByteArray reply;

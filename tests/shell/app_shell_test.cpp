@@ -2,6 +2,7 @@
 #include "screens/login_screen_state.h"
 #include "services/app_activity.h"
 #include "services/member_session.h"
+#include "services/site_route_prefixes.h"
 #include "services/transient_notifications.h"
 #include "services/wp_api_service_testing.h"
 #include "shell/app_shell_state.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-const QString kProfilePath = QStringLiteral("/wp-json/zentrovia/v1/mobile/profile");
+const QString kProfilePath = SiteRoutePrefix::kMobile + QStringLiteral("/profile");
 
 MemberProfileRecord profileFrom(const char *json) {
     return MemberProfileRecord::fromJson(QJsonDocument::fromJson(json).object());

@@ -169,10 +169,6 @@ QString requestOrigin(const SiteRequest &request) {
     return QStringLiteral("http://") + QString::fromUtf8(request.header("host"));
 }
 
-qint64 signedInUser(StandInSite &site, const SiteRequest &request) {
-    return site.store<SiteAccounts>().userIdFor(request);
-}
-
 SiteReply notSignedIn() {
     return SiteReply::wpError(401, QStringLiteral("rest_forbidden"),
                               QStringLiteral("Connectez-vous pour utiliser la messagerie."));

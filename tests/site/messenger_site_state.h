@@ -130,8 +130,6 @@ void seedMessengerDemo(StandInSite &site);
 
 /// "http://<host>" of the request, for URLs the site hands out.
 QString requestOrigin(const SiteRequest &request);
-/// The signed-in member of a request, or 0.
-qint64 signedInUser(StandInSite &site, const SiteRequest &request);
 /// The reply for a request without a signed-in member.
 SiteReply notSignedIn();
 /// A WordPress error reply with the messenger's error code.

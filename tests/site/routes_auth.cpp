@@ -1,5 +1,6 @@
 #include "routes_auth.h"
 
+#include "services/site_route_prefixes.h"
 #include "site_accounts.h"
 #include "site_routes.h"
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-const QString kMobile = QStringLiteral("/wp-json/zentrovia/v1/mobile");
+using SiteRoutePrefix::kMobile;
 
 QByteArray page(const QString &title, const QString &body) {
     return QStringLiteral("<!DOCTYPE html>\n<html lang=\"fr-FR\">\n<head><meta charset=\"UTF-8\"><title>%1 – "

@@ -1,4 +1,5 @@
 #include "content_catalog.h"
+#include "services/site_route_prefixes.h"
 #include "site_accounts.h"
 #include "site_routes.h"
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-const QString kCommunity = QStringLiteral("/wp-json/zentrovia/v1/mobile/community");
+using SiteRoutePrefix::kCommunity;
 const QString kUploads = QStringLiteral("http://zentrovia.local/wp-content/uploads");
 
 struct Notification {
@@ -104,18 +105,9 @@ CommunityState &state(StandInSite &site) {
     return s;
 }
 
-struct Member {
-    const SiteUser *user = nullptr;
-    SiteReply refusal;
-};
-
-Member signedIn(StandInSite &site, const SiteRequest &r) {
-    const SiteAccounts &accounts = site.store<SiteAccounts>();
-    const SiteUser *user = accounts.byId(accounts.userIdFor(r));
-    if (!user)
-        return {nullptr, SiteReply::wpError(401, QStringLiteral("zvr_login_required"),
-                                            QStringLiteral("Connexion requise."))};
-    return {user, {}};
+SiteReply loginRequired() {
+    return SiteReply::wpError(401, QStringLiteral("zvr_login_required"),
+                              QStringLiteral("Connexion requise."));
 }
 
 // The target of a follow or friend action: another existing member.
@@ -142,140 +134,129 @@ void registerCommunityRoutes(StandInSite &site) {
         return SiteReply::json(QJsonObject{{"items", items}, {"page", 1}, {"has_more", false}});
     });
 
-    site.route("GET", kCommunity + QStringLiteral("/notifications"), [self](const SiteRequest &r) {
-        const Member me = signedIn(*self, r);
-        if (!me.user)
-            return me.refusal;
-        QJsonArray list;
-        int unread = 0;
-        for (const Notification &n : state(*self).notifications) {
-            if (n.userId != me.user->id)
-                continue;
-            QJsonObject entry{
-                {"id", n.id}, {"message", n.message}, {"read", n.read ? 1 : 0}, {"date", n.date}};
-            if (!n.type.isEmpty())
-                entry.insert("type", n.type);
-            list.append(entry);
-            unread += n.read ? 0 : 1;
-        }
-        return SiteReply::json(QJsonObject{{"notifications", list}, {"unread_count", unread}});
-    });
+    memberRoute(site, "GET", kCommunity + QStringLiteral("/notifications"), loginRequired(),
+                [self](const SiteRequest &, const SiteUser &me) {
+                    QJsonArray list;
+                    int unread = 0;
+                    for (const Notification &n : state(*self).notifications) {
+                        if (n.userId != me.id)
+                            continue;
+                        QJsonObject entry{
+                            {"id", n.id}, {"message", n.message}, {"read", n.read ? 1 : 0}, {"date", n.date}};
+                        if (!n.type.isEmpty())
+                            entry.insert("type", n.type);
+                        list.append(entry);
+                        unread += n.read ? 0 : 1;
+                    }
+                    return SiteReply::json(QJsonObject{{"notifications", list}, {"unread_count", unread}});
+                });
 
-    site.route("POST", kCommunity + QStringLiteral("/notifications"), [self](const SiteRequest &r) {
-        const Member me = signedIn(*self, r);
-        if (!me.user)
-            return me.refusal;
-        if (r.formValue(QStringLiteral("read_all")) != QLatin1String("1"))
-            return refused(QStringLiteral("Action inconnue."));
-        for (Notification &n : state(*self).notifications) {
-            if (n.userId == me.user->id)
-                n.read = true;
-        }
-        return SiteReply::json(QJsonObject{{"success", true}, {"unread_count", 0}});
-    });
+    memberRoute(site, "POST", kCommunity + QStringLiteral("/notifications"), loginRequired(),
+                [self](const SiteRequest &r, const SiteUser &me) {
+                    if (r.formValue(QStringLiteral("read_all")) != QLatin1String("1"))
+                        return refused(QStringLiteral("Action inconnue."));
+                    for (Notification &n : state(*self).notifications) {
+                        if (n.userId == me.id)
+                            n.read = true;
+                    }
+                    return SiteReply::json(QJsonObject{{"success", true}, {"unread_count", 0}});
+                });
 
-    site.route("POST", kCommunity + QStringLiteral("/post"), [self](const SiteRequest &r) {
-        const Member me = signedIn(*self, r);
-        if (!me.user)
-            return me.refusal;
-        CommunityState &s = state(*self);
-        const QString content = r.formValue(QStringLiteral("content")).trimmed();
-        const QString image = r.formValue(QStringLiteral("image_url"));
-        const QString gif = r.formValue(QStringLiteral("gif_url"));
-        if (content.isEmpty() && image.isEmpty() && gif.isEmpty())
-            return refused(QStringLiteral("Ta publication est vide."));
-        QJsonObject post = feedPost(s.nextPostId++, *me.user, content, now());
-        post.insert("external_image_url", image);
-        post.insert("gif_url", gif);
-        post.insert("text_bg", r.formValue(QStringLiteral("text_bg")));
-        const QString mood = r.formValue(QStringLiteral("mood"));
-        const QString activity = r.formValue(QStringLiteral("activity"));
-        if (!mood.isEmpty() || !activity.isEmpty())
-            post.insert("mood_activity", QJsonObject{{"mood", mood}, {"activity", activity}});
-        const QString lifeEvent = r.formValue(QStringLiteral("life_event"));
-        if (!lifeEvent.isEmpty())
-            post.insert("life_event",
-                        QJsonObject{{"type", lifeEvent},
-                                    {"detail", r.formValue(QStringLiteral("life_event_detail"))}});
-        s.posts.prepend(post);
-        return SiteReply::json(QJsonObject{{"success", true}, {"item", post}}, 201);
-    });
+    memberRoute(site, "POST", kCommunity + QStringLiteral("/post"), loginRequired(),
+                [self](const SiteRequest &r, const SiteUser &me) {
+                    CommunityState &s = state(*self);
+                    const QString content = r.formValue(QStringLiteral("content")).trimmed();
+                    const QString image = r.formValue(QStringLiteral("image_url"));
+                    const QString gif = r.formValue(QStringLiteral("gif_url"));
+                    if (content.isEmpty() && image.isEmpty() && gif.isEmpty())
+                        return refused(QStringLiteral("Ta publication est vide."));
+                    QJsonObject post = feedPost(s.nextPostId++, me, content, now());
+                    post.insert("external_image_url", image);
+                    post.insert("gif_url", gif);
+                    post.insert("text_bg", r.formValue(QStringLiteral("text_bg")));
+                    const QString mood = r.formValue(QStringLiteral("mood"));
+                    const QString activity = r.formValue(QStringLiteral("activity"));
+                    if (!mood.isEmpty() || !activity.isEmpty())
+                        post.insert("mood_activity", QJsonObject{{"mood", mood}, {"activity", activity}});
+                    const QString lifeEvent = r.formValue(QStringLiteral("life_event"));
+                    if (!lifeEvent.isEmpty())
+                        post.insert(
+                            "life_event",
+                            QJsonObject{{"type", lifeEvent},
+                                        {"detail", r.formValue(QStringLiteral("life_event_detail"))}});
+                    s.posts.prepend(post);
+                    return SiteReply::json(QJsonObject{{"success", true}, {"item", post}}, 201);
+                });
 
-    site.route("POST", kCommunity + QStringLiteral("/share"), [self](const SiteRequest &r) {
-        const Member me = signedIn(*self, r);
-        if (!me.user)
-            return me.refusal;
-        CommunityState &s = state(*self);
-        QJsonObject article;
-        const int postId = r.formValue(QStringLiteral("post_id")).toInt();
-        const QString url = r.formValue(QStringLiteral("url"));
-        if (postId > 0) {
-            const auto summary = contentArticleSummary(*self, postId);
-            if (!summary)
-                return refused(QStringLiteral("Article introuvable."), 404);
-            article = *summary;
-        } else if (url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("https://"))) {
-            article = QJsonObject{{"id", 0}, {"title", url}, {"url", url}, {"image_url", ""}};
-        } else {
-            return refused(QStringLiteral("Indique un article à partager."));
-        }
-        QJsonObject post = feedPost(s.nextPostId++, *me.user, QString(), now());
-        post.insert("shared_article", article);
-        s.posts.prepend(post);
-        return SiteReply::json(QJsonObject{{"success", true}, {"item", post}}, 201);
-    });
+    memberRoute(site, "POST", kCommunity + QStringLiteral("/share"), loginRequired(),
+                [self](const SiteRequest &r, const SiteUser &me) {
+                    CommunityState &s = state(*self);
+                    QJsonObject article;
+                    const int postId = r.formValue(QStringLiteral("post_id")).toInt();
+                    const QString url = r.formValue(QStringLiteral("url"));
+                    if (postId > 0) {
+                        const auto summary = contentArticleSummary(*self, postId);
+                        if (!summary)
+                            return refused(QStringLiteral("Article introuvable."), 404);
+                        article = *summary;
+                    } else if (url.startsWith(QLatin1String("http://")) ||
+                               url.startsWith(QLatin1String("https://"))) {
+                        article = QJsonObject{{"id", 0}, {"title", url}, {"url", url}, {"image_url", ""}};
+                    } else {
+                        return refused(QStringLiteral("Indique un article à partager."));
+                    }
+                    QJsonObject post = feedPost(s.nextPostId++, me, QString(), now());
+                    post.insert("shared_article", article);
+                    s.posts.prepend(post);
+                    return SiteReply::json(QJsonObject{{"success", true}, {"item", post}}, 201);
+                });
 
-    site.route("POST", kCommunity + QStringLiteral("/follow-toggle"), [self](const SiteRequest &r) {
-        const Member me = signedIn(*self, r);
-        if (!me.user)
-            return me.refusal;
-        const SiteUser *target = otherMember(*self, r, QStringLiteral("target_user_id"), *me.user);
-        if (!target)
-            return refused(QStringLiteral("Membre introuvable."));
-        CommunityState &s = state(*self);
-        const QPair<int, int> link{me.user->id, target->id};
-        const bool following = !s.follows.contains(link);
-        if (following) {
-            s.follows.insert(link);
-            notify(s, target->id, me.user->displayName + QStringLiteral(" s’est abonné à toi."),
-                   QStringLiteral("follow"));
-        } else {
-            s.follows.remove(link);
-        }
-        return SiteReply::json(QJsonObject{{"success", true}, {"following", following}});
-    });
+    memberRoute(site, "POST", kCommunity + QStringLiteral("/follow-toggle"), loginRequired(),
+                [self](const SiteRequest &r, const SiteUser &me) {
+                    const SiteUser *target = otherMember(*self, r, QStringLiteral("target_user_id"), me);
+                    if (!target)
+                        return refused(QStringLiteral("Membre introuvable."));
+                    CommunityState &s = state(*self);
+                    const QPair<int, int> link{me.id, target->id};
+                    const bool following = !s.follows.contains(link);
+                    if (following) {
+                        s.follows.insert(link);
+                        notify(s, target->id, me.displayName + QStringLiteral(" s’est abonné à toi."),
+                               QStringLiteral("follow"));
+                    } else {
+                        s.follows.remove(link);
+                    }
+                    return SiteReply::json(QJsonObject{{"success", true}, {"following", following}});
+                });
 
-    site.route("POST", kCommunity + QStringLiteral("/friend-request"), [self](const SiteRequest &r) {
-        const Member me = signedIn(*self, r);
-        if (!me.user)
-            return me.refusal;
-        const SiteUser *target = otherMember(*self, r, QStringLiteral("target_user_id"), *me.user);
-        if (!target)
-            return refused(QStringLiteral("Membre introuvable."));
-        CommunityState &s = state(*self);
-        if (s.friends.contains({me.user->id, target->id}))
-            return refused(QStringLiteral("Vous êtes déjà amis."), 409);
-        if (s.friendRequests.contains({me.user->id, target->id}))
-            return refused(QStringLiteral("Demande déjà envoyée."), 409);
-        s.friendRequests.insert({me.user->id, target->id});
-        notify(s, target->id, me.user->displayName + QStringLiteral(" t’a envoyé une demande d’ami."),
-               QStringLiteral("friend_request"));
-        return SiteReply::json(QJsonObject{{"success", true}, {"status", "pending"}});
-    });
+    memberRoute(site, "POST", kCommunity + QStringLiteral("/friend-request"), loginRequired(),
+                [self](const SiteRequest &r, const SiteUser &me) {
+                    const SiteUser *target = otherMember(*self, r, QStringLiteral("target_user_id"), me);
+                    if (!target)
+                        return refused(QStringLiteral("Membre introuvable."));
+                    CommunityState &s = state(*self);
+                    if (s.friends.contains({me.id, target->id}))
+                        return refused(QStringLiteral("Vous êtes déjà amis."), 409);
+                    if (s.friendRequests.contains({me.id, target->id}))
+                        return refused(QStringLiteral("Demande déjà envoyée."), 409);
+                    s.friendRequests.insert({me.id, target->id});
+                    notify(s, target->id, me.displayName + QStringLiteral(" t’a envoyé une demande d’ami."),
+                           QStringLiteral("friend_request"));
+                    return SiteReply::json(QJsonObject{{"success", true}, {"status", "pending"}});
+                });
 
-    site.route("POST", kCommunity + QStringLiteral("/friend-accept"), [self](const SiteRequest &r) {
-        const Member me = signedIn(*self, r);
-        if (!me.user)
-            return me.refusal;
-        const SiteUser *requester = otherMember(*self, r, QStringLiteral("requester_user_id"), *me.user);
-        CommunityState &s = state(*self);
-        if (!requester || !s.friendRequests.contains({requester->id, me.user->id}))
-            return refused(QStringLiteral("Aucune demande d’ami en attente."));
-        s.friendRequests.remove({requester->id, me.user->id});
-        s.friends.insert({requester->id, me.user->id});
-        s.friends.insert({me.user->id, requester->id});
-        notify(s, requester->id, me.user->displayName + QStringLiteral(" a accepté ta demande d’ami."),
-               QStringLiteral("friend_accept"));
-        return SiteReply::json(QJsonObject{{"success", true}, {"status", "friends"}});
-    });
+    memberRoute(site, "POST", kCommunity + QStringLiteral("/friend-accept"), loginRequired(),
+                [self](const SiteRequest &r, const SiteUser &me) {
+                    const SiteUser *requester =
+                        otherMember(*self, r, QStringLiteral("requester_user_id"), me);
+                    CommunityState &s = state(*self);
+                    if (!requester || !s.friendRequests.contains({requester->id, me.id}))
+                        return refused(QStringLiteral("Aucune demande d’ami en attente."));
+                    s.friendRequests.remove({requester->id, me.id});
+                    s.friends.insert({requester->id, me.id});
+                    s.friends.insert({me.id, requester->id});
+                    notify(s, requester->id, me.displayName + QStringLiteral(" a accepté ta demande d’ami."),
+                           QStringLiteral("friend_accept"));
+                    return SiteReply::json(QJsonObject{{"success", true}, {"status", "friends"}});
+                });
 }

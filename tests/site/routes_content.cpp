@@ -1,4 +1,5 @@
 #include "content_catalog.h"
+#include "services/site_route_prefixes.h"
 #include "site_accounts.h"
 #include "site_routes.h"
 
@@ -12,8 +13,8 @@
 
 namespace {
 
-const QString kWp = QStringLiteral("/wp-json/wp/v2");
-const QString kMobile = QStringLiteral("/wp-json/zentrovia/v1/mobile");
+using SiteRoutePrefix::kMobile;
+using SiteRoutePrefix::kWp;
 // Media URLs as the site still stores them: on the local-development host, rewritten by the client.
 const QString kUploads = QStringLiteral("http://zentrovia.local/wp-content/uploads");
 const QString kSiteLink = QStringLiteral("https://zentrovia.local");
@@ -731,7 +732,7 @@ void registerContentRoutes(StandInSite &site) {
     site.route("POST", kMobile + QStringLiteral("/comments"),
                [self](const SiteRequest &r) { return createComment(*self, r, true); });
 
-    site.route("GET", QStringLiteral("/wp-json/zentrovia-agenda/v1/events"), [self](const SiteRequest &r) {
+    site.route("GET", SiteRoutePrefix::kAgenda + QStringLiteral("/events"), [self](const SiteRequest &r) {
         const ContentState &s = state(*self);
         const QString from = r.queryValue(QStringLiteral("from"));
         const int perPage = std::clamp(intQuery(r, QStringLiteral("per_page"), 10), 1, 50);
@@ -818,37 +819,37 @@ void registerContentRoutes(StandInSite &site) {
         });
     });
 
-    site.route("POST", kMobile + QStringLiteral("/review/submit-user"), [self](const SiteRequest &r) {
-        ContentState &s = state(*self);
-        const SiteAccounts &accounts = self->store<SiteAccounts>();
-        const SiteUser *user = accounts.byId(accounts.userIdFor(r));
-        if (!user)
-            return SiteReply::wpError(401, QStringLiteral("zvr_login_required"),
-                                      QStringLiteral("Connecte-toi pour publier un avis."));
-        const QJsonObject body = QJsonDocument::fromJson(r.body).object();
-        const Game *game = s.game(body.value("game_id").toString().toInt());
-        if (!game)
-            return SiteReply::json(
-                QJsonObject{{"success", false}, {"message", QStringLiteral("Jeu introuvable.")}}, 400);
-        const double rating = body.value("rating").toDouble(-1);
-        if (rating < 0 || rating > 10)
-            return SiteReply::json(
-                QJsonObject{{"success", false}, {"message", QStringLiteral("La note doit aller de 0 à 10.")}},
-                400);
-        const QString content = body.value("content").toString().trimmed();
-        if (content.isEmpty())
-            return SiteReply::json(
-                QJsonObject{{"success", false}, {"message", QStringLiteral("Ton avis est vide.")}}, 400);
-        ReaderReview review{s.nextReaderReviewId++,
-                            game->id,
-                            body.value("title").toString().trimmed(),
-                            QStringLiteral("<p>%1</p>").arg(content.toHtmlEscaped()),
-                            user->displayName,
-                            siteDate(QDateTime::currentDateTime()),
-                            rating};
-        s.readerReviews.append(review);
-        return SiteReply::json(QJsonObject{{"success", true},
-                                           {"review_id", review.id},
-                                           {"message", QStringLiteral("Merci ! Ton avis est publié.")}});
-    });
+    const SiteReply reviewLoginRequired = SiteReply::wpError(
+        401, QStringLiteral("zvr_login_required"), QStringLiteral("Connecte-toi pour publier un avis."));
+    memberRoute(
+        site, "POST", kMobile + QStringLiteral("/review/submit-user"), reviewLoginRequired,
+        [self](const SiteRequest &r, const SiteUser &user) {
+            ContentState &s = state(*self);
+            const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+            const Game *game = s.game(body.value("game_id").toString().toInt());
+            if (!game)
+                return SiteReply::json(
+                    QJsonObject{{"success", false}, {"message", QStringLiteral("Jeu introuvable.")}}, 400);
+            const double rating = body.value("rating").toDouble(-1);
+            if (rating < 0 || rating > 10)
+                return SiteReply::json(
+                    QJsonObject{{"success", false},
+                                {"message", QStringLiteral("La note doit aller de 0 à 10.")}},
+                    400);
+            const QString content = body.value("content").toString().trimmed();
+            if (content.isEmpty())
+                return SiteReply::json(
+                    QJsonObject{{"success", false}, {"message", QStringLiteral("Ton avis est vide.")}}, 400);
+            ReaderReview review{s.nextReaderReviewId++,
+                                game->id,
+                                body.value("title").toString().trimmed(),
+                                QStringLiteral("<p>%1</p>").arg(content.toHtmlEscaped()),
+                                user.displayName,
+                                siteDate(QDateTime::currentDateTime()),
+                                rating};
+            s.readerReviews.append(review);
+            return SiteReply::json(QJsonObject{{"success", true},
+                                               {"review_id", review.id},
+                                               {"message", QStringLiteral("Merci ! Ton avis est publié.")}});
+        });
 }

@@ -1,3 +1,4 @@
+#include "services/site_route_prefixes.h"
 #include "site_accounts.h"
 #include "site_routes.h"
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-const QString kMobile = QStringLiteral("/wp-json/zentrovia/v1/mobile");
+using SiteRoutePrefix::kMobile;
 
 // What the profile form edits, beside the account itself.
 struct ProfileExtras {
@@ -214,66 +215,64 @@ void registerMemberRoutes(StandInSite &site) {
     seedDemoAccounts(site.store<SiteAccounts>());
     StandInSite *s = &site;
 
-    site.route("GET", kMobile + QStringLiteral("/me"), [s](const SiteRequest &request) {
-        SiteAccounts &accounts = s->store<SiteAccounts>();
-        const SiteUser *user = accounts.byId(accounts.userIdFor(request));
-        if (!user)
-            return notSignedIn();
-        return SiteReply::json(QJsonObject{{"success", true},
-                                           {"user", QJsonObject{{"id", user->id},
-                                                                {"login", user->login},
-                                                                {"display_name", user->displayName},
-                                                                {"email", user->email}}}});
-    });
+    memberRoute(site, "GET", kMobile + QStringLiteral("/me"), notSignedIn(),
+                [](const SiteRequest &, const SiteUser &user) {
+                    return SiteReply::json(
+                        QJsonObject{{"success", true},
+                                    {"user", QJsonObject{{"id", user.id},
+                                                         {"login", user.login},
+                                                         {"display_name", user.displayName},
+                                                         {"email", user.email}}}});
+                });
 
-    site.route("GET", kMobile + QStringLiteral("/profile"), [s](const SiteRequest &request) {
-        SiteAccounts &accounts = s->store<SiteAccounts>();
-        const SiteUser *user = accounts.byId(accounts.userIdFor(request));
-        if (!user)
-            return notSignedIn();
-        return SiteReply::json(QJsonObject{
-            {"success", true}, {"profile", memberProfileJson(*user, memberData(*s).extras.value(user->id))}});
-    });
+    memberRoute(site, "GET", kMobile + QStringLiteral("/profile"), notSignedIn(),
+                [s](const SiteRequest &, const SiteUser &user) {
+                    return SiteReply::json(QJsonObject{
+                        {"success", true},
+                        {"profile", memberProfileJson(user, memberData(*s).extras.value(user.id))}});
+                });
 
-    site.route("POST", kMobile + QStringLiteral("/profile"), [s](const SiteRequest &request) {
-        SiteAccounts &accounts = s->store<SiteAccounts>();
-        const int id = accounts.userIdFor(request);
-        if (id <= 0)
-            return notSignedIn();
-        for (SiteUser &user : accounts.users) {
-            if (user.id != id)
-                continue;
-            if (!request.formValue(QStringLiteral("display_name")).isEmpty())
-                user.displayName = request.formValue(QStringLiteral("display_name"));
-            if (!request.formValue(QStringLiteral("email")).isEmpty())
-                user.email = request.formValue(QStringLiteral("email"));
-        }
-        ProfileExtras &extras = memberData(*s).extras[id];
-        extras.aboutDescription = request.formValue(QStringLiteral("about_description"));
-        if (!request.formValue(QStringLiteral("profile_visibility")).isEmpty())
-            extras.visibility = request.formValue(QStringLiteral("profile_visibility"));
-        QJsonObject socials;
-        for (const char *network : {"x", "instagram", "youtube", "twitch"}) {
-            const QString handle = request.formValue(QStringLiteral("social_") + QLatin1String(network));
-            if (!handle.isEmpty())
-                socials.insert(QLatin1String(network), handle);
-        }
-        extras.socials = socials;
-        QJsonObject gaming;
-        for (const char *platform : {"psn", "xbox", "steam"}) {
-            const QString handle = request.formValue(QStringLiteral("gaming_") + QLatin1String(platform));
-            if (!handle.isEmpty())
-                gaming.insert(QLatin1String(platform), handle);
-        }
-        extras.gamingHandles = gaming;
-        extras.showSocials = request.formValue(QStringLiteral("privacy_show_socials")) == QLatin1String("1");
-        extras.indexing = request.formValue(QStringLiteral("privacy_profile_indexing")) == QLatin1String("1");
-        extras.mentions =
-            request.formValue(QStringLiteral("privacy_community_mentions")) == QLatin1String("1");
-        const QString consoles = request.formValue(QStringLiteral("owned_consoles"));
-        extras.consoles = consoles.isEmpty() ? QStringList() : consoles.split(QLatin1Char(','));
-        return SiteReply::json(QJsonObject{{"success", true}, {"message", "Profil mis à jour."}});
-    });
+    memberRoute(site, "POST", kMobile + QStringLiteral("/profile"), notSignedIn(),
+                [s](const SiteRequest &request, qint64 id) {
+                    SiteAccounts &accounts = s->store<SiteAccounts>();
+                    for (SiteUser &user : accounts.users) {
+                        if (user.id != id)
+                            continue;
+                        if (!request.formValue(QStringLiteral("display_name")).isEmpty())
+                            user.displayName = request.formValue(QStringLiteral("display_name"));
+                        if (!request.formValue(QStringLiteral("email")).isEmpty())
+                            user.email = request.formValue(QStringLiteral("email"));
+                    }
+                    ProfileExtras &extras = memberData(*s).extras[id];
+                    extras.aboutDescription = request.formValue(QStringLiteral("about_description"));
+                    if (!request.formValue(QStringLiteral("profile_visibility")).isEmpty())
+                        extras.visibility = request.formValue(QStringLiteral("profile_visibility"));
+                    QJsonObject socials;
+                    for (const char *network : {"x", "instagram", "youtube", "twitch"}) {
+                        const QString handle =
+                            request.formValue(QStringLiteral("social_") + QLatin1String(network));
+                        if (!handle.isEmpty())
+                            socials.insert(QLatin1String(network), handle);
+                    }
+                    extras.socials = socials;
+                    QJsonObject gaming;
+                    for (const char *platform : {"psn", "xbox", "steam"}) {
+                        const QString handle =
+                            request.formValue(QStringLiteral("gaming_") + QLatin1String(platform));
+                        if (!handle.isEmpty())
+                            gaming.insert(QLatin1String(platform), handle);
+                    }
+                    extras.gamingHandles = gaming;
+                    extras.showSocials =
+                        request.formValue(QStringLiteral("privacy_show_socials")) == QLatin1String("1");
+                    extras.indexing =
+                        request.formValue(QStringLiteral("privacy_profile_indexing")) == QLatin1String("1");
+                    extras.mentions =
+                        request.formValue(QStringLiteral("privacy_community_mentions")) == QLatin1String("1");
+                    const QString consoles = request.formValue(QStringLiteral("owned_consoles"));
+                    extras.consoles = consoles.isEmpty() ? QStringList() : consoles.split(QLatin1Char(','));
+                    return SiteReply::json(QJsonObject{{"success", true}, {"message", "Profil mis à jour."}});
+                });
 
     site.route("GET", kMobile + QStringLiteral("/profile/public/(\\d+)"), [s](const SiteRequest &request) {
         return publicProfile(*s, request, s->store<SiteAccounts>().byId(request.captures.value(0).toInt()));
@@ -286,100 +285,96 @@ void registerMemberRoutes(StandInSite &site) {
         return publicProfile(*s, request, user);
     });
 
-    site.route("GET", kMobile + QStringLiteral("/messages/threads"), [s](const SiteRequest &request) {
-        SiteAccounts &accounts = s->store<SiteAccounts>();
-        const int me = accounts.userIdFor(request);
-        if (me <= 0)
-            return notSignedIn();
-        // Newest message first per peer, threads ordered by their last message.
-        QList<int> peers;
-        QHash<int, PrivateMessage> last;
-        QHash<int, int> unread;
-        const QList<PrivateMessage> &messages = memberData(*s).messages;
-        for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
-            if (it->from != me && it->to != me)
-                continue;
-            const int peer = it->from == me ? it->to : it->from;
-            if (!last.contains(peer)) {
-                peers.append(peer);
-                last.insert(peer, *it);
-            }
-            if (it->to == me && !it->read)
-                unread[peer] += 1;
-        }
-        QJsonArray threads;
-        for (const int peer : peers) {
-            const SiteUser *other = accounts.byId(peer);
-            if (!other)
-                continue;
-            threads.append(QJsonObject{{"other_user_id", peer},
-                                       {"other_display_name", other->displayName},
-                                       {"other_login", other->login},
-                                       {"unread_count", unread.value(peer)},
-                                       {"last_preview", last.value(peer).content.left(80)},
-                                       {"last_date_gmt", last.value(peer).dateGmt},
-                                       {"avatar_url", avatarOf(*other)},
-                                       {"is_online", peer == 2}});
-        }
-        return SiteReply::json(QJsonObject{{"success", true}, {"threads", threads}});
-    });
+    memberRoute(site, "GET", kMobile + QStringLiteral("/messages/threads"), notSignedIn(),
+                [s](const SiteRequest &, qint64 me) {
+                    SiteAccounts &accounts = s->store<SiteAccounts>();
+                    // Newest message first per peer, threads ordered by their last message.
+                    QList<int> peers;
+                    QHash<int, PrivateMessage> last;
+                    QHash<int, int> unread;
+                    const QList<PrivateMessage> &messages = memberData(*s).messages;
+                    for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+                        if (it->from != me && it->to != me)
+                            continue;
+                        const int peer = it->from == me ? it->to : it->from;
+                        if (!last.contains(peer)) {
+                            peers.append(peer);
+                            last.insert(peer, *it);
+                        }
+                        if (it->to == me && !it->read)
+                            unread[peer] += 1;
+                    }
+                    QJsonArray threads;
+                    for (const int peer : peers) {
+                        const SiteUser *other = accounts.byId(peer);
+                        if (!other)
+                            continue;
+                        threads.append(QJsonObject{{"other_user_id", peer},
+                                                   {"other_display_name", other->displayName},
+                                                   {"other_login", other->login},
+                                                   {"unread_count", unread.value(peer)},
+                                                   {"last_preview", last.value(peer).content.left(80)},
+                                                   {"last_date_gmt", last.value(peer).dateGmt},
+                                                   {"avatar_url", avatarOf(*other)},
+                                                   {"is_online", peer == 2}});
+                    }
+                    return SiteReply::json(QJsonObject{{"success", true}, {"threads", threads}});
+                });
 
-    site.route("GET", kMobile + QStringLiteral("/messages/conversation"), [s](const SiteRequest &request) {
-        SiteAccounts &accounts = s->store<SiteAccounts>();
-        const int me = accounts.userIdFor(request);
-        if (me <= 0)
-            return notSignedIn();
-        const SiteUser *other = accounts.byId(request.queryValue(QStringLiteral("with")).toInt());
-        if (!other)
-            return SiteReply::wpError(404, QStringLiteral("zentrovia_dm_user"),
-                                      QStringLiteral("Membre introuvable."));
-        QJsonArray messages;
-        for (PrivateMessage &message : memberData(*s).messages) {
-            const bool between = (message.from == me && message.to == other->id) ||
-                                 (message.from == other->id && message.to == me);
-            if (!between)
-                continue;
-            if (message.to == me)
-                message.read = true;
-            messages.append(messageJson(message, me));
-        }
-        return SiteReply::json(QJsonObject{{"success", true},
-                                           {"messages", messages},
-                                           {"other_user", QJsonObject{{"id", other->id},
-                                                                      {"display_name", other->displayName},
-                                                                      {"avatar_url", avatarOf(*other)},
-                                                                      {"is_online", other->id == 2}}}});
-    });
+    memberRoute(site, "GET", kMobile + QStringLiteral("/messages/conversation"), notSignedIn(),
+                [s](const SiteRequest &request, qint64 me) {
+                    SiteAccounts &accounts = s->store<SiteAccounts>();
+                    const SiteUser *other = accounts.byId(request.queryValue(QStringLiteral("with")).toInt());
+                    if (!other)
+                        return SiteReply::wpError(404, QStringLiteral("zentrovia_dm_user"),
+                                                  QStringLiteral("Membre introuvable."));
+                    QJsonArray messages;
+                    for (PrivateMessage &message : memberData(*s).messages) {
+                        const bool between = (message.from == me && message.to == other->id) ||
+                                             (message.from == other->id && message.to == me);
+                        if (!between)
+                            continue;
+                        if (message.to == me)
+                            message.read = true;
+                        messages.append(messageJson(message, me));
+                    }
+                    return SiteReply::json(
+                        QJsonObject{{"success", true},
+                                    {"messages", messages},
+                                    {"other_user", QJsonObject{{"id", other->id},
+                                                               {"display_name", other->displayName},
+                                                               {"avatar_url", avatarOf(*other)},
+                                                               {"is_online", other->id == 2}}}});
+                });
 
-    site.route("POST", kMobile + QStringLiteral("/messages/send"), [s](const SiteRequest &request) {
-        SiteAccounts &accounts = s->store<SiteAccounts>();
-        const int me = accounts.userIdFor(request);
-        if (me <= 0)
-            return notSignedIn();
-        const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-        const SiteUser *recipient = body.contains("recipient_id")
-                                        ? accounts.byId(body.value("recipient_id").toInt())
-                                        : accounts.byLogin(body.value("recipient_login").toString());
-        if (!recipient || recipient->id == me)
-            return SiteReply::wpError(404, QStringLiteral("zentrovia_dm_recipient"),
-                                      QStringLiteral("Destinataire introuvable."));
-        PrivateMessage message;
-        message.content = body.value("content").toString();
-        message.gifUrl = body.value("gif_url").toString();
-        message.imageUrl = body.value("image_url").toString();
-        if (message.content.trimmed().isEmpty() && message.gifUrl.isEmpty() && message.imageUrl.isEmpty() &&
-            !body.contains("attachment_id"))
-            return SiteReply::wpError(400, QStringLiteral("zentrovia_dm_empty"),
-                                      QStringLiteral("Le message est vide."));
-        MemberSiteData &data = memberData(*s);
-        message.id = data.nextMessageId++;
-        message.from = me;
-        message.to = recipient->id;
-        message.dateGmt = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        data.messages.append(message);
-        return SiteReply::json(QJsonObject{
-            {"success", true}, {"recipient_id", recipient->id}, {"message", messageJson(message, me)}});
-    });
+    memberRoute(
+        site, "POST", kMobile + QStringLiteral("/messages/send"), notSignedIn(),
+        [s](const SiteRequest &request, qint64 me) {
+            SiteAccounts &accounts = s->store<SiteAccounts>();
+            const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+            const SiteUser *recipient = body.contains("recipient_id")
+                                            ? accounts.byId(body.value("recipient_id").toInt())
+                                            : accounts.byLogin(body.value("recipient_login").toString());
+            if (!recipient || recipient->id == me)
+                return SiteReply::wpError(404, QStringLiteral("zentrovia_dm_recipient"),
+                                          QStringLiteral("Destinataire introuvable."));
+            PrivateMessage message;
+            message.content = body.value("content").toString();
+            message.gifUrl = body.value("gif_url").toString();
+            message.imageUrl = body.value("image_url").toString();
+            if (message.content.trimmed().isEmpty() && message.gifUrl.isEmpty() &&
+                message.imageUrl.isEmpty() && !body.contains("attachment_id"))
+                return SiteReply::wpError(400, QStringLiteral("zentrovia_dm_empty"),
+                                          QStringLiteral("Le message est vide."));
+            MemberSiteData &data = memberData(*s);
+            message.id = data.nextMessageId++;
+            message.from = me;
+            message.to = recipient->id;
+            message.dateGmt = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            data.messages.append(message);
+            return SiteReply::json(QJsonObject{
+                {"success", true}, {"recipient_id", recipient->id}, {"message", messageJson(message, me)}});
+        });
 
     site.route("GET", kMobile + QStringLiteral("/branding"), [](const SiteRequest &) {
         return SiteReply::json(

@@ -1,4 +1,6 @@
 #include "messenger_site_state.h"
+#include "services/site_route_prefixes.h"
+#include "site_accounts.h"
 #include "site_routes.h"
 
 #include <QJsonArray>
@@ -8,7 +10,7 @@ namespace {
 
 using State = MessengerSiteState;
 
-const QString P = QStringLiteral("/wp-json/zentrovia/v1/messenger");
+const QString &P = SiteRoutePrefix::kMessenger;
 
 SiteReply channelNotFound() {
     return siteError(404, "zvr_channel_not_found", QStringLiteral("Salon introuvable."));
@@ -93,9 +95,8 @@ const DemoGif kDemoGifs[] = {
 const QByteArray kTinyGif =
     QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
 
+// Stores an uploaded file of a signed-in member.
 SiteReply upload(StandInSite &site, const SiteRequest &r, const char *field, const QString &prefix) {
-    if (!signedInUser(site, r))
-        return notSignedIn();
     const SitePart *file = r.part(field);
     if (!file || file->fileName.isEmpty())
         return siteError(400, "zvr_no_file", QStringLiteral("Aucun fichier reçu."));
@@ -114,132 +115,126 @@ void registerMessageRoutes(StandInSite &site) {
     StandInSite *s = &site;
     auto state = [s]() -> State & { return s->store<State>(); };
 
-    site.route("GET", P + "/channels/(\\d+)/messages", [s, state](const SiteRequest &r) {
-        const qint64 me = signedInUser(*s, r);
-        if (!me)
-            return notSignedIn();
-        State::Channel *channel = state().channel(r.captures.value(0).toLongLong());
-        if (!channel)
-            return channelNotFound();
-        const QString role = roleIn(state(), *channel, me);
-        if (role.isEmpty())
-            return notMember();
-        QList<const State::Message *> rows;
-        for (const State::Message &m : state().messages) {
-            if (m.channelId == channel->id)
-                rows.append(&m);
-        }
-        std::sort(rows.begin(), rows.end(), [](auto *a, auto *b) { return a->id < b->id; });
-        if (rows.size() > kRecentMessages)
-            rows = rows.mid(rows.size() - kRecentMessages);
-        QJsonArray messages;
-        for (const State::Message *m : rows)
-            messages.append(state().messageRow(*s, *m, me));
-        return SiteReply::json(QJsonObject{{"messages", messages},
-                                           {"pinned_messages", pinnedOf(*s, state(), channel->id, me)},
-                                           {"can_pin", mayPin(role)}});
-    });
+    memberRoute(site, "GET", P + "/channels/(\\d+)/messages", notSignedIn(),
+                [s, state](const SiteRequest &r, qint64 me) {
+                    State::Channel *channel = state().channel(r.captures.value(0).toLongLong());
+                    if (!channel)
+                        return channelNotFound();
+                    const QString role = roleIn(state(), *channel, me);
+                    if (role.isEmpty())
+                        return notMember();
+                    QList<const State::Message *> rows;
+                    for (const State::Message &m : state().messages) {
+                        if (m.channelId == channel->id)
+                            rows.append(&m);
+                    }
+                    std::sort(rows.begin(), rows.end(), [](auto *a, auto *b) { return a->id < b->id; });
+                    if (rows.size() > kRecentMessages)
+                        rows = rows.mid(rows.size() - kRecentMessages);
+                    QJsonArray messages;
+                    for (const State::Message *m : rows)
+                        messages.append(state().messageRow(*s, *m, me));
+                    return SiteReply::json(
+                        QJsonObject{{"messages", messages},
+                                    {"pinned_messages", pinnedOf(*s, state(), channel->id, me)},
+                                    {"can_pin", mayPin(role)}});
+                });
 
     // Posting a message; sites without the pin and reaction routes also take those as actions here.
-    site.route("POST", P + "/channels/(\\d+)/messages", [s, state](const SiteRequest &r) {
-        const qint64 me = signedInUser(*s, r);
-        if (!me)
-            return notSignedIn();
-        State::Channel *channel = state().channel(r.captures.value(0).toLongLong());
-        if (!channel)
-            return channelNotFound();
-        if (roleIn(state(), *channel, me).isEmpty())
-            return notMember();
-        const QJsonObject body = jsonBody(r);
-        const QString action = body.value("action").toString();
-        if (!action.isEmpty()) {
-            State::Message *message = state().message(body.value("message_id").toInteger());
-            if (!message || message->channelId != channel->id)
-                return messageNotFound();
-            if (action == QLatin1String("pin"))
-                return pin(*s, state(), *message, me, body.value("pinned").toBool());
-            if (action == QLatin1String("react"))
-                return react(*s, state(), *message, me, body.value("emoji").toString(),
-                             body.value("key").toString());
-            return siteError(400, "zvr_invalid", QStringLiteral("Action inconnue."));
-        }
-        if (channel->type != QLatin1String("text"))
-            return siteError(400, "zvr_invalid", QStringLiteral("Ce salon n’accepte pas de messages."));
-        State::Message message;
-        message.channelId = channel->id;
-        message.userId = me;
-        message.content = body.value("content").toString();
-        message.gifUrl = body.value("gif_url").toString();
-        message.imageUrl = body.value("image_url").toString();
-        message.audioUrl = body.value("audio_url").toString();
-        message.videoFileUrl = body.value("video_file_url").toString();
-        if (message.content.trimmed().isEmpty() && message.gifUrl.isEmpty() && message.imageUrl.isEmpty() &&
-            message.audioUrl.isEmpty() && message.videoFileUrl.isEmpty())
-            return siteError(400, "zvr_invalid", QStringLiteral("Message vide."));
-        message.id = ++state().nextId;
-        message.createdAt = siteNow();
-        state().messages.append(message);
-        return SiteReply::json(
-            QJsonObject{{"success", true}, {"message_row", state().messageRow(*s, message, me)}}, 201);
-    });
+    memberRoute(
+        site, "POST", P + "/channels/(\\d+)/messages", notSignedIn(),
+        [s, state](const SiteRequest &r, qint64 me) {
+            State::Channel *channel = state().channel(r.captures.value(0).toLongLong());
+            if (!channel)
+                return channelNotFound();
+            if (roleIn(state(), *channel, me).isEmpty())
+                return notMember();
+            const QJsonObject body = jsonBody(r);
+            const QString action = body.value("action").toString();
+            if (!action.isEmpty()) {
+                State::Message *message = state().message(body.value("message_id").toInteger());
+                if (!message || message->channelId != channel->id)
+                    return messageNotFound();
+                if (action == QLatin1String("pin"))
+                    return pin(*s, state(), *message, me, body.value("pinned").toBool());
+                if (action == QLatin1String("react"))
+                    return react(*s, state(), *message, me, body.value("emoji").toString(),
+                                 body.value("key").toString());
+                return siteError(400, "zvr_invalid", QStringLiteral("Action inconnue."));
+            }
+            if (channel->type != QLatin1String("text"))
+                return siteError(400, "zvr_invalid", QStringLiteral("Ce salon n’accepte pas de messages."));
+            State::Message message;
+            message.channelId = channel->id;
+            message.userId = me;
+            message.content = body.value("content").toString();
+            message.gifUrl = body.value("gif_url").toString();
+            message.imageUrl = body.value("image_url").toString();
+            message.audioUrl = body.value("audio_url").toString();
+            message.videoFileUrl = body.value("video_file_url").toString();
+            if (message.content.trimmed().isEmpty() && message.gifUrl.isEmpty() &&
+                message.imageUrl.isEmpty() && message.audioUrl.isEmpty() && message.videoFileUrl.isEmpty())
+                return siteError(400, "zvr_invalid", QStringLiteral("Message vide."));
+            message.id = ++state().nextId;
+            message.createdAt = siteNow();
+            state().messages.append(message);
+            return SiteReply::json(
+                QJsonObject{{"success", true}, {"message_row", state().messageRow(*s, message, me)}}, 201);
+        });
 
-    site.route("POST", P + "/messages/(\\d+)/pin", [s, state](const SiteRequest &r) {
-        const qint64 me = signedInUser(*s, r);
-        if (!me)
-            return notSignedIn();
-        State::Message *message = state().message(r.captures.value(0).toLongLong());
-        if (!message)
-            return messageNotFound();
-        return pin(*s, state(), *message, me, jsonBody(r).value("pinned").toBool());
-    });
+    memberRoute(site, "POST", P + "/messages/(\\d+)/pin", notSignedIn(),
+                [s, state](const SiteRequest &r, qint64 me) {
+                    State::Message *message = state().message(r.captures.value(0).toLongLong());
+                    if (!message)
+                        return messageNotFound();
+                    return pin(*s, state(), *message, me, jsonBody(r).value("pinned").toBool());
+                });
 
-    site.route("POST", P + "/messages/(\\d+)/reactions", [s, state](const SiteRequest &r) {
-        const qint64 me = signedInUser(*s, r);
-        if (!me)
-            return notSignedIn();
-        State::Message *message = state().message(r.captures.value(0).toLongLong());
-        if (!message)
-            return messageNotFound();
-        const QJsonObject body = jsonBody(r);
-        return react(*s, state(), *message, me, body.value("emoji").toString(), body.value("key").toString());
-    });
+    memberRoute(site, "POST", P + "/messages/(\\d+)/reactions", notSignedIn(),
+                [s, state](const SiteRequest &r, qint64 me) {
+                    State::Message *message = state().message(r.captures.value(0).toLongLong());
+                    if (!message)
+                        return messageNotFound();
+                    const QJsonObject body = jsonBody(r);
+                    return react(*s, state(), *message, me, body.value("emoji").toString(),
+                                 body.value("key").toString());
+                });
 
-    site.route("POST", P + "/channels/(\\d+)/(video|audio)", [s, state](const SiteRequest &r) {
-        const qint64 me = signedInUser(*s, r);
-        if (!me)
-            return notSignedIn();
-        State::Channel *channel = state().channel(r.captures.value(0).toLongLong());
-        if (!channel)
-            return channelNotFound();
-        if (roleIn(state(), *channel, me).isEmpty())
-            return notMember();
-        const bool video = r.captures.value(1) == QLatin1String("video");
-        return upload(*s, r, video ? "video" : "audio",
-                      video ? QStringLiteral("clip") : QStringLiteral("voice"));
-    });
+    memberRoute(site, "POST", P + "/channels/(\\d+)/(video|audio)", notSignedIn(),
+                [s, state](const SiteRequest &r, qint64 me) {
+                    State::Channel *channel = state().channel(r.captures.value(0).toLongLong());
+                    if (!channel)
+                        return channelNotFound();
+                    if (roleIn(state(), *channel, me).isEmpty())
+                        return notMember();
+                    const bool video = r.captures.value(1) == QLatin1String("video");
+                    return upload(*s, r, video ? "video" : "audio",
+                                  video ? QStringLiteral("clip") : QStringLiteral("voice"));
+                });
 
-    site.route("POST", QStringLiteral("/wp-json/zentrovia/v1/mobile/community/upload-media"),
-               [s](const SiteRequest &r) { return upload(*s, r, "image", QStringLiteral("image")); });
+    memberRoute(
+        site, "POST", SiteRoutePrefix::kCommunity + QStringLiteral("/upload-media"), notSignedIn(),
+        [s](const SiteRequest &r, qint64) { return upload(*s, r, "image", QStringLiteral("image")); });
 
-    site.route("GET", QStringLiteral("/wp-json/zentrovia/v1/member/klipy/search"), [s](const SiteRequest &r) {
-        if (!signedInUser(*s, r))
-            return notSignedIn();
-        const QString q = r.queryValue("q").trimmed().toLower();
-        const int limit = std::clamp(r.queryValue("limit").toInt(), 1, 50);
-        QJsonArray items;
-        for (const DemoGif &gif : kDemoGifs) {
-            if (items.size() >= limit)
-                break;
-            if (!q.isEmpty() && !QString::fromLatin1(gif.tags).contains(q))
-                continue;
-            const QString base =
-                requestOrigin(r) + QStringLiteral("/wp-content/uploads/zvr-demo/") + QLatin1String(gif.slug);
-            items.append(QJsonObject{{"id", QLatin1String(gif.slug)},
-                                     {"url", base + QStringLiteral(".gif")},
-                                     {"preview_url", base + QStringLiteral("-apercu.gif")}});
-        }
-        return SiteReply::json(QJsonObject{{"items", items}});
-    });
+    memberRoute(site, "GET", SiteRoutePrefix::kMember + QStringLiteral("/klipy/search"), notSignedIn(),
+                [s](const SiteRequest &r, qint64) {
+                    const QString q = r.queryValue("q").trimmed().toLower();
+                    const int limit = std::clamp(r.queryValue("limit").toInt(), 1, 50);
+                    QJsonArray items;
+                    for (const DemoGif &gif : kDemoGifs) {
+                        if (items.size() >= limit)
+                            break;
+                        if (!q.isEmpty() && !QString::fromLatin1(gif.tags).contains(q))
+                            continue;
+                        const QString base = requestOrigin(r) +
+                                             QStringLiteral("/wp-content/uploads/zvr-demo/") +
+                                             QLatin1String(gif.slug);
+                        items.append(QJsonObject{{"id", QLatin1String(gif.slug)},
+                                                 {"url", base + QStringLiteral(".gif")},
+                                                 {"preview_url", base + QStringLiteral("-apercu.gif")}});
+                    }
+                    return SiteReply::json(QJsonObject{{"items", items}});
+                });
 
     site.route("GET", QStringLiteral("/wp-content/uploads/zvr/([^/]+)"), [state](const SiteRequest &r) {
         const auto it = state().uploads.constFind(r.captures.value(0));

@@ -1,4 +1,5 @@
 #include "messenger_site_state.h"
+#include "services/site_route_prefixes.h"
 #include "site_accounts.h"
 #include "site_routes.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 using State = MessengerSiteState;
 
-const QString P = QStringLiteral("/wp-json/zentrovia/v1/messenger");
+const QString &P = SiteRoutePrefix::kMessenger;
 
 SiteReply callNotFound() {
     return siteError(404, "zvr_call_not_found", QStringLiteral("Appel introuvable."));
@@ -60,117 +61,112 @@ using RoomResolver = RoomAccess (*)(State &, qint64, qint64);
 void registerRoomRoutes(StandInSite &site, const QString &base, RoomResolver resolve) {
     StandInSite *s = &site;
 
-    site.route("POST", base + "/voice/join", [s, resolve](const SiteRequest &r) {
-        const qint64 me = signedInUser(*s, r);
-        if (!me)
-            return notSignedIn();
-        State &state = s->store<State>();
-        const RoomAccess access = resolve(state, r.captures.value(0).toLongLong(), me);
-        if (access.refusal)
-            return *access.refusal;
-        State::VoiceRoom &room = state.room(access.key);
-        if (!room.peers.contains(me) && access.userLimit > 0 && room.peers.size() >= access.userLimit)
-            return siteError(409, "zvr_room_full", QStringLiteral("Ce salon vocal est complet."));
-        // Members already in the room; the joining member reads its own entry under `me`.
-        QJsonArray others;
-        for (const QJsonValue &peer : state.peersJson(*s, access.key)) {
-            if (peer.toObject().value("user_id").toInteger() != me)
-                others.append(peer);
-        }
-        const bool muted = jsonBody(r).value("muted").toBool();
-        room.peers.insert(me, State::VoicePeer{me, muted, false, 0, nowMs()});
-        room.mailboxes[me].clear();
-        const SiteUser *user = s->store<SiteAccounts>().byId(static_cast<int>(me));
-        const QJsonObject self{{"user_id", me},
-                               {"display_name", user ? user->displayName : QStringLiteral("Membre")},
-                               {"muted", muted},
-                               {"avatar_url", user ? user->avatarUrl : QString()}};
-        return SiteReply::json(QJsonObject{{"success", true},
-                                           {"voice", QJsonObject{{"me", self},
-                                                                 {"provider", "mesh"},
-                                                                 {"peers", others},
-                                                                 {"ice_servers", QJsonArray{}}}}});
-    });
-
-    site.route("POST", base + "/voice/leave", [s, resolve](const SiteRequest &r) {
-        const qint64 me = signedInUser(*s, r);
-        if (!me)
-            return notSignedIn();
-        State &state = s->store<State>();
-        const RoomAccess access = resolve(state, r.captures.value(0).toLongLong(), me);
-        if (!access.key.isEmpty()) {
+    memberRoute(
+        site, "POST", base + "/voice/join", notSignedIn(), [s, resolve](const SiteRequest &r, qint64 me) {
+            State &state = s->store<State>();
+            const RoomAccess access = resolve(state, r.captures.value(0).toLongLong(), me);
+            if (access.refusal)
+                return *access.refusal;
             State::VoiceRoom &room = state.room(access.key);
-            room.peers.remove(me);
-            room.mailboxes.remove(me);
-        }
-        return SiteReply::json(QJsonObject{{"success", true}});
-    });
+            if (!room.peers.contains(me) && access.userLimit > 0 && room.peers.size() >= access.userLimit)
+                return siteError(409, "zvr_room_full", QStringLiteral("Ce salon vocal est complet."));
+            // Members already in the room; the joining member reads its own entry under `me`.
+            QJsonArray others;
+            for (const QJsonValue &peer : state.peersJson(*s, access.key)) {
+                if (peer.toObject().value("user_id").toInteger() != me)
+                    others.append(peer);
+            }
+            const bool muted = jsonBody(r).value("muted").toBool();
+            room.peers.insert(me, State::VoicePeer{me, muted, false, 0, nowMs()});
+            room.mailboxes[me].clear();
+            const SiteUser *user = s->store<SiteAccounts>().byId(static_cast<int>(me));
+            const QJsonObject self{{"user_id", me},
+                                   {"display_name", user ? user->displayName : QStringLiteral("Membre")},
+                                   {"muted", muted},
+                                   {"avatar_url", user ? user->avatarUrl : QString()}};
+            return SiteReply::json(QJsonObject{{"success", true},
+                                               {"voice", QJsonObject{{"me", self},
+                                                                     {"provider", "mesh"},
+                                                                     {"peers", others},
+                                                                     {"ice_servers", QJsonArray{}}}}});
+        });
 
-    site.route("POST", base + "/voice/heartbeat", [s, resolve](const SiteRequest &r) {
-        const qint64 me = signedInUser(*s, r);
-        if (!me)
-            return notSignedIn();
-        State &state = s->store<State>();
-        const RoomAccess access = resolve(state, r.captures.value(0).toLongLong(), me);
-        if (access.refusal)
-            return *access.refusal;
-        State::VoiceRoom &room = state.room(access.key);
-        if (!room.peers.contains(me))
-            return siteError(409, "zvr_not_in_room", QStringLiteral("Vous n’êtes pas dans ce salon vocal."));
-        const QJsonObject body = jsonBody(r);
-        State::VoicePeer &peer = room.peers[me];
-        peer.muted = body.value("muted").toBool();
-        peer.speaking = !peer.muted && body.value("speaking").toBool();
-        peer.audioLevel = std::clamp(body.value("audio_level").toInt(), 0, 100);
-        peer.lastSeenMs = nowMs();
-        return SiteReply::json(QJsonObject{{"success", true}, {"peers", state.peersJson(*s, access.key)}});
-    });
+    memberRoute(site, "POST", base + "/voice/leave", notSignedIn(),
+                [s, resolve](const SiteRequest &r, qint64 me) {
+                    State &state = s->store<State>();
+                    const RoomAccess access = resolve(state, r.captures.value(0).toLongLong(), me);
+                    if (!access.key.isEmpty()) {
+                        State::VoiceRoom &room = state.room(access.key);
+                        room.peers.remove(me);
+                        room.mailboxes.remove(me);
+                    }
+                    return SiteReply::json(QJsonObject{{"success", true}});
+                });
+
+    memberRoute(site, "POST", base + "/voice/heartbeat", notSignedIn(),
+                [s, resolve](const SiteRequest &r, qint64 me) {
+                    State &state = s->store<State>();
+                    const RoomAccess access = resolve(state, r.captures.value(0).toLongLong(), me);
+                    if (access.refusal)
+                        return *access.refusal;
+                    State::VoiceRoom &room = state.room(access.key);
+                    if (!room.peers.contains(me))
+                        return siteError(409, "zvr_not_in_room",
+                                         QStringLiteral("Vous n’êtes pas dans ce salon vocal."));
+                    const QJsonObject body = jsonBody(r);
+                    State::VoicePeer &peer = room.peers[me];
+                    peer.muted = body.value("muted").toBool();
+                    peer.speaking = !peer.muted && body.value("speaking").toBool();
+                    peer.audioLevel = std::clamp(body.value("audio_level").toInt(), 0, 100);
+                    peer.lastSeenMs = nowMs();
+                    return SiteReply::json(
+                        QJsonObject{{"success", true}, {"peers", state.peersJson(*s, access.key)}});
+                });
 
     // The site relays signals only between members present in the same room, and always names the
     // real sender.
-    site.route("POST", base + "/voice/signal", [s, resolve](const SiteRequest &r) {
-        const qint64 me = signedInUser(*s, r);
-        if (!me)
-            return notSignedIn();
-        State &state = s->store<State>();
-        const RoomAccess access = resolve(state, r.captures.value(0).toLongLong(), me);
-        if (access.refusal)
-            return *access.refusal;
-        State::VoiceRoom &room = state.room(access.key);
-        if (!room.peers.contains(me))
-            return siteError(409, "zvr_not_in_room", QStringLiteral("Vous n’êtes pas dans ce salon vocal."));
-        const QJsonObject body = jsonBody(r);
-        const qint64 to = body.value("to_user_id").toInteger();
-        const QString type = body.value("type").toString();
-        if (type != QLatin1String("offer") && type != QLatin1String("answer") && type != QLatin1String("ice"))
-            return siteError(400, "zvr_invalid", QStringLiteral("Type de signal invalide."));
-        if (!body.value("payload").isObject())
-            return siteError(400, "zvr_invalid", QStringLiteral("Signal sans contenu."));
-        if (to == me || !room.peers.contains(to))
-            return siteError(404, "zvr_peer_gone",
-                             QStringLiteral("Ce membre n’est plus dans le salon vocal."));
-        room.mailboxes[to].append(
-            QJsonObject{{"from_user_id", me}, {"type", type}, {"payload", body.value("payload")}});
-        return SiteReply::json(QJsonObject{{"success", true}});
-    });
+    memberRoute(
+        site, "POST", base + "/voice/signal", notSignedIn(), [s, resolve](const SiteRequest &r, qint64 me) {
+            State &state = s->store<State>();
+            const RoomAccess access = resolve(state, r.captures.value(0).toLongLong(), me);
+            if (access.refusal)
+                return *access.refusal;
+            State::VoiceRoom &room = state.room(access.key);
+            if (!room.peers.contains(me))
+                return siteError(409, "zvr_not_in_room",
+                                 QStringLiteral("Vous n’êtes pas dans ce salon vocal."));
+            const QJsonObject body = jsonBody(r);
+            const qint64 to = body.value("to_user_id").toInteger();
+            const QString type = body.value("type").toString();
+            if (type != QLatin1String("offer") && type != QLatin1String("answer") &&
+                type != QLatin1String("ice"))
+                return siteError(400, "zvr_invalid", QStringLiteral("Type de signal invalide."));
+            if (!body.value("payload").isObject())
+                return siteError(400, "zvr_invalid", QStringLiteral("Signal sans contenu."));
+            if (to == me || !room.peers.contains(to))
+                return siteError(404, "zvr_peer_gone",
+                                 QStringLiteral("Ce membre n’est plus dans le salon vocal."));
+            room.mailboxes[to].append(
+                QJsonObject{{"from_user_id", me}, {"type", type}, {"payload", body.value("payload")}});
+            return SiteReply::json(QJsonObject{{"success", true}});
+        });
 
-    site.route("GET", base + "/voice/signals", [s, resolve](const SiteRequest &r) {
-        const qint64 me = signedInUser(*s, r);
-        if (!me)
-            return notSignedIn();
-        State &state = s->store<State>();
-        const RoomAccess access = resolve(state, r.captures.value(0).toLongLong(), me);
-        if (access.refusal)
-            return *access.refusal;
-        State::VoiceRoom &room = state.room(access.key);
-        QJsonArray waiting;
-        if (room.peers.contains(me)) {
-            for (const QJsonObject &item : room.mailboxes.take(me))
-                waiting.append(item);
-            room.mailboxes.insert(me, {});
-        }
-        return SiteReply::json(QJsonObject{{"signals", waiting}, {"peers", state.peersJson(*s, access.key)}});
-    });
+    memberRoute(site, "GET", base + "/voice/signals", notSignedIn(),
+                [s, resolve](const SiteRequest &r, qint64 me) {
+                    State &state = s->store<State>();
+                    const RoomAccess access = resolve(state, r.captures.value(0).toLongLong(), me);
+                    if (access.refusal)
+                        return *access.refusal;
+                    State::VoiceRoom &room = state.room(access.key);
+                    QJsonArray waiting;
+                    if (room.peers.contains(me)) {
+                        for (const QJsonObject &item : room.mailboxes.take(me))
+                            waiting.append(item);
+                        room.mailboxes.insert(me, {});
+                    }
+                    return SiteReply::json(
+                        QJsonObject{{"signals", waiting}, {"peers", state.peersJson(*s, access.key)}});
+                });
 }
 
 } // namespace
@@ -183,10 +179,7 @@ void registerVoiceRoutes(StandInSite &site) {
     registerRoomRoutes(site, P + "/channels/(\\d+)", channelRoom);
     registerRoomRoutes(site, P + "/dm-calls/(\\d+)", callRoom);
 
-    site.route("POST", P + "/dm-calls", [s, state](const SiteRequest &r) {
-        const qint64 me = signedInUser(*s, r);
-        if (!me)
-            return notSignedIn();
+    memberRoute(site, "POST", P + "/dm-calls", notSignedIn(), [s, state](const SiteRequest &r, qint64 me) {
         const qint64 callee = jsonBody(r).value("callee_id").toInteger();
         if (!s->store<SiteAccounts>().byId(static_cast<int>(callee)))
             return siteError(404, "zvr_member_not_found", QStringLiteral("Membre introuvable."));
@@ -203,69 +196,63 @@ void registerVoiceRoutes(StandInSite &site) {
         return SiteReply::json(QJsonObject{{"success", true}, {"call", state().callJson(*s, call)}}, 201);
     });
 
-    site.route("GET", P + "/dm-calls/active", [s, state](const SiteRequest &r) {
-        const qint64 me = signedInUser(*s, r);
-        if (!me)
-            return notSignedIn();
-        state().expireCalls();
-        for (auto it = state().calls.crbegin(); it != state().calls.crend(); ++it) {
-            if (isLive(*it) && takesPart(*it, me))
-                return SiteReply::json(QJsonObject{{"call", state().callJson(*s, *it)}});
-        }
-        return SiteReply::json(QJsonObject{{"call", QJsonValue::Null}});
-    });
+    memberRoute(site, "GET", P + "/dm-calls/active", notSignedIn(),
+                [s, state](const SiteRequest &, qint64 me) {
+                    state().expireCalls();
+                    for (auto it = state().calls.crbegin(); it != state().calls.crend(); ++it) {
+                        if (isLive(*it) && takesPart(*it, me))
+                            return SiteReply::json(QJsonObject{{"call", state().callJson(*s, *it)}});
+                    }
+                    return SiteReply::json(QJsonObject{{"call", QJsonValue::Null}});
+                });
 
-    site.route("GET", P + "/dm-calls/incoming", [s, state](const SiteRequest &r) {
-        const qint64 me = signedInUser(*s, r);
-        if (!me)
-            return notSignedIn();
-        state().expireCalls();
-        QJsonArray calls;
-        for (const State::Call &call : state().calls) {
-            if (call.status == QLatin1String("ringing") && call.calleeId == me)
-                calls.append(state().callJson(*s, call));
-        }
-        return SiteReply::json(QJsonObject{{"calls", calls}});
-    });
+    memberRoute(site, "GET", P + "/dm-calls/incoming", notSignedIn(),
+                [s, state](const SiteRequest &, qint64 me) {
+                    state().expireCalls();
+                    QJsonArray calls;
+                    for (const State::Call &call : state().calls) {
+                        if (call.status == QLatin1String("ringing") && call.calleeId == me)
+                            calls.append(state().callJson(*s, call));
+                    }
+                    return SiteReply::json(QJsonObject{{"calls", calls}});
+                });
 
-    site.route("GET", P + "/dm-calls/(\\d+)", [s, state](const SiteRequest &r) {
-        const qint64 me = signedInUser(*s, r);
-        if (!me)
-            return notSignedIn();
-        state().expireCalls();
-        const State::Call *call = state().call(r.captures.value(0).toLongLong());
-        if (!call || !takesPart(*call, me))
-            return callNotFound();
-        return SiteReply::json(QJsonObject{{"call", state().callJson(*s, *call)}});
-    });
+    memberRoute(site, "GET", P + "/dm-calls/(\\d+)", notSignedIn(),
+                [s, state](const SiteRequest &r, qint64 me) {
+                    state().expireCalls();
+                    const State::Call *call = state().call(r.captures.value(0).toLongLong());
+                    if (!call || !takesPart(*call, me))
+                        return callNotFound();
+                    return SiteReply::json(QJsonObject{{"call", state().callJson(*s, *call)}});
+                });
 
-    site.route("POST", P + "/dm-calls/(\\d+)/(answer|decline|hangup)", [s, state](const SiteRequest &r) {
-        const qint64 me = signedInUser(*s, r);
-        if (!me)
-            return notSignedIn();
-        state().expireCalls();
-        State::Call *call = state().call(r.captures.value(0).toLongLong());
-        if (!call || !takesPart(*call, me))
-            return callNotFound();
-        const QString step = r.captures.value(1);
-        const bool ringing = call->status == QLatin1String("ringing");
-        if (step == QLatin1String("hangup")) {
-            if (ringing)
+    memberRoute(
+        site, "POST", P + "/dm-calls/(\\d+)/(answer|decline|hangup)", notSignedIn(),
+        [s, state](const SiteRequest &r, qint64 me) {
+            state().expireCalls();
+            State::Call *call = state().call(r.captures.value(0).toLongLong());
+            if (!call || !takesPart(*call, me))
+                return callNotFound();
+            const QString step = r.captures.value(1);
+            const bool ringing = call->status == QLatin1String("ringing");
+            if (step == QLatin1String("hangup")) {
+                if (ringing)
+                    call->status =
+                        call->callerId == me ? QStringLiteral("cancelled") : QStringLiteral("declined");
+                else if (call->status == QLatin1String("active"))
+                    call->status = QStringLiteral("ended");
+            } else {
+                if (call->calleeId != me)
+                    return siteError(403, "zvr_forbidden",
+                                     QStringLiteral("Seul le membre appelé peut répondre."));
+                if (!ringing)
+                    return siteError(409, "zvr_call_over",
+                                     QStringLiteral("Cet appel n’est plus en attente."));
                 call->status =
-                    call->callerId == me ? QStringLiteral("cancelled") : QStringLiteral("declined");
-            else if (call->status == QLatin1String("active"))
-                call->status = QStringLiteral("ended");
-        } else {
-            if (call->calleeId != me)
-                return siteError(403, "zvr_forbidden",
-                                 QStringLiteral("Seul le membre appelé peut répondre."));
-            if (!ringing)
-                return siteError(409, "zvr_call_over", QStringLiteral("Cet appel n’est plus en attente."));
-            call->status =
-                step == QLatin1String("answer") ? QStringLiteral("active") : QStringLiteral("declined");
-        }
-        if (!isLive(*call))
-            state().rooms.remove(QStringLiteral("call:%1").arg(call->id));
-        return SiteReply::json(QJsonObject{{"success", true}, {"call", state().callJson(*s, *call)}});
-    });
+                    step == QLatin1String("answer") ? QStringLiteral("active") : QStringLiteral("declined");
+            }
+            if (!isLive(*call))
+                state().rooms.remove(QStringLiteral("call:%1").arg(call->id));
+            return SiteReply::json(QJsonObject{{"success", true}, {"call", state().callJson(*s, *call)}});
+        });
 }

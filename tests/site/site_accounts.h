@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <type_traits>
+#include <utility>
 
 /// A member of the stand-in site.
 struct SiteUser {
@@ -35,6 +37,27 @@ struct SiteAccounts {
     /// The Set-Cookie lines WordPress sends at sign-in.
     SiteHeaders loginCookieHeaders(int userId);
 };
+
+/// Registers a route for signed-in members only: a request without a member's login cookie gets
+/// `refusal` (each module answers with its own WordPress-shaped error), every other one runs the
+/// handler with the member, given as the SiteUser or as the user id, whichever the handler takes:
+///   memberRoute(site, "GET", path, notSignedIn(), [](const SiteRequest &r, qint64 me) { … });
+template <typename Handler>
+void memberRoute(StandInSite &site, const QByteArray &method, const QString &pathPattern, SiteReply refusal,
+                 Handler handler) {
+    StandInSite *s = &site;
+    site.route(method, pathPattern,
+               [s, refusal = std::move(refusal), handler = std::move(handler)](const SiteRequest &request) {
+                   const SiteAccounts &accounts = s->store<SiteAccounts>();
+                   const SiteUser *member = accounts.byId(accounts.userIdFor(request));
+                   if (!member)
+                       return refusal;
+                   if constexpr (std::is_invocable_v<const Handler &, const SiteRequest &, const SiteUser &>)
+                       return SiteReply(handler(request, *member));
+                   else
+                       return SiteReply(handler(request, qint64(member->id)));
+               });
+}
 
 /// Seeds the two demo members: camille / motdepasse (id 1) and lucas / motdepasse (id 2).
 void seedDemoAccounts(SiteAccounts &accounts);

@@ -7,6 +7,7 @@
 #include "platform/preferences.h"
 #include "platform/qt/qt_window_manager.h"
 #include "services/app_update_service_testing.h"
+#include "services/site_route_prefixes.h"
 #include "services/theme_mode_controller.h"
 #include "services/transient_notifications.h"
 #include "services/wp_api_service_testing.h"
@@ -79,7 +80,7 @@ int main(int argc, char **argv) {
     AppUpdateServiceTesting::environment().manifestOrigin = site.origin();
     if (screen != QLatin1String("update")) {
         const SiteReply nothing = SiteReply::json(QJsonObject{{QStringLiteral("available"), false}});
-        site.script("GET", QStringLiteral("/wp-json/zentrovia/v1/mobile/app-update"), nothing);
+        site.script("GET", SiteRoutePrefix::kMobile + QStringLiteral("/app-update"), nothing);
         site.script("GET", QStringLiteral("/wp-content/uploads/zentrovia-messenger/update.json"), nothing);
     }
 

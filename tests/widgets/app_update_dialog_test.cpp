@@ -2,6 +2,7 @@
 #include "routes_update.h"
 #include "services/app_update_fakes.h"
 #include "services/app_update_service_testing.h"
+#include "services/site_route_prefixes.h"
 #include "site_routes.h"
 #include "support/test_support.h"
 #include "ui_support/qml_view.h"
@@ -16,7 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kRoute = QStringLiteral("/wp-json/zentrovia/v1/mobile/app-update");
+const QString kRoute = SiteRoutePrefix::kMobile + QStringLiteral("/app-update");
 
 // The update dialog in the application's window, driven by the update service.
 class AppUpdateDialogViewTest : public SiteTest {

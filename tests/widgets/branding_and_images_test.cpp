@@ -1,4 +1,5 @@
 #include "platform/qt/site_image_network.h"
+#include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
 #include "support/test_support.h"
 #include "ui_support/qml_view.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-const QString kBrandingPath = QStringLiteral("/wp-json/zentrovia/v1/mobile/branding");
+const QString kBrandingPath = SiteRoutePrefix::kMobile + QStringLiteral("/branding");
 
 class BrandingLogoTest : public SiteTest {
 protected:

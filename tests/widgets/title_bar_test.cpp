@@ -1,4 +1,5 @@
 #include "services/app_update_service_testing.h"
+#include "services/site_route_prefixes.h"
 #include "services/transient_notifications.h"
 #include "support/test_support.h"
 #include "ui_support/qml_view.h"
@@ -17,7 +18,7 @@ protected:
     void SetUp() override {
         SiteTest::SetUp();
         // The launch check finds nothing, so the badge is the test's to set.
-        site->script("GET", "/wp-json/zentrovia/v1/mobile/app-update",
+        site->script("GET", SiteRoutePrefix::kMobile + "/app-update",
                      SiteReply::json(QJsonObject{{"available", false}}));
         AppUpdateServiceTesting::reset();
         AppUpdateServiceTesting::environment().manifestOrigin = site->origin();
