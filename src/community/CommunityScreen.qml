@@ -4,5 +4,5 @@ import Zentrovia.Widgets
 // The community feed; a page without fields.
 PlainScreen {
     objectName: "CommunityScreen"
-    title: "Communauté"
+    title: qsTr("Communauté")
 }

@@ -50,7 +50,8 @@ Item {
                 }
                 ToolTip.visible: hovered
                 ToolTip.delay: 400
-                ToolTip.text: "Boîte à outils"
+                ToolTip.text: qsTr("Boîte à outils")
+                Accessible.name: ToolTip.text
 
                 Menu {
                     id: menu
@@ -60,25 +61,25 @@ Item {
 
                     MenuItem {
                         enabled: false
-                        text: "Raccourcis Zentrovia"
+                        text: qsTr("Raccourcis Zentrovia")
                         font.pixelSize: 12
                         font.weight: Font.Bold
                     }
                     MenuItem {
-                        text: "Accueil / News"
+                        text: qsTr("Accueil / News")
                         onTriggered: hub.openSection(ZentroviaShellSection.Home)
                     }
                     MenuItem {
-                        text: "Jeux"
+                        text: qsTr("Jeux")
                         onTriggered: hub.openSection(ZentroviaShellSection.Games)
                     }
                     MenuItem {
-                        text: "Communauté"
+                        text: qsTr("Communauté")
                         onTriggered: hub.openSection(ZentroviaShellSection.Community)
                     }
                     MenuSeparator {}
                     MenuItem {
-                        text: "Compte"
+                        text: qsTr("Compte")
                         onTriggered: hub.openSection(ZentroviaShellSection.Account)
                     }
                     MenuSeparator {}
@@ -142,7 +143,7 @@ Item {
                         Label {
                             objectName: "statusLine"
                             Layout.fillWidth: true
-                            text: hub.signedIn ? "@" + hub.username : "Se connecter"
+                            text: hub.signedIn ? "@" + hub.username : qsTr("Se connecter")
                             visible: !hub.signedIn || hub.username !== ""
                             elide: Text.ElideRight
                             color: hub.signedIn ? ZentroviaTheme.onSurface : ZentroviaTheme.primary
@@ -165,7 +166,8 @@ Item {
                         }
                         ToolTip.visible: hovered
                         ToolTip.delay: 400
-                        ToolTip.text: "Modifier le profil"
+                        ToolTip.text: qsTr("Modifier le profil")
+                        Accessible.name: ToolTip.text
                     }
                 }
             }
@@ -179,7 +181,7 @@ Item {
 
             Label {
                 anchors.centerIn: parent
-                text: "Zentrovia Messenger"
+                text: qsTr("Zentrovia Messenger")
                 color: ZentroviaTheme.onSurface
                 opacity: 0.35
                 font.pixelSize: 20

@@ -4,5 +4,5 @@ import Zentrovia.Widgets
 // The games list; a page without fields.
 PlainScreen {
     objectName: "GamesScreen"
-    title: "Jeux"
+    title: qsTr("Jeux")
 }

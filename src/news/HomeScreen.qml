@@ -4,5 +4,5 @@ import Zentrovia.Widgets
 // Home page of news, reviews and agenda; a page without fields.
 PlainScreen {
     objectName: "HomeScreen"
-    title: "Accueil / News"
+    title: qsTr("Accueil / News")
 }

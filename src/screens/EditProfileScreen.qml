@@ -4,5 +4,5 @@ import Zentrovia.Widgets
 // The edit-profile form; a page without fields.
 PlainScreen {
     objectName: "EditProfileScreen"
-    title: "Modifier le profil"
+    title: qsTr("Modifier le profil")
 }

@@ -83,7 +83,7 @@ AppPage {
 
             Label {
                 Layout.fillWidth: true
-                text: "Connexion"
+                text: qsTr("Connexion")
                 horizontalAlignment: Text.AlignHCenter
                 color: ZentroviaTheme.onSurface
                 font.pixelSize: 24
@@ -91,7 +91,7 @@ AppPage {
             }
             Label {
                 Layout.fillWidth: true
-                text: "Accédez à vos messages et serveurs Zentrovia."
+                text: qsTr("Accédez à vos messages et serveurs Zentrovia.")
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 color: screen.muted
@@ -102,7 +102,7 @@ AppPage {
 
             ProviderButton {
                 objectName: "microsoftButton"
-                text: "Se connecter avec Microsoft"
+                text: qsTr("Se connecter avec Microsoft")
                 fill: "#2F2F2F"
                 ink: "#FFFFFF"
                 iconName: "window"
@@ -111,7 +111,7 @@ AppPage {
             }
             ProviderButton {
                 objectName: "googleButton"
-                text: "Se connecter avec Google"
+                text: qsTr("Se connecter avec Google")
                 fill: "#FFFFFF"
                 ink: "#3C4043"
                 glyph: "G"
@@ -133,7 +133,7 @@ AppPage {
                 spacing: 10
                 Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ZentroviaTheme.outlineVariant }
                 Label {
-                    text: "ou avec un compte"
+                    text: qsTr("ou avec un compte")
                     color: screen.muted
                     font.pixelSize: 12
                 }
@@ -144,7 +144,7 @@ AppPage {
                 id: usernameField
                 objectName: "usernameField"
                 Layout.fillWidth: true
-                placeholderText: "Identifiant ou email"
+                placeholderText: qsTr("Identifiant ou email")
                 leftPadding: 44
                 text: loginState.username
                 onTextEdited: loginState.username = text
@@ -172,7 +172,7 @@ AppPage {
                 id: passwordField
                 objectName: "passwordField"
                 Layout.fillWidth: true
-                placeholderText: "Mot de passe"
+                placeholderText: qsTr("Mot de passe")
                 echoMode: TextInput.Password
                 leftPadding: 44
                 text: loginState.password
@@ -200,7 +200,7 @@ AppPage {
             CheckBox {
                 objectName: "rememberBox"
                 Layout.leftMargin: -8
-                text: "Se souvenir de moi"
+                text: qsTr("Se souvenir de moi")
                 checked: loginState.remember
                 onToggled: loginState.remember = checked
                 Material.accent: ZentroviaTheme.primary
@@ -212,6 +212,7 @@ AppPage {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 48
                 highlighted: true
+                text: qsTr("Se connecter")
                 enabled: loginState.canSubmit
                 Material.background: ZentroviaTheme.filledButtonBackground
                 Material.foreground: ZentroviaTheme.filledButtonForeground
@@ -221,7 +222,7 @@ AppPage {
                     Label {
                         anchors.centerIn: parent
                         visible: !loginState.loading
-                        text: "Se connecter"
+                        text: submitButton.text
                         color: ZentroviaTheme.filledButtonForeground
                         font.pixelSize: 15
                         font.weight: 800

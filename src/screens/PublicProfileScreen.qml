@@ -9,5 +9,5 @@ PlainScreen {
     property int userId: 0
     property string username
 
-    title: "Profil public"
+    title: qsTr("Profil public")
 }

@@ -11,8 +11,6 @@
 
 namespace {
 
-const QString kRequired = QStringLiteral("Champ requis");
-
 void notify(const QString &text) {
     TransientNotifications::instance().show(text);
 }
@@ -70,8 +68,8 @@ void LoginScreenState::setBusy(bool &flag, bool value) {
 
 bool LoginScreenState::validate() {
     // Blanks alone are no user name, but they are a password.
-    m_usernameError = m_username.trimmed().isEmpty() ? kRequired : QString();
-    m_passwordError = m_password.isEmpty() ? kRequired : QString();
+    m_usernameError = m_username.trimmed().isEmpty() ? tr("Champ requis") : QString();
+    m_passwordError = m_password.isEmpty() ? tr("Champ requis") : QString();
     emit formChanged();
     return m_usernameError.isEmpty() && m_passwordError.isEmpty();
 }
@@ -111,9 +109,9 @@ QCoro::Task<> LoginScreenState::runSubmit() {
     if (!self)
         co_return;
     if (failure) {
-        notify(QStringLiteral("Erreur: ") + failureText(failure));
+        notify(tr("Erreur: ") + failureText(failure));
     } else {
-        notify(signedIn ? QStringLiteral("Connexion réussie.") : QStringLiteral("Échec de connexion."));
+        notify(signedIn ? tr("Connexion réussie.") : tr("Échec de connexion."));
         if (signedIn)
             emit loginSucceeded();
     }
@@ -139,16 +137,16 @@ QCoro::Task<> LoginScreenState::runOauthLogin(QString provider) {
         // Only an https page of the provider is handed to the browser.
         if (state.isEmpty() || authorizeUrl.isEmpty() ||
             !WpApiService::isAcceptableAuthorizeUrl(authorizeUrl))
-            throw AppError(QStringLiteral("Réponse OAuth invalide."));
+            throw AppError(tr("Réponse OAuth invalide."));
         if (!openExternalUrl(QUrl(authorizeUrl)))
-            throw AppError(QStringLiteral("Impossible d’ouvrir le navigateur."));
+            throw AppError(tr("Impossible d’ouvrir le navigateur."));
         if (!self)
             co_return;
-        notify(QStringLiteral("Finalisez la connexion dans le navigateur, l’app se connectera ensuite…"));
+        notify(tr("Finalisez la connexion dans le navigateur, l’app se connectera ensuite…"));
         const bool signedIn = co_await MemberSession::instance().completeOauthSignIn(state);
         if (!self)
             co_return;
-        notify(signedIn ? QStringLiteral("Connexion réussie.") : QStringLiteral("Échec de connexion."));
+        notify(signedIn ? tr("Connexion réussie.") : tr("Échec de connexion."));
         if (signedIn)
             emit loginSucceeded();
     } catch (...) {

@@ -9,18 +9,18 @@ AppUpdateDialogState::AppUpdateDialogState(Phase phase, QObject *parent) : QObje
 AppUpdateDialogState *AppUpdateDialogState::offer(const QString &localLabel, const QString &remoteLabel,
                                                   const QString &notes, bool force, QObject *parent) {
     auto *state = new AppUpdateDialogState(Phase::Offer, parent);
-    state->m_title = force ? QStringLiteral("Mise à jour requise") : QStringLiteral("Mise à jour disponible");
-    state->m_installedLine = QStringLiteral("Version installée : ") + localLabel;
-    state->m_remoteLine = QStringLiteral("Nouvelle version : ") + remoteLabel;
+    state->m_title = force ? tr("Mise à jour requise") : tr("Mise à jour disponible");
+    state->m_installedLine = tr("Version installée : ") + localLabel;
+    state->m_remoteLine = tr("Nouvelle version : ") + remoteLabel;
     state->m_notes = notes;
-    state->m_footnote = QStringLiteral("L’installateur officiel sera téléchargé puis lancé.");
+    state->m_footnote = tr("L’installateur officiel sera téléchargé puis lancé.");
     state->m_canLater = !force;
     return state;
 }
 
 AppUpdateDialogState *AppUpdateDialogState::download(QObject *parent) {
     auto *state = new AppUpdateDialogState(Phase::Download, parent);
-    state->m_title = QStringLiteral("Téléchargement…");
+    state->m_title = tr("Téléchargement…");
     return state;
 }
 

@@ -55,8 +55,8 @@ public:
     QString footnote() const { return m_footnote; }
     bool canLater() const { return m_canLater; }
     bool canUpdate() const { return m_phase == Phase::Offer; }
-    QString laterLabel() const { return QStringLiteral("Plus tard"); }
-    QString updateLabel() const { return QStringLiteral("Mettre à jour"); }
+    QString laterLabel() const { return tr("Plus tard"); }
+    QString updateLabel() const { return tr("Mettre à jour"); }
     /// A tap outside closes only a dialog that the member may put off.
     bool closesOnOutsideTap() const { return m_canLater; }
 

@@ -234,8 +234,8 @@ QCoro::Task<> AppUpdateService::checkAndPrompt(QPointer<QObject> context) {
     if (!context)
         co_return;
     if (!info) {
-        emit notificationRequested(QStringLiteral("Vous êtes à jour (v") + m_env.localVersion +
-                                   QLatin1Char('+') + m_env.localBuild + QStringLiteral(")."));
+        emit notificationRequested(
+            tr("Vous êtes à jour (v%1+%2).").arg(m_env.localVersion, m_env.localBuild));
         co_return;
     }
     co_await showUpdateDialog(context, *info);
@@ -502,7 +502,7 @@ QCoro::Task<> AppUpdateService::downloadAndInstall(QPointer<QObject> context, QS
         // asked for the update has gone.
         closeDialog(dialog);
         if (context)
-            emit notificationRequested(QStringLiteral("Mise à jour échouée : ") + errorDisplay(error));
+            emit notificationRequested(tr("Mise à jour échouée : ") + errorDisplay(error));
     }
 }
 

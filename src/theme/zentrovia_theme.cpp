@@ -74,7 +74,7 @@ void ZentroviaTheme::follow() {
 }
 
 QString ZentroviaTheme::modeToggleText() const {
-    return dark() ? QStringLiteral("Mode clair") : QStringLiteral("Mode sombre");
+    return dark() ? tr("Mode clair") : tr("Mode sombre");
 }
 
 QString ZentroviaTheme::modeToggleIcon() const {

@@ -44,7 +44,7 @@ Item {
         objectName: "logoWord"
         anchors.centerIn: parent
         visible: !remote.visible && asset.status === Image.Error
-        text: "Zentrovia"
+        text: qsTr("Zentrovia")
         color: "#F7F9FC"
         font.pixelSize: 0.42 * logoTitle.height
         font.weight: Font.ExtraBold

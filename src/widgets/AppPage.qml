@@ -36,7 +36,8 @@ Page {
             }
             ToolTip.visible: hovered
             ToolTip.delay: 400
-            ToolTip.text: "Retour"
+            ToolTip.text: qsTr("Retour")
+            Accessible.name: ToolTip.text
         }
 
         AppLogoTitle {

@@ -16,6 +16,11 @@ Item {
     width: 46
     height: 36
 
+    // An icon alone: assistive tools read the tooltip as its name.
+    Accessible.role: Accessible.Button
+    Accessible.name: button.tooltip
+    Accessible.onPressAction: button.pressed()
+
     Rectangle {
         anchors.fill: parent
         color: button.hovered ? button.hoverColor

@@ -57,7 +57,7 @@ Rectangle {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "Zentrovia Messenger"
+                    text: qsTr("Zentrovia Messenger")
                     color: bar.titleColor
                     font.pixelSize: 12
                     font.weight: Font.Bold
@@ -102,7 +102,7 @@ Rectangle {
 
         TitleBarIconButton {
             objectName: "minimizeButton"
-            tooltip: "Réduire"
+            tooltip: qsTr("Réduire")
             hoverColor: bar.buttonHover
             onPressed: titleState.minimize()
             AppIcon { name: "remove"; size: 16; color: bar.titleColor }
@@ -118,7 +118,7 @@ Rectangle {
 
         TitleBarIconButton {
             objectName: "closeButton"
-            tooltip: "Fermer"
+            tooltip: qsTr("Fermer")
             hoverColor: "#E81123"
             onPressed: titleState.close()
             AppIcon { name: "close"; size: 16; color: bar.titleColor }

@@ -33,7 +33,7 @@ void TitleBarState::setMaximized(bool maximized) {
 }
 
 QString TitleBarState::maximizeTooltip() const {
-    return m_maximized ? QStringLiteral("Restaurer") : QStringLiteral("Agrandir");
+    return m_maximized ? tr("Restaurer") : tr("Agrandir");
 }
 
 QString TitleBarState::maximizeIcon() const {
@@ -52,7 +52,7 @@ QString TitleBarState::updateTooltip() const {
     const auto &pending = AppUpdateService::instance()->pending();
     if (!pending)
         return {};
-    return QStringLiteral("Mise à jour v%1+%2 disponible").arg(pending->version).arg(pending->build);
+    return tr("Mise à jour v%1+%2 disponible").arg(pending->version).arg(pending->build);
 }
 
 void TitleBarState::startDrag() {
