@@ -56,6 +56,8 @@ protected:
     void SetUp() override {
         SiteTest::SetUp();
         registerUpdateRoutes(*site);
+        // The static manifest offers the update that the tests of its fallback read.
+        site->store<UpdateSiteState>().offerUpdate();
         T::reset();
         AppUpdateEnvironment &env = T::environment();
         env.localVersion = QStringLiteral("1.0.0");

@@ -509,7 +509,7 @@ SiteReply postList(StandInSite &site, const SiteRequest &r, const QString &type)
 
 QJsonObject commentJson(const Comment &c) {
     const QString avatar =
-        QStringLiteral("https://secure.gravatar.com/avatar/%1?s=").arg(c.author * 7919 + c.id);
+        kUploads + QStringLiteral("/avatars/commentaire-%1.png?s=").arg(c.author * 7919 + c.id);
     return QJsonObject{
         {"id", c.id},
         {"post", c.post},

@@ -51,9 +51,8 @@ QByteArray demoInstallerBytes(qsizetype size) {
     return bytes.left(size);
 }
 
-void registerUpdateRoutes(StandInSite &site) {
-    UpdateSiteState &state = site.store<UpdateSiteState>();
-    state.manifest = QJsonObject{
+void UpdateSiteState::offerUpdate() {
+    manifest = QJsonObject{
         {QStringLiteral("version"), QStringLiteral("1.1.0")},
         {QStringLiteral("build"), 2},
         {QStringLiteral("setup_url"),
@@ -63,6 +62,10 @@ void registerUpdateRoutes(StandInSite &site) {
                         "dans la messagerie privée.")},
         {QStringLiteral("force"), false},
     };
+}
+
+void registerUpdateRoutes(StandInSite &site) {
+    UpdateSiteState &state = site.store<UpdateSiteState>();
     state.installers.insert(QStringLiteral("ZentroviaMessenger-Setup-v1.1.0.exe"),
                             demoInstallerBytes(512 * 1024));
 

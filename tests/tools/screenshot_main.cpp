@@ -6,8 +6,8 @@
 #include "platform/colour_scheme.h"
 #include "platform/preferences.h"
 #include "platform/qt/qt_window_manager.h"
+#include "routes_update.h"
 #include "services/app_update_service_testing.h"
-#include "services/site_route_prefixes.h"
 #include "services/theme_mode_controller.h"
 #include "services/transient_notifications.h"
 #include "services/wp_api_service_testing.h"
@@ -78,11 +78,8 @@ int main(int argc, char **argv) {
     routeServiceNotifications();
     // The update checks stay on the stand-in site; only the update screen gets the stand-in's offer.
     AppUpdateServiceTesting::environment().manifestOrigin = site.origin();
-    if (screen != QLatin1String("update")) {
-        const SiteReply nothing = SiteReply::json(QJsonObject{{QStringLiteral("available"), false}});
-        site.script("GET", SiteRoutePrefix::kMobile + QStringLiteral("/app-update"), nothing);
-        site.script("GET", QStringLiteral("/wp-content/uploads/zentrovia-messenger/update.json"), nothing);
-    }
+    if (screen == QLatin1String("update"))
+        site.store<UpdateSiteState>().offerUpdate();
 
     std::unique_ptr<QtWindowManager> windowManager;
     QmlView view(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"),

@@ -24,9 +24,9 @@ class AppUpdateDialogViewTest : public SiteTest {
 protected:
     void SetUp() override {
         SiteTest::SetUp();
+        // The launch check finds nothing (the stand-in offers no update unless asked): each test offers
+        // its own update.
         registerUpdateRoutes(*site);
-        // The launch check finds nothing: each test offers its own update.
-        site->store<UpdateSiteState>().manifest = QJsonObject();
         site->script("GET", kRoute, SiteReply::json(QJsonObject{{"available", false}}));
         T::reset();
         AppUpdateEnvironment &env = T::environment();
