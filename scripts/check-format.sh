@@ -30,6 +30,10 @@ check_layer platform 'platform|utils'
 
 qmllint=/usr/lib/qt6/bin/qmllint
 mapfile -t qml < <(git ls-files -co --exclude-standard -- 'src/*.qml' 'tests/*.qml')
+# Site and member text is drawn as plain text: every Text and Label states its textFormat.
+if [ ${#qml[@]} -gt 0 ]; then
+  perl scripts/lint-qml-text.pl "${qml[@]}"
+fi
 # The modules' type information comes from a build (scripts/test.sh makes build/).
 if [ ${#qml[@]} -gt 0 ] && [ -x "$qmllint" ] && [ -d build/qml ]; then
   "$qmllint" -I build/qml "${qml[@]}"

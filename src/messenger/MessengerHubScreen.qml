@@ -84,7 +84,7 @@ Item {
                     }
                     MenuSeparator {}
                     MenuItem {
-                        text: ZentroviaTheme.modeToggleText
+                        text: ZentroviaTheme.modeToggleText // own text
                         onTriggered: ThemeModeController.toggle()
                     }
                 }
@@ -135,6 +135,7 @@ Item {
                             objectName: "statusName"
                             Layout.fillWidth: true
                             text: hub.shownName
+                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             color: ZentroviaTheme.onSurface
                             font.pixelSize: 13
@@ -144,6 +145,7 @@ Item {
                             objectName: "statusLine"
                             Layout.fillWidth: true
                             text: hub.signedIn ? "@" + hub.username : qsTr("Se connecter")
+                            textFormat: Text.PlainText
                             visible: !hub.signedIn || hub.username !== ""
                             elide: Text.ElideRight
                             color: hub.signedIn ? ZentroviaTheme.onSurface : ZentroviaTheme.primary
@@ -182,6 +184,7 @@ Item {
             Label {
                 anchors.centerIn: parent
                 text: qsTr("Zentrovia Messenger")
+                textFormat: Text.PlainText
                 color: ZentroviaTheme.onSurface
                 opacity: 0.35
                 font.pixelSize: 20

@@ -56,12 +56,14 @@ AppPage {
             Label {
                 visible: providerButton.glyph !== ""
                 text: providerButton.glyph
+                textFormat: Text.PlainText
                 color: providerButton.ink
                 font.pixelSize: 18
                 font.weight: Font.Black
             }
             Label {
                 text: providerButton.text
+                textFormat: Text.PlainText
                 color: providerButton.ink
                 font.pixelSize: 15
                 font.weight: Font.Bold
@@ -84,6 +86,7 @@ AppPage {
             Label {
                 Layout.fillWidth: true
                 text: qsTr("Connexion")
+                textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 color: ZentroviaTheme.onSurface
                 font.pixelSize: 24
@@ -92,6 +95,7 @@ AppPage {
             Label {
                 Layout.fillWidth: true
                 text: qsTr("Accédez à vos messages et serveurs Zentrovia.")
+                textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 color: screen.muted
@@ -134,6 +138,7 @@ AppPage {
                 Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ZentroviaTheme.outlineVariant }
                 Label {
                     text: qsTr("ou avec un compte")
+                    textFormat: Text.PlainText
                     color: screen.muted
                     font.pixelSize: 12
                 }
@@ -163,6 +168,7 @@ AppPage {
             Label {
                 visible: loginState.usernameError !== ""
                 text: loginState.usernameError
+                textFormat: Text.PlainText
                 color: ZentroviaTheme.error
                 font.pixelSize: 12
                 Layout.leftMargin: 12
@@ -192,6 +198,7 @@ AppPage {
             Label {
                 visible: loginState.passwordError !== ""
                 text: loginState.passwordError
+                textFormat: Text.PlainText
                 color: ZentroviaTheme.error
                 font.pixelSize: 12
                 Layout.leftMargin: 12
@@ -223,6 +230,7 @@ AppPage {
                         anchors.centerIn: parent
                         visible: !loginState.loading
                         text: submitButton.text
+                        textFormat: Text.PlainText
                         color: ZentroviaTheme.filledButtonForeground
                         font.pixelSize: 15
                         font.weight: 800

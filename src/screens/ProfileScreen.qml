@@ -60,6 +60,7 @@ Item {
                 objectName: "profileName"
                 Layout.alignment: Qt.AlignHCenter
                 text: MemberSession.displayName
+                textFormat: Text.PlainText
                 color: ZentroviaTheme.onSurface
                 font.pixelSize: 22
                 font.weight: Font.Black
@@ -68,6 +69,7 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 visible: MemberSession.username !== ""
                 text: "@" + MemberSession.username
+                textFormat: Text.PlainText
                 color: ZentroviaTheme.primary
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
@@ -76,6 +78,7 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 visible: MemberSession.email !== ""
                 text: MemberSession.email
+                textFormat: Text.PlainText
                 color: ZentroviaTheme.onSurface
                 opacity: 0.7
             }

@@ -22,6 +22,10 @@ struct AppUpdateServiceTesting {
     static void setPending(std::optional<AppUpdateInfo> info) {
         AppUpdateService::instance()->setPending(std::move(info));
     }
+    /// Puts a dialog state on screen as the service would.
+    static void presentDialog(AppUpdateDialogState *dialog) {
+        AppUpdateService::instance()->presentDialog(dialog);
+    }
     static QString installerPath(const QString &version) {
         return AppUpdateService::instance()->installerPath(version);
     }

@@ -11,6 +11,7 @@ Text {
     width: size
     height: size
     text: name
+    textFormat: Text.PlainText
     font.family: MaterialIcons.family
     font.pixelSize: size
     horizontalAlignment: Text.AlignHCenter

@@ -45,6 +45,7 @@ Item {
         anchors.centerIn: parent
         visible: !remote.visible && asset.status === Image.Error
         text: qsTr("Zentrovia")
+        textFormat: Text.PlainText
         color: "#F7F9FC"
         font.pixelSize: 0.42 * logoTitle.height
         font.weight: Font.ExtraBold

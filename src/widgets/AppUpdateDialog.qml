@@ -35,7 +35,7 @@ Item {
         width: Math.min(420, root.width - 48)
         modal: true
         Overlay.modal: ModalScrim {}
-        title: root.dialogState ? root.dialogState.title : ""
+        title: root.dialogState ? root.dialogState.title : "" // own text
         closePolicy: root.dialogState && root.dialogState.closesOnOutsideTap
                      ? Popup.CloseOnPressOutside | Popup.CloseOnEscape
                      : Popup.NoAutoClose
@@ -51,6 +51,7 @@ Item {
                 visible: !root.downloading
                 Layout.fillWidth: true
                 text: root.dialogState ? root.dialogState.installedLine : ""
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
             }
             Label {
@@ -58,6 +59,7 @@ Item {
                 visible: !root.downloading
                 Layout.fillWidth: true
                 text: root.dialogState ? root.dialogState.remoteLine : ""
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
             }
             Label {
@@ -66,6 +68,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 text: root.dialogState ? root.dialogState.notes : ""
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
             }
             Label {
@@ -74,6 +77,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 text: root.dialogState ? root.dialogState.footnote : ""
+                textFormat: Text.PlainText
                 font.pixelSize: 12
                 opacity: 0.7
                 wrapMode: Text.Wrap
@@ -100,6 +104,7 @@ Item {
                 objectName: "updateDialogPercent"
                 visible: root.downloading && !root.dialogState.indeterminate
                 text: root.dialogState ? root.dialogState.percentText : ""
+                textFormat: Text.PlainText
             }
         }
 
@@ -111,7 +116,7 @@ Item {
             Button {
                 objectName: "updateDialogLaterButton"
                 visible: root.dialogState !== null && root.dialogState.canLater
-                text: root.dialogState ? root.dialogState.laterLabel : ""
+                text: root.dialogState ? root.dialogState.laterLabel : "" // own text
                 Layout.bottomMargin: 8
                 flat: true
                 // The labels read as written, not in Material's capitals.
@@ -123,7 +128,7 @@ Item {
                 visible: root.dialogState !== null && root.dialogState.canUpdate
                 Layout.rightMargin: 16
                 Layout.bottomMargin: 8
-                text: root.dialogState ? root.dialogState.updateLabel : ""
+                text: root.dialogState ? root.dialogState.updateLabel : "" // own text
                 highlighted: true
                 font.capitalization: Font.MixedCase
                 onClicked: root.dialogState.chooseUpdate()

@@ -21,6 +21,7 @@ Item {
         Text {
             anchors.centerIn: parent
             text: avatar.name !== "" ? avatar.name.charAt(0).toUpperCase() : "?"
+            textFormat: Text.PlainText
             color: "#F7F9FC"
             font.pixelSize: avatar.size * 0.42
             font.weight: Font.ExtraBold

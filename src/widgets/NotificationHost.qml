@@ -33,6 +33,7 @@ Item {
             anchors.rightMargin: 16
             verticalAlignment: Text.AlignVCenter
             text: TransientNotifications.text
+            textFormat: Text.PlainText
             color: ZentroviaTheme.snackBarForeground
             font.pixelSize: 14
             wrapMode: Text.Wrap

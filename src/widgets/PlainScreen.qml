@@ -11,6 +11,7 @@ AppPage {
         objectName: "screenTitle"
         anchors.centerIn: parent
         text: screen.title
+        textFormat: Text.PlainText
         color: ZentroviaTheme.onSurface
         font.pixelSize: 22
         font.weight: Font.Black

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 
 // A 46 × 36 button of the title bar: its background turns to hoverColor while the pointer is on it
 // (80 ms), its tooltip appears after 400 ms of rest.
@@ -48,11 +49,20 @@ Item {
 
     // Below the bar: the bar lies above the popup layer, so a tooltip over it would be hidden.
     ToolTip {
+        id: tip
         parent: button
         y: button.height + 4
         x: Math.min(0, button.width - implicitWidth)
         delay: 400
         visible: button.hovered && button.tooltip !== ""
         text: button.tooltip
+        // The update tooltip names the site's version: plain text, as Material's own would be rich.
+        contentItem: Text {
+            text: tip.text
+            textFormat: Text.PlainText
+            font: tip.font
+            wrapMode: Text.Wrap
+            color: tip.Material.toolTextColor
+        }
     }
 }

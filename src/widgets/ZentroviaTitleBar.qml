@@ -58,6 +58,7 @@ Rectangle {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Zentrovia Messenger")
+                    textFormat: Text.PlainText
                     color: bar.titleColor
                     font.pixelSize: 12
                     font.weight: Font.Bold
