@@ -5,6 +5,7 @@
 #include "services/wp_api_service_testing.h"
 #include "utils/app_error.h"
 #include "utils/json_utils.h"
+#include "utils/set_cookie.h"
 #include "utils/shared_operation.h"
 #include "utils/site_origin.h"
 
@@ -183,6 +184,10 @@ void SiteTransport::setCookie(const QString &name, const QString &value) {
     jarState().entries.append({name, value});
 }
 
+void SiteTransport::removeCookie(const QString &name) {
+    jarState().entries.removeIf([&](const auto &entry) { return entry.first == name; });
+}
+
 std::optional<QByteArray> SiteTransport::cookieHeader() {
     if (jarState().entries.isEmpty())
         return std::nullopt;
@@ -221,15 +226,15 @@ QCoro::Task<> SiteTransport::ensureCookiesLoaded() {
 
 void SiteTransport::saveCookiesFromResponse(const HttpReply &reply) {
     for (const QByteArray &line : reply.headerValues("set-cookie")) {
-        const QString text = QString::fromUtf8(line);
-        const QString pair = text.section(QLatin1Char(';'), 0, 0).trimmed();
-        const qsizetype eq = pair.indexOf(QLatin1Char('='));
-        if (eq <= 0)
+        const std::optional<SetCookieLine> cookie = SetCookieLine::parse(line);
+        if (!cookie)
             continue;
-        const QString name = pair.left(eq).trimmed();
-        const QString value = pair.mid(eq + 1).trimmed();
-        if (!name.isEmpty())
-            setCookie(name, value);
+        // A line that expires the cookie is how the site signs a member out or clears a failed
+        // attempt: the cookie goes, rather than living on with the clearing value.
+        if (cookie->expired)
+            removeCookie(cookie->name);
+        else
+            setCookie(cookie->name, cookie->value);
     }
 }
 

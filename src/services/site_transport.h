@@ -73,8 +73,10 @@ protected:
     // The cookie jar: names in the order they were first added.
     static QList<std::pair<QString, QString>> &cookieJar();
     static void setCookie(const QString &name, const QString &value);
+    static void removeCookie(const QString &name);
     static std::optional<QByteArray> cookieHeader();
-    /// Stores the name=value pair of every Set-Cookie line of a reply into the jar.
+    /// Stores the name=value pair of every Set-Cookie line of a reply into the jar; a line that
+    /// expires its cookie (Max-Age 0 or less, a past Expires) removes that cookie instead.
     static void saveCookiesFromResponse(const HttpReply &reply);
     /// Writes the jar to protected storage, or removes the stored jar when the jar is empty.
     static QCoro::Task<> persistCookies();

@@ -3,6 +3,7 @@
 #include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
 #include "utils/app_error.h"
+#include "utils/set_cookie.h"
 
 #include <QCoroTimer>
 #include <QJsonArray>
@@ -41,18 +42,14 @@ struct BroughtCookies {
 
     void add(const HttpReply &reply) {
         for (const QByteArray &line : reply.headerValues("set-cookie")) {
-            const QString pair = QString::fromUtf8(line).section(QLatin1Char(';'), 0, 0).trimmed();
-            const qsizetype eq = pair.indexOf(QLatin1Char('='));
-            if (eq <= 0)
-                continue;
-            const QString name = pair.left(eq).trimmed();
-            if (name.isEmpty())
+            // A wrong password may be answered by clearing the login cookie ("+" or "deleted",
+            // expired): that is no cookie brought, let alone a sign-in.
+            const std::optional<SetCookieLine> cookie = SetCookieLine::parse(line);
+            if (!cookie || !cookie->carriesValue())
                 continue;
             any = true;
-            // WordPress clears its login cookie with an empty value; that is no sign-in.
-            const bool isLogin = name == QLatin1String("wordpress_logged_in") ||
-                                 name.startsWith(QLatin1String("wordpress_logged_in_"));
-            if (isLogin && !pair.mid(eq + 1).trimmed().isEmpty())
+            if (cookie->name == QLatin1String("wordpress_logged_in") ||
+                cookie->name.startsWith(QLatin1String("wordpress_logged_in_")))
                 loginCookie = true;
         }
     }

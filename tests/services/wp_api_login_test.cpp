@@ -236,6 +236,50 @@ TEST_F(LoginTest, WrongPasswordFailsOnEveryRoute) {
     }
 }
 
+// A site may answer a wrong password by clearing the login cookie, as WordPress clears it: a blank
+// written "+" or PHP's "deleted", with an expiry in the past. That clears the old session and is no
+// sign-in, whatever route answered so.
+TEST_F(LoginTest, AnswerThatClearsTheLoginCookieIsNoSignIn) {
+    enum class Route { Mobile, MemberForm, WordPress };
+    const QByteArray cookie = SiteAccounts::kLoginCookie.toUtf8();
+    const QList<QByteArray> clearings{
+        cookie + "=+; expires=Thu, 01-Jan-1970 00:00:01 GMT; Max-Age=0; path=/",
+        cookie + "=deleted; expires=Thu, 01-Jan-1970 00:00:01 GMT",
+        cookie + "=1%7Cabc; Max-Age=0",
+    };
+    for (const Route route : {Route::Mobile, Route::MemberForm, Route::WordPress}) {
+        for (const QByteArray &clearing : clearings) {
+            SCOPED_TRACE(testing::Message() << "route " << int(route) << ": " << clearing.toStdString());
+            site->clearScripts();
+            site->clearRequests();
+            T::resetJar();
+            store.entries.clear();
+            store.writes = 0;
+            T::setCookie(SiteAccounts::kLoginCookie, "1%7Cstale"); // an earlier session
+            SiteReply cleared = route == Route::MemberForm
+                                    ? SiteReply::empty(302).withHeader(
+                                          "Location", "/espace-membre?member_action=login&login=failed")
+                                    : SiteReply::html("<p>Identifiant ou mot de passe incorrect.</p>");
+            cleared.withHeader("Set-Cookie", clearing);
+            if (route == Route::Mobile) {
+                site->script("POST", kLoginRoute, cleared);
+            } else {
+                site->script("POST", kLoginRoute, noRoute());
+                if (route == Route::MemberForm) {
+                    site->script("POST", kAdminPost, cleared);
+                } else {
+                    site->script("GET", "/", pageWithoutNonce());
+                    site->script("GET", kMemberArea, pageWithoutNonce());
+                    site->script("POST", kWpLogin, cleared);
+                }
+            }
+            EXPECT_FALSE(login(QStringLiteral("mauvais"), true));
+            EXPECT_FALSE(WpApiService::hasWpSession()) << jarNames().join(", ").toStdString();
+            EXPECT_EQ(store.writes, 0);
+        }
+    }
+}
+
 TEST_F(LoginTest, RefusedMemberFormDoesNotFallBack) {
     site->script("POST", kLoginRoute, noRoute().withHeader("Set-Cookie", "zv_visit=1"));
     site->script("POST", kAdminPost,

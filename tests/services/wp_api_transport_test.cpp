@@ -135,13 +135,26 @@ TEST_F(JarTest, SetCookieParsing) {
         "novalue; path=/",
         "=orphan",
         "",
-        " name = va=lue ; Expires=Thu, 01 Jan 1970 00:00:00 GMT; Path=/",
+        " name = va=lue ; Expires=Thu, 01 Jan 2099 00:00:00 GMT; Path=/",
         "quoted=\"abc\"; HttpOnly",
         "wordpress_logged_in_abc=tok%7C1; path=/; secure, other=ignored",
     }));
     const QList<std::pair<QString, QString>> expected = {
         {"name", "va=lue"}, {"quoted", "\"abc\""}, {"wordpress_logged_in_abc", "tok%7C1"}};
     EXPECT_EQ(T::jar(), expected);
+}
+
+TEST_F(JarTest, AnExpiringLineRemovesTheCookieInsteadOfStoringIt) {
+    T::setCookie("wordpress_logged_in_abc", "camille%7C1");
+    T::setCookie("zv_visit", "1");
+    T::saveCookiesFromResponse(replyWithCookies({
+        "wordpress_logged_in_abc=+; expires=Thu, 01-Jan-1970 00:00:01 GMT; Max-Age=0; path=/",
+        "wordpress_test_cookie=deleted; Max-Age=0",
+        "zv_visit=2; Max-Age=60",
+    }));
+    const QList<std::pair<QString, QString>> expected = {{"zv_visit", "2"}};
+    EXPECT_EQ(T::jar(), expected);
+    EXPECT_FALSE(WpApiService::hasWpSession());
 }
 
 TEST_F(JarTest, HasWpSession) {
