@@ -1,5 +1,6 @@
 #include "utils/html_text.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,11 +33,28 @@ INSTANTIATE_TEST_SUITE_P(
         StripCase{"  \u00a0 ", ""}));
 
 TEST(StripHtml, DeepNestingDoesNotExhaustTheStack) {
+    // 300 000 levels (1.8 MB): the parser's own release of such a tree overflows the stack.
+    for (const int depth : {5000, 300000}) {
+        QString html;
+        html.reserve(depth * 6 + 4);
+        for (int i = 0; i < depth; ++i)
+            html += QStringLiteral("<span>");
+        html += QStringLiteral("fond");
+        EXPECT_EQ(HtmlText::strip(html), QStringLiteral("fond")) << depth;
+    }
+}
+
+TEST(StripHtml, UnclosedInlineTagsStayCheap) {
+    // Each parse error would copy the stack of open elements: 30 KB of unclosed <b> cost 800 MB and
+    // a second that way, a few megabytes and milliseconds without.
     QString html;
-    for (int i = 0; i < 5000; ++i)
-        html += QStringLiteral("<span>");
-    html += QStringLiteral("fond");
-    EXPECT_EQ(HtmlText::strip(html), QStringLiteral("fond"));
+    for (int i = 0; i < 10000; ++i)
+        html += QStringLiteral("<b>");
+    html += QStringLiteral("gras");
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(HtmlText::strip(html), QStringLiteral("gras"));
+    EXPECT_LT(timer.elapsed(), 400);
 }
 
 } // namespace
