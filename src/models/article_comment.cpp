@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,6 +55,28 @@ ArticleComment ArticleComment::fromJson(const QJsonObject &json) {
         comment.content = HtmlText::strip(Json::text(content.toObject().value(QStringLiteral("rendered"))));
     }
     return comment;
+}
+
+CommentThread::CommentThread(ArticleComment comment, QList<CommentThread> children)
+    : comment(std::move(comment)), children(std::move(children)) {}
+
+CommentThread::~CommentThread() {
+    if (children.isEmpty())
+        return;
+    std::vector<QList<CommentThread>> pending;
+    pending.push_back(std::move(children));
+    while (!pending.empty()) {
+        QList<CommentThread> level = std::move(pending.back());
+        pending.pop_back();
+        // A level that another copy of the tree still shares is left to that copy.
+        if (!level.isDetached())
+            continue;
+        for (CommentThread &thread : level) {
+            if (!thread.children.isEmpty())
+                pending.push_back(std::move(thread.children));
+        }
+        // `level` goes here, its threads without replies of their own.
+    }
 }
 
 QList<CommentThread> CommentThread::buildTree(const QList<ArticleComment> &comments) {

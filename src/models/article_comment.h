@@ -20,6 +20,16 @@ struct ArticleComment {
 
 /// A comment with its replies.
 struct CommentThread {
+    CommentThread() = default;
+    CommentThread(ArticleComment comment, QList<CommentThread> children = {});
+    CommentThread(const CommentThread &) = default;
+    CommentThread(CommentThread &&) noexcept = default;
+    CommentThread &operator=(const CommentThread &) = default;
+    CommentThread &operator=(CommentThread &&) noexcept = default;
+    /// Takes the tree apart level by level: a chain of replies tens of thousands deep would exhaust
+    /// the call stack if each thread destroyed its replies itself.
+    ~CommentThread();
+
     ArticleComment comment;
     QList<CommentThread> children; ///< the replies, oldest first
 

@@ -11,6 +11,8 @@ namespace {
 
 const QString &kWpPath = SiteRoutePrefix::kWp;
 const QString &kMobilePath = SiteRoutePrefix::kMobile;
+/// The comments of a post asked for in one request.
+constexpr qsizetype kCommentsPage = 100;
 
 QString agendaEventsPath() {
     return SiteRoutePrefix::kAgenda + QStringLiteral("/events");
@@ -185,7 +187,7 @@ QCoro::Task<QList<ArticleComment>> WpApiService::fetchCommentsForArticle(qint64 
     const QUrl uri = siteUri(kWpPath + QStringLiteral("/comments"),
                              {
                                  {QStringLiteral("post"), QString::number(postId)},
-                                 {QStringLiteral("per_page"), QStringLiteral("100")},
+                                 {QStringLiteral("per_page"), QString::number(kCommentsPage)},
                                  {QStringLiteral("orderby"), QStringLiteral("date")},
                                  {QStringLiteral("order"), QStringLiteral("asc")},
                                  {QStringLiteral("status"), QStringLiteral("approve")},
@@ -195,6 +197,9 @@ QCoro::Task<QList<ArticleComment>> WpApiService::fetchCommentsForArticle(qint64 
         throw AppError(QStringLiteral("Format commentaires invalide."));
     QList<ArticleComment> comments;
     for (const QJsonValue &entry : reply.toArray()) {
+        // A reply longer than the page asked for is cut to it: the panel and its tree stay bounded.
+        if (comments.size() == kCommentsPage)
+            break;
         if (!entry.isObject())
             RecordJson::throwTypeError(QStringLiteral("commentaires"), QStringLiteral("réponse"));
         comments.append(ArticleComment::fromJson(entry.toObject()));

@@ -114,9 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(BuildTree, LongReplyChainIsBuiltWithoutRecursion) {
+TEST(BuildTree, LongReplyChainIsBuiltAndReleasedWithoutRecursion) {
     QList<ArticleComment> chain;
-    constexpr int kDepth = 5000;
+    constexpr int kDepth = 100000;
     for (int i = 1; i <= kDepth; ++i)
         chain.append(comment(i, i - 1, "2026-03-08T10:00:00"));
     const QList<CommentThread> roots = CommentThread::buildTree(chain);
@@ -130,6 +130,11 @@ TEST(BuildTree, LongReplyChainIsBuiltWithoutRecursion) {
     }
     EXPECT_EQ(depth, kDepth);
     EXPECT_EQ(node->comment.id, kDepth);
+
+    // A copy shares the tree; each owner may go first.
+    QList<CommentThread> copy = roots;
+    QList<CommentThread>{}.swap(copy);
+    EXPECT_EQ(roots.first().children.size(), 1);
 }
 
 } // namespace

@@ -321,6 +321,18 @@ TEST_F(ContentRoutesTest, CommentsOfAPost) {
     EXPECT_THROW(runSync(api.fetchCommentsForArticle(101)), AppError);
 }
 
+TEST_F(ContentRoutesTest, CommentsBeyondThePageAskedForAreCut) {
+    // A site that ignores per_page: 150 replies to one another, and an entry that is no comment.
+    QJsonArray reply;
+    for (int i = 1; i <= 150; ++i)
+        reply.append(QJsonObject{{"id", i}, {"parent", i - 1}, {"date", "2026-03-08T10:00:00"}});
+    reply.insert(120, QStringLiteral("texte"));
+    site->scriptOnce("GET", kWp + "/comments", SiteReply::json(reply));
+    const QList<ArticleComment> comments = runSync(api.fetchCommentsForArticle(101));
+    ASSERT_EQ(comments.size(), 100);
+    EXPECT_EQ(comments.last().id, 100);
+}
+
 struct CommentCase {
     const char *name;
     WpApiService::CommentSubmission comment;
