@@ -2,6 +2,9 @@
 
 #include "utils/json_utils.h"
 
+#include <algorithm>
+#include <limits>
+
 VoicePeerEntry VoicePeerEntry::self(qint64 userId, const QString &displayName, const QString &avatarUrl,
                                     bool muted, bool speaking, int audioLevel) {
     return VoicePeerEntry(QJsonObject{
@@ -36,7 +39,9 @@ bool VoicePeerEntry::speaking() const {
 }
 
 int VoicePeerEntry::audioLevel() const {
-    return static_cast<int>(Json::intOf(fields.value(QStringLiteral("audio_level"))));
+    const qint64 level = Json::intOf(fields.value(QStringLiteral("audio_level")));
+    return static_cast<int>(
+        std::clamp<qint64>(level, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 bool VoicePeerEntry::isSelf() const {

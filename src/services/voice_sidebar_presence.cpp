@@ -32,7 +32,7 @@ std::optional<qint64> numericUserId(const VoicePeerEntry &entry) {
     const double number = value.toDouble();
     if (!std::isfinite(number))
         return std::nullopt;
-    return static_cast<qint64>(std::trunc(number));
+    return Json::truncatedInt(number);
 }
 
 } // namespace

@@ -272,15 +272,28 @@ std::optional<qint64> parseInteger(const QString &text) {
     return negative ? -parsed : parsed;
 }
 
+qint64 truncatedInt(double value) {
+    if (std::isnan(value))
+        return 0;
+    // 2^63 is a double; every double below it and at least -2^63 converts, toward zero.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (value >= kLimit)
+        return std::numeric_limits<qint64>::max();
+    if (value < -kLimit)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(value);
+}
+
 qint64 intOf(const QJsonValue &value) {
     if (value.isDouble()) {
         const double d = value.toDouble();
         if (!std::isfinite(d))
             return 0;
+        // An integer the reader kept as such comes back whole, beyond a double's 53 bits.
         const qint64 integral = value.toInteger(std::numeric_limits<qint64>::min());
         if (integral != std::numeric_limits<qint64>::min())
             return integral;
-        return static_cast<qint64>(std::trunc(d));
+        return truncatedInt(d);
     }
     if (!value.isString())
         return 0;

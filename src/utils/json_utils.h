@@ -58,8 +58,13 @@ QString textOf(const QJsonValue &value);
 /// hexadecimal digits. Nothing when the text is anything else.
 std::optional<qint64> parseInteger(const QString &text);
 
+/// A finite double truncated toward zero, held to the range of qint64 (a cast of a value beyond it
+/// is undefined behaviour); NaN gives 0.
+qint64 truncatedInt(double value);
+
 /// Lenient integer of a site reply: integers as they are, other numbers truncated toward zero, a
 /// trimmed numeric text parsed as parseInteger does, anything else (none, flags, lists, objects) 0.
+/// Numbers beyond the range of qint64 give its nearest end; infinities give 0.
 qint64 intOf(const QJsonValue &value);
 
 /// The value as an object; anything else fails with AppError carrying `formatError`.

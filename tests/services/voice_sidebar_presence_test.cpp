@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -150,6 +151,25 @@ TEST_F(VoiceSidebarPresenceTest, RemovingTheLastMemberRemovesTheChannel) {
     store().replaceAll({{4, {withField(peer(0, "A"), "user_id", 5.7)}}});
     store().removeUser(4, 5);
     EXPECT_TRUE(store().membersFor(4).isEmpty());
+
+    // A real beyond every id reads as the largest one, not as whatever an overflowing cast gives.
+    store().replaceAll({{4, {withField(peer(0, "A"), "user_id", 1e300), peer(5, "B")}}});
+    store().removeUser(4, std::numeric_limits<qint64>::max());
+    ASSERT_EQ(store().membersFor(4).size(), 1);
+    EXPECT_EQ(store().membersFor(4).first().userId(), 5);
+}
+
+TEST(VoicePeerEntryLevel, OutOfRangeLevelsAreHeldToTheIntegerRange) {
+    const QList<std::pair<QJsonValue, int>> cases = {
+        {QJsonValue(40), 40},
+        {QJsonValue(40.9), 40},
+        {QJsonValue(1e12), std::numeric_limits<int>::max()},
+        {QJsonValue(-1e300), std::numeric_limits<int>::min()},
+        {QJsonValue("99999999999"), std::numeric_limits<int>::max()},
+    };
+    for (const auto &[value, expected] : cases)
+        EXPECT_EQ(withField(peer(1, "A"), "audio_level", value).audioLevel(), expected)
+            << value.toVariant().toString().toStdString();
 }
 
 TEST_F(VoiceSidebarPresenceTest, RemoveUserKeepsTheOwnChannelOnlyWhenItIsAnother) {

@@ -96,6 +96,14 @@ TEST(TransportSettings, JsonInt) {
         {QJsonValue(QJsonArray{1}), 0},
         {QJsonValue(QJsonObject{{"a", 1}}), 0},
         {QJsonValue(9007199254740993.0), 9007199254740992},
+        // Beyond the integers: the nearest end, never an overflowing cast.
+        {QJsonValue(1e300), std::numeric_limits<qint64>::max()},
+        {QJsonValue(-1e300), std::numeric_limits<qint64>::min()},
+        {QJsonValue(9.3e18), std::numeric_limits<qint64>::max()},
+        {QJsonValue(-9223372036854775808.0), std::numeric_limits<qint64>::min()},
+        {QJsonValue(qint64(9223372036854775807)), std::numeric_limits<qint64>::max()},
+        {QJsonValue(std::numeric_limits<double>::infinity()), 0},
+        {QJsonValue("99999999999999999999"), 0},
     };
     for (const auto &[value, expected] : cases)
         EXPECT_EQ(WpApiService::jsonInt(value), expected) << Json::textOf(value).toStdString();
