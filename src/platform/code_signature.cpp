@@ -10,6 +10,7 @@
 #include <wintrust.h>
 #include <softpub.h>
 // clang-format on
+#include <QCryptographicHash>
 #include <QDir>
 #include <string>
 #endif
@@ -20,22 +21,32 @@ CodeSignatureVerifier *g_override = nullptr;
 
 #ifdef Q_OS_WIN
 
-QString certificateSubject(HANDLE stateData) {
+// The certificate that signed the file (the leaf of the signer's chain), or none.
+PCCERT_CONTEXT signingCertificate(HANDLE stateData) {
     CRYPT_PROVIDER_DATA *provider = WTHelperProvDataFromStateData(stateData);
     if (!provider)
-        return {};
+        return nullptr;
     CRYPT_PROVIDER_SGNR *signer = WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0);
     if (!signer)
-        return {};
+        return nullptr;
     CRYPT_PROVIDER_CERT *leaf = WTHelperGetProvCertFromChain(signer, 0);
-    if (!leaf || !leaf->pCert)
-        return {};
+    return leaf ? leaf->pCert : nullptr;
+}
+
+QString certificateSubject(PCCERT_CONTEXT certificate) {
     wchar_t name[512] = {};
     const DWORD length =
-        CertGetNameStringW(leaf->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name, 512);
+        CertGetNameStringW(certificate, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name, 512);
     if (length <= 1)
         return {};
     return QString::fromWCharArray(name, static_cast<int>(length - 1));
+}
+
+// The thumbprint that pins the publisher: a display name can be had by anyone a CA trusts.
+QString certificateSha256(PCCERT_CONTEXT certificate) {
+    const QByteArray encoded(reinterpret_cast<const char *>(certificate->pbCertEncoded),
+                             static_cast<qsizetype>(certificate->cbCertEncoded));
+    return QString::fromLatin1(QCryptographicHash::hash(encoded, QCryptographicHash::Sha256).toHex());
 }
 
 // Runs on a worker thread: the trust check may fetch revocation lists over the network.
@@ -69,8 +80,11 @@ CodeSignatureCheck verifyFile(const QString &path) {
     const HWND noWindow = static_cast<HWND>(INVALID_HANDLE_VALUE);
     const LONG status = WinVerifyTrust(noWindow, &action, &data);
     if (status == ERROR_SUCCESS) {
-        check.signer = certificateSubject(data.hWVTStateData);
-        check.valid = !check.signer.isEmpty();
+        if (const PCCERT_CONTEXT certificate = signingCertificate(data.hWVTStateData)) {
+            check.signer = certificateSubject(certificate);
+            check.signerSha256 = certificateSha256(certificate);
+        }
+        check.valid = !check.signerSha256.isEmpty();
         if (!check.valid)
             check.error = QStringLiteral("Signataire de l’installateur illisible.");
     } else if (status == static_cast<LONG>(TRUST_E_NOSIGNATURE) ||

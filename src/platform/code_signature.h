@@ -8,7 +8,9 @@
 struct CodeSignatureCheck {
     bool valid = false; ///< the system trusts the signature (chain, validity, revocation)
     QString signer;     ///< the signing certificate's subject name, when the signature is valid
-    QString error;      ///< why the file is refused, in French; empty when valid
+    /// The SHA-256 of the signing certificate (its DER encoding) in lower-case hex, when valid.
+    QString signerSha256;
+    QString error; ///< why the file is refused, in French; empty when valid
     /// Keeps the checked file open with no write or delete sharing: while this lives nobody can
     /// rewrite, replace or remove the file that was checked. Empty when nothing could be opened.
     std::shared_ptr<void> hold;

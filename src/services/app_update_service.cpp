@@ -20,6 +20,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
 #include <memory>
@@ -43,6 +44,18 @@ QString boolText(bool value) {
 bool namesVersionAndSetup(const QJsonObject &update) {
     return !Json::text(update.value(QStringLiteral("version"))).trimmed().isEmpty() &&
            !Json::text(update.value(QStringLiteral("setup_url"))).trimmed().isEmpty();
+}
+
+// The thumbprints of the build setting: lower-case hex, ":" and blanks dropped, ";" between them.
+QStringList pinnedThumbprints(const QString &setting) {
+    QStringList thumbprints;
+    for (QString entry : setting.split(QLatin1Char(';'))) {
+        entry.remove(QLatin1Char(':'));
+        entry.remove(QRegularExpression(QStringLiteral("\\s")));
+        if (!entry.isEmpty())
+            thumbprints.append(entry.toLower());
+    }
+    return thumbprints;
 }
 
 // Sets a flag for the life of a scope, also when the scope ends by a failure.
@@ -164,6 +177,7 @@ AppUpdateEnvironment AppUpdateEnvironment::fromBuild() {
     env.localBuild = QString::number(BuildConfig::buildNumber);
     env.manifestOrigin = QString::fromUtf8(BuildConfig::updateManifestOrigin);
     env.expectedSigner = QString::fromUtf8(BuildConfig::updateSigner);
+    env.expectedSignerSha256 = QString::fromUtf8(BuildConfig::updateSignerSha256);
     env.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
     return env;
 }
@@ -482,14 +496,16 @@ QCoro::Task<> AppUpdateService::downloadAndInstall(QPointer<QObject> context, QS
             throw AppError(check.error.isEmpty() ? QStringLiteral("Signature de l’installateur invalide.")
                                                  : check.error);
         }
-        // Any valid signature is not enough: only the publisher's own certificate may start.
-        const QString expectedSigner = m_env.expectedSigner.trimmed();
-        if (expectedSigner.isEmpty())
-            throw AppError(QStringLiteral("Aucun éditeur attendu n’est configuré pour les mises à jour."));
-        if (check.signer.trimmed() != expectedSigner) {
+        // Any valid signature is not enough: only the publisher's own certificate may start, known
+        // by its thumbprint (anyone a CA trusts can get a certificate in the publisher's name).
+        const QStringList pinned = pinnedThumbprints(m_env.expectedSignerSha256);
+        if (pinned.isEmpty())
             throw AppError(
-                QStringLiteral("Installateur signé par «\u00A0%1\u00A0» au lieu de «\u00A0%2\u00A0».")
-                    .arg(check.signer.trimmed(), expectedSigner));
+                QStringLiteral("Aucun certificat d’éditeur n’est configuré pour les mises à jour."));
+        if (!pinned.contains(check.signerSha256.toLower())) {
+            throw AppError(QStringLiteral("Installateur signé par «\u00A0%1\u00A0» : ce n’est pas le "
+                                          "certificat de «\u00A0%2\u00A0».")
+                               .arg(check.signer.trimmed(), m_env.expectedSigner.trimmed()));
         }
 
         closeDialog(dialog);

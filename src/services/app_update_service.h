@@ -46,11 +46,14 @@ public:
 
 /// What the service takes from the build and the platform; tests replace parts of it.
 struct AppUpdateEnvironment {
-    QString localVersion;      ///< the running application's version
-    QString localBuild;        ///< its build number as text (read as an integer, 0 when it is not one)
-    QString manifestOrigin;    ///< the fixed origin of the static manifest
-    QString expectedSigner;    ///< the subject name an installer's signature must carry
-    QString downloadDirectory; ///< where installers go; empty: the temporary directory
+    QString localVersion;   ///< the running application's version
+    QString localBuild;     ///< its build number as text (read as an integer, 0 when it is not one)
+    QString manifestOrigin; ///< the fixed origin of the static manifest
+    QString expectedSigner; ///< the publisher's name, for the refusal of anyone else's installer
+    /// SHA-256 thumbprints (hex, ":" and blanks ignored, several separated by ";") of the certificates
+    /// an installer may be signed with; empty: none is accepted.
+    QString expectedSignerSha256;
+    QString downloadDirectory;                        ///< where installers go; empty: the temporary directory
     std::chrono::milliseconds manifestTimeout{12000}; ///< of the static manifest's request
     std::chrono::milliseconds exitDelay{600};         ///< between starting the installer and leaving
     std::function<qint64()> clock;                    ///< milliseconds since the epoch

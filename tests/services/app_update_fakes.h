@@ -15,7 +15,12 @@ class FakeSignatureVerifier final : public CodeSignatureVerifier {
 public:
     bool valid = true;
     QString signer = QStringLiteral("Zentrovia");
+    QString sha256 = QString::fromLatin1(kPublisherSha256);
     QString error;
+
+    /// The thumbprint of the publisher's certificate that the tests pin.
+    static constexpr const char *kPublisherSha256 =
+        "3f1c5a0e9b7d2c4f6a8e1b3d5c7f9a0b2d4e6f8a1c3e5b7d9f0a2c4e6b8d0f1a";
 
     QStringList paths;        ///< every file checked
     QByteArray checkedBytes;  ///< the content of the last file checked, as it was then
@@ -29,6 +34,7 @@ public:
         CodeSignatureCheck check;
         check.valid = valid;
         check.signer = valid ? signer : QString();
+        check.signerSha256 = valid ? sha256 : QString();
         check.error = valid ? QString() : error;
         auto held = std::make_shared<int>(0);
         hold = held;

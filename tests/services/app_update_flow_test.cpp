@@ -64,6 +64,7 @@ protected:
         env.localBuild = QStringLiteral("1");
         env.manifestOrigin = site->origin();
         env.expectedSigner = QStringLiteral("Zentrovia");
+        env.expectedSignerSha256 = QString::fromLatin1(FakeSignatureVerifier::kPublisherSha256);
         env.downloadDirectory = tempDir.path();
         env.exitDelay = 20ms;
         env.clock = [this] { return nowMs; };
@@ -413,66 +414,107 @@ TEST_F(AppUpdateFlowTest, ProgressIsIndeterminateWithoutALength) {
     EXPECT_EQ(launcher.starts.size(), 1);
 }
 
-TEST_F(AppUpdateFlowTest, OnlyAValidSignatureOfTheExpectedSignerStarts) {
+TEST_F(AppUpdateFlowTest, OnlyAValidSignatureOfThePinnedCertificateStarts) {
     const QString nbsp(QChar(0x00A0));
     const QString failed = QStringLiteral("Mise à jour échouée : Exception: ");
+    const QString publisher = QString::fromLatin1(FakeSignatureVerifier::kPublisherSha256);
+    const QString other = QStringLiteral("0000000000000000000000000000000000000000000000000000000000000001");
+    const auto refusedFrom = [&](const QString &signer) {
+        return failed + QStringLiteral("Installateur signé par «") + nbsp + signer + nbsp +
+               QStringLiteral("» : ce n’est pas le certificat de «") + nbsp + QStringLiteral("Zentrovia") +
+               nbsp + QStringLiteral("».");
+    };
+    // The pinned thumbprint as a release engineer may copy it: upper case, with colons.
+    QString pinnedAsCopied;
+    for (qsizetype i = 0; i < publisher.size(); i += 2)
+        pinnedAsCopied += (i ? QStringLiteral(":") : QString()) + publisher.mid(i, 2).toUpper();
     const struct {
+        const char *name;
         bool valid;
         QString signer;
+        QString sha256;
         QString error;
-        QString expectedSigner;
+        QString pinned;
         bool launcherWorks;
         bool started;
         QString notification;
     } cases[] = {
-        {false,
+        {"not signed",
+         false,
+         {},
          {},
          QStringLiteral("L’installateur n’est pas signé."),
-         QStringLiteral("Zentrovia"),
+         publisher,
          true,
          false,
          failed + QStringLiteral("L’installateur n’est pas signé.")},
-        {false,
+        {"invalid signature",
+         false,
          {},
          {},
-         QStringLiteral("Zentrovia"),
+         {},
+         publisher,
          true,
          false,
          failed + QStringLiteral("Signature de l’installateur invalide.")},
-        // A valid signature of anyone else is refused too.
-        {true,
+        // A valid signature of anyone else is refused, also one in the publisher's name.
+        {"another publisher",
+         true,
          QStringLiteral("Autre Éditeur"),
+         other,
          {},
-         QStringLiteral("Zentrovia"),
+         publisher,
          true,
          false,
-         failed + QStringLiteral("Installateur signé par «") + nbsp + QStringLiteral("Autre Éditeur") + nbsp +
-             QStringLiteral("» au lieu de «") + nbsp + QStringLiteral("Zentrovia") + nbsp +
-             QStringLiteral("».")},
-        {true,
+         refusedFrom(QStringLiteral("Autre Éditeur"))},
+        {"the publisher's name on another certificate",
+         true,
          QStringLiteral("Zentrovia"),
+         other,
+         {},
+         publisher,
+         true,
+         false,
+         refusedFrom(QStringLiteral("Zentrovia"))},
+        {"nothing pinned",
+         true,
+         QStringLiteral("Zentrovia"),
+         publisher,
          {},
          QString(),
          true,
          false,
-         failed + QStringLiteral("Aucun éditeur attendu n’est configuré pour les mises à jour.")},
-        {true,
-         QStringLiteral("Zentrovia"),
+         failed + QStringLiteral("Aucun certificat d’éditeur n’est configuré pour les mises à jour.")},
+        // The thumbprint decides, whatever the certificate's name has become.
+        {"renamed certificate",
+         true,
+         QStringLiteral("Zentrovia SAS"),
+         publisher,
          {},
+         publisher,
+         false,
+         true,
+         failed + QStringLiteral("Impossible de lancer l’installateur.")},
+        {"pinned as copied, with a second pin",
+         true,
          QStringLiteral("Zentrovia"),
+         publisher,
+         {},
+         other + QStringLiteral(" ; ") + pinnedAsCopied,
          false,
          true,
          failed + QStringLiteral("Impossible de lancer l’installateur.")},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.notification.toStdString());
+        SCOPED_TRACE(c.name);
         notifications.clear();
         launcher.starts.clear();
         verifier.valid = c.valid;
         verifier.signer = c.signer;
+        verifier.sha256 = c.sha256;
         verifier.error = c.error;
         launcher.succeed = c.launcherWorks;
-        T::environment().expectedSigner = c.expectedSigner;
+        T::environment().expectedSignerSha256 = c.pinned;
         siteOffersDefault();
         runSync(service()->checkAndPrompt(context()));
         EXPECT_EQ(notifications, QStringList{c.notification});

@@ -36,6 +36,7 @@ protected:
         env.downloadDirectory = tempDir.path();
         env.exitDelay = 20ms;
         env.plainHttpInstallerOrigin = site->origin();
+        env.expectedSignerSha256 = QString::fromLatin1(FakeSignatureVerifier::kPublisherSha256);
         CodeSignatureVerifier::setInstanceForTesting(&verifier);
         ProcessLauncher::setInstanceForTesting(&launcher);
         ApplicationExit::setInstanceForTesting(&appExit);
