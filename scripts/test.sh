@@ -15,13 +15,27 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 
 scripts/setup.sh
+
+# The WordPress-facing tests run against a real WordPress, started once for this run while the
+# build runs and stopped (by pid) whatever happens.
+wp_dir="$(mktemp -d -u "${TMPDIR:-/tmp}/zvr-wordpress.XXXXXX")"
+tests/wordpress/wordpress.sh start "$wp_dir" >/dev/null &
+wp_start=$!
+trap 'wait "$wp_start" 2>/dev/null || true; tests/wordpress/wordpress.sh stop "$wp_dir"' EXIT
+trap 'exit 130' INT TERM
+
 cmake -S . -B "$build_dir" -G Ninja -DZVR_WERROR=ON "${extra[@]}"
 cmake --build "$build_dir" --parallel
+
+wait "$wp_start" || { echo "The real WordPress of the tests did not start." >&2; exit 1; }
+set -a
+. "$wp_dir/env"
+set +a
 
 export ZVR_BUILD_DIR="$PWD/$build_dir"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-exec dbus-run-session -- bash -c '
+dbus-run-session -- bash -c '
   set -euo pipefail
   export HOME=$(mktemp -d)
   export XDG_RUNTIME_DIR=$(mktemp -d); chmod 700 "$XDG_RUNTIME_DIR"

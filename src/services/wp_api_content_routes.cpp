@@ -61,6 +61,12 @@ QList<Article> articlesFromList(const QJsonValue &reply) {
     return articles;
 }
 
+std::optional<int> headerInt(const HttpReply &reply, const QByteArray &name) {
+    bool ok = false;
+    const int value = reply.header(name).trimmed().toInt(&ok);
+    return ok && value >= 0 ? std::optional<int>(value) : std::nullopt;
+}
+
 QJsonValue zeroWhenNull(const QJsonValue &value) {
     return value.isUndefined() || value.isNull() ? QJsonValue(0) : value;
 }
@@ -88,6 +94,11 @@ qint64 categoryId(const QJsonValue &id) {
 
 QCoro::Task<QList<Article>> WpApiService::fetchLatestArticles(int count, std::optional<qint64> categoryId,
                                                               int page) const {
+    co_return (co_await fetchLatestArticlesPage(count, categoryId, page)).articles;
+}
+
+QCoro::Task<WpApiService::ArticlePage>
+WpApiService::fetchLatestArticlesPage(int count, std::optional<qint64> categoryId, int page) const {
     FormFields query{
         {QStringLiteral("_embed"), QStringLiteral("1")},
         {QStringLiteral("per_page"), QString::number(count)},
@@ -96,8 +107,20 @@ QCoro::Task<QList<Article>> WpApiService::fetchLatestArticles(int count, std::op
     if (categoryId && *categoryId > 0)
         query.append({QStringLiteral("categories"), QString::number(*categoryId)});
     const QUrl uri = siteUri(kWpPath + QStringLiteral("/posts"), query);
-    const QJsonValue reply = co_await getJson(uri);
-    co_return articlesFromList(reply);
+    // getJson's request and judgement, with the paging headers kept and WordPress's answer to a
+    // page past the last (400 rest_post_invalid_page_number) read as the empty page it is.
+    co_await ensureCookiesLoaded();
+    HttpRequest request{"GET", uri, siteHeaders(), {}, HttpRequest::Redirects::SameOrigin};
+    const HttpReply reply = co_await send(std::move(request));
+    if (reply.status == 400 && restErrorCode(reply) == QLatin1String("rest_post_invalid_page_number"))
+        co_return ArticlePage{};
+    if (reply.status != 200)
+        throw getJsonFailure(reply);
+    ArticlePage result;
+    result.articles = articlesFromList(Json::decode(readBody(reply).toUtf8()));
+    result.total = headerInt(reply, "x-wp-total");
+    result.totalPages = headerInt(reply, "x-wp-totalpages");
+    co_return result;
 }
 
 QCoro::Task<Article> WpApiService::fetchArticleById(qint64 id, QString postType) const {
@@ -225,9 +248,22 @@ QCoro::Task<> WpApiService::submitComment(CommentSubmission comment) const {
     headers += siteHeaders();
     const QByteArray body = encodeForm(fields);
 
-    HttpRequest wordpress{"POST", siteUri(kWpPath + QStringLiteral("/comments")), headers, body,
-                          HttpRequest::Redirects::None};
-    const HttpReply first = co_await send(std::move(wordpress));
+    // WordPress treats a cookie session without its REST nonce as a guest; a nonce it refuses (the
+    // session's nonce has expired) is fetched anew once.
+    HttpReply first;
+    for (const bool refreshNonce : {false, true}) {
+        HeaderList withNonce = headers;
+        const std::optional<QByteArray> nonce = co_await restNonce(refreshNonce);
+        if (nonce)
+            withNonce.append({"x-wp-nonce", *nonce});
+        HttpRequest wordpress{"POST", siteUri(kWpPath + QStringLiteral("/comments")), withNonce, body,
+                              HttpRequest::Redirects::None};
+        first = co_await send(std::move(wordpress));
+        // Only a refusal of the nonce itself (an expired session nonce) is worth a second try.
+        if (!nonce || first.status != 403 ||
+            restErrorCode(first) != QLatin1String("rest_cookie_invalid_nonce"))
+            break;
+    }
     if (isSuccess(first.status))
         co_return;
 

@@ -55,6 +55,17 @@ struct BroughtCookies {
     }
 };
 
+/// The name=value pair of the WordPress test cookie that a reply sets, or nothing.
+std::optional<QByteArray> wordpressTestCookie(const HttpReply &reply) {
+    for (const QByteArray &line : reply.headerValues("set-cookie")) {
+        const QByteArray pair = line.split(';').first().trimmed();
+        if (pair.startsWith("wordpress_test_cookie=") &&
+            pair.size() > int(sizeof("wordpress_test_cookie=")) - 1)
+            return pair;
+    }
+    return std::nullopt;
+}
+
 bool isSameOrigin(const QUrl &a, const QUrl &b) {
     const auto defaultPort = [](const QUrl &url) {
         return url.scheme() == QLatin1String("https") ? 443 : 80;
@@ -87,6 +98,28 @@ QUrl WpApiService::mobileOauthStartUri() {
 // ---- password login ----------------------------------------------------------------------------
 
 QCoro::Task<bool> WpApiService::loginMember(QString username, QString password, bool remember) const {
+    // A failed attempt leaves the jar as it found it: WordPress may set working login cookies on a
+    // reply that the client judges a failure (a sign-in without its test cookie), and an "Échec" must
+    // not leave a session behind.
+    try {
+        co_await ensureCookiesLoaded();
+    } catch (const AppError &) {
+        // The routes that send the jar try the load again and report its failure.
+    }
+    const QList<std::pair<QString, QString>> before = cookieJar();
+    bool signedIn = false;
+    try {
+        signedIn = co_await loginOverRoutes(username, password, remember);
+    } catch (...) {
+        cookieJar() = before;
+        throw;
+    }
+    if (!signedIn)
+        cookieJar() = before;
+    co_return signedIn;
+}
+
+QCoro::Task<bool> WpApiService::loginOverRoutes(QString username, QString password, bool remember) {
     if (co_await loginViaMobileEndpoint(username, password, remember))
         co_return true;
 
@@ -111,12 +144,36 @@ QCoro::Task<bool> WpApiService::loginMember(QString username, QString password, 
 
 QCoro::Task<bool> WpApiService::siteConfirmsMember() {
     try {
-        const WpApiService api;
-        co_await api.fetchCurrentUser();
-        co_return true;
+        co_await ensureCookiesLoaded();
+        HttpRequest request{"GET", mobileMeUri(), siteHeaders(), {}, HttpRequest::Redirects::SameOrigin};
+        const HttpReply reply = co_await send(std::move(request));
+        // A site without the member route is plain WordPress: it knows its members itself.
+        if (reply.status == 404 && restErrorCode(reply) == QLatin1String("rest_no_route"))
+            co_return co_await coreConfirmsMember();
+        if (reply.status != 200)
+            co_return false;
+        const QJsonValue me = Json::decode(readBody(reply).toUtf8());
+        co_return me.toObject().value(QStringLiteral("user")).isObject();
     } catch (...) {
         co_return false;
     }
+}
+
+QCoro::Task<bool> WpApiService::coreConfirmsMember() {
+    const std::optional<QByteArray> nonce = co_await restNonce(true);
+    if (!nonce)
+        co_return false;
+    HeaderList headers = siteHeaders();
+    headers.append({"x-wp-nonce", *nonce});
+    HttpRequest request{"GET",
+                        siteUri(QStringLiteral("/wp-json/wp/v2/users/me")),
+                        headers,
+                        {},
+                        HttpRequest::Redirects::SameOrigin};
+    const HttpReply reply = co_await send(std::move(request));
+    if (reply.status != 200)
+        co_return false;
+    co_return jsonInt(Json::decode(readBody(reply).toUtf8()).toObject().value(QStringLiteral("id"))) > 0;
 }
 
 QCoro::Task<bool> WpApiService::loginViaMobileEndpoint(QString username, QString password, bool remember) {
@@ -189,8 +246,14 @@ QCoro::Task<bool> WpApiService::loginViaMemberForm(QString username, QString pas
 }
 
 QCoro::Task<bool> WpApiService::loginViaWpLogin(QString username, QString password, bool remember) {
+    // WordPress takes a sign-in only from a client that shows its test cookie, which the login page
+    // sets; without it, it answers with its "cookies are blocked" page (while setting login cookies).
+    HttpRequest probe{"GET", wpLoginUri(), siteHeaders(false), {}, HttpRequest::Redirects::None};
+    const HttpReply loginPage = co_await send(std::move(probe));
     HeaderList headers{{"content-type", kFormContentType}};
     headers += siteHeaders(false);
+    if (const std::optional<QByteArray> testCookie = wordpressTestCookie(loginPage))
+        headers.append({"cookie", *testCookie});
     const FormFields fields{
         {QStringLiteral("log"), username},
         {QStringLiteral("pwd"), password},
@@ -338,15 +401,39 @@ QCoro::Task<> WpApiService::logout() const {
     try {
         FormFields fields;
         fields.append({QStringLiteral("action"), QStringLiteral("zentrovia_member_logout")});
-        co_await postForm(adminPostUri(), std::move(fields));
+        const int status = co_await postForm(adminPostUri(), std::move(fields));
+        // Plain WordPress has no such form handler (400): its own logout ends the session there, so
+        // that copies of the cookies stop working too.
+        if ((status < 200 || status > 399) && hasWpSession())
+            co_await coreLogout();
     } catch (...) {
         // Signing out here does not depend on the site: the jar goes whatever it answered.
     }
     clearCookies();
+    forgetRestNonce();
     try {
         co_await persistCookies();
     } catch (...) {
     }
+}
+
+QCoro::Task<> WpApiService::coreLogout() {
+    // Without a valid nonce wp-login.php?action=logout answers a confirmation page (403) whose
+    // link carries one.
+    const QUrl confirm =
+        siteUri(QStringLiteral("/wp-login.php"), {{QStringLiteral("action"), QStringLiteral("logout")}});
+    HttpRequest ask{"GET", confirm, siteHeaders(), {}, HttpRequest::Redirects::None};
+    const HttpReply page = co_await send(std::move(ask));
+    static const QRegularExpression link(
+        QStringLiteral(R"(wp-login\.php\?action=logout&(?:amp;|#038;)?_wpnonce=([0-9A-Za-z]+))"));
+    const QRegularExpressionMatch match = link.match(readBody(page));
+    if (!match.hasMatch())
+        co_return;
+    const QUrl logoutUri =
+        siteUri(QStringLiteral("/wp-login.php"), {{QStringLiteral("action"), QStringLiteral("logout")},
+                                                  {QStringLiteral("_wpnonce"), match.captured(1)}});
+    HttpRequest end{"GET", logoutUri, siteHeaders(), {}, HttpRequest::Redirects::None};
+    co_await send(std::move(end));
 }
 
 // ---- test hooks --------------------------------------------------------------------------------

@@ -48,7 +48,21 @@ QCoro::Task<QJsonValue> WpApiService::getJson(QUrl uri) {
     const QString text = readBody(reply);
     if (reply.status == 200)
         co_return Json::decode(text.toUtf8());
-    throw AppError(jsonMessage(text).value_or(QStringLiteral("Erreur API WordPress: %1").arg(reply.status)));
+    throw getJsonFailure(reply);
+}
+
+QString WpApiService::restErrorCode(const HttpReply &reply) {
+    try {
+        const QJsonValue error = Json::decode(readBody(reply).toUtf8());
+        return Json::text(error.toObject().value(QStringLiteral("code")));
+    } catch (const AppError &) {
+        return {};
+    }
+}
+
+AppError WpApiService::getJsonFailure(const HttpReply &reply) {
+    return AppError(
+        jsonMessage(readBody(reply)).value_or(QStringLiteral("Erreur API WordPress: %1").arg(reply.status)));
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "models/uploaded_chat_image.h"
 #include "models/voice_peer_entry.h"
 #include "services/site_transport.h"
+#include "utils/app_error.h"
 #include "utils/json_utils.h"
 #include "utils/site_origin.h"
 
@@ -82,14 +83,23 @@ private:
     static QUrl wpLoginUri();
     static QUrl mobileOauthProvidersUri();
     static QUrl mobileOauthStartUri();
+    static QCoro::Task<bool> loginOverRoutes(QString username, QString password, bool remember);
     static QCoro::Task<bool> loginViaMobileEndpoint(QString username, QString password, bool remember);
     static QCoro::Task<bool> loginViaMemberForm(QString username, QString password, bool remember,
                                                 QString nonce);
     static QCoro::Task<bool> loginViaWpLogin(QString username, QString password, bool remember);
     /// The member login form's nonce in a page, or nothing.
     static std::optional<QString> extractLoginNonce(const QString &page);
-    /// Whether the site knows a signed-in member for the jar as it stands.
+    /// Whether the site knows a signed-in member for the jar as it stands: the site's member route,
+    /// or core WordPress (REST nonce, then wp/v2/users/me) when the site has no such route.
     static QCoro::Task<bool> siteConfirmsMember();
+    static QCoro::Task<bool> coreConfirmsMember();
+    /// Ends the session at core WordPress: its logout link, with the nonce of its confirmation page.
+    static QCoro::Task<> coreLogout();
+    /// The WordPress REST nonce of the session that the jar's login cookie carries, fetched once per
+    /// session (again with `refresh`); nothing without a login cookie or when the site gives none.
+    static QCoro::Task<std::optional<QByteArray>> restNonce(bool refresh = false);
+    static void forgetRestNonce();
 
 public:
     // ---- routes: member, profile, private messages and application --------------------------
@@ -353,9 +363,20 @@ public:
         double rating = 0;
     };
 
+    /// One page of posts with the site's totals. A page past the last is an empty page without
+    /// totals, so that a list keeps the totals it already has.
+    struct ArticlePage {
+        QList<Article> articles;
+        std::optional<int> total;      ///< X-WP-Total
+        std::optional<int> totalPages; ///< X-WP-TotalPages
+    };
+
     /// Latest posts, newest first; `categoryId` filters when above 0, a page below 1 asks for page 1.
     QCoro::Task<QList<Article>>
     fetchLatestArticles(int count, std::optional<qint64> categoryId = std::nullopt, int page = 1) const;
+    /// The same page of posts with the site's totals.
+    QCoro::Task<ArticlePage>
+    fetchLatestArticlesPage(int count, std::optional<qint64> categoryId = std::nullopt, int page = 1) const;
     /// One post, or one review when `postType` is "review".
     QCoro::Task<Article> fetchArticleById(qint64 id, QString postType) const;
     /// Latest editorial reviews (readers' own left out); falls back to the review category's posts
@@ -395,6 +416,10 @@ private:
     static QCoro::Task<int> postForm(QUrl uri, FormFields fields);
     static QCoro::Task<QJsonObject> deleteJson(QUrl uri);
     static QCoro::Task<QString> fetchHtml(QUrl uri);
+    /// The failure of `getJson` for a reply other than 200: the reply's `message`, else the status.
+    static AppError getJsonFailure(const HttpReply &reply);
+    /// The `code` of a WordPress REST error reply (rest_no_route…), or "".
+    static QString restErrorCode(const HttpReply &reply);
 
     /// The origin followed by a path and an optional query.
     static QUrl siteUri(const QString &path, const FormFields &query = {});

@@ -44,6 +44,7 @@ protected:
     void SetUp() override {
         SiteTest::SetUp();
         seedDemoAccounts(site->store<SiteAccounts>());
+        registerAuthRoutes(*site); // WordPress's REST nonce for the comments of members
         registerContentRoutes(*site);
     }
     void signIn(int userId) {
@@ -125,7 +126,7 @@ TEST_F(ContentRoutesTest, LatestArticlesReadTheEmbeddedPosts) {
     EXPECT_EQ(first.imageUrl, localMedia("/2026/03/silksong.jpg"));
     EXPECT_EQ(first.authorName, "Rédaction Zentrovia");
     EXPECT_EQ(first.categoryName, "Actualités");
-    EXPECT_EQ(first.commentCount, 3); // the spam comment is not counted
+    EXPECT_EQ(first.commentCount, 0); // WordPress's posts carry no comment count
     EXPECT_FALSE(articles[2].imageUrl.has_value());
 
     EXPECT_EQ(idsOf(runSync(api.fetchLatestArticles(2, 1, 2))),
@@ -357,9 +358,12 @@ TEST_F(ContentRoutesTest, CommentFormFieldsInOrder) {
         SCOPED_TRACE(c.name);
         site->clearRequests();
         runSync(api.submitComment(c.comment));
-        // A signed-in member is accepted by WordPress itself: no second request.
-        ASSERT_EQ(site->requests().size(), 1);
-        const SiteRequest r = site->requests().first();
+        // A signed-in member is accepted by WordPress itself, with the session's REST nonce (fetched
+        // once): no second route.
+        ASSERT_EQ(site->requestsTo(kWp + "/comments").size(), 1);
+        EXPECT_TRUE(site->requestsTo(kMobile + "/comments").isEmpty());
+        const SiteRequest r = site->requestsTo(kWp + "/comments").first();
+        EXPECT_FALSE(r.header("x-wp-nonce").isEmpty());
         EXPECT_EQ(r.method, "POST");
         EXPECT_EQ(r.path, kWp + "/comments");
         EXPECT_EQ(pairs(r.form), c.form);

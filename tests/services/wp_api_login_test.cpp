@@ -180,7 +180,11 @@ TEST_F(LoginTest, WordPressLoginPageWhenNoPageHasANonce) {
     site->script("GET", kMemberArea, pageWithoutNonce());
     EXPECT_TRUE(login(QStringLiteral("motdepasse"), true));
 
-    const SiteRequest post = site->requestsTo(kWpLogin).value(0);
+    // The login page first, for WordPress's test cookie; then the form, with that cookie alone.
+    ASSERT_EQ(count(kWpLogin), 2);
+    EXPECT_EQ(site->requestsTo(kWpLogin).value(0).method, "GET");
+    const SiteRequest post = site->requestsTo(kWpLogin).value(1);
+    EXPECT_EQ(post.method, "POST");
     const QList<std::pair<QString, QString>> expected{
         {"log", "camille"},
         {"pwd", "motdepasse"},
@@ -190,7 +194,7 @@ TEST_F(LoginTest, WordPressLoginPageWhenNoPageHasANonce) {
         {"testcookie", "1"},
     };
     EXPECT_EQ(post.form, expected);
-    EXPECT_TRUE(post.header("cookie").isEmpty());
+    EXPECT_EQ(post.header("cookie"), "wordpress_test_cookie=WP%20Cookie%20check");
     EXPECT_EQ(count("/wp-admin/profile.php"), 0); // its redirect is not followed
     EXPECT_EQ(count(kMobile + "/me"), 1);
     EXPECT_EQ(count(kAdminPost), 0);
@@ -231,7 +235,7 @@ TEST_F(LoginTest, WrongPasswordFailsOnEveryRoute) {
             }
             EXPECT_FALSE(login(QStringLiteral("mauvais"), true));
             EXPECT_FALSE(store.entries.contains(kStoreKey));
-            EXPECT_EQ(count(kWpLogin), route == Route::WordPress ? 1 : 0);
+            EXPECT_EQ(count(kWpLogin), route == Route::WordPress ? 2 : 0); // the page, then the form
         }
     }
 }

@@ -45,6 +45,50 @@ SiteHeaders clearedLoginCookies() {
     };
 }
 
+const QByteArray kTestCookie = "wordpress_test_cookie=WP%20Cookie%20check; path=/";
+
+QByteArray wpLoginPage(const QString &error) {
+    const QString notice =
+        error.isEmpty() ? QString() : QStringLiteral("<div id=\"login_error\">%1</div>\n").arg(error);
+    return page(QStringLiteral("Se connecter"),
+                notice + QStringLiteral("<form name=\"loginform\" id=\"loginform\" action=\"/wp-login.php\" "
+                                        "method=\"post\"></form>"));
+}
+
+// The login cookies of wp-login.php: WordPress sets no test cookie among them (the page did).
+SiteHeaders wpLoginCookies(SiteAccounts &accounts, int userId) {
+    SiteHeaders headers = accounts.loginCookieHeaders(userId);
+    headers.removeIf([](const auto &header) { return header.second.startsWith("wordpress_test_cookie="); });
+    return headers;
+}
+
+// wp-login.php?action=logout: with the session's logout nonce it ends the session and clears the
+// cookies; without it, it asks for a confirmation whose link carries the nonce.
+SiteReply wpLogout(StandInSite &site, const SiteRequest &request) {
+    SiteAccounts &accounts = site.store<SiteAccounts>();
+    const QString nonce = QStringLiteral("lo") + accounts.restNonceFor(request).left(8);
+    if (accounts.userIdFor(request) == 0 || request.queryValue(QStringLiteral("_wpnonce")) != nonce) {
+        const QString link = site.origin() + QStringLiteral("/wp-login.php?action=logout&amp;_wpnonce=") +
+                             (accounts.userIdFor(request) ? nonce : QStringLiteral("0000000000"));
+        SiteReply reply = SiteReply::html(
+            page(QStringLiteral("Un problème est survenu"),
+                 QStringLiteral(
+                     "<p>Vous tentez de vous déconnecter de Zentrovia</p><p>Voulez-vous vraiment vous "
+                     "<a href=\"%1\">déconnecter</a> ?</p>")
+                     .arg(link)),
+            403);
+        reply.withHeader("Set-Cookie", kTestCookie);
+        return reply;
+    }
+    accounts.closeSession(request);
+    SiteReply reply = SiteReply::empty(302);
+    reply.withHeader("Set-Cookie", kTestCookie);
+    for (const auto &[name, value] : clearedLoginCookies())
+        reply.withHeader(name, value);
+    reply.withHeader("Location", site.origin().toUtf8() + "/wp-login.php?loggedout=true");
+    return reply;
+}
+
 const SiteUser *checkCredentials(SiteAccounts &accounts, const QString &login, const QString &password) {
     const SiteUser *user = accounts.byLogin(login.trimmed());
     return user && user->password == password ? user : nullptr;
@@ -142,24 +186,71 @@ void registerAuthRoutes(StandInSite &site) {
         return reply;
     });
 
-    // ---- route 3: the WordPress login page
+    // ---- route 3: the WordPress login page, as WordPress answers it. Every reply sets the test
+    // cookie; a sign-in whose request lacks it gets the "cookies are blocked" page, yet the login
+    // cookies are set all the same.
+    site.route("GET", QStringLiteral("/wp-login.php"), [s](const SiteRequest &request) {
+        if (request.queryValue(QStringLiteral("action")) == QLatin1String("logout"))
+            return wpLogout(*s, request);
+        SiteReply reply = SiteReply::html(wpLoginPage(QString()));
+        reply.withHeader("Set-Cookie", kTestCookie);
+        return reply;
+    });
     site.route("POST", QStringLiteral("/wp-login.php"), [s](const SiteRequest &request) {
         SiteAccounts &accounts = s->store<SiteAccounts>();
         const SiteUser *user = checkCredentials(accounts, request.formValue(QStringLiteral("log")),
                                                 request.formValue(QStringLiteral("pwd")));
-        if (!user) {
-            SiteReply reply = SiteReply::html(page(
-                QStringLiteral("Se connecter"),
-                QStringLiteral("<div id=\"login_error\"><strong>Erreur :</strong> le mot de passe saisi est "
-                               "incorrect.</div>\n<form name=\"loginform\" method=\"post\"></form>")));
-            reply.withHeader("Set-Cookie", "wordpress_test_cookie=WP%20Cookie%20check; path=/; secure");
+        const bool testCookie = !request.cookies().value(QStringLiteral("wordpress_test_cookie")).isEmpty();
+        if (!user || !testCookie) {
+            SiteReply reply = SiteReply::html(wpLoginPage(
+                !testCookie
+                    ? QStringLiteral("<strong>Erreur :</strong> les cookies sont bloqués ou ne sont pas "
+                                     "pris en charge par votre navigateur.")
+                    : QStringLiteral("<strong>Erreur :</strong> le mot de passe saisi est incorrect.")));
+            reply.withHeader("Set-Cookie", kTestCookie);
+            if (user) {
+                for (const auto &[name, value] : wpLoginCookies(accounts, user->id))
+                    reply.withHeader(name, value);
+            }
             return reply;
         }
         SiteReply reply = SiteReply::empty(302);
-        reply.withHeader("Location", request.formValue(QStringLiteral("redirect_to")).toUtf8());
-        for (const auto &[name, value] : accounts.loginCookieHeaders(user->id))
+        reply.withHeader("Set-Cookie", kTestCookie);
+        for (const auto &[name, value] : wpLoginCookies(accounts, user->id))
             reply.withHeader(name, value);
+        reply.withHeader("Location", request.formValue(QStringLiteral("redirect_to")).toUtf8());
         return reply;
+    });
+
+    // ---- WordPress's REST nonce and its member
+    site.route("GET", QStringLiteral("/wp-admin/admin-ajax.php"), [s](const SiteRequest &request) {
+        if (request.queryValue(QStringLiteral("action")) != QLatin1String("rest-nonce"))
+            return SiteReply::text("0", "text/html; charset=UTF-8", 400);
+        const QString nonce = s->store<SiteAccounts>().restNonceFor(request);
+        if (nonce.isEmpty())
+            return SiteReply::text("0", "text/html; charset=UTF-8", 400);
+        return SiteReply::text(nonce.toUtf8(), "text/html; charset=UTF-8");
+    });
+    site.route("GET", QStringLiteral("/wp-json/wp/v2/users/me"), [s](const SiteRequest &request) {
+        const SiteAccounts &accounts = s->store<SiteAccounts>();
+        int userId = 0;
+        switch (accounts.restAuth(request, &userId)) {
+        case SiteAccounts::RestAuth::BadNonce:
+            return restBadNonceReply();
+        case SiteAccounts::RestAuth::Guest:
+            return SiteReply::wpError(401, QStringLiteral("rest_not_logged_in"),
+                                      QStringLiteral("Vous n’êtes actuellement pas connecté."));
+        case SiteAccounts::RestAuth::Member:
+            break;
+        }
+        const SiteUser *user = accounts.byId(userId);
+        return SiteReply::json(
+            QJsonObject{{"id", user->id},
+                        {"name", user->displayName},
+                        {"url", ""},
+                        {"description", user->bio},
+                        {"link", s->origin() + QStringLiteral("/author/") + user->login + "/"},
+                        {"slug", user->login}});
     });
     site.route("GET", QStringLiteral("/wp-admin/profile.php"), [s](const SiteRequest &request) {
         const SiteUser *member = s->store<SiteAccounts>().byId(s->store<SiteAccounts>().userIdFor(request));

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimeZone>
 #include <algorithm>
 #include <cmath>
 
@@ -110,8 +111,22 @@ struct ContentState {
     }
 };
 
+// The site keeps Paris time: WordPress gives `date` in it and `date_gmt` in UTC.
+const QTimeZone &siteZone() {
+    static const QTimeZone zone("Europe/Paris");
+    return zone;
+}
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+
 QString siteDate(const QDateTime &when) {
-    return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    return when.toTimeZone(siteZone()).toString(kDateFormat);
+}
+
+QString gmtDate(const QString &siteLocal) {
+    QDateTime when = QDateTime::fromString(siteLocal, kDateFormat);
+    when.setTimeZone(siteZone());
+    return when.toUTC().toString(kDateFormat);
 }
 
 QJsonObject meta(std::initializer_list<std::pair<QString, QJsonValue>> members) {
@@ -145,7 +160,7 @@ void seed(ContentState &s) {
          QStringLiteral("silksong-date-de-sortie"),
          {},
          QStringLiteral("Hollow Knight&nbsp;: Silksong a enfin une date de sortie"),
-         QStringLiteral("<p>Team Cherry lève le voile sur l&rsquo;attente la plus longue du jeu indé.</p>\n"),
+         QStringLiteral("<p>Team Cherry lève le voile sur l&#8217;attente la plus longue du jeu indé.</p>\n"),
          QStringLiteral("<p>Après des années de silence, <strong>Team Cherry</strong> annonce la date.</p>\n"
                         "<p>Hornet explorera Pharloom sur PC et consoles.</p>"),
          3,
@@ -222,7 +237,7 @@ void seed(ContentState &s) {
          QStringLiteral("test-elden-ring-nightreign"),
          {},
          QStringLiteral("Test &#8211; Elden Ring Nightreign"),
-         QStringLiteral("<p>Un rogue-lite exigeant qui réinvente l&rsquo;Entre-terre.</p>"),
+         QStringLiteral("<p>Un rogue-lite exigeant qui réinvente l&#8217;Entre-terre.</p>"),
          QStringLiteral("<h2>Gameplay</h2><p>Des expéditions de trois jours en coopération.</p>"
                         "<h2>Technique</h2><p>Solide sur PS5.</p>"),
          1,
@@ -291,7 +306,7 @@ void seed(ContentState &s) {
                            html, QStringLiteral("approved")});
     };
     comment(301, 101, 0, 1, QStringLiteral("Camille Laurent"), 300,
-            QStringLiteral("<p>Enfin&nbsp;! J&rsquo;ai hâte.</p>"));
+            QStringLiteral("<p>Enfin&nbsp;! J&#8217;ai hâte.</p>"));
     comment(302, 101, 301, 2, QStringLiteral("Lucas Moreau"), 240,
             QStringLiteral("<p>Pareil, ça fait des années…</p>"));
     comment(303, 101, 0, 0, QStringLiteral("Invité"), 120, QStringLiteral("<p>Et sur PS4&nbsp;?</p>"));
@@ -425,7 +440,7 @@ QJsonObject postJson(const ContentState &s, const Post &p, bool embed) {
     QJsonObject json{
         {"id", p.id},
         {"date", p.date},
-        {"date_gmt", p.date},
+        {"date_gmt", gmtDate(p.date)},
         {"slug", p.slug},
         {"status", "publish"},
         {"type", p.type},
@@ -440,8 +455,10 @@ QJsonObject postJson(const ContentState &s, const Post &p, bool embed) {
         {"tags", QJsonArray()},
         {"meta",
          p.meta.isEmpty() ? QJsonValue(QJsonArray()) : QJsonValue(p.meta)}, // WordPress sends [] for no meta
-        {"comment_count", approvedCount(s, p.id)},
     };
+    // WordPress itself sends no comment count; the site's review type adds one.
+    if (p.type == QLatin1String("review"))
+        json.insert("comment_count", approvedCount(s, p.id));
     if (!embed)
         return json;
     QJsonObject embedded{{"author", QJsonArray{authorJson(s, p.author)}}};
@@ -493,7 +510,7 @@ SiteReply postList(StandInSite &site, const SiteRequest &r, const QString &type)
         matching.append(&p);
     }
     const int total = static_cast<int>(matching.size());
-    const int pages = std::max(1, (total + perPage - 1) / perPage);
+    const int pages = (total + perPage - 1) / perPage;
     if (page > pages && total > 0)
         return SiteReply::wpError(
             400, QStringLiteral("rest_post_invalid_page_number"),
@@ -518,7 +535,7 @@ QJsonObject commentJson(const Comment &c) {
         {"author_name", c.authorName},
         {"author_url", ""},
         {"date", c.date},
-        {"date_gmt", c.date},
+        {"date_gmt", gmtDate(c.date)},
         {"content", QJsonObject{{"rendered", c.content}}},
         {"link", kSiteLink + QStringLiteral("/?p=%1#comment-%2").arg(c.post).arg(c.id)},
         {"status", c.status},
@@ -532,7 +549,14 @@ QJsonObject commentJson(const Comment &c) {
 SiteReply createComment(StandInSite &site, const SiteRequest &r, bool guestsAllowed) {
     ContentState &s = state(site);
     const SiteAccounts &accounts = site.store<SiteAccounts>();
-    const int userId = accounts.userIdFor(r);
+    // WordPress's own route knows the member only through the REST nonce; the site's route reads
+    // the login cookie itself.
+    int userId = 0;
+    if (guestsAllowed) {
+        userId = accounts.userIdFor(r);
+    } else if (accounts.restAuth(r, &userId) == SiteAccounts::RestAuth::BadNonce) {
+        return restBadNonceReply();
+    }
     if (userId == 0 && !guestsAllowed)
         return SiteReply::wpError(401, QStringLiteral("rest_comment_login_required"),
                                   QStringLiteral("Désolé, vous devez être connecté pour commenter."));

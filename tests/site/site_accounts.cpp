@@ -29,6 +29,7 @@ QString SiteAccounts::openSession(int userId) {
 void SiteAccounts::closeSession(const SiteRequest &request) {
     const auto cookies = request.cookies();
     sessions.remove(cookies.value(kLoginCookie));
+    restNonces.remove(cookies.value(kLoginCookie));
 }
 
 int SiteAccounts::userIdFor(const SiteRequest &request) const {
@@ -43,6 +44,34 @@ SiteHeaders SiteAccounts::loginCookieHeaders(int userId) {
         {"Set-Cookie", "wordpress_sec_zvrstandin=" + token.toUtf8() + "; path=/wp-admin; secure; HttpOnly"},
         {"Set-Cookie", kLoginCookie.toUtf8() + "=" + token.toUtf8() + "; path=/; secure; HttpOnly"},
     };
+}
+
+QString SiteAccounts::restNonceFor(const SiteRequest &request) {
+    const QString session = request.cookies().value(kLoginCookie);
+    if (!sessions.contains(session))
+        return {};
+    QString &nonce = restNonces[session];
+    if (nonce.isEmpty())
+        nonce = QUuid::createUuid().toString(QUuid::Id128).left(10);
+    return nonce;
+}
+
+SiteAccounts::RestAuth SiteAccounts::restAuth(const SiteRequest &request, int *userId) const {
+    const QByteArray nonce = request.header("x-wp-nonce");
+    if (nonce.isEmpty())
+        return RestAuth::Guest;
+    const QString session = request.cookies().value(kLoginCookie);
+    const int member = sessions.value(session, 0);
+    if (member == 0 || restNonces.value(session) != QString::fromUtf8(nonce))
+        return RestAuth::BadNonce;
+    if (userId)
+        *userId = member;
+    return RestAuth::Member;
+}
+
+SiteReply restBadNonceReply() {
+    return SiteReply::wpError(403, QStringLiteral("rest_cookie_invalid_nonce"),
+                              QStringLiteral("La vérification du cookie a échoué"));
 }
 
 void seedDemoAccounts(SiteAccounts &accounts) {

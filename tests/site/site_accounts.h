@@ -36,6 +36,15 @@ struct SiteAccounts {
     int userIdFor(const SiteRequest &request) const;
     /// The Set-Cookie lines WordPress sends at sign-in.
     SiteHeaders loginCookieHeaders(int userId);
+
+    // WordPress's REST cookie check: a request with login cookies runs as the member only with the
+    // session's nonce in X-WP-Nonce; without one it runs as a guest, with a wrong one it is refused.
+    QHash<QString, QString> restNonces; ///< login cookie value → nonce
+    /// The nonce of a request's session, made on first use; "" without a session.
+    QString restNonceFor(const SiteRequest &request);
+    enum class RestAuth { Guest, Member, BadNonce };
+    /// How WordPress's REST API sees a request; `userId` is set for a member.
+    RestAuth restAuth(const SiteRequest &request, int *userId = nullptr) const;
 };
 
 /// Registers a route for signed-in members only: a request without a member's login cookie gets
@@ -58,6 +67,9 @@ void memberRoute(StandInSite &site, const QByteArray &method, const QString &pat
                        return SiteReply(handler(request, qint64(member->id)));
                });
 }
+
+/// WordPress's refusal of a wrong X-WP-Nonce.
+SiteReply restBadNonceReply();
 
 /// Seeds the two demo members: camille / motdepasse (id 1) and lucas / motdepasse (id 2).
 void seedDemoAccounts(SiteAccounts &accounts);

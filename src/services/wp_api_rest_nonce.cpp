@@ -1,0 +1,64 @@
+#include "services/wp_api_service.h"
+
+#include <QRegularExpression>
+
+// WordPress runs a REST request that carries login cookies as a guest unless it also carries the
+// session's nonce in X-WP-Nonce. The nonce belongs to one session: it is kept with the login cookie
+// it was fetched for and fetched again once that cookie changes.
+
+namespace {
+
+struct RestNonce {
+    QString loginCookie; ///< the login cookie's value the nonce was fetched for
+    QByteArray nonce;
+};
+
+std::optional<RestNonce> &cachedNonce() {
+    static std::optional<RestNonce> nonce;
+    return nonce;
+}
+
+std::optional<QString> loginCookieValue(const QList<std::pair<QString, QString>> &jar) {
+    for (const auto &[name, value] : jar) {
+        if (name == QLatin1String("wordpress_logged_in") ||
+            name.startsWith(QLatin1String("wordpress_logged_in_")))
+            return value;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void WpApiService::forgetRestNonce() {
+    cachedNonce().reset();
+}
+
+QCoro::Task<std::optional<QByteArray>> WpApiService::restNonce(bool refresh) {
+    const std::optional<QString> session = loginCookieValue(cookieJar());
+    if (!session) {
+        forgetRestNonce();
+        co_return std::nullopt;
+    }
+    if (!refresh && cachedNonce() && cachedNonce()->loginCookie == *session) {
+        // A copy: QCoro's promise moves from what co_return names, and the cache must keep its nonce.
+        QByteArray nonce = cachedNonce()->nonce;
+        co_return nonce;
+    }
+    forgetRestNonce();
+
+    // Answers the bare nonce to a signed-in member, "0" with a 400 to a guest.
+    HttpRequest request{"GET",
+                        siteUri(QStringLiteral("/wp-admin/admin-ajax.php"),
+                                {{QStringLiteral("action"), QStringLiteral("rest-nonce")}}),
+                        siteHeaders(),
+                        {},
+                        HttpRequest::Redirects::None};
+    const HttpReply reply = co_await send(std::move(request));
+    static const QRegularExpression shape(QStringLiteral("^[0-9A-Za-z]{1,64}$"));
+    const QByteArray nonce = reply.body.trimmed();
+    if (reply.status != 200 || nonce == "0" || !shape.match(QString::fromLatin1(nonce)).hasMatch())
+        co_return std::nullopt;
+    // The jar may have changed while the request ran; the nonce is for the cookie it was sent with.
+    cachedNonce() = RestNonce{*session, nonce};
+    co_return nonce;
+}
