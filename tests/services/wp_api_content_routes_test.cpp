@@ -372,6 +372,37 @@ TEST_F(ContentRoutesTest, CommentFormFieldsInOrder) {
     }
 }
 
+TEST_F(ContentRoutesTest, RefusedNonceIsFetchedAgainOnce) {
+    signIn(1);
+    runSync(api.submitComment({101, "Premier", 0, std::nullopt, std::nullopt}));
+    // The session's nonce expires at the site.
+    SiteAccounts &accounts = site->store<SiteAccounts>();
+    for (QString &nonce : accounts.restNonces)
+        nonce = QStringLiteral("renouvele1");
+    site->clearRequests();
+    runSync(api.submitComment({101, "Second", 0, std::nullopt, std::nullopt}));
+    const QList<SiteRequest> posts = site->requestsTo(kWp + "/comments");
+    ASSERT_EQ(posts.size(), 2);
+    EXPECT_NE(posts[0].header("x-wp-nonce"), "renouvele1");
+    EXPECT_EQ(posts[1].header("x-wp-nonce"), "renouvele1");
+    EXPECT_EQ(site->requestsTo("/wp-admin/admin-ajax.php").size(), 1);
+    EXPECT_TRUE(site->requestsTo(kMobile + "/comments").isEmpty());
+}
+
+TEST_F(ContentRoutesTest, PagePastTheLastIsEmpty) {
+    const WpApiService::ArticlePage first = runSync(api.fetchLatestArticlesPage(4));
+    EXPECT_EQ(first.articles.size(), 4);
+    EXPECT_EQ(first.total, 6);
+    EXPECT_EQ(first.totalPages, 2);
+    const WpApiService::ArticlePage past = runSync(api.fetchLatestArticlesPage(4, std::nullopt, 3));
+    EXPECT_TRUE(past.articles.isEmpty());
+    EXPECT_FALSE(past.total.has_value());
+    // Other refusals stay failures.
+    site->scriptOnce("GET", kWp + "/posts",
+                     SiteReply::wpError(400, "rest_invalid_param", "Paramètre(s) non valide(s) : per_page"));
+    EXPECT_APP_ERROR(runSync(api.fetchLatestArticlesPage(500)), "Paramètre(s) non valide(s) : per_page");
+}
+
 TEST_F(ContentRoutesTest, GuestCommentGoesThroughTheSiteRoute) {
     runSync(api.submitComment({101, "Et sur Switch ?", 0, QString("Zoé"), QString("zoe@example.fr")}));
     const auto first = site->requestsTo(kWp + "/comments");

@@ -210,6 +210,36 @@ TEST_F(LoginTest, WordPressCookiesWithoutAMemberAreNoSignIn) {
         SiteReply::empty(302).withHeader("Set-Cookie", SiteAccounts::kLoginCookie.toUtf8() + "=forged"));
     EXPECT_FALSE(login(QStringLiteral("motdepasse"), true));
     EXPECT_EQ(store.writes, 0);
+    EXPECT_TRUE(T::jar().isEmpty()); // the forged cookie went with the failed attempt
+}
+
+// A plain WordPress: no member route, no member form; WordPress's own REST API confirms the member
+// with the session's nonce.
+TEST_F(LoginTest, WordPressLoginConfirmedByCoreWordPress) {
+    site->script("POST", kLoginRoute, noRoute());
+    site->script("GET", "/", pageWithoutNonce());
+    site->script("GET", kMemberArea, pageWithoutNonce());
+    site->script("GET", kMobile + "/me", noRoute());
+    EXPECT_TRUE(login());
+    const QList<SiteRequest> nonce = site->requestsTo("/wp-admin/admin-ajax.php");
+    ASSERT_EQ(nonce.size(), 1);
+    EXPECT_EQ(nonce.first().queryValue("action"), "rest-nonce");
+    const QList<SiteRequest> me = site->requestsTo("/wp-json/wp/v2/users/me");
+    ASSERT_EQ(me.size(), 1);
+    EXPECT_EQ(me.first().header("x-wp-nonce"), site->store<SiteAccounts>().restNonceFor(me.first()).toUtf8());
+    EXPECT_TRUE(WpApiService::hasWpSession());
+}
+
+TEST_F(LoginTest, CookiesWithoutAConfirmedMemberAreRemoved) {
+    site->script("POST", kLoginRoute, noRoute());
+    site->script("GET", "/", pageWithoutNonce());
+    site->script("GET", kMemberArea, pageWithoutNonce());
+    site->script("GET", kMobile + "/me", noRoute());
+    site->script("GET", "/wp-admin/admin-ajax.php", SiteReply::text("0", "text/html; charset=UTF-8", 400));
+    T::setCookie("zv_consent", "oui");
+    EXPECT_FALSE(login());
+    EXPECT_EQ(T::jar(), (QList<std::pair<QString, QString>>{{"zv_consent", "oui"}}));
+    EXPECT_TRUE(site->requestsTo("/wp-json/wp/v2/users/me").isEmpty());
 }
 
 // A wrong password fails on each route, also when the jar already holds cookies from before
@@ -233,8 +263,11 @@ TEST_F(LoginTest, WrongPasswordFailsOnEveryRoute) {
                 site->script("GET", "/", pageWithoutNonce());
                 site->script("GET", kMemberArea, pageWithoutNonce());
             }
+            const auto before = T::jar();
             EXPECT_FALSE(login(QStringLiteral("mauvais"), true));
             EXPECT_FALSE(store.entries.contains(kStoreKey));
+            // What the failed routes set (zv_visit, a test cookie) is gone; what was there stays.
+            EXPECT_EQ(T::jar(), before);
             EXPECT_EQ(count(kWpLogin), route == Route::WordPress ? 2 : 0); // the page, then the form
         }
     }
@@ -364,7 +397,27 @@ TEST_F(LoginTest, LogoutEmptiesAndForgetsTheJar) {
     const SiteRequest request = site->requestsTo(kAdminPost).value(0);
     EXPECT_EQ(request.form, (QList<std::pair<QString, QString>>{{"action", "zentrovia_member_logout"}}));
     EXPECT_TRUE(request.cookies().contains(SiteAccounts::kLoginCookie));
+    EXPECT_TRUE(site->requestsTo(kWpLogin).isEmpty()); // the site's handler did it
     // The site closed the session too.
+    for (const auto &[name, value] : cookies)
+        T::setCookie(name, value);
+    EXPECT_FALSE(siteKnowsJar());
+}
+
+// Plain WordPress has no form handler for the site's logout (400): WordPress's own logout, with the
+// nonce of its confirmation page, ends the session.
+TEST_F(LoginTest, LogoutThroughCoreWordPressWhenTheFormHandlerRefuses) {
+    ASSERT_TRUE(login(QStringLiteral("motdepasse"), true));
+    const auto cookies = T::jar();
+    site->script("POST", kAdminPost, SiteReply::html("", 400));
+    runSync(api.logout());
+    EXPECT_TRUE(T::jar().isEmpty());
+    EXPECT_FALSE(store.entries.contains(kStoreKey));
+    const QList<SiteRequest> logout = site->requestsTo(kWpLogin);
+    ASSERT_EQ(logout.size(), 2);
+    EXPECT_EQ(logout[0].queryValue("action"), "logout");
+    EXPECT_TRUE(logout[0].queryValue("_wpnonce").isEmpty());
+    EXPECT_FALSE(logout[1].queryValue("_wpnonce").isEmpty());
     for (const auto &[name, value] : cookies)
         T::setCookie(name, value);
     EXPECT_FALSE(siteKnowsJar());
