@@ -8,3 +8,8 @@
 /// The summary of a news post or review of the stand-in site ({id, title, url, image_url}) that the
 /// community feed shows for a shared article; nothing for an unknown id.
 std::optional<QJsonObject> contentArticleSummary(StandInSite &site, int postId);
+
+/// Replaces the stand-in's posts, categories, comments and members with the fixtures that
+/// tests/wordpress/ seeds a real WordPress with, under the identifiers that WordPress gave them
+/// (`seeded`, as tests/wordpress/seed.php writes it).
+void seedContentFromFixtures(StandInSite &site, const QJsonObject &fixtures, const QJsonObject &seeded);

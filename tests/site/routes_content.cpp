@@ -2,6 +2,7 @@
 #include "services/site_route_prefixes.h"
 #include "site_accounts.h"
 #include "site_routes.h"
+#include "wordpress_render.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -24,6 +25,7 @@ struct Author {
     int id;
     QString name;
     QString avatar;
+    QString slug; ///< empty: made from the name
 };
 
 struct Category {
@@ -44,6 +46,7 @@ struct Post {
     QString image; ///< empty: no featured media
     QList<int> categories;
     QJsonObject meta;
+    int mediaId = 0; ///< 0: the post's id + 1000
 };
 
 struct Comment {
@@ -412,6 +415,14 @@ QJsonObject rendered(const QString &html) {
     return QJsonObject{{"rendered", html}, {"protected", false}};
 }
 
+QString authorSlug(const Author &a) {
+    return a.slug.isEmpty() ? a.name.toLower().replace(' ', '-') : a.slug;
+}
+
+int mediaId(const Post &p) {
+    return p.mediaId > 0 ? p.mediaId : p.id + 1000;
+}
+
 QJsonObject authorJson(const ContentState &s, int id) {
     for (const Author &a : s.authors) {
         if (a.id == id) {
@@ -419,7 +430,8 @@ QJsonObject authorJson(const ContentState &s, int id) {
                 {"id", a.id},
                 {"name", a.name},
                 {"url", ""},
-                {"slug", a.name.toLower().replace(' ', '-')},
+                {"link", kSiteLink + QStringLiteral("/author/") + authorSlug(a) + QLatin1Char('/')},
+                {"slug", authorSlug(a)},
                 {"avatar_urls", QJsonObject{{"24", a.avatar}, {"48", a.avatar}, {"96", a.avatar}}}};
         }
     }
@@ -449,7 +461,7 @@ QJsonObject postJson(const ContentState &s, const Post &p, bool embed) {
         {"content", rendered(p.content)},
         {"excerpt", rendered(p.excerpt)},
         {"author", p.author},
-        {"featured_media", p.image.isEmpty() ? 0 : p.id + 1000},
+        {"featured_media", p.image.isEmpty() ? 0 : mediaId(p)},
         {"comment_status", "open"},
         {"categories", categories},
         {"tags", QJsonArray()},
@@ -463,7 +475,7 @@ QJsonObject postJson(const ContentState &s, const Post &p, bool embed) {
         return json;
     QJsonObject embedded{{"author", QJsonArray{authorJson(s, p.author)}}};
     if (!p.image.isEmpty()) {
-        embedded.insert("wp:featuredmedia", QJsonArray{QJsonObject{{"id", p.id + 1000},
+        embedded.insert("wp:featuredmedia", QJsonArray{QJsonObject{{"id", mediaId(p)},
                                                                    {"media_type", "image"},
                                                                    {"mime_type", "image/jpeg"},
                                                                    {"source_url", p.image}}});
@@ -483,6 +495,13 @@ QJsonObject postJson(const ContentState &s, const Post &p, bool embed) {
     embedded.insert("wp:term", QJsonArray{terms, QJsonArray()});
     json.insert("_embedded", embedded);
     return json;
+}
+
+// WordPress's collection routes give their totals in headers.
+SiteReply withTotals(SiteReply reply, int total, int perPage) {
+    reply.withHeader("X-WP-Total", QByteArray::number(total));
+    reply.withHeader("X-WP-TotalPages", QByteArray::number((total + perPage - 1) / perPage));
+    return reply;
 }
 
 // The collection routes of WordPress: newest first, paged, with the total in headers.
@@ -519,12 +538,11 @@ SiteReply postList(StandInSite &site, const SiteRequest &r, const QString &type)
     QJsonArray list;
     for (qsizetype i = qsizetype(page - 1) * perPage; i < matching.size() && list.size() < perPage; ++i)
         list.append(postJson(s, *matching[i], embed));
-    return SiteReply::json(list)
-        .withHeader("X-WP-Total", QByteArray::number(total))
-        .withHeader("X-WP-TotalPages", QByteArray::number(pages));
+    return withTotals(SiteReply::json(list), total, perPage);
 }
 
-QJsonObject commentJson(const Comment &c) {
+QJsonObject commentJson(const ContentState &s, const Comment &c) {
+    const Post *post = s.post(c.post);
     const QString avatar =
         kUploads + QStringLiteral("/avatars/commentaire-%1.png?s=").arg(c.author * 7919 + c.id);
     return QJsonObject{
@@ -537,7 +555,8 @@ QJsonObject commentJson(const Comment &c) {
         {"date", c.date},
         {"date_gmt", gmtDate(c.date)},
         {"content", QJsonObject{{"rendered", c.content}}},
-        {"link", kSiteLink + QStringLiteral("/?p=%1#comment-%2").arg(c.post).arg(c.id)},
+        {"link", kSiteLink + QLatin1Char('/') + (post ? post->slug : QString()) +
+                     QStringLiteral("/#comment-%1").arg(c.id)},
         {"status", c.status},
         {"type", "comment"},
         {"author_avatar_urls",
@@ -596,8 +615,8 @@ SiteReply createComment(StandInSite &site, const SiteRequest &r, bool guestsAllo
     }
     s.comments.append(c);
     if (guestsAllowed)
-        return SiteReply::json(QJsonObject{{"success", true}, {"comment", commentJson(c)}}, 201);
-    return SiteReply::json(commentJson(c), 201);
+        return SiteReply::json(QJsonObject{{"success", true}, {"comment", commentJson(s, c)}}, 201);
+    return SiteReply::json(commentJson(s, c), 201);
 }
 
 double readerAverage(const ContentState &s, int gameId, int *count) {
@@ -684,6 +703,77 @@ std::optional<QJsonObject> contentArticleSummary(StandInSite &site, int postId) 
                        {"image_url", p->image}};
 }
 
+void seedContentFromFixtures(StandInSite &site, const QJsonObject &fixtures, const QJsonObject &seeded) {
+    ContentState &s = site.store<ContentState>();
+    s = ContentState{};
+    s.seeded = true;
+    auto idOf = [&](const char *kind, const QString &name) {
+        return seeded.value(QLatin1String(kind)).toObject().value(name).toInt();
+    };
+    const QString sourceDate = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    auto date = [&](const QJsonValue &value) {
+        return QDateTime::fromString(value.toString(), sourceDate).toString(kDateFormat);
+    };
+
+    SiteAccounts &accounts = site.store<SiteAccounts>();
+    accounts.users.clear();
+    for (const QJsonValue &value : fixtures.value("members").toArray()) {
+        const QJsonObject member = value.toObject();
+        const QString login = member.value("login").toString();
+        const QString name = member.value("display_name").toString();
+        accounts.users.append({idOf("members", login), login, member.value("password").toString(), name,
+                               member.value("email").toString(), QString(), QString()});
+        s.authors.append({idOf("members", login), name, QString(), login});
+    }
+    for (const QJsonValue &value : fixtures.value("categories").toArray()) {
+        const QJsonObject category = value.toObject();
+        const QString slug = category.value("slug").toString();
+        s.categories.append({idOf("categories", slug), category.value("name").toString(), slug});
+    }
+    const QJsonObject media = seeded.value("media").toObject();
+    for (const QJsonValue &value : fixtures.value("posts").toArray()) {
+        const QJsonObject source = value.toObject();
+        Post p;
+        p.slug = source.value("slug").toString();
+        p.id = idOf("posts", p.slug);
+        p.date = date(source.value("date"));
+        p.title = WordPressRender::title(source.value("title").toString());
+        p.content = WordPressRender::content(source.value("content").toString());
+        p.excerpt =
+            WordPressRender::excerpt(source.value("excerpt").toString(), source.value("content").toString());
+        p.author = idOf("members", source.value("author").toString());
+        if (media.contains(p.slug)) {
+            p.image = media.value(p.slug).toObject().value("source_url").toString();
+            p.mediaId = media.value(p.slug).toObject().value("id").toInt();
+        }
+        for (const QJsonValue &slug : source.value("categories").toArray())
+            p.categories.append(idOf("categories", slug.toString()));
+        s.posts.append(std::move(p));
+    }
+    for (const QJsonValue &value : fixtures.value("comments").toArray()) {
+        const QJsonObject source = value.toObject();
+        Comment c;
+        c.id = idOf("comments", source.value("key").toString());
+        c.post = idOf("posts", source.value("post").toString());
+        c.parent = source.contains("parent") ? idOf("comments", source.value("parent").toString()) : 0;
+        if (const SiteUser *member = accounts.byLogin(source.value("member").toString())) {
+            c.author = member->id;
+            c.authorName = member->displayName;
+            c.authorEmail = member->email;
+        } else {
+            c.authorName = source.value("guest").toObject().value("name").toString();
+            c.authorEmail = source.value("guest").toObject().value("email").toString();
+        }
+        c.date = date(source.value("date"));
+        c.content = WordPressRender::comment(source.value("content").toString());
+        c.status = source.value("status").toString(QStringLiteral("approved")) == QLatin1String("approved")
+                       ? QStringLiteral("approved")
+                       : QStringLiteral("hold");
+        s.comments.append(c);
+    }
+    s.nextCommentId = 1000;
+}
+
 void registerContentRoutes(StandInSite &site) {
     state(site);
     StandInSite *self = &site;
@@ -705,6 +795,7 @@ void registerContentRoutes(StandInSite &site) {
 
     site.route("GET", kWp + QStringLiteral("/categories"), [self](const SiteRequest &r) {
         const ContentState &s = state(*self);
+        const int perPage = std::clamp(intQuery(r, QStringLiteral("per_page"), 10), 1, 100);
         const bool hideEmpty = r.queryValue(QStringLiteral("hide_empty")) == QLatin1String("1") ||
                                r.queryValue(QStringLiteral("hide_empty")) == QLatin1String("true");
         QJsonArray list;
@@ -723,7 +814,7 @@ void registerContentRoutes(StandInSite &site) {
                             {"taxonomy", "category"},
                             {"parent", 0}});
         }
-        return SiteReply::json(list);
+        return withTotals(SiteReply::json(list), static_cast<int>(list.size()), perPage);
     });
 
     site.route("GET", kWp + QStringLiteral("/comments"), [self](const SiteRequest &r) {
@@ -747,9 +838,9 @@ void registerContentRoutes(StandInSite &site) {
         for (const Comment &c : matching) {
             if (list.size() == perPage)
                 break;
-            list.append(commentJson(c));
+            list.append(commentJson(s, c));
         }
-        return SiteReply::json(list);
+        return withTotals(SiteReply::json(list), static_cast<int>(matching.size()), perPage);
     });
     site.route("POST", kWp + QStringLiteral("/comments"),
                [self](const SiteRequest &r) { return createComment(*self, r, false); });

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// What WordPress's output filters make of post and comment source, for the kind of text the stand-in
+// is seeded with (block-editor paragraphs, apostrophes, ampersands, dashes, ellipses). A comparison
+// test holds these against a real WordPress.
+namespace WordPressRender {
+
+/// wptexturize and convert_chars: apostrophes and quotes as numeric entities, a bare "&" as "&amp;".
+QString texturize(const QString &text);
+/// `title.rendered` of a post.
+QString title(const QString &source);
+/// `content.rendered` of a post written in the block editor: the block delimiters dropped.
+QString content(const QString &source);
+/// `excerpt.rendered`: the written excerpt, or the first 55 words of the content followed by
+/// " [&hellip;]" when it has more.
+QString excerpt(const QString &source, const QString &contentSource);
+/// `content.rendered` of a comment: one paragraph.
+QString comment(const QString &source);
+
+} // namespace WordPressRender

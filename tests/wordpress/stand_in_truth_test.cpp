@@ -1,0 +1,307 @@
+// The stand-in site against the run's real WordPress: both seeded from fixtures.json under the same
+// identifiers, both sent the same requests of WordPress's own routes; what the stand-in answers must
+// be what WordPress answers (status, paging headers, the cookies that count, and every JSON member
+// the stand-in sends, with its value).
+
+#include "content_catalog.h"
+#include "site_accounts.h"
+#include "site_routes.h"
+#include "support/real_wordpress.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+namespace {
+
+// Members whose values differ by nature: the message (WordPress here has no French language pack)
+// and the avatars (gravatar hashes of the e-mail addresses).
+const QStringList kUncompared{QStringLiteral("message"), QStringLiteral("avatar_urls"),
+                              QStringLiteral("author_avatar_urls")};
+
+class StandInTruthTest : public RealWordPressTest {
+protected:
+    void SetUp() override {
+        RealWordPressTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        site = std::make_unique<StandInSite>();
+        registerAllRoutes(*site);
+        seedContentFromFixtures(*site, wp.fixtures, wp.seeded);
+        ASSERT_TRUE(site->listen());
+    }
+
+    /// Both sites' origins (and the stand-in's link and media hosts) made one.
+    QString normalised(QString text) const {
+        for (const QString &origin : {wp.origin, site->origin(), QStringLiteral("https://zentrovia.local"),
+                                      QStringLiteral("http://zentrovia.local")})
+            text.replace(origin, QStringLiteral("ORIGIN"));
+        return text;
+    }
+    QJsonValue normalisedJson(const QJsonValue &value) const {
+        if (value.isString())
+            return normalised(value.toString());
+        if (value.isArray()) {
+            QJsonArray out;
+            for (const QJsonValue &v : value.toArray())
+                out.append(normalisedJson(v));
+            return out;
+        }
+        if (value.isObject()) {
+            QJsonObject out;
+            const QJsonObject in = value.toObject();
+            for (auto it = in.begin(); it != in.end(); ++it)
+                out.insert(it.key(), normalisedJson(it.value()));
+            return out;
+        }
+        return value;
+    }
+    QJsonValue decode(const RawReply &reply) const {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(reply.body, &error);
+        if (error.error != QJsonParseError::NoError)
+            return QJsonValue(QString::fromUtf8(reply.body));
+        return normalisedJson(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()));
+    }
+
+    struct Exchange {
+        RawReply real;
+        RawReply standIn;
+    };
+    /// One request sent to both; `path` is the request target, `cookies` the cookie header for each.
+    Exchange both(const QByteArray &method, const QString &path, const QByteArray &body = {},
+                  const QList<std::pair<QByteArray, QByteArray>> &realHeaders = {},
+                  const QList<std::pair<QByteArray, QByteArray>> &standInHeaders = {}) {
+        QList<std::pair<QByteArray, QByteArray>> form;
+        if (!body.isEmpty())
+            form.append(std::pair<QByteArray, QByteArray>(
+                "content-type", "application/x-www-form-urlencoded; charset=utf-8"));
+        return {rawRequest(method, wp.origin + path, form + realHeaders, body),
+                rawRequest(method, site->origin() + path, form + standInHeaders, body)};
+    }
+
+    /// Every member the stand-in sends is in WordPress's reply with the same value; lists have the
+    /// same length, element by element.
+    void expectSubset(const QJsonValue &standIn, const QJsonValue &real, const QString &where) {
+        if (standIn.isObject()) {
+            ASSERT_TRUE(real.isObject()) << where.toStdString() << " is not an object at WordPress";
+            const QJsonObject s = standIn.toObject();
+            const QJsonObject r = real.toObject();
+            for (auto it = s.begin(); it != s.end(); ++it) {
+                if (kUncompared.contains(it.key()))
+                    continue;
+                const QString at = where + QLatin1Char('.') + it.key();
+                EXPECT_TRUE(r.contains(it.key())) << at.toStdString() << " is not sent by WordPress";
+                if (r.contains(it.key()))
+                    expectSubset(it.value(), r.value(it.key()), at);
+            }
+        } else if (standIn.isArray()) {
+            ASSERT_TRUE(real.isArray()) << where.toStdString() << " is not a list at WordPress";
+            const QJsonArray s = standIn.toArray();
+            const QJsonArray r = real.toArray();
+            ASSERT_EQ(s.size(), r.size()) << where.toStdString();
+            for (qsizetype i = 0; i < s.size(); ++i)
+                expectSubset(s[i], r[i], where + QStringLiteral("[%1]").arg(i));
+        } else {
+            EXPECT_EQ(standIn, real)
+                << where.toStdString() << ": stand-in "
+                << QJsonDocument(QJsonArray{standIn}).toJson(QJsonDocument::Compact).toStdString()
+                << ", WordPress "
+                << QJsonDocument(QJsonArray{real}).toJson(QJsonDocument::Compact).toStdString();
+        }
+    }
+
+    /// Same status, same paging headers, and the stand-in's JSON within WordPress's.
+    void expectSameJson(const QString &path) {
+        SCOPED_TRACE(path.toStdString());
+        const Exchange e = both("GET", path);
+        EXPECT_EQ(e.standIn.status, e.real.status);
+        for (const QByteArray &header : {QByteArray("x-wp-total"), QByteArray("x-wp-totalpages")})
+            EXPECT_EQ(e.standIn.header(header), e.real.header(header)) << header.toStdString();
+        expectSubset(decode(e.standIn), decode(e.real), QStringLiteral("reply"));
+    }
+
+    QString code(const RawReply &reply) const { return decode(reply).toObject().value("code").toString(); }
+
+    /// The login cookie of a wp-login.php reply with a set value, or "".
+    static QByteArray loginCookie(const RawReply &reply) {
+        for (const QByteArray &line : reply.headerValues("set-cookie")) {
+            const QByteArray pair = line.split(';').first();
+            if (pair.startsWith("wordpress_logged_in_") && !pair.endsWith("=") && !pair.endsWith("=%20"))
+                return pair;
+        }
+        return {};
+    }
+    static bool setsTestCookie(const RawReply &reply) {
+        const QList<QByteArray> lines = reply.headerValues("set-cookie");
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const QByteArray &line) { return line.startsWith("wordpress_test_cookie="); });
+    }
+
+    std::unique_ptr<StandInSite> site;
+};
+
+TEST_F(StandInTruthTest, PostsPagesAndPastTheLast) {
+    // The client's own queries.
+    for (int page = 1; page <= 3; ++page)
+        expectSameJson(QStringLiteral("/wp-json/wp/v2/posts?_embed=1&per_page=2&page=%1").arg(page));
+    expectSameJson(QStringLiteral("/wp-json/wp/v2/posts?_embed=1&per_page=100&page=1"));
+    expectSameJson(QStringLiteral("/wp-json/wp/v2/posts?_embed=1&per_page=1&page=1&categories=%1")
+                       .arg(wp.categoryId("retro")));
+    const Exchange past = both("GET", QStringLiteral("/wp-json/wp/v2/posts?_embed=1&per_page=2&page=4"));
+    EXPECT_EQ(past.real.status, 400);
+    EXPECT_EQ(past.standIn.status, 400);
+    EXPECT_EQ(code(past.standIn), code(past.real));
+    EXPECT_EQ(code(past.real), "rest_post_invalid_page_number");
+    // An empty category has no page past the end: an empty list.
+    expectSameJson(QStringLiteral("/wp-json/wp/v2/posts?_embed=1&per_page=2&page=2&categories=%1")
+                       .arg(wp.categoryId("bons-plans")));
+}
+
+TEST_F(StandInTruthTest, OnePostCategoriesAndComments) {
+    expectSameJson(
+        QStringLiteral("/wp-json/wp/v2/posts/%1?_embed=1").arg(wp.postId("silksong-date-de-sortie")));
+    expectSameJson(QStringLiteral("/wp-json/wp/v2/posts/%1?_embed=1").arg(wp.postId("switch-2-bilan")));
+    expectSameJson(QStringLiteral("/wp-json/wp/v2/posts/999999?_embed=1"));
+    expectSameJson(QStringLiteral("/wp-json/wp/v2/categories?per_page=100&hide_empty=1"));
+    expectSameJson(
+        QStringLiteral("/wp-json/wp/v2/comments?post=%1&per_page=100&orderby=date&order=asc&status=approve")
+            .arg(wp.postId("silksong-date-de-sortie")));
+}
+
+TEST_F(StandInTruthTest, WordPressEntitiesDatesAndNoCommentCount) {
+    // The facts the client relies on, said outright on the real one (the stand-in is held to it above).
+    const Exchange e = both("GET", QStringLiteral("/wp-json/wp/v2/posts?per_page=100"));
+    for (const RawReply *reply : {&e.real, &e.standIn}) {
+        const QJsonArray posts = decode(*reply).toArray();
+        ASSERT_EQ(posts.size(), 5);
+        for (const QJsonValue &post : posts) {
+            EXPECT_FALSE(post.toObject().contains("comment_count"));
+            EXPECT_NE(post["date"], post["date_gmt"]); // Paris time and UTC
+        }
+        const QString text = QString::fromUtf8(reply->body);
+        EXPECT_TRUE(text.contains("l&#8217;attente")) << "numeric entities";
+        EXPECT_TRUE(text.contains(" [&hellip;]")) << "a written-out excerpt";
+        EXPECT_FALSE(text.contains("&rsquo;"));
+    }
+}
+
+TEST_F(StandInTruthTest, LoginPageTestCookieAndPasswords) {
+    const QByteArray form = "log=camille&pwd=motdepasse&rememberme=forever&wp-submit=Log+In&redirect_to=" +
+                            QUrl::toPercentEncoding(QStringLiteral("/wp-admin/profile.php")) +
+                            "&testcookie=1";
+    const Exchange page = both("GET", QStringLiteral("/wp-login.php"));
+    EXPECT_EQ(page.standIn.status, page.real.status);
+    EXPECT_TRUE(setsTestCookie(page.real));
+    EXPECT_TRUE(setsTestCookie(page.standIn));
+
+    // Without the test cookie: 200, the login cookies all the same.
+    const Exchange blocked = both("POST", QStringLiteral("/wp-login.php"), form);
+    EXPECT_EQ(blocked.real.status, 200);
+    EXPECT_EQ(blocked.standIn.status, 200);
+    EXPECT_FALSE(loginCookie(blocked.real).isEmpty());
+    EXPECT_FALSE(loginCookie(blocked.standIn).isEmpty());
+
+    const QList<std::pair<QByteArray, QByteArray>> test{
+        {"cookie", "wordpress_test_cookie=WP%20Cookie%20check"}};
+    const Exchange right = both("POST", QStringLiteral("/wp-login.php"), form, test, test);
+    EXPECT_EQ(right.real.status, 302);
+    EXPECT_EQ(right.standIn.status, 302);
+    EXPECT_EQ(normalised(QString::fromUtf8(right.standIn.header("location"))),
+              normalised(QString::fromUtf8(right.real.header("location"))));
+    EXPECT_FALSE(loginCookie(right.real).isEmpty());
+    EXPECT_FALSE(loginCookie(right.standIn).isEmpty());
+
+    QByteArray wrongForm = form;
+    wrongForm.replace("pwd=motdepasse", "pwd=mauvais");
+    const Exchange wrong = both("POST", QStringLiteral("/wp-login.php"), wrongForm, test, test);
+    EXPECT_EQ(wrong.real.status, 200);
+    EXPECT_EQ(wrong.standIn.status, 200);
+    EXPECT_TRUE(loginCookie(wrong.real).isEmpty());
+    EXPECT_TRUE(loginCookie(wrong.standIn).isEmpty());
+}
+
+TEST_F(StandInTruthTest, RestNonceMemberWritesAndLogout) {
+    // A session on each site.
+    const QByteArray form = "log=lucas&pwd=motdepasse&rememberme=forever&testcookie=1";
+    const QList<std::pair<QByteArray, QByteArray>> test{
+        {"cookie", "wordpress_test_cookie=WP%20Cookie%20check"}};
+    const Exchange login = both("POST", QStringLiteral("/wp-login.php"), form, test, test);
+    const QList<std::pair<QByteArray, QByteArray>> real{{"cookie", loginCookie(login.real)}};
+    const QList<std::pair<QByteArray, QByteArray>> standIn{{"cookie", loginCookie(login.standIn)}};
+    ASSERT_FALSE(real.first().second.isEmpty());
+    ASSERT_FALSE(standIn.first().second.isEmpty());
+
+    const QString nonceRoute = QStringLiteral("/wp-admin/admin-ajax.php?action=rest-nonce");
+    const Exchange guestNonce = both("GET", nonceRoute);
+    EXPECT_EQ(guestNonce.real.status, 400);
+    EXPECT_EQ(guestNonce.standIn.status, 400);
+    EXPECT_EQ(guestNonce.standIn.body.trimmed(), guestNonce.real.body.trimmed());
+    const Exchange nonce = both("GET", nonceRoute, {}, real, standIn);
+    EXPECT_EQ(nonce.real.status, 200);
+    EXPECT_EQ(nonce.standIn.status, 200);
+    const QRegularExpression shape(QStringLiteral("^[0-9a-f]{10}$"));
+    EXPECT_TRUE(shape.match(QString::fromLatin1(nonce.real.body.trimmed())).hasMatch());
+    EXPECT_TRUE(shape.match(QString::fromLatin1(nonce.standIn.body.trimmed())).hasMatch());
+
+    // Login cookies without the nonce are a guest; a wrong nonce is refused; the right one is the member.
+    const auto withNonce = [](QList<std::pair<QByteArray, QByteArray>> headers, const QByteArray &value) {
+        headers.append({"x-wp-nonce", value});
+        return headers;
+    };
+    const QString me = QStringLiteral("/wp-json/wp/v2/users/me");
+    for (const auto &[label, realHeaders, standInHeaders] :
+         {std::tuple{"no nonce", real, standIn},
+          std::tuple{"wrong nonce", withNonce(real, "0123456789"), withNonce(standIn, "0123456789")},
+          std::tuple{"nonce", withNonce(real, nonce.real.body.trimmed()),
+                     withNonce(standIn, nonce.standIn.body.trimmed())}}) {
+        SCOPED_TRACE(label);
+        const Exchange e = both("GET", me, {}, realHeaders, standInHeaders);
+        EXPECT_EQ(e.standIn.status, e.real.status);
+        EXPECT_EQ(code(e.standIn), code(e.real));
+        if (e.real.status == 200) {
+            EXPECT_EQ(decode(e.standIn)["id"], decode(e.real)["id"]);
+        }
+    }
+    const QByteArray comment =
+        "post=" + QByteArray::number(wp.postId("festival-jeu-video-lyon")) + "&content=Salut";
+    for (const auto &[label, realHeaders, standInHeaders] :
+         {std::tuple{"member without nonce", real, standIn},
+          std::tuple{"guest", QList<std::pair<QByteArray, QByteArray>>{},
+                     QList<std::pair<QByteArray, QByteArray>>{}},
+          std::tuple{"wrong nonce", withNonce(real, "0123456789"), withNonce(standIn, "0123456789")}}) {
+        SCOPED_TRACE(label);
+        const Exchange e =
+            both("POST", QStringLiteral("/wp-json/wp/v2/comments"), comment, realHeaders, standInHeaders);
+        EXPECT_EQ(e.standIn.status, e.real.status);
+        EXPECT_EQ(code(e.standIn), code(e.real));
+    }
+
+    // The site's logout form handler is its plugin's (which the stand-in plays too), not
+    // WordPress's; WordPress's own logout needs its nonce, which its confirmation page links to.
+    const RawReply adminPost =
+        rawRequest("POST", wp.origin + "/wp-admin/admin-post.php",
+                   real + QList<std::pair<QByteArray, QByteArray>>{{"content-type",
+                                                                    "application/x-www-form-urlencoded"}},
+                   "action=zentrovia_member_logout");
+    EXPECT_EQ(adminPost.status, 400);
+    const Exchange confirm = both("GET", QStringLiteral("/wp-login.php?action=logout"), {}, real, standIn);
+    EXPECT_EQ(confirm.real.status, 403);
+    EXPECT_EQ(confirm.standIn.status, 403);
+    const QRegularExpression link(QStringLiteral(R"(wp-login\.php\?action=logout&amp;_wpnonce=([0-9a-z]+))"));
+    const QString realNonce = link.match(QString::fromUtf8(confirm.real.body)).captured(1);
+    const QString standInNonce = link.match(QString::fromUtf8(confirm.standIn.body)).captured(1);
+    ASSERT_FALSE(realNonce.isEmpty());
+    ASSERT_FALSE(standInNonce.isEmpty());
+    const RawReply realOut =
+        rawRequest("GET", wp.origin + "/wp-login.php?action=logout&_wpnonce=" + realNonce, real);
+    const RawReply standInOut =
+        rawRequest("GET", site->origin() + "/wp-login.php?action=logout&_wpnonce=" + standInNonce, standIn);
+    EXPECT_EQ(realOut.status, 302);
+    EXPECT_EQ(standInOut.status, 302);
+    const Exchange after = both("GET", nonceRoute, {}, real, standIn);
+    EXPECT_EQ(after.real.status, 400);
+    EXPECT_EQ(after.standIn.status, 400);
+}
+
+} // namespace
