@@ -8,6 +8,8 @@ require_once '/usr/share/wordpress/wp-load.php';
 require_once ABSPATH . 'wp-admin/includes/upgrade.php';
 
 $fixtures = json_decode(file_get_contents(__DIR__ . '/fixtures.json'), true);
+// No mail leaves a test site (the install would notify its administrator).
+add_filter('pre_wp_mail', '__return_false');
 $result = wp_install('Zentrovia', 'admin', 'admin@example.fr', false, '', wp_generate_password(24));
 if (is_wp_error($result)) {
     zvr_fail('wp_install: ' . $result->get_error_message());

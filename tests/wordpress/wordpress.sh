@@ -23,23 +23,30 @@ if [ "$(id -u)" -eq 0 ]; then
   run_as=(setpriv --reuid=www-data --regid=www-data --clear-groups --)
 fi
 
-# Ends one process by the pid in a file: TERM, then KILL after 10 s.
-stop_pid_file() {
-  local file="$1" pid
-  [ -s "$file" ] || return 0
-  pid="$(cat "$file")"
-  kill -TERM "$pid" 2>/dev/null || return 0
+# Ends the processes named by pid files: TERM to all at once, then KILL what still runs after 10 s.
+stop_pid_files() {
+  local pids=() file pid
+  for file in "$@"; do
+    [ -s "$file" ] && pids+=("$(cat "$file")")
+  done
+  [ ${#pids[@]} -gt 0 ] || return 0
+  kill -TERM "${pids[@]}" 2>/dev/null || true
   for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || return 0
+    local alive=0
+    for pid in "${pids[@]}"; do
+      kill -0 "$pid" 2>/dev/null && alive=1
+    done
+    [ $alive -eq 1 ] || return 0
     sleep 0.1
   done
-  kill -KILL "$pid" 2>/dev/null || true
+  for pid in "${pids[@]}"; do
+    kill -KILL "$pid" 2>/dev/null || true
+  done
 }
 
 stop() {
   [ -d "$dir" ] || return 0
-  stop_pid_file "$dir/apache2.pid"
-  stop_pid_file "$dir/mariadb.pid"
+  stop_pid_files "$dir/apache2.pid" "$dir/mariadb.pid"
   if [ -s "$dir/config-name" ]; then
     rm -f "/etc/wordpress/config-$(cat "$dir/config-name").php"
   fi
