@@ -81,7 +81,7 @@ socket="$dir/run/mariadb.sock"
   --skip-test-db --skip-name-resolve >"$dir/mariadb-install.log" 2>&1
 "${run_as[@]}" mariadbd --no-defaults --datadir="$dir/db" --socket="$socket" --pid-file="$dir/mariadb.pid" \
   --skip-networking --skip-grant-tables --log-error="$dir/mariadb.log" --innodb-buffer-pool-size=32M \
-  --innodb-log-file-size=16M --innodb-flush-log-at-trx-commit=0 --innodb-doublewrite=0 --skip-log-bin \
+  --innodb-log-file-size=16M --innodb-flush-log-at-trx-commit=0 --innodb-doublewrite=0 --innodb-fast-shutdown=2 --skip-log-bin \
   --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci >/dev/null 2>&1 &
 for _ in $(seq 300); do
   [ -S "$socket" ] && mariadb --no-defaults --socket="$socket" -uroot -e 'SELECT 1' >/dev/null 2>&1 && break
