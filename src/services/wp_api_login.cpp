@@ -166,7 +166,7 @@ QCoro::Task<bool> WpApiService::coreConfirmsMember() {
     HeaderList headers = siteHeaders();
     headers.append({"x-wp-nonce", *nonce});
     HttpRequest request{"GET",
-                        siteUri(QStringLiteral("/wp-json/wp/v2/users/me")),
+                        siteUri(SiteRoutePrefix::kWp + QStringLiteral("/users/me")),
                         headers,
                         {},
                         HttpRequest::Redirects::SameOrigin};

@@ -231,7 +231,7 @@ void registerAuthRoutes(StandInSite &site) {
             return SiteReply::text("0", "text/html; charset=UTF-8", 400);
         return SiteReply::text(nonce.toUtf8(), "text/html; charset=UTF-8");
     });
-    site.route("GET", QStringLiteral("/wp-json/wp/v2/users/me"), [s](const SiteRequest &request) {
+    site.route("GET", SiteRoutePrefix::kWp + QStringLiteral("/users/me"), [s](const SiteRequest &request) {
         const SiteAccounts &accounts = s->store<SiteAccounts>();
         int userId = 0;
         switch (accounts.restAuth(request, &userId)) {
