@@ -98,9 +98,9 @@ QUrl WpApiService::mobileOauthStartUri() {
 // ---- password login ----------------------------------------------------------------------------
 
 QCoro::Task<bool> WpApiService::loginMember(QString username, QString password, bool remember) const {
-    // A failed attempt leaves the jar as it found it: WordPress may set working login cookies on a
-    // reply that the client judges a failure (a sign-in without its test cookie), and an "Échec" must
-    // not leave a session behind.
+    // A failed attempt takes back what it did to the jar: WordPress may set working login cookies on
+    // a reply that the client judges a failure (a sign-in without its test cookie), and an "Échec"
+    // must not leave a session behind.
     try {
         co_await ensureCookiesLoaded();
     } catch (const AppError &) {
@@ -111,12 +111,25 @@ QCoro::Task<bool> WpApiService::loginMember(QString username, QString password, 
     try {
         signedIn = co_await loginOverRoutes(username, password, remember);
     } catch (...) {
-        cookieJar() = before;
+        undoFailedAttempt(before);
         throw;
     }
     if (!signedIn)
-        cookieJar() = before;
+        undoFailedAttempt(before);
     co_return signedIn;
+}
+
+void WpApiService::undoFailedAttempt(const QList<std::pair<QString, QString>> &before) {
+    // The cookies the attempt added go and the values it replaced come back; a cookie that the site
+    // cleared meanwhile stays cleared.
+    QList<std::pair<QString, QString>> kept;
+    for (const auto &[name, value] : cookieJar()) {
+        const auto old =
+            std::find_if(before.begin(), before.end(), [&](const auto &e) { return e.first == name; });
+        if (old != before.end())
+            kept.append(*old);
+    }
+    cookieJar() = std::move(kept);
 }
 
 QCoro::Task<bool> WpApiService::loginOverRoutes(QString username, QString password, bool remember) {

@@ -84,6 +84,8 @@ private:
     static QUrl mobileOauthProvidersUri();
     static QUrl mobileOauthStartUri();
     static QCoro::Task<bool> loginOverRoutes(QString username, QString password, bool remember);
+    /// Takes back what a failed sign-in did to the jar, `before` being the jar as the attempt found it.
+    static void undoFailedAttempt(const QList<std::pair<QString, QString>> &before);
     static QCoro::Task<bool> loginViaMobileEndpoint(QString username, QString password, bool remember);
     static QCoro::Task<bool> loginViaMemberForm(QString username, QString password, bool remember,
                                                 QString nonce);

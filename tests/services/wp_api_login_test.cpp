@@ -237,8 +237,11 @@ TEST_F(LoginTest, CookiesWithoutAConfirmedMemberAreRemoved) {
     site->script("GET", kMobile + "/me", noRoute());
     site->script("GET", "/wp-admin/admin-ajax.php", SiteReply::text("0", "text/html; charset=UTF-8", 400));
     T::setCookie("zv_consent", "oui");
+    T::setCookie(SiteAccounts::kLoginCookie, "1%7Cancienne");
     EXPECT_FALSE(login());
-    EXPECT_EQ(T::jar(), (QList<std::pair<QString, QString>>{{"zv_consent", "oui"}}));
+    // The new login cookies went, the replaced one has its old value back.
+    EXPECT_EQ(T::jar(), (QList<std::pair<QString, QString>>{{"zv_consent", "oui"},
+                                                            {SiteAccounts::kLoginCookie, "1%7Cancienne"}}));
     EXPECT_TRUE(site->requestsTo("/wp-json/wp/v2/users/me").isEmpty());
 }
 
