@@ -3,7 +3,8 @@
 #   scripts/test.sh             warnings as errors, build/
 #   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer, build-asan/
 # The suite runs in a private D-Bus session with an unlocked gnome-keyring of its own, so the real
-# protected storage is exercised without touching the user's keyring.
+# protected storage is exercised without touching the user's keyring, and with a PulseAudio server of
+# its own, so that real audio crosses the voice tests without reaching the machine's devices.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,6 +42,17 @@ dbus-run-session -- bash -c '
   export XDG_RUNTIME_DIR=$(mktemp -d); chmod 700 "$XDG_RUNTIME_DIR"
   printf %s zentrovia-tests | gnome-keyring-daemon --unlock --components=secrets >/dev/null
   export ZVR_REQUIRE_KEYCHAIN=1
+  # A private sound server: default devices that play and record silence, and room for the null
+  # sinks and pipe sources that the audio tests load for themselves.
+  pulseaudio --daemonize=no --exit-idle-time=-1 -n --load=module-native-protocol-unix \
+    --load="module-null-sink sink_name=zvr_default_output" --load="module-null-source source_name=zvr_default_input" \
+    >"$XDG_RUNTIME_DIR/pulseaudio.log" 2>&1 &
+  pulse=$!
+  trap "kill $pulse 2>/dev/null || true; wait $pulse 2>/dev/null || true" EXIT
+  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
+  pactl set-default-sink zvr_default_output
+  pactl set-default-source zvr_default_input
+  export ZVR_REQUIRE_PULSE=1
   cd "$ZVR_BUILD_DIR"
   ctest --output-on-failure --parallel "$(nproc)"
 '

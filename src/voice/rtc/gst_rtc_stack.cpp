@@ -1,0 +1,70 @@
+#include "voice/rtc/gst_rtc_stack.h"
+
+#include "utils/app_error.h"
+#include "voice/rtc/gst_rtc_capture.h"
+#include "voice/rtc/gst_rtc_connection.h"
+#include "voice/rtc/gst_rtc_thread.h"
+#include "voice/rtc/gst_rtc_util.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace {
+
+/// A capture that has not started after this long counts as failed (a sound server that hangs).
+constexpr int kCaptureStartTimeoutMs = 10000;
+
+AppError captureError(const QString &reason) {
+    return AppError(QStringLiteral("Micro indisponible : ") + reason);
+}
+
+} // namespace
+
+GstRtcSettings GstRtcSettings::defaults() {
+    GstRtcSettings settings;
+#ifdef Q_OS_WIN
+    settings.captureElement = QStringLiteral("wasapisrc");
+    settings.playbackElement = QStringLiteral("wasapisink");
+#else
+    settings.captureElement = QStringLiteral("pulsesrc");
+    settings.playbackElement = QStringLiteral("pulsesink");
+#endif
+    return settings;
+}
+
+GstRtcStack::GstRtcStack(GstRtcSettings settings) : m_settings(std::move(settings)) {}
+
+QCoro::Task<std::unique_ptr<RtcLocalStream>> GstRtcStack::captureMicrophone() {
+    auto capture = std::make_shared<GstCapture>(m_settings.captureElement, m_settings.captureDevice);
+    auto pending = std::make_shared<RtcPending<void>>();
+    GstRtcThread::run([capture, pending] {
+        capture->start([pending](std::optional<QString> error) {
+            GstRtcThread::postToQt([pending, error] {
+                if (error)
+                    pending->fail(std::make_exception_ptr(captureError(*error)));
+                else
+                    pending->succeed();
+            });
+        });
+    });
+    QTimer::singleShot(kCaptureStartTimeoutMs, QCoreApplication::instance(),
+                       [weak = std::weak_ptr<GstCapture>(capture), pending] {
+                           if (pending->done())
+                               return;
+                           if (std::shared_ptr<GstCapture> capture = weak.lock())
+                               GstRtcThread::run([capture] { capture->stop(); });
+                           pending->fail(
+                               std::make_exception_ptr(captureError(QStringLiteral("délai dépassé"))));
+                       });
+    RtcPending<void>::Wait wait{pending};
+    co_await wait;
+    co_return std::make_unique<GstRtcLocalStream>(capture);
+}
+
+std::unique_ptr<RtcPeerConnection> GstRtcStack::createConnection(const RtcConfiguration &configuration) {
+    return std::make_unique<GstRtcPeerConnection>(m_settings, configuration);
+}
+
+int GstRtcStack::pipelinesForTesting() {
+    return GstRtcUtil::pipelineCount();
+}

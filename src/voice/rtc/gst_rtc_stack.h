@@ -1,0 +1,35 @@
+#pragma once
+
+#include "voice/rtc/rtc_stack.h"
+
+/// Which devices and network the GStreamer stack uses.
+struct GstRtcSettings {
+    /// The capture and playback elements: the system's sound server on Linux, WASAPI on Windows.
+    QString captureElement;
+    QString playbackElement;
+    /// The device names handed to those elements; empty: the system's default input and output.
+    QString captureDevice;
+    QString playbackDevice;
+    /// ICE over 127.0.0.1 only and no STUN or TURN server, whatever the configuration names (tests).
+    bool loopbackOnly = false;
+
+    /// The platform's elements, default devices, every network.
+    static GstRtcSettings defaults();
+};
+
+/// The stack over GStreamer: webrtcbin connections, one microphone capture feeding all of them, and
+/// each remote track decoded, measured and played.
+class GstRtcStack final : public RtcStack {
+public:
+    explicit GstRtcStack(GstRtcSettings settings = GstRtcSettings::defaults());
+
+    QCoro::Task<std::unique_ptr<RtcLocalStream>> captureMicrophone() override;
+    std::unique_ptr<RtcPeerConnection> createConnection(const RtcConfiguration &configuration) override;
+
+    const GstRtcSettings &settings() const { return m_settings; }
+    /// Tests: the captures and connections whose pipeline still exists, in the whole process.
+    static int pipelinesForTesting();
+
+private:
+    GstRtcSettings m_settings;
+};

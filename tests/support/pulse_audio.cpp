@@ -1,0 +1,206 @@
+#include "support/pulse_audio.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <fcntl.h>
+#include <numbers>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 48000;
+
+/// Runs pactl and gives its standard output, or nothing when it failed.
+std::optional<QString> pactl(const QStringList &arguments) {
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString uniqueName(const QString &tag) {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("zvr_%1_%2_%3").arg(QCoreApplication::applicationPid()).arg(++counter).arg(tag);
+}
+
+} // namespace
+
+bool pulseAudioAvailable() {
+    static const bool available = pactl({QStringLiteral("info")}).has_value();
+    return available;
+}
+
+// ---- devices ------------------------------------------------------------------------------------
+
+PulseTestDevices::PulseTestDevices(const QString &tag) {
+    const QString base = uniqueName(tag);
+    m_sink = base + QStringLiteral("_out");
+    m_source = base + QStringLiteral("_mic");
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    m_fifo = QDir(folder).filePath(base + QStringLiteral(".fifo"));
+
+    const std::optional<QString> sink =
+        pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+               QStringLiteral("sink_name=") + m_sink});
+    if (!sink) {
+        m_error = QStringLiteral("cannot load the null sink ") + m_sink;
+        return;
+    }
+    m_sinkModule = sink->toInt();
+    const std::optional<QString> source =
+        pactl({QStringLiteral("load-module"), QStringLiteral("module-pipe-source"),
+               QStringLiteral("source_name=") + m_source, QStringLiteral("file=") + m_fifo,
+               QStringLiteral("format=s16le"), QStringLiteral("rate=48000"), QStringLiteral("channels=1")});
+    if (!source) {
+        m_error = QStringLiteral("cannot load the pipe source ") + m_source;
+        return;
+    }
+    m_sourceModule = source->toInt();
+}
+
+PulseTestDevices::~PulseTestDevices() {
+    for (int module : {m_sourceModule, m_sinkModule}) {
+        if (module >= 0)
+            pactl({QStringLiteral("unload-module"), QString::number(module)});
+    }
+    QFile::remove(m_fifo);
+}
+
+QProcessEnvironment PulseTestDevices::environment() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PULSE_SINK"), m_sink);
+    environment.insert(QStringLiteral("PULSE_SOURCE"), m_source);
+    return environment;
+}
+
+// ---- tone writer --------------------------------------------------------------------------------
+
+ToneWriter::ToneWriter(const QString &fifoPath) {
+    // The source may go before the writer: a write then fails instead of killing the test.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Non-blocking and a small pipe: a source nobody records does not read, and a microphone
+    // drops what it could not deliver instead of holding it back.
+    const int fd = ::open(QFile::encodeName(fifoPath).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fcntl(fd, F_SETPIPE_SZ, 8192);
+    m_thread = std::thread([this, fd] { run(fd); });
+}
+
+ToneWriter::~ToneWriter() {
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void ToneWriter::setTone(double frequency, double amplitude) {
+    m_amplitude = frequency > 0 ? amplitude : 0.0;
+    m_frequency = frequency;
+}
+
+void ToneWriter::run(int fd) {
+    using namespace std::chrono;
+    constexpr int kBlock = kRate / 100;
+    std::vector<int16_t> block(kBlock);
+    double phase = 0.0;
+    auto next = steady_clock::now();
+    while (!m_stop) {
+        const double frequency = m_frequency;
+        const double amplitude = m_amplitude;
+        for (int16_t &sample : block) {
+            sample = int16_t(std::lround(32767.0 * amplitude * std::sin(phase)));
+            phase = std::fmod(phase + 2.0 * std::numbers::pi * frequency / kRate, 2.0 * std::numbers::pi);
+        }
+        if (::write(fd, block.data(), block.size() * sizeof(int16_t)) < 0 && errno != EAGAIN)
+            break;
+        next += milliseconds(10);
+        std::this_thread::sleep_until(next);
+    }
+    ::close(fd);
+}
+
+// ---- meter --------------------------------------------------------------------------------------
+
+AudioMeter::AudioMeter(const QString &sourceName) : m_process(std::make_unique<QProcess>()) {
+    // A short processing time: with the default one, a monitor delivers its first audio after 2 s.
+    QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, m_process.get(),
+                     [this] { read(); });
+    m_process->start(QStringLiteral("parec"),
+                     {QStringLiteral("--device=") + sourceName, QStringLiteral("--format=s16le"),
+                      QStringLiteral("--rate=48000"), QStringLiteral("--channels=1"), QStringLiteral("--raw"),
+                      QStringLiteral("--latency-msec=20"), QStringLiteral("--process-time-msec=10")});
+    m_process->waitForStarted(5000);
+}
+
+AudioMeter::~AudioMeter() {
+    m_process->kill();
+    m_process->waitForFinished(5000);
+}
+
+void AudioMeter::read() {
+    m_samples.append(m_process->readAllStandardOutput());
+    constexpr qsizetype kKeep = 2 * kRate * qsizetype(sizeof(int16_t));
+    if (m_samples.size() > kKeep)
+        m_samples.remove(0, (m_samples.size() - kKeep) & ~qsizetype(1));
+}
+
+namespace {
+
+/// The last `windowMs` of samples as values -1..1.
+std::vector<double> lastSamples(const QByteArray &bytes, int windowMs) {
+    const qsizetype count = bytes.size() / qsizetype(sizeof(int16_t));
+    const qsizetype wanted = std::min<qsizetype>(count, qsizetype(kRate) * windowMs / 1000);
+    std::vector<double> result;
+    result.reserve(size_t(wanted));
+    const auto *data = reinterpret_cast<const int16_t *>(bytes.constData());
+    for (qsizetype i = count - wanted; i < count; ++i)
+        result.push_back(data[i] / 32768.0);
+    return result;
+}
+
+} // namespace
+
+double AudioMeter::peak(int windowMs) const {
+    double peak = 0.0;
+    for (double sample : lastSamples(m_samples, windowMs))
+        peak = std::max(peak, std::abs(sample));
+    return peak;
+}
+
+double AudioMeter::frequency(int windowMs) const {
+    const std::vector<double> samples = lastSamples(m_samples, windowMs);
+    if (samples.size() < size_t(kRate / 50))
+        return 0.0;
+    // Crossings of a band around zero, so that noise in silence does not count.
+    constexpr double kBand = 0.01;
+    int crossings = 0;
+    int side = 0;
+    for (double sample : samples) {
+        const int now = sample > kBand ? 1 : sample < -kBand ? -1 : 0;
+        if (now != 0 && side != 0 && now != side)
+            ++crossings;
+        if (now != 0)
+            side = now;
+    }
+    return crossings / 2.0 / (double(samples.size()) / kRate);
+}
+
+bool AudioMeter::hearsTone(double frequency) const {
+    return peak() >= 0.05 && std::abs(this->frequency() - frequency) <= 0.08 * frequency;
+}
+
+bool AudioMeter::hearsSilence() const {
+    return m_samples.size() >= qsizetype(kRate / 5 * sizeof(int16_t)) && peak() < 0.01;
+}

@@ -1,0 +1,241 @@
+// Real audio through the GStreamer stack: tones written into private microphones cross webrtcbin
+// connections on loopback and are measured at the private outputs.
+
+#include "support/pulse_audio.h"
+#include "support/rtc_loopback.h"
+#include "support/test_support.h"
+#include "utils/app_error.h"
+#include "voice/rtc/gst_rtc_stack.h"
+#include "voice/rtc/rtc_sdp.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+/// One side: its own microphone (fed a tone) and output (measured), and its stack on them.
+struct Member {
+    explicit Member(const QString &tag)
+        : devices(tag), writer(devices.fifoPath()), meter(devices.monitorName()), stack(settings(devices)) {}
+
+    static GstRtcSettings settings(const PulseTestDevices &devices) {
+        GstRtcSettings settings = GstRtcSettings::defaults();
+        settings.captureDevice = devices.sourceName();
+        settings.playbackDevice = devices.sinkName();
+        settings.loopbackOnly = true;
+        return settings;
+    }
+
+    /// Starts the microphone on a tone of `frequency` Hz.
+    void speak(double frequency) {
+        writer.setTone(frequency);
+        mic = runSync(stack.captureMicrophone());
+    }
+
+    PulseTestDevices devices;
+    ToneWriter writer;
+    AudioMeter meter;
+    GstRtcStack stack;
+    std::unique_ptr<RtcLocalStream> mic;
+};
+
+/// A connection of each of two members, negotiated.
+struct Link {
+    Link(Member &from, Member &to) {
+        a = from.stack.createConnection(RtcConfiguration());
+        b = to.stack.createConnection(RtcConfiguration());
+        wire = std::make_unique<CandidateWire>(*a, *b);
+        if (from.mic)
+            a->addTrack(*from.mic);
+        if (to.mic)
+            b->addTrack(*to.mic);
+    }
+    void negotiate() { runSync(::negotiate(*a, *b, *wire)); }
+
+    std::unique_ptr<RtcPeerConnection> a;
+    std::unique_ptr<RtcPeerConnection> b;
+    std::unique_ptr<CandidateWire> wire;
+};
+
+class GstRtcAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override { ZVR_REQUIRE_PULSE_AUDIO(); }
+};
+
+/// The largest reading of `read` over `ms`, sampled every 100 ms as the engine does.
+template <typename Read> double largestReading(Read read, int ms = 400) {
+    double largest = 0.0;
+    for (int waited = 0; waited < ms; waited += 100) {
+        spinFor(100);
+        largest = std::max(largest, read());
+    }
+    return largest;
+}
+
+TEST_F(GstRtcAudioTest, TonesCrossBothWaysAndMuteSilencesOneSide) {
+    Member alice(QStringLiteral("alice"));
+    Member bruno(QStringLiteral("bruno"));
+    ASSERT_EQ(alice.devices.error(), QString());
+    ASSERT_EQ(bruno.devices.error(), QString());
+    alice.speak(440);
+    bruno.speak(660);
+
+    Link link(alice, bruno);
+    QSignalSpy candidates(link.a.get(), &RtcPeerConnection::iceCandidate);
+    QSignalSpy tracks(link.b.get(), &RtcPeerConnection::trackAdded);
+    link.negotiate();
+    EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsTone(440) && alice.meter.hearsTone(660); }))
+        << "bruno hears " << bruno.meter.frequency() << " Hz at " << bruno.meter.peak() << ", alice hears "
+        << alice.meter.frequency() << " Hz at " << alice.meter.peak();
+    EXPECT_EQ(link.a->connectionState(), RtcConnectionState::Connected);
+    EXPECT_EQ(link.a->signalingState(), RtcSignalingState::Stable);
+
+    // Candidates name their media line both ways, and stay on loopback.
+    ASSERT_GE(candidates.count(), 1);
+    const QString firstMid = RtcSdp::midAt(link.a->localDescription()->sdp, 0).value_or(QString());
+    for (const QList<QVariant> &signal : std::as_const(candidates)) {
+        const auto candidate = signal.at(0).value<RtcIceCandidate>();
+        EXPECT_EQ(candidate.sdpMLineIndex, 0);
+        EXPECT_EQ(candidate.sdpMid, firstMid);
+        EXPECT_TRUE(candidate.candidate.contains(QLatin1String(" 127.0.0.1 ")))
+            << candidate.candidate.toStdString();
+    }
+
+    // The received stream carries the sender's stream id and is measured twice: decoded, and as
+    // the sender announces it in its packets.
+    ASSERT_EQ(tracks.count(), 1);
+    RtcRemoteStream *heard = link.b->remoteStreams().value(0);
+    ASSERT_NE(heard, nullptr);
+    EXPECT_EQ(heard->streamId(), alice.mic->id());
+    EXPECT_FALSE(heard->trackId().isEmpty());
+    EXPECT_GT(largestReading([&] { return alice.mic->takeLevel(); }), 0.3);
+    EXPECT_GT(largestReading([&] { return heard->takeLevel(); }), 0.2);
+    EXPECT_GT(largestReading([&] { return heard->takeAnnouncedLevel(); }), 0.2);
+
+    alice.mic->setEnabled(false);
+    EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsSilence(); }, 3000)) << bruno.meter.peak();
+    EXPECT_TRUE(alice.meter.hearsTone(660));
+    heard->takeLevel();
+    heard->takeAnnouncedLevel();
+    EXPECT_LT(largestReading([&] { return heard->takeLevel(); }), 0.01);
+    EXPECT_LT(largestReading([&] { return heard->takeAnnouncedLevel(); }), 0.01);
+    // The capture reading is the microphone's, muted or not.
+    EXPECT_GT(largestReading([&] { return alice.mic->takeLevel(); }, 300), 0.3);
+
+    alice.mic->setEnabled(true);
+    EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsTone(440); }, 3000));
+}
+
+TEST_F(GstRtcAudioTest, ClosingOneOfTwoConnectionsLeavesTheOtherPlaying) {
+    Member alice(QStringLiteral("alice"));
+    Member bruno(QStringLiteral("bruno"));
+    Member chloe(QStringLiteral("chloe"));
+    alice.speak(440);
+    Link toBruno(alice, bruno);
+    Link toChloe(alice, chloe);
+    toBruno.negotiate();
+    toChloe.negotiate();
+    ASSERT_TRUE(waitUntil([&] { return bruno.meter.hearsTone(440) && chloe.meter.hearsTone(440); }));
+
+    QSignalSpy events(toChloe.a.get(), &RtcPeerConnection::connectionStateChanged);
+    RtcRemoteStream *chloeHears = toChloe.b->remoteStreams().value(0);
+    ASSERT_NE(chloeHears, nullptr);
+    toChloe.a->close();
+    EXPECT_TRUE(toChloe.a->isClosed());
+    EXPECT_EQ(toChloe.a->connectionState(), RtcConnectionState::Closed);
+    toChloe.b->close();
+    EXPECT_EQ(chloeHears->takeLevel(), 0.0);
+    EXPECT_TRUE(waitUntil([&] { return chloe.meter.hearsSilence(); }, 3000));
+    EXPECT_TRUE(bruno.meter.hearsTone(440));
+    spinFor(300);
+    EXPECT_TRUE(bruno.meter.hearsTone(440));
+    EXPECT_EQ(events.count(), 0) << "a closed connection signals nothing more";
+    EXPECT_THROW(runSync(toChloe.a->createOffer()), AppError);
+}
+
+TEST_F(GstRtcAudioTest, RenegotiationAddsAReceiveOnlyTransceiver) {
+    Member alice(QStringLiteral("alice"));
+    Member bruno(QStringLiteral("bruno"));
+    alice.speak(440);
+    Link link(alice, bruno);
+    link.negotiate();
+    ASSERT_TRUE(waitUntil([&] { return bruno.meter.hearsTone(440); }));
+    const QString session = RtcSdp::sessionId(link.a->localDescription()->sdp);
+
+    QSignalSpy needed(link.a.get(), &RtcPeerConnection::negotiationNeeded);
+    link.a->addReceiveOnlyTransceiver();
+    EXPECT_TRUE(waitUntil([&] { return needed.count() > 0; }, 2000));
+    link.negotiate();
+
+    const QList<RtcSdp::Media> offered = RtcSdp::media(link.a->localDescription()->sdp);
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_EQ(offered.at(0).direction, QStringLiteral("sendrecv"));
+    EXPECT_EQ(offered.at(1).direction, QStringLiteral("recvonly"));
+    EXPECT_EQ(RtcSdp::sessionId(link.a->localDescription()->sdp), session)
+        << "a renegotiation keeps the session";
+    const QList<RtcSdp::Media> answered = RtcSdp::media(link.b->localDescription()->sdp);
+    ASSERT_EQ(answered.size(), 2);
+    EXPECT_NE(answered.at(1).direction, QStringLiteral("recvonly"));
+    EXPECT_EQ(link.a->signalingState(), RtcSignalingState::Stable);
+    EXPECT_EQ(link.b->signalingState(), RtcSignalingState::Stable);
+    spinFor(300);
+    EXPECT_TRUE(bruno.meter.hearsTone(440)) << "the first track plays on";
+}
+
+TEST_F(GstRtcAudioTest, ADataChannelTheFarSideOpensIsAccepted) {
+    Member alice(QStringLiteral("alice"));
+    Member bruno(QStringLiteral("bruno"));
+    Link link(alice, bruno);
+    RtcDataChannel *mine = link.a->createDataChannel(QStringLiteral("_reliable"));
+    QSignalSpy received(link.b.get(), &RtcPeerConnection::dataChannelReceived);
+    link.negotiate();
+    ASSERT_TRUE(waitUntil([&] { return received.count() == 1 && mine->isOpen(); }));
+    auto *theirs = received.at(0).at(0).value<RtcDataChannel *>();
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_EQ(theirs->label(), QStringLiteral("_reliable"));
+    EXPECT_EQ(link.b->dataChannels(), QList<RtcDataChannel *>{theirs});
+    ASSERT_TRUE(waitUntil([&] { return theirs->isOpen(); }));
+
+    QSignalSpy toBruno(theirs, &RtcDataChannel::messageReceived);
+    QSignalSpy toAlice(mine, &RtcDataChannel::messageReceived);
+    mine->sendText(QStringLiteral("bonjour à toi"));
+    theirs->send(QByteArray("\x00\x01\x02", 3));
+    ASSERT_TRUE(waitUntil([&] { return toBruno.count() == 1 && toAlice.count() == 1; }));
+    EXPECT_EQ(QString::fromUtf8(toBruno.at(0).at(0).toByteArray()), QStringLiteral("bonjour à toi"));
+    EXPECT_TRUE(toBruno.at(0).at(1).toBool());
+    EXPECT_EQ(toAlice.at(0).at(0).toByteArray(), QByteArray("\x00\x01\x02", 3));
+    EXPECT_FALSE(toAlice.at(0).at(1).toBool());
+}
+
+TEST_F(GstRtcAudioTest, CaptureFailuresAreFrenchAndLeaveNoPipeline) {
+    struct Case {
+        const char *name;
+        QString element;
+        QString device;
+        QString reasonHas;
+    };
+    const Case cases[] = {
+        {"no such input", QStringLiteral("pulsesrc"), QStringLiteral("zvr_no_such_source"),
+         QStringLiteral("No such entity")},
+        {"no such element", QStringLiteral("zvrnosuchsrc"), QString(), QStringLiteral("zvrnosuchsrc")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GstRtcSettings settings = GstRtcSettings::defaults();
+        settings.captureElement = c.element;
+        settings.captureDevice = c.device;
+        GstRtcStack stack(settings);
+        try {
+            runSync(stack.captureMicrophone());
+            ADD_FAILURE() << "the capture started";
+        } catch (const AppError &error) {
+            EXPECT_TRUE(error.message().startsWith(QStringLiteral("Micro indisponible : ")))
+                << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(c.reasonHas)) << error.message().toStdString();
+        }
+        // Earlier tests' connections may still be going down on the control thread.
+        EXPECT_TRUE(waitUntil([] { return GstRtcStack::pipelinesForTesting() == 0; }, 3000));
+    }
+}
+
+} // namespace
