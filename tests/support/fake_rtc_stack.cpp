@@ -346,6 +346,13 @@ std::unique_ptr<RtcPeerConnection> FakeRtcStack::createConnection(const RtcConfi
     return connection;
 }
 
+std::unique_ptr<RtcLocalStream> FakeRtcStack::relay(RtcRemoteStream &received) {
+    auto stream = std::make_unique<FakeRtcLocalStream>();
+    stream->m_id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    stream->relayOf = &received;
+    return stream;
+}
+
 FakeRtcStack::Installed::Installed() {
     RtcStack::setFactoryForTesting([this] {
         auto stack = std::make_unique<FakeRtcStack>();

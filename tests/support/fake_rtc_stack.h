@@ -25,6 +25,8 @@ public:
     double takeLevel() override { return m_stopped ? 0.0 : level; }
 
     double level = 0.0;
+    /// The remote stream it relays (relays only).
+    QPointer<RtcRemoteStream> relayOf;
 
 private:
     friend class FakeRtcStack;
@@ -148,6 +150,8 @@ public:
 
     QCoro::Task<std::unique_ptr<RtcLocalStream>> captureMicrophone() override;
     std::unique_ptr<RtcPeerConnection> createConnection(const RtcConfiguration &configuration) override;
+    /// A fake local stream whose `relayOf` is `received`.
+    std::unique_ptr<RtcLocalStream> relay(RtcRemoteStream &received) override;
 
     // ---- script ----
     /// The capture fails with "Micro indisponible : " followed by this.

@@ -68,9 +68,20 @@ PulseTestDevices::PulseTestDevices(const QString &tag) {
         return;
     }
     m_sourceModule = source->toInt();
+    m_keepAlive = std::make_unique<QProcess>();
+    m_keepAlive->start(QStringLiteral("pacat"),
+                       {QStringLiteral("--playback"), QStringLiteral("--device=") + m_sink,
+                        QStringLiteral("--latency-msec=20"), QStringLiteral("--process-time-msec=10"),
+                        QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                        QStringLiteral("--rate=48000"), QStringLiteral("--channels=1"),
+                        QStringLiteral("/dev/zero")});
 }
 
 PulseTestDevices::~PulseTestDevices() {
+    if (m_keepAlive) {
+        m_keepAlive->kill();
+        m_keepAlive->waitForFinished(5000);
+    }
     for (int module : {m_sourceModule, m_sinkModule}) {
         if (module >= 0)
             pactl({QStringLiteral("unload-module"), QString::number(module)});

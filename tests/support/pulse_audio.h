@@ -31,7 +31,10 @@ bool pulseAudioAvailable();
         }                                                                                                    \
     } while (false)
 
-/// A null sink and a pipe source of one's own, unloaded at destruction.
+/// A null sink and a pipe source of one's own, unloaded at destruction. A null sink with nothing to
+/// play renders in blocks of up to 2 s, and a new stream waits for the end of the current one: a
+/// stream of silence keeps it rendering in short blocks, so that after its first 2 s any playback
+/// starts at once. Tests that care keep one pair for a whole suite.
 class PulseTestDevices {
 public:
     explicit PulseTestDevices(const QString &tag);
@@ -55,6 +58,7 @@ private:
     int m_sinkModule = -1;
     int m_sourceModule = -1;
     QString m_error;
+    std::unique_ptr<QProcess> m_keepAlive;
 };
 
 /// Writes a microphone signal into a pipe source in real time (48 kHz mono, 10 ms blocks): silence

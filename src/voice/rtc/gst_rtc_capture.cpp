@@ -20,6 +20,12 @@ void GstPeakMeter::offer(float value) {
 GstCapture::GstCapture(QString element, QString device)
     : m_element(std::move(element)), m_device(std::move(device)) {}
 
+std::shared_ptr<GstCapture> GstCapture::relay() {
+    auto relay = std::make_shared<GstCapture>(QStringLiteral("appsrc"), QString());
+    relay->m_isRelay = true;
+    return relay;
+}
+
 GstCapture::~GstCapture() {
     // Torn down by `stop` on the control thread; what is left here holds no running thread.
     for (GstElement *sink : m_sinks)
@@ -54,10 +60,16 @@ void GstCapture::start(std::function<void(std::optional<QString>)> done) {
         return;
     }
 
-    if (!m_device.isEmpty())
-        g_object_set(source, "device", m_device.toUtf8().constData(), nullptr);
-    GstRtcUtil::setIfPresent(source, "client-name", "Zentrovia Messenger");
     GstCaps *caps = gst_caps_from_string("audio/x-raw,format=S16LE,rate=48000,channels=1,layout=interleaved");
+    if (m_isRelay) {
+        g_object_set(source, "caps", caps, "is-live", TRUE, "do-timestamp", TRUE, "format", GST_FORMAT_TIME,
+                     "max-bytes", guint64(64 * 1024), nullptr);
+        GstRtcUtil::setIfPresent(source, "leaky-type", "downstream");
+    } else {
+        if (!m_device.isEmpty())
+            g_object_set(source, "device", m_device.toUtf8().constData(), nullptr);
+        GstRtcUtil::setIfPresent(source, "client-name", "Zentrovia Messenger");
+    }
     g_object_set(format, "caps", caps, nullptr);
     gst_caps_unref(caps);
     g_object_set(m_meter, "interval", guint64(50 * GST_MSECOND), "post-messages", TRUE, nullptr);
@@ -84,7 +96,17 @@ void GstCapture::start(std::function<void(std::optional<QString>)> done) {
                       nullptr);
     gst_object_unref(meterSink);
 
-    if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    const bool started = gst_element_set_state(m_pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    if (started && m_isRelay) {
+        // A relay runs from now on; its caps pass with the first buffer it is given.
+        {
+            std::lock_guard lock(m_mutex);
+            m_relaySource = source;
+        }
+        finishStart(std::nullopt);
+        return;
+    }
+    if (!started) {
         releaseUnopenedSource(source);
         std::optional<QString> error;
         {
@@ -158,6 +180,10 @@ GstBusSyncReply GstCapture::onBusMessage(GstBus *, GstMessage *message, gpointer
 
 GstPadProbeReturn GstCapture::onCapsEvent(GstPad *, GstPadProbeInfo *info, gpointer data) {
     GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+    // A source that fails before its format is agreed still ends its stream: the level elements
+    // would then compute with a rate of 0.
+    if (GST_EVENT_TYPE(event) == GST_EVENT_EOS)
+        return GST_PAD_PROBE_DROP;
     if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
         return GST_PAD_PROBE_OK;
     static_cast<GstCapture *>(data)->finishStart(std::nullopt);
@@ -185,12 +211,26 @@ GstFlowReturn GstCapture::onEncoded(GstAppSink *appSink, gpointer data) {
     return GST_FLOW_OK;
 }
 
+void GstCapture::pushDecoded(GstBuffer *buffer) {
+    std::lock_guard lock(m_mutex);
+    if (!m_relaySource)
+        return;
+    GstBuffer *copy = gst_buffer_copy(buffer);
+    GST_BUFFER_PTS(copy) = GST_CLOCK_TIME_NONE;
+    GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;
+    gst_app_src_push_buffer(GST_APP_SRC(m_relaySource), copy);
+}
+
 void GstCapture::setMuted(bool muted) {
     if (m_volume)
         g_object_set(m_volume, "mute", gboolean(muted), nullptr);
 }
 
 void GstCapture::stop() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_relaySource = nullptr;
+    }
     if (m_pipeline) {
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
         GstBus *bus = gst_element_get_bus(m_pipeline);

@@ -30,6 +30,8 @@ class GstCapture : public std::enable_shared_from_this<GstCapture> {
 public:
     GstCapture(QString element, QString device);
     ~GstCapture();
+    /// A capture whose source is audio pushed with `pushDecoded` (S16 48 kHz mono): a relay.
+    static std::shared_ptr<GstCapture> relay();
 
     /// Control thread. Builds and starts the pipeline; `done` is called once, from any thread, with
     /// no text when the source runs or with GStreamer's reason when it cannot (the pipeline is then
@@ -41,6 +43,8 @@ public:
     /// Any thread: the encoded audio goes to `appSource` too / no more.
     void attach(GstElement *appSource);
     void detach(GstElement *appSource);
+    /// Any thread: a relay's next decoded buffer (the capture takes its own copy).
+    void pushDecoded(GstBuffer *buffer);
 
     GstPeakMeter &level() { return m_level; }
 
@@ -53,6 +57,8 @@ private:
 
     QString m_element;
     QString m_device;
+    bool m_isRelay = false;
+    GstElement *m_relaySource = nullptr; ///< guarded by m_mutex
     GstElement *m_pipeline = nullptr;
     GstElement *m_volume = nullptr;
     GstElement *m_meter = nullptr;

@@ -50,7 +50,7 @@ AppError closedError() {
 // ---- remote streams and data channels -----------------------------------------------------------
 
 GstRtcRemoteStream::GstRtcRemoteStream(QString mid, QString streamId, QString trackId,
-                                       std::shared_ptr<GstRemoteLevels> levels, QObject *parent)
+                                       std::shared_ptr<GstRemoteTrack> levels, QObject *parent)
     : m_mid(std::move(mid)), m_streamId(std::move(streamId)), m_trackId(std::move(trackId)),
       m_levels(std::move(levels)) {
     setParent(parent);
@@ -325,7 +325,7 @@ void GstRtcPeerConnection::signalNegotiationAfterChange() {
     });
 }
 
-void GstRtcPeerConnection::handleTrack(const QString &mid, std::shared_ptr<GstRemoteLevels> levels) {
+void GstRtcPeerConnection::handleTrack(const QString &mid, std::shared_ptr<GstRemoteTrack> levels) {
     RtcSdp::Media media;
     if (m_remote) {
         for (const RtcSdp::Media &line : RtcSdp::media(m_remote->sdp)) {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <gst/gst.h>
+#include <gst/sdp/sdp.h>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -19,11 +20,20 @@ class GstRtcDataChannel;
 /// events with the link, and an event whose object has gone (or closed) falls on the floor.
 template <typename T> struct GstQtLink { T *target = nullptr; };
 
-/// What a remote stream measures, written by GStreamer's threads and read by the Qt thread.
-struct GstRemoteLevels {
+/// A received track: what it measures (written by GStreamer's threads, read by the Qt thread) and the
+/// relays its decoded audio feeds.
+struct GstRemoteTrack {
     GstPeakMeter decoded;
     GstPeakMeter announced;
     int extensionId = 0; ///< the audio-level header extension's id in the far side's SDP, 0: none
+
+    /// Any thread.
+    void relayTo(const std::shared_ptr<GstCapture> &relay);
+    void feedRelays(GstBuffer *decoded);
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::weak_ptr<GstCapture>> m_relays;
 };
 
 /// One data channel of a connection on the GStreamer side.
@@ -61,13 +71,14 @@ private:
     static void onStateNotify(GObject *, GParamSpec *, gpointer self);
     static void onPadAdded(GstElement *, GstPad *pad, gpointer self);
     static void onDataChannel(GstElement *, GObject *channel, gpointer self);
+    static void onNewTransceiver(GstElement *, GObject *transceiver, gpointer self);
     static GstBusSyncReply onBusMessage(GstBus *, GstMessage *message, gpointer self);
-    static GstPadProbeReturn onRtpPacket(GstPad *, GstPadProbeInfo *info, gpointer levels);
+    static GstPadProbeReturn onRtpPacket(GstPad *, GstPadProbeInfo *info, gpointer track);
+    static GstPadProbeReturn onDecoded(GstPad *, GstPadProbeInfo *info, gpointer track);
 
     void post(std::function<void(GstRtcPeerConnection &)> event);
     void playRemoteTrack(GstPad *pad);
     void watchChannel(const std::shared_ptr<GstChannelCore> &channel);
-    GstRemoteLevels *levelsOf(GstObject *meter);
 
     Link m_link;
     GstRtcSettings m_settings;
@@ -80,27 +91,30 @@ private:
     std::mutex m_mutex; ///< guards what GStreamer's threads add below
     std::vector<std::weak_ptr<GstCapture>> m_captures;
     std::vector<GstElement *> m_appSources; ///< parallel to m_captures
-    std::vector<std::pair<GstElement *, std::shared_ptr<GstRemoteLevels>>> m_remoteMeters;
+    std::vector<std::pair<GstElement *, std::shared_ptr<GstRemoteTrack>>> m_remoteMeters;
     std::vector<std::shared_ptr<GstChannelCore>> m_channels;
+    GstSDPMessage *m_remoteSdp = nullptr; ///< the last remote description set, for new transceivers
 };
 
 class GstRtcRemoteStream final : public RtcRemoteStream {
     Q_OBJECT
 public:
-    GstRtcRemoteStream(QString mid, QString streamId, QString trackId,
-                       std::shared_ptr<GstRemoteLevels> levels, QObject *parent);
+    GstRtcRemoteStream(QString mid, QString streamId, QString trackId, std::shared_ptr<GstRemoteTrack> levels,
+                       QObject *parent);
     QString mid() const override { return m_mid; }
     QString streamId() const override { return m_streamId; }
     QString trackId() const override { return m_trackId; }
     double takeLevel() override;
     double takeAnnouncedLevel() override;
     void end() { m_ended = true; }
+    bool ended() const { return m_ended; }
+    const std::shared_ptr<GstRemoteTrack> &track() const { return m_levels; }
 
 private:
     QString m_mid;
     QString m_streamId;
     QString m_trackId;
-    std::shared_ptr<GstRemoteLevels> m_levels;
+    std::shared_ptr<GstRemoteTrack> m_levels;
     bool m_ended = false;
 };
 
@@ -155,7 +169,7 @@ public:
     void handleIceCandidate(int mLineIndex, const QString &candidate);
     void handleSignalingState(int state);
     void handleConnectionState(int state);
-    void handleTrack(const QString &mid, std::shared_ptr<GstRemoteLevels> levels);
+    void handleTrack(const QString &mid, std::shared_ptr<GstRemoteTrack> levels);
     void handleDataChannel(const QString &label, std::shared_ptr<GstChannelCore> core);
     void handleDescriptionSet(bool local, const RtcSessionDescription &description);
 

@@ -21,10 +21,58 @@ GQuark levelsQuark() {
     return quark;
 }
 
+/// The audio-level extension as payloaders write it in their caps (direction, URI, attributes):
+/// webrtcbin refuses sink caps that differ from the codec preferences.
+void setAudioLevelExtension(GstCaps *caps, int id) {
+    GValue extension = G_VALUE_INIT;
+    gst_value_array_init(&extension, 3);
+    for (const char *part : {"", kAudioLevelUri, "vad=on"}) {
+        GValue text = G_VALUE_INIT;
+        g_value_init(&text, G_TYPE_STRING);
+        g_value_set_string(&text, part);
+        gst_value_array_append_and_take_value(&extension, &text);
+    }
+    gst_caps_set_value(caps, QByteArray("extmap-" + QByteArray::number(id)).constData(), &extension);
+    g_value_unset(&extension);
+}
+
+/// Opus over RTP as this stack sends and receives it, with the audio-level extension.
 GstCaps *opusRtpCaps() {
-    return gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "audio", "encoding-name",
-                               G_TYPE_STRING, "OPUS", "clock-rate", G_TYPE_INT, 48000, "payload", G_TYPE_INT,
-                               kOpusPayloadType, "encoding-params", G_TYPE_STRING, "2", nullptr);
+    GstCaps *caps =
+        gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "audio", "encoding-name",
+                            G_TYPE_STRING, "OPUS", "clock-rate", G_TYPE_INT, 48000, "payload", G_TYPE_INT,
+                            kOpusPayloadType, "encoding-params", G_TYPE_STRING, "2", nullptr);
+    setAudioLevelExtension(caps, kAudioLevelExtensionId);
+    return caps;
+}
+
+/// What an answer takes for an offered audio line that no own track sends on: Opus at the offer's
+/// payload type with the offer's audio-level extension, and no other extension. Without it webrtcbin
+/// answers without the extension, and the far side's levels never arrive.
+GstCaps *answerCapsFor(const GstSDPMedia *media) {
+    if (g_strcmp0(gst_sdp_media_get_media(media), "audio") != 0)
+        return nullptr;
+    int payload = -1;
+    int extension = 0;
+    for (guint i = 0; i < gst_sdp_media_attributes_len(media); ++i) {
+        const GstSDPAttribute *attribute = gst_sdp_media_get_attribute(media, i);
+        const QString value = QString::fromUtf8(attribute->value ? attribute->value : "");
+        const QString first = value.section(QLatin1Char(' '), 0, 0);
+        const QString second = value.section(QLatin1Char(' '), 1, 1);
+        if (g_strcmp0(attribute->key, "rtpmap") == 0 && payload < 0 &&
+            second.section(QLatin1Char('/'), 0, 0).compare(QLatin1String("opus"), Qt::CaseInsensitive) == 0)
+            payload = first.toInt();
+        else if (g_strcmp0(attribute->key, "extmap") == 0 && second == QLatin1String(kAudioLevelUri))
+            extension = first.section(QLatin1Char('/'), 0, 0).toInt();
+    }
+    if (payload < 0)
+        return nullptr;
+    GstCaps *caps = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "audio", "encoding-name",
+                                        G_TYPE_STRING, "OPUS", "clock-rate", G_TYPE_INT, 48000, "payload",
+                                        G_TYPE_INT, payload, "encoding-params", G_TYPE_STRING, "2", nullptr);
+    if (extension > 0)
+        setAudioLevelExtension(caps, extension);
+    return caps;
 }
 
 /// The id of the audio-level extension among the `extmap-N` fields of RTP caps (a plain URI, or an
@@ -152,6 +200,8 @@ void GstConnectionCore::start() {
                          this),
         g_signal_connect(m_webrtc, "pad-added", G_CALLBACK(&GstConnectionCore::onPadAdded), this),
         g_signal_connect(m_webrtc, "on-data-channel", G_CALLBACK(&GstConnectionCore::onDataChannel), this),
+        g_signal_connect(m_webrtc, "on-new-transceiver", G_CALLBACK(&GstConnectionCore::onNewTransceiver),
+                         this),
     };
     GstBus *bus = gst_element_get_bus(m_pipeline);
     gst_bus_set_sync_handler(bus, &GstConnectionCore::onBusMessage, this, nullptr);
@@ -195,22 +245,8 @@ void GstConnectionCore::addTrack(const std::shared_ptr<GstCapture> &capture, con
     if (transceiver) {
         // What the payloader will send, known before its first frame: the offer names the
         // stream's ssrc and msid and the audio-level extension at once.
-        // The extension's value as the payloader puts it in its caps (direction, URI, attributes),
-        // or webrtcbin refuses them.
         GstCaps *preferences = opusRtpCaps();
-        GValue extension = G_VALUE_INIT;
-        gst_value_array_init(&extension, 3);
-        for (const char *part : {"", kAudioLevelUri, "vad=on"}) {
-            GValue text = G_VALUE_INIT;
-            g_value_init(&text, G_TYPE_STRING);
-            g_value_set_string(&text, part);
-            gst_value_array_append_and_take_value(&extension, &text);
-        }
         gst_caps_set_simple(preferences, "ssrc", G_TYPE_UINT, ssrc, nullptr);
-        gst_caps_set_value(preferences,
-                           QByteArray("extmap-" + QByteArray::number(kAudioLevelExtensionId)).constData(),
-                           &extension);
-        g_value_unset(&extension);
         g_object_set(transceiver, "direction", GstWebRtc::DirectionSendRecv, "codec-preferences", preferences,
                      nullptr);
         gst_caps_unref(preferences);
@@ -303,6 +339,14 @@ void GstConnectionCore::setDescription(bool local, int type, QByteArray sdp,
             pending->fail(std::make_exception_ptr(AppError(prefix + QStringLiteral("SDP illisible"))));
         });
         return;
+    }
+    if (!local) {
+        GstSDPMessage *copy = nullptr;
+        gst_sdp_message_copy(message, &copy);
+        std::lock_guard lock(m_mutex);
+        if (m_remoteSdp)
+            gst_sdp_message_free(m_remoteSdp);
+        m_remoteSdp = copy;
     }
     GstWebRTCSessionDescription *description = gst_webrtc_session_description_new(type, message);
     const RtcSessionDescription applied(QString::fromLatin1(type == GstWebRtc::SdpOffer    ? "offer"
@@ -404,6 +448,9 @@ void GstConnectionCore::teardown() {
     m_webrtc = nullptr;
     std::lock_guard lock(m_mutex);
     m_remoteMeters.clear();
+    if (m_remoteSdp)
+        gst_sdp_message_free(m_remoteSdp);
+    m_remoteSdp = nullptr;
 }
 
 // ---- GStreamer's threads -------------------------------------------------------------------------
@@ -424,6 +471,31 @@ void GstConnectionCore::onStateNotify(GObject *webrtc, GParamSpec *property, gpo
         self->post([state](GstRtcPeerConnection &pc) { pc.handleConnectionState(state); });
 }
 
+void GstConnectionCore::onNewTransceiver(GstElement *, GObject *transceiver, gpointer data) {
+    // A transceiver webrtcbin makes for an offered line that no own track sends on: receive what the
+    // offer sends, with its audio-level extension (webrtcbin's answer leaves the extension out
+    // otherwise, and the far side's levels never arrive). Runs inside webrtcbin's answer, before the
+    // line is answered; webrtcbin itself must not be called here.
+    auto *self = static_cast<GstConnectionCore *>(data);
+    GstCaps *preferences = nullptr;
+    guint index = G_MAXUINT;
+    g_object_get(transceiver, "codec-preferences", &preferences, "mlineindex", &index, nullptr);
+    if (preferences) {
+        gst_caps_unref(preferences);
+        return;
+    }
+    GstCaps *answer = nullptr;
+    {
+        std::lock_guard lock(self->m_mutex);
+        if (self->m_remoteSdp && index < gst_sdp_message_medias_len(self->m_remoteSdp))
+            answer = answerCapsFor(gst_sdp_message_get_media(self->m_remoteSdp, index));
+    }
+    if (answer) {
+        g_object_set(transceiver, "codec-preferences", answer, nullptr);
+        gst_caps_unref(answer);
+    }
+}
+
 void GstConnectionCore::onPadAdded(GstElement *, GstPad *pad, gpointer data) {
     if (GST_PAD_DIRECTION(pad) == GST_PAD_SRC)
         static_cast<GstConnectionCore *>(data)->playRemoteTrack(pad);
@@ -439,7 +511,7 @@ void GstConnectionCore::playRemoteTrack(GstPad *pad) {
     const GstStructure *structure = gst_caps_get_structure(caps, 0);
     const bool opus =
         structure && g_strcmp0(gst_structure_get_string(structure, "encoding-name"), "OPUS") == 0;
-    auto levels = std::make_shared<GstRemoteLevels>();
+    auto levels = std::make_shared<GstRemoteTrack>();
     levels->extensionId = structure ? audioLevelExtensionId(structure) : 0;
     gst_caps_unref(caps);
 
@@ -454,14 +526,16 @@ void GstConnectionCore::playRemoteTrack(GstPad *pad) {
         g_object_unref(transceiver);
     }
 
-    // queue → depayloader → decoder → convert → resample → level → the output. Anything else than
-    // Opus, and audio when the output cannot open, ends in a fake sink so the connection goes on.
+    // queue → depayloader → decoder → convert → resample → S16 48 kHz mono → level → the output.
+    // Anything else than Opus, and audio when the output cannot open, ends in a fake sink so the
+    // connection goes on.
     std::vector<GstElement *> chain;
     GstElement *meter = nullptr;
     if (opus) {
         chain = {GstRtcUtil::make("queue"),         GstRtcUtil::make("rtpopusdepay"),
                  GstRtcUtil::make("opusdec"),       GstRtcUtil::make("audioconvert"),
-                 GstRtcUtil::make("audioresample"), GstRtcUtil::make("level")};
+                 GstRtcUtil::make("audioresample"), GstRtcUtil::make("capsfilter"),
+                 GstRtcUtil::make("level")};
         if (std::any_of(chain.begin(), chain.end(), [](GstElement *e) { return !e; })) {
             for (GstElement *e : chain) {
                 if (e)
@@ -469,9 +543,17 @@ void GstConnectionCore::playRemoteTrack(GstPad *pad) {
             }
             chain.clear();
         } else {
+            GstCaps *format =
+                gst_caps_from_string("audio/x-raw,format=S16LE,rate=48000,channels=1,layout=interleaved");
+            g_object_set(chain[5], "caps", format, nullptr);
+            gst_caps_unref(format);
             meter = chain.back();
             g_object_set(meter, "interval", guint64(50 * GST_MSECOND), "post-messages", TRUE, nullptr);
             g_object_set_qdata(G_OBJECT(meter), levelsQuark(), levels.get());
+            GstPad *measured = gst_element_get_static_pad(meter, "src");
+            gst_pad_add_probe(measured, GST_PAD_PROBE_TYPE_BUFFER, &GstConnectionCore::onDecoded,
+                              levels.get(), nullptr);
+            gst_object_unref(measured);
         }
     }
     GstElement *output = nullptr;
@@ -508,7 +590,7 @@ void GstConnectionCore::playRemoteTrack(GstPad *pad) {
 }
 
 GstPadProbeReturn GstConnectionCore::onRtpPacket(GstPad *, GstPadProbeInfo *info, gpointer data) {
-    auto *levels = static_cast<GstRemoteLevels *>(data);
+    auto *levels = static_cast<GstRemoteTrack *>(data);
     GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
     GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
     if (!buffer || !gst_rtp_buffer_map(buffer, GST_MAP_READ, &rtp))
@@ -523,6 +605,27 @@ GstPadProbeReturn GstConnectionCore::onRtpPacket(GstPad *, GstPadProbeInfo *info
     }
     gst_rtp_buffer_unmap(&rtp);
     return GST_PAD_PROBE_OK;
+}
+
+GstPadProbeReturn GstConnectionCore::onDecoded(GstPad *, GstPadProbeInfo *info, gpointer data) {
+    if (GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info))
+        static_cast<GstRemoteTrack *>(data)->feedRelays(buffer);
+    return GST_PAD_PROBE_OK;
+}
+
+void GstRemoteTrack::relayTo(const std::shared_ptr<GstCapture> &relay) {
+    std::lock_guard lock(m_mutex);
+    m_relays.push_back(relay);
+}
+
+void GstRemoteTrack::feedRelays(GstBuffer *decoded) {
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_relays, [decoded](const std::weak_ptr<GstCapture> &weak) {
+        const std::shared_ptr<GstCapture> relay = weak.lock();
+        if (relay)
+            relay->pushDecoded(decoded);
+        return !relay;
+    });
 }
 
 void GstConnectionCore::onDataChannel(GstElement *, GObject *created, gpointer data) {
@@ -568,7 +671,7 @@ GstBusSyncReply GstConnectionCore::onBusMessage(GstBus *, GstMessage *message, g
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ELEMENT:
         if (GST_IS_ELEMENT(GST_MESSAGE_SRC(message))) {
-            auto *levels = static_cast<GstRemoteLevels *>(
+            auto *levels = static_cast<GstRemoteTrack *>(
                 g_object_get_qdata(G_OBJECT(GST_MESSAGE_SRC(message)), levelsQuark()));
             const std::optional<float> peak = levels ? GstRtcUtil::levelPeak(message) : std::nullopt;
             if (peak)

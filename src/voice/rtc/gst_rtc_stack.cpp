@@ -65,6 +65,18 @@ std::unique_ptr<RtcPeerConnection> GstRtcStack::createConnection(const RtcConfig
     return std::make_unique<GstRtcPeerConnection>(m_settings, configuration);
 }
 
+std::unique_ptr<RtcLocalStream> GstRtcStack::relay(RtcRemoteStream &received) {
+    std::shared_ptr<GstCapture> relay = GstCapture::relay();
+    auto *remote = qobject_cast<GstRtcRemoteStream *>(&received);
+    if (remote && !remote->ended()) {
+        GstRtcThread::run([relay, track = remote->track()] {
+            relay->start([](std::optional<QString>) {});
+            track->relayTo(relay);
+        });
+    }
+    return std::make_unique<GstRtcLocalStream>(relay);
+}
+
 int GstRtcStack::pipelinesForTesting() {
     return GstRtcUtil::pipelineCount();
 }

@@ -168,6 +168,10 @@ public:
     /// is no sound server or no input; nothing then stays running.
     virtual QCoro::Task<std::unique_ptr<RtcLocalStream>> captureMicrophone() = 0;
     virtual std::unique_ptr<RtcPeerConnection> createConnection(const RtcConfiguration &configuration) = 0;
+    /// A stream that sends on what `received` receives, decoded and encoded again (a media server
+    /// forwarding one member's audio to the others): added to connections like the microphone, it
+    /// goes silent when the connection of `received` closes. A stream of another stack relays nothing.
+    virtual std::unique_ptr<RtcLocalStream> relay(RtcRemoteStream &received) = 0;
 
     /// A stack for a new room: the GStreamer stack with the default devices, unless a test installed
     /// another maker.

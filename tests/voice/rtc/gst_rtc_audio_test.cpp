@@ -13,10 +13,21 @@
 
 namespace {
 
-/// One side: its own microphone (fed a tone) and output (measured), and its stack on them.
+/// A member's own microphone (fed a tone) and output (measured), kept for the whole suite: a fresh
+/// null sink needs 2 s before it plays anything.
+struct Devices {
+    explicit Devices(const QString &tag)
+        : devices(tag), writer(devices.fifoPath()), meter(devices.monitorName()) {}
+    PulseTestDevices devices;
+    ToneWriter writer;
+    AudioMeter meter;
+};
+
+/// One side of a test: a stack on a member's devices, and its microphone once it speaks.
 struct Member {
-    explicit Member(const QString &tag)
-        : devices(tag), writer(devices.fifoPath()), meter(devices.monitorName()), stack(settings(devices)) {}
+    explicit Member(Devices &devices)
+        : devices(devices.devices), writer(devices.writer), meter(devices.meter),
+          stack(settings(devices.devices)) {}
 
     static GstRtcSettings settings(const PulseTestDevices &devices) {
         GstRtcSettings settings = GstRtcSettings::defaults();
@@ -32,9 +43,9 @@ struct Member {
         mic = runSync(stack.captureMicrophone());
     }
 
-    PulseTestDevices devices;
-    ToneWriter writer;
-    AudioMeter meter;
+    PulseTestDevices &devices;
+    ToneWriter &writer;
+    AudioMeter &meter;
     GstRtcStack stack;
     std::unique_ptr<RtcLocalStream> mic;
 };
@@ -59,7 +70,36 @@ struct Link {
 
 class GstRtcAudioTest : public ::testing::Test {
 protected:
-    void SetUp() override { ZVR_REQUIRE_PULSE_AUDIO(); }
+    static void SetUpTestSuite() {
+        if (!pulseAudioAvailable())
+            return;
+        for (const char *name : {"alice", "bruno", "chloe"})
+            devices().push_back(std::make_unique<Devices>(QString::fromLatin1(name)));
+    }
+    static void TearDownTestSuite() { devices().clear(); }
+    static std::vector<std::unique_ptr<Devices>> &devices() {
+        static std::vector<std::unique_ptr<Devices>> all;
+        return all;
+    }
+
+    void SetUp() override {
+        ZVR_REQUIRE_PULSE_AUDIO();
+        for (const auto &member : devices()) {
+            ASSERT_EQ(member->devices.error(), QString());
+            member->writer.setSilent();
+        }
+        // Each test starts from silent outputs, whatever the one before played.
+        ASSERT_TRUE(waitUntil(
+            [] {
+                return std::all_of(devices().begin(), devices().end(),
+                                   [](const auto &member) { return member->meter.hearsSilence(); });
+            },
+            4000));
+    }
+
+    Devices &alice() { return *devices().at(0); }
+    Devices &bruno() { return *devices().at(1); }
+    Devices &chloe() { return *devices().at(2); }
 };
 
 /// The largest reading of `read` over `ms`, sampled every 100 ms as the engine does.
@@ -73,10 +113,8 @@ template <typename Read> double largestReading(Read read, int ms = 400) {
 }
 
 TEST_F(GstRtcAudioTest, TonesCrossBothWaysAndMuteSilencesOneSide) {
-    Member alice(QStringLiteral("alice"));
-    Member bruno(QStringLiteral("bruno"));
-    ASSERT_EQ(alice.devices.error(), QString());
-    ASSERT_EQ(bruno.devices.error(), QString());
+    Member alice(this->alice());
+    Member bruno(this->bruno());
     alice.speak(440);
     bruno.speak(660);
 
@@ -127,9 +165,9 @@ TEST_F(GstRtcAudioTest, TonesCrossBothWaysAndMuteSilencesOneSide) {
 }
 
 TEST_F(GstRtcAudioTest, ClosingOneOfTwoConnectionsLeavesTheOtherPlaying) {
-    Member alice(QStringLiteral("alice"));
-    Member bruno(QStringLiteral("bruno"));
-    Member chloe(QStringLiteral("chloe"));
+    Member alice(this->alice());
+    Member bruno(this->bruno());
+    Member chloe(this->chloe());
     alice.speak(440);
     Link toBruno(alice, bruno);
     Link toChloe(alice, chloe);
@@ -154,8 +192,8 @@ TEST_F(GstRtcAudioTest, ClosingOneOfTwoConnectionsLeavesTheOtherPlaying) {
 }
 
 TEST_F(GstRtcAudioTest, RenegotiationAddsAReceiveOnlyTransceiver) {
-    Member alice(QStringLiteral("alice"));
-    Member bruno(QStringLiteral("bruno"));
+    Member alice(this->alice());
+    Member bruno(this->bruno());
     alice.speak(440);
     Link link(alice, bruno);
     link.negotiate();
@@ -183,8 +221,8 @@ TEST_F(GstRtcAudioTest, RenegotiationAddsAReceiveOnlyTransceiver) {
 }
 
 TEST_F(GstRtcAudioTest, ADataChannelTheFarSideOpensIsAccepted) {
-    Member alice(QStringLiteral("alice"));
-    Member bruno(QStringLiteral("bruno"));
+    Member alice(this->alice());
+    Member bruno(this->bruno());
     Link link(alice, bruno);
     RtcDataChannel *mine = link.a->createDataChannel(QStringLiteral("_reliable"));
     QSignalSpy received(link.b.get(), &RtcPeerConnection::dataChannelReceived);
@@ -205,6 +243,44 @@ TEST_F(GstRtcAudioTest, ADataChannelTheFarSideOpensIsAccepted) {
     EXPECT_TRUE(toBruno.at(0).at(1).toBool());
     EXPECT_EQ(toAlice.at(0).at(0).toByteArray(), QByteArray("\x00\x01\x02", 3));
     EXPECT_FALSE(toAlice.at(0).at(1).toBool());
+}
+
+TEST_F(GstRtcAudioTest, AServerRelaysOneMembersAudioToAnother) {
+    Member alice(this->alice());
+    Member bruno(this->bruno());
+    alice.speak(440);
+    // A media server: it plays nothing itself.
+    GstRtcSettings settings = GstRtcSettings::defaults();
+    settings.playbackElement = QStringLiteral("fakesink");
+    settings.loopbackOnly = true;
+    GstRtcStack server(settings);
+
+    std::unique_ptr<RtcPeerConnection> fromAlice = server.createConnection(RtcConfiguration());
+    std::unique_ptr<RtcPeerConnection> aliceSide = alice.stack.createConnection(RtcConfiguration());
+    aliceSide->addTrack(*alice.mic);
+    CandidateWire aliceWire(*aliceSide, *fromAlice);
+    runSync(negotiate(*aliceSide, *fromAlice, aliceWire));
+    ASSERT_TRUE(waitUntil([&] { return !fromAlice->remoteStreams().isEmpty(); }));
+
+    std::unique_ptr<RtcLocalStream> relayed = server.relay(*fromAlice->remoteStreams().first());
+    std::unique_ptr<RtcPeerConnection> toBruno = server.createConnection(RtcConfiguration());
+    std::unique_ptr<RtcPeerConnection> brunoSide = bruno.stack.createConnection(RtcConfiguration());
+    toBruno->addTrack(*relayed);
+    CandidateWire brunoWire(*toBruno, *brunoSide);
+    runSync(negotiate(*toBruno, *brunoSide, brunoWire));
+    EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsTone(440); }))
+        << bruno.meter.frequency() << " Hz at " << bruno.meter.peak();
+    RtcRemoteStream *heard = brunoSide->remoteStreams().value(0);
+    ASSERT_NE(heard, nullptr);
+    EXPECT_EQ(heard->streamId(), relayed->id());
+    EXPECT_GT(largestReading([&] { return heard->takeAnnouncedLevel(); }), 0.2);
+
+    alice.mic->setEnabled(false);
+    EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsSilence(); }, 3000));
+    alice.mic->setEnabled(true);
+    EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsTone(440); }, 3000));
+    fromAlice->close();
+    EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsSilence(); }, 3000));
 }
 
 TEST_F(GstRtcAudioTest, CaptureFailuresAreFrenchAndLeaveNoPipeline) {
