@@ -93,7 +93,10 @@ private:
     std::vector<GstElement *> m_appSources; ///< parallel to m_captures
     std::vector<std::pair<GstElement *, std::shared_ptr<GstRemoteTrack>>> m_remoteMeters;
     std::vector<std::shared_ptr<GstChannelCore>> m_channels;
-    GstSDPMessage *m_remoteSdp = nullptr; ///< the last remote description set, for new transceivers
+    /// The last remote description set, for the transceivers webrtcbin makes while it answers; a
+    /// lock of its own, as webrtcbin's thread takes it from inside the answer.
+    std::mutex m_sdpMutex;
+    GstSDPMessage *m_remoteSdp = nullptr;
 };
 
 class GstRtcRemoteStream final : public RtcRemoteStream {

@@ -343,7 +343,7 @@ void GstConnectionCore::setDescription(bool local, int type, QByteArray sdp,
     if (!local) {
         GstSDPMessage *copy = nullptr;
         gst_sdp_message_copy(message, &copy);
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_sdpMutex);
         if (m_remoteSdp)
             gst_sdp_message_free(m_remoteSdp);
         m_remoteSdp = copy;
@@ -446,8 +446,11 @@ void GstConnectionCore::teardown() {
     }
     m_pipeline = nullptr;
     m_webrtc = nullptr;
-    std::lock_guard lock(m_mutex);
-    m_remoteMeters.clear();
+    {
+        std::lock_guard lock(m_mutex);
+        m_remoteMeters.clear();
+    }
+    std::lock_guard lock(m_sdpMutex);
     if (m_remoteSdp)
         gst_sdp_message_free(m_remoteSdp);
     m_remoteSdp = nullptr;
@@ -486,7 +489,7 @@ void GstConnectionCore::onNewTransceiver(GstElement *, GObject *transceiver, gpo
     }
     GstCaps *answer = nullptr;
     {
-        std::lock_guard lock(self->m_mutex);
+        std::lock_guard lock(self->m_sdpMutex);
         if (self->m_remoteSdp && index < gst_sdp_message_medias_len(self->m_remoteSdp))
             answer = answerCapsFor(gst_sdp_message_get_media(self->m_remoteSdp, index));
     }

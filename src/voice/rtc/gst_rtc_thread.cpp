@@ -5,7 +5,9 @@
 #include <deque>
 #include <gst/gst.h>
 #include <mutex>
+#ifdef Q_OS_LINUX
 #include <pthread.h>
+#endif
 #include <thread>
 
 namespace {
@@ -35,7 +37,9 @@ public:
 
 private:
     void loop() {
+#ifdef Q_OS_LINUX
         pthread_setname_np(pthread_self(), "zvr-rtc");
+#endif
         // Initialising loads the plugin registry, which can take a while on a first run: here, not on
         // the Qt thread.
         gst_init_check(nullptr, nullptr, nullptr);
