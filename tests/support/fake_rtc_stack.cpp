@@ -247,8 +247,7 @@ QCoro::Task<> FakeRtcPeerConnection::addIceCandidate(RtcIceCandidate candidate) 
     const int lines = int(RtcSdp::media(m_remote->sdp).size());
     const bool byIndex =
         candidate.sdpMLineIndex && *candidate.sdpMLineIndex >= 0 && *candidate.sdpMLineIndex < lines;
-    const bool byMid = !candidate.sdpMLineIndex && candidate.sdpMid &&
-                       RtcSdp::indexOfMid(m_remote->sdp, *candidate.sdpMid).has_value();
+    const bool byMid = candidate.sdpMid && RtcSdp::indexOfMid(m_remote->sdp, *candidate.sdpMid).has_value();
     if (!byIndex && !byMid)
         throw AppError(QStringLiteral("Candidat ICE refusé : ligne média inconnue."));
     addedCandidates.append(candidate);

@@ -243,11 +243,11 @@ QCoro::Task<> GstRtcPeerConnection::addIceCandidate(RtcIceCandidate candidate) {
     if (!m_remote)
         throw AppError(QStringLiteral("Candidat ICE refusé : pas de description distante."));
     const int lines = int(RtcSdp::media(m_remote->sdp).size());
-    std::optional<int> index;
-    if (candidate.sdpMLineIndex && *candidate.sdpMLineIndex >= 0 && *candidate.sdpMLineIndex < lines)
+    std::optional<int> index =
+        candidate.sdpMid ? RtcSdp::indexOfMid(m_remote->sdp, *candidate.sdpMid) : std::nullopt;
+    if (!index && candidate.sdpMLineIndex && *candidate.sdpMLineIndex >= 0 &&
+        *candidate.sdpMLineIndex < lines)
         index = candidate.sdpMLineIndex;
-    else if (!candidate.sdpMLineIndex && candidate.sdpMid)
-        index = RtcSdp::indexOfMid(m_remote->sdp, *candidate.sdpMid);
     if (!index)
         throw AppError(QStringLiteral("Candidat ICE refusé : ligne média inconnue."));
     GstRtcThread::run(

@@ -128,9 +128,9 @@ public:
     /// without an offer, an SDP that does not parse.
     virtual QCoro::Task<> setLocalDescription(RtcSessionDescription description) = 0;
     virtual QCoro::Task<> setRemoteDescription(RtcSessionDescription description) = 0;
-    /// Adds a far-side candidate. Its media line comes from `sdpMLineIndex`, else from `sdpMid`
-    /// looked up in the remote SDP; fails without a remote description or when neither names a
-    /// media line of it. An empty candidate (end of candidates) is accepted and ignored.
+    /// Adds a far-side candidate. Its media line is the remote SDP's line whose `a=mid` is `sdpMid`,
+    /// else the one at `sdpMLineIndex`; fails without a remote description or when neither names a
+    /// line of it. An empty candidate (end of candidates) is accepted and ignored.
     virtual QCoro::Task<> addIceCandidate(RtcIceCandidate candidate) = 0;
 
     virtual std::optional<RtcSessionDescription> localDescription() const = 0;

@@ -5,6 +5,7 @@
 #include "support/test_support.h"
 #include "utils/app_error.h"
 #include "voice/rtc/gst_rtc_stack.h"
+#include "voice/rtc/rtc_sdp.h"
 
 #include <QMap>
 #include <functional>
@@ -17,7 +18,8 @@ enum class Action { CreateOffer, CreateAnswer, SetLocal, SetRemote, AddCandidate
 using State = RtcSignalingState;
 
 /// One step on connection `on` ('a', 'b' or 'c'). Created descriptions are kept as "<on>.offer" and
-/// "<on>.answer"; `description` names the one a set step applies ("junk" is not an SDP).
+/// "<on>.answer"; `description` names the one a set step applies ("junk" is not an SDP), or the kind
+/// of candidate an add step adds.
 struct Step {
     char on;
     Action action;
@@ -91,14 +93,18 @@ const std::vector<SignallingCase> &cases() {
                  {'a', Action::SetLocal, "a.offer", true, State::HaveLocalOffer},
                  {'b', Action::SetRemote, "a.offer", true, State::HaveRemoteOffer},
              }},
-        {"CandidateBeforeARemoteDescription",
+        {"CandidatesNeedARemoteDescriptionAndALine",
          {
-             {'a', Action::AddCandidate, "", false, State::Stable},
+             {'a', Action::AddCandidate, "index", false, State::Stable},
              {'a', Action::CreateOffer, "", true, State::Stable},
              {'a', Action::SetLocal, "a.offer", true, State::HaveLocalOffer},
-             {'b', Action::AddCandidate, "", false, State::Stable},
+             {'b', Action::AddCandidate, "mid", false, State::Stable},
              {'b', Action::SetRemote, "a.offer", true, State::HaveRemoteOffer},
-             {'b', Action::AddCandidate, "", true, State::HaveRemoteOffer},
+             {'b', Action::AddCandidate, "index", true, State::HaveRemoteOffer},
+             {'b', Action::AddCandidate, "mid", true, State::HaveRemoteOffer},
+             {'b', Action::AddCandidate, "mid and a wrong index", true, State::HaveRemoteOffer},
+             {'b', Action::AddCandidate, "unknown", false, State::HaveRemoteOffer},
+             {'b', Action::AddCandidate, "end", true, State::HaveRemoteOffer},
          }},
         {"UnreadableDescription",
          {
@@ -145,8 +151,21 @@ QCoro::Task<> run(Step step, RtcPeerConnection &pc, QMap<QString, RtcSessionDesc
         break;
     }
     case Action::AddCandidate: {
-        const RtcIceCandidate candidate(
-            QStringLiteral("candidate:1 1 UDP 2122252543 127.0.0.1 40000 typ host"), std::nullopt, 0);
+        // "index": the media line by its index only; "mid": by the remote SDP's first mid only;
+        // "unknown": a mid and an index that name no line; "end": the empty end-of-candidates one.
+        const QString kind = QString::fromLatin1(step.description);
+        const QString line = QStringLiteral("candidate:1 1 UDP 2122252543 127.0.0.1 40000 typ host");
+        const std::optional<QString> mid =
+            pc.remoteDescription() ? RtcSdp::midAt(pc.remoteDescription()->sdp, 0) : QStringLiteral("0");
+        RtcIceCandidate candidate(line, std::nullopt, 0);
+        if (kind == QLatin1String("mid"))
+            candidate = RtcIceCandidate(line, mid, std::nullopt);
+        else if (kind == QLatin1String("mid and a wrong index"))
+            candidate = RtcIceCandidate(line, mid, 7);
+        else if (kind == QLatin1String("unknown"))
+            candidate = RtcIceCandidate(line, QStringLiteral("nothing"), 7);
+        else if (kind == QLatin1String("end"))
+            candidate = RtcIceCandidate(QString(), std::nullopt, std::nullopt);
         co_await pc.addIceCandidate(candidate);
         break;
     }
