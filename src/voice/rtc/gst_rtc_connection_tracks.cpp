@@ -1,0 +1,168 @@
+// The tracks a connection receives: each one decoded, measured, played and fed to its relays.
+// GStreamer's threads only.
+
+#include "voice/rtc/gst_rtc_connection.h"
+
+#include "voice/rtc/gst_rtc_media.h"
+#include "voice/rtc/gst_rtc_util.h"
+
+#include <gst/rtp/rtp.h>
+
+using namespace GstRtcMedia;
+
+void GstConnectionCore::onNewTransceiver(GstElement *, GObject *transceiver, gpointer data) {
+    // A transceiver webrtcbin makes for an offered line that no own track sends on: receive what the
+    // offer sends, with its audio-level extension (webrtcbin's answer leaves the extension out
+    // otherwise, and the far side's levels never arrive). Runs inside webrtcbin's answer, before the
+    // line is answered; webrtcbin itself must not be called here.
+    auto *self = static_cast<GstConnectionCore *>(data);
+    GstCaps *preferences = nullptr;
+    guint index = G_MAXUINT;
+    g_object_get(transceiver, "codec-preferences", &preferences, "mlineindex", &index, nullptr);
+    if (preferences) {
+        gst_caps_unref(preferences);
+        return;
+    }
+    GstCaps *answer = nullptr;
+    {
+        std::lock_guard lock(self->m_sdpMutex);
+        if (self->m_remoteSdp && index < gst_sdp_message_medias_len(self->m_remoteSdp))
+            answer = answerCapsFor(gst_sdp_message_get_media(self->m_remoteSdp, index));
+    }
+    if (answer) {
+        g_object_set(transceiver, "codec-preferences", answer, nullptr);
+        gst_caps_unref(answer);
+    }
+}
+
+void GstConnectionCore::onPadAdded(GstElement *, GstPad *pad, gpointer data) {
+    if (GST_PAD_DIRECTION(pad) == GST_PAD_SRC)
+        static_cast<GstConnectionCore *>(data)->playRemoteTrack(pad);
+}
+
+void GstConnectionCore::playRemoteTrack(GstPad *pad) {
+    std::lock_guard lock(m_mutex);
+    if (m_closing)
+        return;
+    GstCaps *caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    const GstStructure *structure = gst_caps_get_structure(caps, 0);
+    const bool opus =
+        structure && g_strcmp0(gst_structure_get_string(structure, "encoding-name"), "OPUS") == 0;
+    auto levels = std::make_shared<GstRemoteTrack>();
+    levels->extensionId = structure ? audioLevelExtensionId(structure) : 0;
+    gst_caps_unref(caps);
+
+    QString mid;
+    GObject *transceiver = nullptr;
+    g_object_get(pad, "transceiver", &transceiver, nullptr);
+    if (transceiver) {
+        gchar *text = nullptr;
+        g_object_get(transceiver, "mid", &text, nullptr);
+        mid = QString::fromUtf8(text);
+        g_free(text);
+        g_object_unref(transceiver);
+    }
+
+    // queue → depayloader → decoder → convert → resample → S16 48 kHz mono → level → the output.
+    // Anything else than Opus, and audio when the output cannot open, ends in a fake sink so the
+    // connection goes on.
+    std::vector<GstElement *> chain;
+    GstElement *meter = nullptr;
+    if (opus) {
+        chain = {GstRtcUtil::make("queue"),         GstRtcUtil::make("rtpopusdepay"),
+                 GstRtcUtil::make("opusdec"),       GstRtcUtil::make("audioconvert"),
+                 GstRtcUtil::make("audioresample"), GstRtcUtil::make("capsfilter"),
+                 GstRtcUtil::make("level")};
+        if (std::any_of(chain.begin(), chain.end(), [](GstElement *e) { return !e; })) {
+            for (GstElement *e : chain) {
+                if (e)
+                    gst_object_unref(gst_object_ref_sink(e));
+            }
+            chain.clear();
+        } else {
+            GstCaps *format =
+                gst_caps_from_string("audio/x-raw,format=S16LE,rate=48000,channels=1,layout=interleaved");
+            g_object_set(chain[5], "caps", format, nullptr);
+            gst_caps_unref(format);
+            meter = chain.back();
+            g_object_set(meter, "interval", guint64(50 * GST_MSECOND), "post-messages", TRUE, nullptr);
+            g_object_set_qdata(G_OBJECT(meter), remoteTrackQuark(), levels.get());
+            GstPad *measured = gst_element_get_static_pad(meter, "src");
+            gst_pad_add_probe(measured, GST_PAD_PROBE_TYPE_BUFFER, &GstConnectionCore::onDecoded,
+                              levels.get(), nullptr);
+            gst_object_unref(measured);
+        }
+    }
+    GstElement *output = nullptr;
+    if (meter) {
+        output = GstRtcUtil::make(m_settings.playbackElement.toUtf8().constData());
+        if (output && !m_settings.playbackDevice.isEmpty())
+            g_object_set(output, "device", m_settings.playbackDevice.toUtf8().constData(), nullptr);
+        if (output && gst_element_set_state(output, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
+            gst_element_set_state(output, GST_STATE_NULL);
+            gst_object_unref(gst_object_ref_sink(output));
+            output = nullptr;
+        }
+    }
+    if (!output) {
+        output = GstRtcUtil::make("fakesink");
+        g_object_set(output, "sync", FALSE, "async", FALSE, nullptr);
+    }
+    chain.push_back(output);
+    for (GstElement *element : chain)
+        gst_bin_add(GST_BIN(m_pipeline), element);
+    for (size_t i = 1; i < chain.size(); ++i)
+        gst_element_link(chain[i - 1], chain[i]);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        gst_element_sync_state_with_parent(*it);
+    GstPad *first = gst_element_get_static_pad(chain.front(), "sink");
+    gst_pad_link(pad, first);
+    gst_object_unref(first);
+    if (levels->extensionId > 0)
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &GstConnectionCore::onRtpPacket, levels.get(),
+                          nullptr);
+    m_remoteMeters.emplace_back(meter, levels);
+    if (meter)
+        post([mid, levels](GstRtcPeerConnection &pc) { pc.handleTrack(mid, levels); });
+}
+
+GstPadProbeReturn GstConnectionCore::onRtpPacket(GstPad *, GstPadProbeInfo *info, gpointer data) {
+    auto *levels = static_cast<GstRemoteTrack *>(data);
+    GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
+    if (!buffer || !gst_rtp_buffer_map(buffer, GST_MAP_READ, &rtp))
+        return GST_PAD_PROBE_OK;
+    gpointer payload = nullptr;
+    guint size = 0;
+    if (gst_rtp_buffer_get_extension_onebyte_header(&rtp, guint8(levels->extensionId), 0, &payload, &size) &&
+        size >= 1) {
+        // The level is in -dBov, 127 meaning silence.
+        const int level = static_cast<const guint8 *>(payload)[0] & 0x7f;
+        levels->announced.offer(level >= 127 ? 0.0f : GstRtcUtil::linearFromDb(-double(level)));
+    }
+    gst_rtp_buffer_unmap(&rtp);
+    return GST_PAD_PROBE_OK;
+}
+
+GstPadProbeReturn GstConnectionCore::onDecoded(GstPad *, GstPadProbeInfo *info, gpointer data) {
+    if (GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info))
+        static_cast<GstRemoteTrack *>(data)->feedRelays(buffer);
+    return GST_PAD_PROBE_OK;
+}
+
+void GstRemoteTrack::relayTo(const std::shared_ptr<GstCapture> &relay) {
+    std::lock_guard lock(m_mutex);
+    m_relays.push_back(relay);
+}
+
+void GstRemoteTrack::feedRelays(GstBuffer *decoded) {
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_relays, [decoded](const std::weak_ptr<GstCapture> &weak) {
+        const std::shared_ptr<GstCapture> relay = weak.lock();
+        if (relay)
+            relay->pushDecoded(decoded);
+        return !relay;
+    });
+}
