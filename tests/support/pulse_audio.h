@@ -3,7 +3,6 @@
 #include "support/test_support.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -103,15 +102,3 @@ private:
     std::unique_ptr<QProcess> m_process;
     QByteArray m_samples; ///< the last seconds of s16le mono at 48 kHz
 };
-
-/// Runs the event loop until `condition` holds or `timeoutMs` passed; says whether it held.
-template <typename Condition> bool waitUntil(Condition condition, int timeoutMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() >= timeoutMs)
-            return false;
-        spinFor(20);
-    }
-    return true;
-}

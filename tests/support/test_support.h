@@ -4,6 +4,7 @@
 #include "stand_in_site.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
 #include <QTemporaryDir>
@@ -51,6 +52,18 @@ template <typename T> T runSync(QCoro::Task<T> task, int timeoutMs = 20000) {
 
 /// Runs the event loop for a while (lets timers and replies through).
 void spinFor(int ms);
+
+/// Runs the event loop until `condition` holds or `timeoutMs` passed; says whether it held.
+template <typename Condition> bool waitUntil(Condition condition, int timeoutMs = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() >= timeoutMs)
+            return false;
+        spinFor(20);
+    }
+    return true;
+}
 
 /// Expects a coroutine to fail with an AppError whose message is `message`.
 #define EXPECT_APP_ERROR(expr, expectedMessage)                                                              \
