@@ -17,7 +17,8 @@ const QString kVimeoDomain = QStringLiteral("vimeo.com");
 
 // Hosts of the canonical URLs.
 const QString kYoutubeWebHost = QStringLiteral("www.youtube.com");
-const QString kYoutubeImageHost = QStringLiteral("img.youtube.com");
+const QString kYoutubeImageOrigin = QStringLiteral("https://img.youtube.com");
+const QString kYoutubeMobileHost = QStringLiteral("m.youtube.com");
 const QString kDailymotionWebHost = QStringLiteral("www.dailymotion.com");
 const QString kVimeoWebHost = QStringLiteral("vimeo.com");
 
@@ -90,6 +91,11 @@ std::optional<QString> vimeoId(const QStringList &segments) {
     return std::nullopt;
 }
 
+QString &thumbnailOrigin() {
+    static QString origin = kYoutubeImageOrigin;
+    return origin;
+}
+
 } // namespace
 
 const QRegularExpression &urlInTextPattern() {
@@ -127,7 +133,7 @@ std::optional<VideoLinkInfo> parseVideoLink(const QString &text) {
             return std::nullopt;
         return VideoLinkInfo(QStringLiteral("youtube"),
                              QStringLiteral("https://%1/watch?v=%2").arg(kYoutubeWebHost, *id),
-                             QStringLiteral("https://%1/vi/%2/hqdefault.jpg").arg(kYoutubeImageHost, *id));
+                             youtubeThumbnailUrl(*id));
     }
     if (host.contains(kDailymotionDomain) || host == kDailymotionShortHost) {
         const std::optional<QString> id = dailymotionId(host, segments);
@@ -159,4 +165,61 @@ QList<VideoLinkInfo> extractVideoLinks(const QString &text) {
         links.append(*link);
     }
     return links;
+}
+
+std::optional<QString> youtubeVideoId(const QString &url) {
+    const QUrl uri(url.trimmed());
+    if (!uri.isValid())
+        return std::nullopt;
+    const QString host = uri.host().toLower();
+    const QStringList segments = pathSegments(uri);
+    std::optional<QString> id;
+    if (host.contains(kYoutubeDomain)) {
+        const QUrlQuery query(uri);
+        const QString v = query.queryItemValue(QStringLiteral("v"), QUrl::FullyDecoded);
+        const qsizetype embed = segments.indexOf(QStringLiteral("embed"));
+        if (uri.path() == QLatin1String("/watch") && !v.isEmpty())
+            id = v;
+        else if (embed >= 0 && embed + 1 < segments.size())
+            id = segments.at(embed + 1);
+    } else if (host.contains(kYoutubeShortDomain) && !segments.isEmpty()) {
+        id = segments.first();
+    }
+    if (!id || !isPlainVideoId(*id))
+        return std::nullopt;
+    return id;
+}
+
+QStringList extractYoutubeIds(const QString &html) {
+    static const QRegularExpression iframeSource(QStringLiteral(R"(<iframe[^>]*src=(["'])([^"']+)\1)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression watchLink(
+        QStringLiteral(R"(https?://(?:www\.)?(?:youtube\.com/watch\?v=|youtu\.be/)([A-Za-z0-9_-]{6,}))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList ids;
+    auto players = iframeSource.globalMatch(html);
+    while (players.hasNext()) {
+        const std::optional<QString> id = youtubeVideoId(players.next().captured(2));
+        if (id && !ids.contains(*id))
+            ids.append(*id);
+    }
+    auto links = watchLink.globalMatch(html);
+    while (links.hasNext()) {
+        const QString id = links.next().captured(1);
+        if (!ids.contains(id))
+            ids.append(id);
+    }
+    return ids;
+}
+
+QString youtubeThumbnailUrl(const QString &id) {
+    return QStringLiteral("%1/vi/%2/hqdefault.jpg").arg(thumbnailOrigin(), id);
+}
+
+QString youtubeWatchUrl(const QString &id) {
+    return QStringLiteral("https://%1/watch?v=%2").arg(kYoutubeMobileHost, id);
+}
+
+void setYoutubeThumbnailOriginForTesting(const QString &origin) {
+    thumbnailOrigin() = origin.isEmpty() ? kYoutubeImageOrigin : origin;
 }

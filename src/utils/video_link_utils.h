@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <utility>
 
@@ -36,3 +37,21 @@ QList<VideoLinkInfo> extractVideoLinks(const QString &text);
 const QRegularExpression &urlInTextPattern();
 /// Matches the run of ")", "," and "." that ends a candidate URL.
 const QRegularExpression &trailingPunctuationPattern();
+
+/// The YouTube video id of a URL: the `v` query value of a main-domain "/watch", else the segment
+/// after the first "embed" of a main-domain path, else the first path segment on the short-link
+/// domain. An id counts only when made of letters, digits, "-" and "_"; none for anything else.
+std::optional<QString> youtubeVideoId(const QString &url);
+
+/// The YouTube ids of an article body (the raw HTML), each once, in order of first sight: first
+/// those of the iframe players, then those of watch and short links anywhere in the text (ids of at
+/// least 6 characters).
+QStringList extractYoutubeIds(const QString &html);
+
+/// The video's thumbnail image ("/vi/<id>/hqdefault.jpg" on the service's image host).
+QString youtubeThumbnailUrl(const QString &id);
+/// The video's watch page on the service's mobile site.
+QString youtubeWatchUrl(const QString &id);
+/// Serves thumbnails from another origin ("http://127.0.0.1:port"), so that no test leaves the
+/// machine; an empty text restores the service's image host.
+void setYoutubeThumbnailOriginForTesting(const QString &origin);

@@ -392,7 +392,7 @@ TEST_F(ContentRoutesTest, RefusedNonceIsFetchedAgainOnce) {
 TEST_F(ContentRoutesTest, PagePastTheLastIsEmpty) {
     const WpApiService::ArticlePage first = runSync(api.fetchLatestArticlesPage(4));
     EXPECT_EQ(first.articles.size(), 4);
-    EXPECT_EQ(first.total, 6);
+    EXPECT_EQ(first.total, 7); // six news posts and the long read
     EXPECT_EQ(first.totalPages, 2);
     const WpApiService::ArticlePage past = runSync(api.fetchLatestArticlesPage(4, std::nullopt, 3));
     EXPECT_TRUE(past.articles.isEmpty());

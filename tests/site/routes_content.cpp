@@ -1,4 +1,5 @@
 #include "content_catalog.h"
+#include "content_fixtures.h"
 #include "services/site_route_prefixes.h"
 #include "site_accounts.h"
 #include "site_routes.h"
@@ -241,8 +242,7 @@ void seed(ContentState &s) {
          {},
          QStringLiteral("Test &#8211; Elden Ring Nightreign"),
          QStringLiteral("<p>Un rogue-lite exigeant qui réinvente l&#8217;Entre-terre.</p>"),
-         QStringLiteral("<h2>Gameplay</h2><p>Des expéditions de trois jours en coopération.</p>"
-                        "<h2>Technique</h2><p>Solide sur PS5.</p>"),
+         reviewFixture().content,
          1,
          kUploads + QStringLiteral("/2026/03/nightreign.jpg"),
          {7},
@@ -302,6 +302,21 @@ void seed(ContentState &s) {
                {"zentrovia_review_product_type", QStringLiteral("game")},
                {"zentrovia_review_platform", QStringLiteral("Switch 2")}})},
         8);
+
+    // The long read, written by the block editor (content_fixtures.cpp).
+    const ContentFixture &longRead = longReadFixture();
+    add({longRead.id,
+         QStringLiteral("post"),
+         longRead.slug,
+         {},
+         longRead.title,
+         longRead.excerpt,
+         longRead.content,
+         3,
+         longRead.image,
+         {15},
+         {}},
+        11);
 
     auto comment = [&](int id, int post, int parent, int author, const QString &name, int minutesAgo,
                        const QString &html) {
@@ -445,7 +460,7 @@ int approvedCount(const ContentState &s, int postId) {
     }));
 }
 
-QJsonObject postJson(const ContentState &s, const Post &p, bool embed) {
+QJsonObject postJson(const ContentState &s, const Post &p, bool embed, const QString &origin) {
     QJsonArray categories;
     for (int id : p.categories)
         categories.append(id);
@@ -458,7 +473,7 @@ QJsonObject postJson(const ContentState &s, const Post &p, bool embed) {
         {"type", p.type},
         {"link", kSiteLink + QLatin1Char('/') + p.slug + QLatin1Char('/')},
         {"title", QJsonObject{{"rendered", p.title}}},
-        {"content", rendered(p.content)},
+        {"content", rendered(withSiteOrigin(p.content, origin))},
         {"excerpt", rendered(p.excerpt)},
         {"author", p.author},
         {"featured_media", p.image.isEmpty() ? 0 : mediaId(p)},
@@ -537,7 +552,7 @@ SiteReply postList(StandInSite &site, const SiteRequest &r, const QString &type)
     const bool embed = r.query.hasQueryItem(QStringLiteral("_embed"));
     QJsonArray list;
     for (qsizetype i = qsizetype(page - 1) * perPage; i < matching.size() && list.size() < perPage; ++i)
-        list.append(postJson(s, *matching[i], embed));
+        list.append(postJson(s, *matching[i], embed, site.origin()));
     return withTotals(SiteReply::json(list), total, perPage);
 }
 
@@ -790,7 +805,8 @@ void registerContentRoutes(StandInSite &site) {
         if (!p)
             return SiteReply::wpError(404, QStringLiteral("rest_post_invalid_id"),
                                       QStringLiteral("ID d’article non valide."));
-        return SiteReply::json(postJson(s, *p, r.query.hasQueryItem(QStringLiteral("_embed"))));
+        return SiteReply::json(
+            postJson(s, *p, r.query.hasQueryItem(QStringLiteral("_embed")), self->origin()));
     });
 
     site.route("GET", kWp + QStringLiteral("/categories"), [self](const SiteRequest &r) {

@@ -89,10 +89,18 @@ QByteArray siteMediaImage(const QString &path, QByteArray *contentType) {
 void registerMediaRoutes(StandInSite &site) {
     site.route("GET", QStringLiteral("/wp-content/(?:uploads|themes)/(.+\\.(?:jpe?g|png|webp|gif))"),
                [](const SiteRequest &request) {
+                   if (request.path.contains(QLatin1String(kMissingImageMark)))
+                       return SiteReply::html("<h1>404</h1>", 404);
                    QByteArray contentType;
                    const QByteArray bytes = siteMediaImage(request.path, &contentType);
                    if (bytes.isEmpty())
                        return SiteReply::html("<h1>404</h1>", 404);
                    return SiteReply::text(bytes, contentType);
                });
+    site.route("GET", QStringLiteral("/vi/([A-Za-z0-9_-]+)/hqdefault\\.jpg"), [](const SiteRequest &request) {
+        QByteArray contentType;
+        const QByteArray bytes = siteMediaImage(
+            QStringLiteral("/vi/%1/hqdefault-480x360.jpg").arg(request.captures.value(0)), &contentType);
+        return SiteReply::text(bytes, contentType);
+    });
 }

@@ -2,6 +2,7 @@
 #include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
+#include "site_media.h"
 #include "support/test_support.h"
 #include "utils/site_origin.h"
 
@@ -106,6 +107,10 @@ TEST_F(StandInSiteTest, NamesNoAddressOutsideLoopback) {
     ASSERT_GT(urls.size(), 20);
     for (const QString &url : urls) {
         const QString host = QUrl(url).host();
+        // Article bodies embed and link videos as WordPress writes them: the client never fetches
+        // those (players are taken out, links open in the browser); thumbnails would be fetched.
+        if (host == QLatin1String("www.youtube.com") || host == QLatin1String("youtu.be"))
+            continue;
         EXPECT_TRUE(host == QLatin1String("127.0.0.1") || host == QLatin1String("zentrovia.local"))
             << url.toStdString();
     }
@@ -122,6 +127,10 @@ TEST_F(StandInSiteTest, ServesEveryPictureItNames) {
         HttpRequest request;
         request.url = url;
         const HttpReply reply = runSync(SiteTransport::send(std::move(request)));
+        if (url.path().contains(QLatin1String(kMissingImageMark))) {
+            EXPECT_EQ(reply.status, 404) << named.toStdString(); // the long read's missing picture
+            continue;
+        }
         EXPECT_EQ(reply.status, 200) << named.toStdString();
         EXPECT_TRUE(looksLikeImage(reply.body, url.path())) << named.toStdString();
     }

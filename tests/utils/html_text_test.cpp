@@ -58,3 +58,16 @@ TEST(StripHtml, UnclosedInlineTagsStayCheap) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StripHtml, LeavesOutWhatABrowserHides) {
+    EXPECT_EQ(
+        HtmlText::strip(QStringLiteral(
+            "<p>Avant<script>alert('<b>')</script> après</p><style>p{}</style><template>modèle</template>"
+            "<iframe src=x>lecteur</iframe><video>Pas de vidéo</video><audio>Pas de son</audio>"
+            "<noscript><p>Activez JavaScript</p><img src=x></noscript> fin")),
+        QStringLiteral("Avant après fin"));
+}
+
+} // namespace

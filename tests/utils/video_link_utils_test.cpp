@@ -101,3 +101,64 @@ TEST(ExtractVideoLinks, KeepsDistinctVideosInOrderOfFirstAppearance) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(YoutubeVideoId, ReadsWatchEmbedAndShortLinks) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"https://www.youtube.com/watch?v=dQw4w9WgXcQ", "dQw4w9WgXcQ"},
+        {"  https://YOUTUBE.com/watch?t=4&v=abc ", "abc"}, // no length rule here
+        {"https://m.youtube.com/watch?v=Ab_Cd-1", "Ab_Cd-1"},
+        {"https://www.youtube-nocookie.com/embed/xyz123?rel=0", "-"}, // not the main domain
+        {"https://www.youtube.com/embed/dQw4w9WgXcQ?feature=oembed", "dQw4w9WgXcQ"},
+        {"https://www.youtube.com/v/embed/abc/def", "abc"},
+        {"https://www.youtube.com/watch/?v=abc", "-"}, // the path is not exactly /watch
+        {"https://www.youtube.com/watch?v=", "-"},
+        {"https://www.youtube.com/watch?v=&x=embed", "-"},
+        {"https://www.youtube.com/embed", "-"},
+        {"https://www.youtube.com/embed/", "-"},
+        {"https://youtu.be/dQw4w9WgXcQ?t=10", "dQw4w9WgXcQ"},
+        {"https://youtu.be/", "-"},
+        {"https://vimeo.com/123456", "-"},
+        {"pas une adresse", "-"},
+        {"", "-"},
+        // Only letters, digits, "-" and "_" make an id: nothing may reshape the URLs built from it.
+        {"https://youtu.be/abc%22%20onerror%3D", "-"},
+        {"https://www.youtube.com/watch?v=abc/../../x", "-"},
+        {"https://www.youtube.com/watch?v=abc%26list%3Dx", "-"},
+        {"https://www.youtube.com/embed/abc%3Fx", "-"},
+        {"https://youtu.be/d%C3%A9j%C3%A0", "-"},
+    };
+    for (const auto &[url, id] : cases)
+        EXPECT_EQ(youtubeVideoId(QString::fromUtf8(url)).value_or("-").toStdString(), id) << url;
+}
+
+TEST(ExtractYoutubeIds, PlayersFirstThenLinksEachOnce) {
+    const QString html = QStringLiteral(
+        "<p>Voir https://youtu.be/LinkAAAA et <a href=\"https://www.youtube.com/watch?v=Player11\">le "
+        "lecteur</a>.</p>"
+        "<IFRAME width=560 SRC='https://www.youtube.com/embed/Player11?feature=oembed'></IFRAME>"
+        "<iframe data-src=\"https://youtu.be/LazySrc1\" "
+        "src=\"https://www.youtube.com/embed/Player22\"></iframe>"
+        "<iframe src=\"https://player.vimeo.com/video/123\"></iframe><iframe src=\"\"></iframe>"
+        "<iframe src=\"https://www.youtube.com/embed/x%22y\"></iframe>"
+        "<p>Trop court : https://youtu.be/abcde ; autre site : https://www.youtube.fr/watch?v=abcdefgh ; "
+        "casse : HTTP://WWW.YOUTUBE.COM/WATCH?V=UpperCase1 ; entité : "
+        "https://www.youtube.com/watch?v=Amp12345&amp;t=3</p>");
+    EXPECT_EQ(extractYoutubeIds(html),
+              QStringList({"Player11", "Player22", "LinkAAAA", "LazySrc1", "UpperCase1", "Amp12345"}));
+    EXPECT_TRUE(extractYoutubeIds(QString()).isEmpty());
+}
+
+TEST(YoutubeAddresses, ThumbnailAndMobileWatchPage) {
+    EXPECT_EQ(youtubeThumbnailUrl("abc_12"), "https://img.youtube.com/vi/abc_12/hqdefault.jpg");
+    EXPECT_EQ(youtubeWatchUrl("abc_12"), "https://m.youtube.com/watch?v=abc_12");
+    setYoutubeThumbnailOriginForTesting("http://127.0.0.1:8787");
+    EXPECT_EQ(youtubeThumbnailUrl("abc_12"), "http://127.0.0.1:8787/vi/abc_12/hqdefault.jpg");
+    EXPECT_EQ(parseVideoLink("https://youtu.be/abcdefg")->thumbnailUrl(),
+              "http://127.0.0.1:8787/vi/abcdefg/hqdefault.jpg");
+    setYoutubeThumbnailOriginForTesting({});
+    EXPECT_EQ(youtubeThumbnailUrl("abc_12"), "https://img.youtube.com/vi/abc_12/hqdefault.jpg");
+}
+
+} // namespace
