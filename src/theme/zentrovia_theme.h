@@ -2,6 +2,7 @@
 
 #include "services/theme_mode_controller.h"
 #include "theme/zentrovia_brand.h"
+#include "theme/zentrovia_type_scale.h"
 
 #include <QColor>
 #include <QObject>
@@ -34,6 +35,8 @@ class ZentroviaTheme : public QObject {
     Q_PROPERTY(QColor onError READ onError NOTIFY colorsChanged)
     Q_PROPERTY(QColor surface READ surface NOTIFY colorsChanged)
     Q_PROPERTY(QColor onSurface READ onSurface NOTIFY colorsChanged)
+    /// Muted text. The brand scheme has no on-surface-variant colour: its on-surface colour stands in.
+    Q_PROPERTY(QColor onSurfaceVariant READ onSurface NOTIFY colorsChanged)
     Q_PROPERTY(QColor surfaceContainerLowest READ surfaceContainerLowest NOTIFY colorsChanged)
     Q_PROPERTY(QColor surfaceContainerLow READ surfaceContainerLow NOTIFY colorsChanged)
     Q_PROPERTY(QColor surfaceContainer READ surfaceContainer NOTIFY colorsChanged)
@@ -98,6 +101,23 @@ class ZentroviaTheme : public QObject {
     Q_PROPERTY(int snackBarRadius MEMBER kSnackBarRadius CONSTANT)
     Q_PROPERTY(int dividerThickness MEMBER kDividerThickness CONSTANT)
     Q_PROPERTY(int dividerSpace MEMBER kDividerSpace CONSTANT)
+
+    // The type scale (ZentroviaTypeScale).
+    Q_PROPERTY(ZentroviaTextStyle displayLarge MEMBER kDisplayLarge CONSTANT)
+    Q_PROPERTY(ZentroviaTextStyle displayMedium MEMBER kDisplayMedium CONSTANT)
+    Q_PROPERTY(ZentroviaTextStyle displaySmall MEMBER kDisplaySmall CONSTANT)
+    Q_PROPERTY(ZentroviaTextStyle headlineLarge MEMBER kHeadlineLarge CONSTANT)
+    Q_PROPERTY(ZentroviaTextStyle headlineMedium MEMBER kHeadlineMedium CONSTANT)
+    Q_PROPERTY(ZentroviaTextStyle headlineSmall MEMBER kHeadlineSmall CONSTANT)
+    Q_PROPERTY(ZentroviaTextStyle titleLarge MEMBER kTitleLarge CONSTANT)
+    Q_PROPERTY(ZentroviaTextStyle titleMedium MEMBER kTitleMedium CONSTANT)
+    Q_PROPERTY(ZentroviaTextStyle titleSmall MEMBER kTitleSmall CONSTANT)
+    Q_PROPERTY(ZentroviaTextStyle labelLarge MEMBER kLabelLarge CONSTANT)
+    Q_PROPERTY(ZentroviaTextStyle labelMedium MEMBER kLabelMedium CONSTANT)
+    Q_PROPERTY(ZentroviaTextStyle labelSmall MEMBER kLabelSmall CONSTANT)
+    Q_PROPERTY(ZentroviaTextStyle bodyLarge MEMBER kBodyLarge CONSTANT)
+    Q_PROPERTY(ZentroviaTextStyle bodyMedium MEMBER kBodyMedium CONSTANT)
+    Q_PROPERTY(ZentroviaTextStyle bodySmall MEMBER kBodySmall CONSTANT)
 public:
     static constexpr int kThemeAnimationMs = 200;
     static constexpr int kAppBarHeight = 48;
@@ -116,6 +136,21 @@ public:
     static constexpr int kSnackBarRadius = 10;
     static constexpr int kDividerThickness = 1;
     static constexpr int kDividerSpace = 1;
+    static constexpr ZentroviaTextStyle kDisplayLarge = ZentroviaTypeScale::displayLarge;
+    static constexpr ZentroviaTextStyle kDisplayMedium = ZentroviaTypeScale::displayMedium;
+    static constexpr ZentroviaTextStyle kDisplaySmall = ZentroviaTypeScale::displaySmall;
+    static constexpr ZentroviaTextStyle kHeadlineLarge = ZentroviaTypeScale::headlineLarge;
+    static constexpr ZentroviaTextStyle kHeadlineMedium = ZentroviaTypeScale::headlineMedium;
+    static constexpr ZentroviaTextStyle kHeadlineSmall = ZentroviaTypeScale::headlineSmall;
+    static constexpr ZentroviaTextStyle kTitleLarge = ZentroviaTypeScale::titleLarge;
+    static constexpr ZentroviaTextStyle kTitleMedium = ZentroviaTypeScale::titleMedium;
+    static constexpr ZentroviaTextStyle kTitleSmall = ZentroviaTypeScale::titleSmall;
+    static constexpr ZentroviaTextStyle kLabelLarge = ZentroviaTypeScale::labelLarge;
+    static constexpr ZentroviaTextStyle kLabelMedium = ZentroviaTypeScale::labelMedium;
+    static constexpr ZentroviaTextStyle kLabelSmall = ZentroviaTypeScale::labelSmall;
+    static constexpr ZentroviaTextStyle kBodyLarge = ZentroviaTypeScale::bodyLarge;
+    static constexpr ZentroviaTextStyle kBodyMedium = ZentroviaTypeScale::bodyMedium;
+    static constexpr ZentroviaTextStyle kBodySmall = ZentroviaTypeScale::bodySmall;
 
     /// The one theme, made on first use; follows ThemeModeController and the platform's scheme.
     static ZentroviaTheme &instance();

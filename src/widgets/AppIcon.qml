@@ -1,7 +1,8 @@
 import QtQuick
 import Zentrovia.Widgets
 
-// One glyph of the Material Icons font, named as in the icon set ("close", "light_mode").
+// One glyph of the Material Icons font, named as in the icon set ("close", "light_mode"); the
+// outlined and rounded names draw their base glyph.
 Text {
     id: icon
 
@@ -10,7 +11,7 @@ Text {
 
     width: size
     height: size
-    text: name
+    text: MaterialIcons.glyph(name)
     textFormat: Text.PlainText
     font.family: MaterialIcons.family
     font.pixelSize: size

@@ -19,3 +19,12 @@ MaterialIcons *MaterialIcons::create(QQmlEngine *, QJSEngine *) {
     QJSEngine::setObjectOwnership(icons, QJSEngine::CppOwnership);
     return icons;
 }
+
+QString MaterialIcons::glyph(const QString &name) {
+    for (const QLatin1String suffix :
+         {QLatin1String("_outlined"), QLatin1String("_rounded"), QLatin1String("_sharp")}) {
+        if (name.endsWith(suffix))
+            return name.chopped(suffix.size());
+    }
+    return name;
+}

@@ -17,6 +17,9 @@ public:
     /// Loads the bundled font (once) and gives its family, or an empty text when it cannot be loaded.
     static QString loadFont();
     QString family() const { return m_family; }
+    /// The ligature that draws an icon: the bundled font has one style only, so a name of another
+    /// style ("broken_image_outlined", "sports_esports_rounded") draws its base glyph.
+    Q_INVOKABLE static QString glyph(const QString &name);
 
 private:
     MaterialIcons();

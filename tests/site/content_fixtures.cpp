@@ -173,7 +173,7 @@ const std::array<const char *, 6> kSentences = {
     "millimétré.",
     "Avec %1, la <strong>précision</strong> des commandes devient la première qualité d&#8217;un jeu.",
     "La presse spécialisée <em>salue</em> alors un genre qui semble ne jamais vieillir.",
-    "Aujourd&#8217;hui encore, %1 inspire les créateurs du monde entier.",
+    "Aujourd&#8217;hui encore, ce chapitre de l&#8217;histoire inspire les créateurs du monde entier.",
 };
 
 QString sentence(int chapter, int index) {
@@ -280,10 +280,12 @@ QString withSiteOrigin(const QString &html, const QString &origin) {
 
 QString hostileHtml(const QString &origin) {
     QString html = QStringLiteral(
-        "<link rel=\"stylesheet\" href=\"{{site}}/hostile/feuille.css\">"
-        "<style>@import url(\"{{site}}/hostile/import.css\"); p { background: url({{site}}/hostile/fond.png) "
+        "<link rel=\"stylesheet\" href=\"{{site}}/wp-content/uploads/hostile/feuille.css\">"
+        "<style>@import url(\"{{site}}/wp-content/uploads/hostile/import.css\"); p { background: "
+        "url({{site}}/wp-content/uploads/hostile/fond.png) "
         "}</style>"
-        "<p style=\"background-image:url({{site}}/hostile/style.png)\" onclick=\"alert(1)\">Texte "
+        "<p style=\"background-image:url({{site}}/wp-content/uploads/hostile/style.png)\" "
+        "onclick=\"alert(1)\">Texte "
         "<a href=\"javascript:alert(1)\">lien js</a> <a href=\"JaVaScRiPt:alert(2)\">casse</a> "
         "<a href=\"file:///etc/passwd\">fichier</a> <a "
         "href=\"data:text/html,&lt;script&gt;alert(1)&lt;/script&gt;\">données</a> "
@@ -294,20 +296,22 @@ QString hostileHtml(const QString &origin) {
         "src=\"data:image/png;base64,iVBORw0KGgo=\">"
         "<img src=\"qrc:/zentrovia_logo.png\"><img src=\"/hostile/relatif.png\"><img "
         "src=\"//127.0.0.1/hostile/sans-schema.png\">"
-        "<img src=\"{{site}}/hostile/permise-5000x100.png\" width=\"5000\" height=\"100\" "
+        "<img src=\"{{site}}/wp-content/uploads/hostile/permise-5000x100.png\" width=\"5000\" height=\"100\" "
         "onerror=\"alert(1)\" "
-        "style=\"width:9999px\" srcset=\"{{site}}/hostile/srcset.png 2x\">"
-        "<script>document.write('<img src={{site}}/hostile/script.png>')</script>"
+        "style=\"width:9999px\" srcset=\"{{site}}/wp-content/uploads/hostile/srcset.png 2x\">"
+        "<script>document.write('<img src={{site}}/wp-content/uploads/hostile/script.png>')</script>"
         "<noscript><img src=\"javascript:alert(3)\"></noscript>"
-        "<table background=\"{{site}}/hostile/table.png\"><tr><td "
-        "background=\"{{site}}/hostile/cellule.png\">cellule</td></tr></table>"
-        "<object data=\"{{site}}/hostile/objet.swf\"></object><embed src=\"{{site}}/hostile/embed.swf\">"
-        "<iframe src=\"{{site}}/hostile/cadre.html\"></iframe><video "
-        "poster=\"{{site}}/hostile/affiche.png\"></video>"
-        "<svg><image href=\"{{site}}/hostile/svg.png\"></image><style>@import "
-        "url({{site}}/hostile/svg.css);</style></svg>"
-        "<math><mi>x</mi></math><form action=\"{{site}}/hostile/form\"><input type=\"image\" "
-        "src=\"{{site}}/hostile/input.png\"></form>");
+        "<table background=\"{{site}}/wp-content/uploads/hostile/table.png\"><tr><td "
+        "background=\"{{site}}/wp-content/uploads/hostile/cellule.png\">cellule</td></tr></table>"
+        "<object data=\"{{site}}/wp-content/uploads/hostile/objet.swf\"></object><embed "
+        "src=\"{{site}}/wp-content/uploads/hostile/embed.swf\">"
+        "<iframe src=\"{{site}}/wp-content/uploads/hostile/cadre.html\"></iframe><video "
+        "poster=\"{{site}}/wp-content/uploads/hostile/affiche.png\"></video>"
+        "<svg><image href=\"{{site}}/wp-content/uploads/hostile/svg.png\"></image><style>@import "
+        "url({{site}}/wp-content/uploads/hostile/svg.css);</style></svg>"
+        "<math><mi>x</mi></math><form action=\"{{site}}/wp-content/uploads/hostile/form\"><input "
+        "type=\"image\" "
+        "src=\"{{site}}/wp-content/uploads/hostile/input.png\"></form>");
     // Every kind of nesting, 5000 levels deep.
     for (const char *tag : {"div", "b", "ul", "blockquote", "span"}) {
         QString opening;

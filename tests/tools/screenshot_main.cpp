@@ -1,8 +1,12 @@
 // Renders one screen of the client to a PNG, against an in-process stand-in site:
 //   zvr-screenshot SCREEN light|dark WIDTH OUT.png [signed-in]
 // SCREEN: app, menu, notification, update (the badge and the update offer), home, games, community, account,
-// edit-profile, public-profile. Run it under Xvfb for faithful Material rendering (scripts/screenshot.sh).
+// edit-profile, public-profile; the shared content views: content-blocks (the stand-in's long read as
+// the article page lays out its blocks), content-blocks-scrolled (further down, at the missing
+// picture), content-views (pictures, the HTML view, the type scale). Run it under Xvfb for faithful
+// Material rendering (scripts/screenshot.sh).
 
+#include "content_fixtures.h"
 #include "platform/colour_scheme.h"
 #include "platform/preferences.h"
 #include "platform/qt/qt_window_manager.h"
@@ -16,6 +20,8 @@
 #include "support/test_support.h"
 #include "ui_plugins.h"
 #include "ui_support/qml_view.h"
+#include "ui_support/test_qml.h"
+#include "utils/article_html.h"
 #include "widgets/app_navigator.h"
 #include "widgets/notification_routing.h"
 
@@ -82,7 +88,10 @@ int main(int argc, char **argv) {
         site.store<UpdateSiteState>().offerUpdate();
 
     std::unique_ptr<QtWindowManager> windowManager;
-    QmlView view(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"),
+    const bool contentHarness = screen.startsWith(QLatin1String("content-"));
+    const QString harnessUrl = testQmlUrl(
+        screen == QLatin1String("content-views") ? "ContentViewsHarness.qml" : "ContentBlocksHarness.qml");
+    QmlView view(contentHarness ? harnessUrl : QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"),
                  QSize(width, width >= 1280 ? 720 : 600), [&windowManager](QQuickWindow *window) {
                      windowManager = std::make_unique<QtWindowManager>(window);
                      WindowManager::setInstance(windowManager.get());
@@ -100,7 +109,39 @@ int main(int argc, char **argv) {
         {QStringLiteral("edit-profile"), AppNavigator::screen(QStringLiteral("EditProfileScreen"))},
         {QStringLiteral("public-profile"), AppNavigator::screen(QStringLiteral("PublicProfileScreen"))},
     };
-    if (sectionPages.contains(screen)) {
+    if (screen == QLatin1String("content-blocks") || screen == QLatin1String("content-blocks-scrolled")) {
+        const QString html = withSiteOrigin(longReadFixture().content, site.origin());
+        view.root()->setProperty("html", html);
+        // The pull-to-refresh indicator in its refreshing state, over the top of the list.
+        view.root()->setProperty("refreshing", screen == QLatin1String("content-blocks"));
+        if (screen.endsWith(QLatin1String("-scrolled"))) {
+            // Down to the chapter whose picture is missing: a heading, a quote, a list and the fallback.
+            const QList<ContentBlock> blocks =
+                ArticleHtml::extractContentBlocks(ArticleHtml::sanitizeHtmlForMobile(html));
+            int missing = 0;
+            while (missing < blocks.size() &&
+                   !blocks[missing].imageUrl.contains(QLatin1String(kMissingImageMark)))
+                ++missing;
+            auto *list = view.root()->property("list").value<QObject *>();
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, std::max(0, missing - 3)),
+                                      Q_ARG(int, 1));
+        }
+        settle(2500);
+    } else if (screen == QLatin1String("content-views")) {
+        view.root()->setProperty("origin", site.origin());
+        view.root()->setProperty(
+            "html",
+            QStringLiteral(
+                "<h3>Hollow Knight&nbsp;: Silksong</h3><p>Hornet explore <strong>Pharloom</strong>, un "
+                "royaume "
+                "<em>tissé de soie</em>. <a href=\"https://exemple.fr/silksong\">Lire la fiche</a> ou "
+                "<a href=\"javascript:alert(1)\">ce lien piégé</a>.</p><ul><li>Metroidvania</li><li>Team "
+                "Cherry</li></ul><blockquote>Une suite à la hauteur.</blockquote>"
+                "<p><img src=\"%1/wp-content/uploads/2026/03/silksong-large-1600x600.jpg\" width=\"1600\" "
+                "height=\"600\"></p><p>&lt;b&gt;tapé tel quel&lt;/b&gt;</p>")
+                .arg(site.origin()));
+        settle(2000);
+    } else if (sectionPages.contains(screen)) {
         AppNavigator::instance().push(sectionPages.value(screen), {},
                                       NavigationRequest::Transition::SectionRise);
         settle(1200);

@@ -105,7 +105,7 @@ TEST(RichText, TheHostileFixtureGivesNothingUnsafe) {
         const QString name = m.captured(1), value = m.captured(2);
         if (name == QLatin1String("src")) {
             ++images;
-            EXPECT_EQ(value, origin + "/hostile/permise-5000x100.png");
+            EXPECT_EQ(value, origin + "/wp-content/uploads/hostile/permise-5000x100.png");
         } else if (name == QLatin1String("href")) {
             EXPECT_TRUE(value == "https://exemple.fr/article?a=1&amp;b=2" ||
                         value == "mailto:redaction@exemple.fr")

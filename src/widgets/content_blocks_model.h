@@ -1,0 +1,47 @@
+#pragma once
+
+#include "utils/article_html.h"
+
+#include <QAbstractListModel>
+#include <QQmlEngine>
+
+/// The content blocks of an article body as a list for the article page's ListView, one row per
+/// block, in document order. Setting the same blocks again changes no row; new blocks replace only
+/// the rows that differ.
+class ContentBlocksModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    /// The body's HTML: sanitised and cut into blocks when set (the reader's whole rule).
+    Q_PROPERTY(QString html READ html WRITE setHtml NOTIFY htmlChanged)
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+public:
+    enum Role {
+        KindRole = Qt::UserRole + 1, ///< "heading", "paragraph", "listItem", "quote" or "image"
+        TextRole,
+        ImageUrlRole,
+        IsImageRole,
+    };
+    Q_ENUM(Role)
+
+    explicit ContentBlocksModel(QObject *parent = nullptr);
+
+    QString html() const { return m_html; }
+    void setHtml(const QString &html);
+    const QList<ContentBlock> &blocks() const { return m_blocks; }
+    void setBlocks(const QList<ContentBlock> &blocks);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    /// The delegate kind of a block: its kind's name, or "image".
+    static QString kindName(const ContentBlock &block);
+
+signals:
+    void htmlChanged();
+    void countChanged();
+
+private:
+    QString m_html;
+    QList<ContentBlock> m_blocks;
+};

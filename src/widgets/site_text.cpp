@@ -1,0 +1,14 @@
+#include "widgets/site_text.h"
+
+#include "utils/content_rules.h"
+#include "utils/link_rules.h"
+
+SiteText::SiteText(QObject *parent) : QObject(parent) {}
+
+QString SiteText::imageAddress(const QString &address) {
+    return LinkRules::webImageAddress(address);
+}
+
+QString SiteText::initialOf(const QString &name) {
+    return ContentRules::initialOf(name);
+}
