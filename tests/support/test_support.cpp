@@ -7,6 +7,7 @@
 #include "services/wp_api_service_testing.h"
 #include "site_routes.h"
 #include "utils/app_error.h"
+#include "utils/video_link_utils.h"
 
 #include <QCoroTimer>
 
@@ -73,6 +74,8 @@ void SiteTest::SetUp() {
     // A new member reaches the messenger cache: its database lives in the test's folder.
     MessengerLocalCache::setDirectoryForTesting(tempDir.path());
     MessengerLocalCache::resetForTesting();
+    // Video thumbnails come from the stand-in too.
+    setYoutubeThumbnailOriginForTesting(site->origin());
     // The static update manifest lives on the stand-in too: no test looks up the real site.
     savedManifestOrigin = AppUpdateServiceTesting::environment().manifestOrigin;
     AppUpdateServiceTesting::environment().manifestOrigin = site->origin();
@@ -85,6 +88,7 @@ void SiteTest::TearDown() {
     MemberSession::resetForTesting();
     WpApiServiceTesting::resetJar();
     WpApiServiceTesting::restoreSettings();
+    setYoutubeThumbnailOriginForTesting({});
     SecureStore::setInstanceForTesting(nullptr);
     site.reset();
 }

@@ -22,6 +22,7 @@
 #include "ui_support/qml_view.h"
 #include "ui_support/test_qml.h"
 #include "utils/article_html.h"
+#include "utils/video_link_utils.h"
 #include "widgets/app_navigator.h"
 #include "widgets/notification_routing.h"
 
@@ -70,6 +71,7 @@ int main(int argc, char **argv) {
         return fail(QStringLiteral("the stand-in site cannot listen"));
     WpApiServiceTesting::setSettings(site.origin());
     WpApiServiceTesting::resetJar();
+    setYoutubeThumbnailOriginForTesting(site.origin());
     if (signedIn) {
         const QString session = site.store<SiteAccounts>().openSession(1);
         QJsonObject jar{{SiteAccounts::kLoginCookie, session}};

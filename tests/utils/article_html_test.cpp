@@ -205,3 +205,28 @@ TEST(PlainText, DeepNestingCostsNoCallStack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HostileBody, GivesNothingUnsafeInBlocksOrText) {
+    const QString origin = QStringLiteral("http://127.0.0.1:9");
+    const QString html = hostileHtml(origin);
+    const QList<ContentBlock> blocks =
+        ArticleHtml::extractContentBlocks(ArticleHtml::sanitizeHtmlForMobile(html));
+    QStringList images;
+    for (const ContentBlock &block : blocks) {
+        if (block.isImage()) {
+            images.append(block.imageUrl);
+            continue;
+        }
+        for (const char *hidden : {"alert", "@import", "document.write", "background", "svg.css"})
+            EXPECT_FALSE(block.text.contains(QLatin1String(hidden))) << block.text.toStdString();
+    }
+    EXPECT_EQ(images, QStringList({origin + "/wp-content/uploads/hostile/permise-5000x100.png"}));
+    // The typed markup stays text, and the 5000 levels end in their text.
+    EXPECT_TRUE(ArticleHtml::toPlainText(html).contains("<b>pas du gras</b>"));
+    EXPECT_TRUE(ArticleHtml::toPlainText(html).endsWith("fond"));
+    EXPECT_FALSE(ArticleHtml::toPlainText(html).contains("@import"));
+}
+
+} // namespace
