@@ -190,10 +190,10 @@ void SitePicture::setSource(const QString &source) {
         return;
     m_source = source;
     m_requestKey.clear();
-    m_image = QImage(); // another picture: nothing of the old one stays on screen
+    ++m_generation;
     emit sourceChanged();
+    setResult(Null, QImage(), QSize()); // another picture: nothing of the old one stays on screen
     reload();
-    update();
 }
 
 void SitePicture::setCover(bool cover) {

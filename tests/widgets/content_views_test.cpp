@@ -186,6 +186,13 @@ TEST_F(ContentViewsTest, PicturesLoadOnlyFromTheWebAtTheShownSizeWithTheirCorner
     const QColor page = view->root()->property("color").value<QColor>();
     EXPECT_EQ(shot.pixelColor(corner.toPoint()).rgb(), page.rgb());
     EXPECT_NE(shot.pixelColor(middle.toPoint()).rgb(), page.rgb());
+
+    // Another address: nothing of the old picture stays while the new one loads or fails.
+    cover->setProperty("source", uploads() + "essai-absente-1200x675.jpg");
+    EXPECT_FALSE(cover->property("ready").toBool());
+    ASSERT_TRUE(QmlView::waitFor([&] { return cover->property("failed").toBool(); }));
+    cover->setProperty("source", uploads() + "essai-couverture-1200x675.jpg");
+    ASSERT_TRUE(QmlView::waitFor([&] { return cover->property("ready").toBool(); }));
 }
 
 TEST_F(ContentViewsTest, TheHtmlViewFetchesNothingUnsafeFitsItsImagesAndOpensOnlyWebAndMailLinks) {
