@@ -16,6 +16,7 @@ PACKAGES=(
   clang-format xvfb xauth openbox imagemagick fonts-dejavu-core fonts-material-design-icons-iconfont
   xdotool x11-utils
   libsecret-1-0 gnome-keyring dbus-daemon dbus-bin pulseaudio pulseaudio-utils
+  openssl
   # The real WordPress of the WordPress-facing tests (tests/wordpress/wordpress.sh).
   wordpress wordpress-theme-twentytwentythree mariadb-server apache2 libapache2-mod-php
   php-cli php-mysql php-gd php-mbstring php-xml php-curl

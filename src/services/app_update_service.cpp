@@ -8,6 +8,7 @@
 #include "services/app_update_service_testing.h"
 #include "utils/app_error.h"
 #include "utils/json_utils.h"
+#include "utils/transfer_limits.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
@@ -108,6 +109,8 @@ QCoro::Task<> streamToFile(QUrl url, QFile &file, std::function<void(qint64, qin
     // Redirects are followed, but never from https down to plain http.
     client.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkRequest request(url);
+    // An inactivity limit, not a total one: a slow download of a large installer still completes.
+    request.setTransferTimeout(static_cast<int>(TransferLimits::idle().count()));
     std::unique_ptr<QNetworkReply> reply(client.get(request));
 
     // The status is judged once, at the first data or, for a reply without a body, at its end.
@@ -155,6 +158,10 @@ QCoro::Task<> streamToFile(QUrl url, QFile &file, std::function<void(qint64, qin
     statusAccepted();
     if (failure)
         throw *failure;
+    // Nothing here aborts the download but a failed write, which set its failure: a cancelled
+    // transfer is Qt's transfer time-out.
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        throw AppError(TransferLimits::idleMessage(), AppError::Kind::Transport);
     if (!statusJudged || reply->error() != QNetworkReply::NoError)
         throw AppError(reply->errorString(), AppError::Kind::Transport);
 }

@@ -8,6 +8,7 @@
 #include "utils/set_cookie.h"
 #include "utils/shared_operation.h"
 #include "utils/site_origin.h"
+#include "utils/transfer_limits.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -16,6 +17,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <QUtf8StringView>
 #include <algorithm>
 #include <memory>
 
@@ -49,6 +51,20 @@ bool sameOrigin(const QUrl &a, const QUrl &b) {
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
            a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
                b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+// Whether a content type's charset names Latin-1 (iso-8859-1 or latin1); every other body is UTF-8.
+bool isLatin1(const QByteArray &contentType) {
+    QByteArray charset;
+    for (const QByteArray &param : contentType.split(';')) {
+        const QByteArray trimmed = param.trimmed();
+        if (trimmed.toLower().startsWith("charset=")) {
+            charset = trimmed.mid(8).trimmed().toLower();
+            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+                charset = charset.mid(1, charset.size() - 2);
+        }
+    }
+    return charset.contains("iso-8859-1") || charset.contains("latin1");
 }
 
 bool isRedirect(int status) {
@@ -136,22 +152,32 @@ bool SiteTransport::hasWpSession() {
 }
 
 QString SiteTransport::readBody(const QByteArray &body, const QByteArray &contentType) {
-    QByteArray charset;
-    for (const QByteArray &param : contentType.split(';')) {
-        const QByteArray trimmed = param.trimmed();
-        if (trimmed.toLower().startsWith("charset=")) {
-            charset = trimmed.mid(8).trimmed().toLower();
-            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
-                charset = charset.mid(1, charset.size() - 2);
-        }
-    }
-    if (charset.contains("iso-8859-1") || charset.contains("latin1"))
+    if (isLatin1(contentType))
         return QString::fromLatin1(body);
     return QString::fromUtf8(body);
 }
 
 QString SiteTransport::readBody(const HttpReply &reply) {
     return readBody(reply.body, reply.header("content-type"));
+}
+
+QByteArray SiteTransport::jsonBytes(const HttpReply &reply) {
+    // A reply of many megabytes is read once: no round trip through UTF-16 when nothing changes.
+    if (!isLatin1(reply.header("content-type")) && QUtf8StringView(reply.body).isValidUtf8())
+        return reply.body;
+    return readBody(reply).toUtf8();
+}
+
+bool SiteTransport::isBlankBody(const HttpReply &reply) {
+    for (const char c : reply.body) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f')
+            continue;
+        // A visible ASCII character settles it; a multi-byte one may be a Unicode blank.
+        if (static_cast<unsigned char>(c) < 0x80)
+            return false;
+        return readBody(reply).trimmed().isEmpty();
+    }
+    return true;
 }
 
 QByteArray SiteTransport::encodeForm(const FormFields &fields) {
@@ -282,6 +308,39 @@ QCoro::Task<HttpReply> SiteTransport::send(HttpRequest request) {
 
         std::unique_ptr<QNetworkReply> reply(
             client.sendCustomRequest(qrequest, request.method, request.body));
+        QNetworkReply *const pending = reply.get();
+
+        // No byte either way for the idle limit ends the request: a site that takes the connection
+        // and never answers must not hold the window behind a spinner for ever. Qt's own transfer
+        // time-out would not do: it does not count the bytes of an upload.
+        bool idle = false;
+        QTimer idleTimer;
+        idleTimer.setSingleShot(true);
+        idleTimer.setInterval(TransferLimits::idle());
+        QObject::connect(&idleTimer, &QTimer::timeout, pending, [&idle, pending] {
+            idle = true;
+            pending->abort();
+        });
+        const auto moved = [&idleTimer] { idleTimer.start(); };
+        QObject::connect(pending, &QNetworkReply::uploadProgress, &idleTimer, moved);
+        QObject::connect(pending, &QNetworkReply::downloadProgress, &idleTimer, moved);
+        QObject::connect(pending, &QNetworkReply::metaDataChanged, &idleTimer, moved);
+        QObject::connect(pending, &QNetworkReply::readyRead, &idleTimer, moved);
+        idleTimer.start();
+
+        // A body over its limit is not read on: the announced length or the bytes received decide.
+        bool tooLarge = false;
+        if (request.maxBodyBytes) {
+            const qint64 limit = *request.maxBodyBytes;
+            QObject::connect(pending, &QNetworkReply::downloadProgress, pending,
+                             [&tooLarge, limit, pending](qint64 received, qint64 total) {
+                                 if (received > limit || total > limit) {
+                                     tooLarge = true;
+                                     pending->abort();
+                                 }
+                             });
+        }
+
         bool timedOut = false;
         QTimer deadlineTimer;
         if (request.deadline) {
@@ -297,16 +356,26 @@ QCoro::Task<HttpReply> SiteTransport::send(HttpRequest request) {
         if (!reply->isFinished())
             co_await qCoro(reply.get()).waitForFinished();
         deadlineTimer.stop();
+        idleTimer.stop();
 
         const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (timedOut)
             throw AppError(QStringLiteral("Délai de la requête dépassé."), AppError::Kind::Transport);
-        if (!statusAttr.isValid())
+        if (idle)
+            throw AppError(TransferLimits::idleMessage(), AppError::Kind::Transport);
+        if (tooLarge)
+            throw AppError(TransferLimits::tooLargeMessage());
+        // Errors below 200 are the network's and the proxy's (those from 200 on stand for HTTP
+        // statuses): a reply cut after its headers is a failure, not a shorter body.
+        const QNetworkReply::NetworkError error = reply->error();
+        if (!statusAttr.isValid() || (error != QNetworkReply::NoError && error < 200))
             throw AppError(reply->errorString(), AppError::Kind::Transport);
 
         HttpReply result;
         result.status = statusAttr.toInt();
         result.body = reply->readAll();
+        if (request.maxBodyBytes && result.body.size() > *request.maxBodyBytes)
+            throw AppError(TransferLimits::tooLargeMessage());
         for (const auto &[name, value] : reply->rawHeaderPairs()) {
             // Qt joins repeated Set-Cookie lines with a line feed; keep them one per value.
             if (name.compare("set-cookie", Qt::CaseInsensitive) == 0) {

@@ -26,8 +26,10 @@ struct HttpRequest {
     HeaderList headers; ///< sent in this order after the client's own defaults
     QByteArray body;
     Redirects redirects = Redirects::None;
-    /// Aborts the request when it has not finished by then (none: wait for ever).
+    /// Aborts the request when it has not finished by then (none: only the idle limit applies).
     std::optional<std::chrono::steady_clock::time_point> deadline;
+    /// A reply body beyond this many bytes fails before it is read on (none: no limit).
+    std::optional<qint64> maxBodyBytes;
 };
 
 /// A reply read to its end.
@@ -48,7 +50,9 @@ struct HttpReply {
 class SiteTransport {
 public:
     /// Sends one request on a client of its own and reads the reply to its end. Transport failures
-    /// throw AppError of kind Transport. Build the request as a named local and move it in: GCC 12
+    /// throw AppError of kind Transport: no connection, a reply cut on its way, and a transfer that
+    /// went quiet for TransferLimits::idle() ("Délai dépassé."). A body over `maxBodyBytes` throws
+    /// TransferLimits::tooLargeMessage(). Build the request as a named local and move it in: GCC 12
     /// destroys a braced temporary argument of a coroutine twice when it stands inside co_await.
     static QCoro::Task<HttpReply> send(HttpRequest request);
 
@@ -56,6 +60,11 @@ public:
     /// UTF-8 with every malformed sequence replaced by U+FFFD.
     static QString readBody(const QByteArray &body, const QByteArray &contentType);
     static QString readBody(const HttpReply &reply);
+    /// The body as UTF-8 for the JSON reader, as readBody would give it: the body itself, uncopied,
+    /// when it is valid UTF-8 and not Latin-1 by its charset.
+    static QByteArray jsonBytes(const HttpReply &reply);
+    /// Whether readBody would give a blank text, without decoding a body that is plainly not blank.
+    static bool isBlankBody(const HttpReply &reply);
     /// Percent-encodes form fields as a URI query (a field with an empty value leaves as its bare name).
     static QByteArray encodeForm(const FormFields &fields);
 

@@ -4,6 +4,7 @@
 #include "services/wp_api_service_testing.h"
 #include "utils/app_error.h"
 #include "utils/set_cookie.h"
+#include "utils/transfer_limits.h"
 
 #include <QCoroTimer>
 #include <QJsonArray>
@@ -352,6 +353,7 @@ QCoro::Task<bool> WpApiService::completeOauthLogin(QString state) const {
         const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - oauthNow());
         const Clock::time_point cutAt = Clock::now() + remaining;
         request.deadline = cutAt;
+        request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
         HttpReply reply;
         try {
             reply = co_await send(std::move(request));
@@ -363,15 +365,14 @@ QCoro::Task<bool> WpApiService::completeOauthLogin(QString state) const {
                 throw AppError(timedOut);
             throw;
         }
-        const QString body = readBody(reply);
         saveCookiesFromResponse(reply);
         brought.add(reply);
 
         QJsonObject data;
         bool hasData = false;
-        if (!body.trimmed().isEmpty()) {
+        if (!isBlankBody(reply)) {
             try {
-                const QJsonValue decoded = Json::decode(body.toUtf8());
+                const QJsonValue decoded = Json::decode(jsonBytes(reply));
                 hasData = decoded.isObject();
                 data = decoded.toObject();
             } catch (const AppError &) {
@@ -388,7 +389,10 @@ QCoro::Task<bool> WpApiService::completeOauthLogin(QString state) const {
             // or the member route must know the member.
             if (!brought.loginCookie) {
                 try {
-                    const QJsonValue me = co_await getJson(mobileMeUri());
+                    // Within the attempt's time: the member is not kept waiting beyond it.
+                    const auto left =
+                        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - oauthNow());
+                    const QJsonValue me = co_await getJson(mobileMeUri(), Clock::now() + left);
                     if (!Json::isTrue(me.toObject().value(QStringLiteral("success"))))
                         co_return false;
                 } catch (...) {
@@ -400,7 +404,8 @@ QCoro::Task<bool> WpApiService::completeOauthLogin(QString state) const {
         }
 
         const QJsonValue message = data.value(QStringLiteral("message"));
-        QString text = hasData && !message.isUndefined() && !message.isNull() ? Json::textOf(message) : body;
+        QString text =
+            hasData && !message.isUndefined() && !message.isNull() ? Json::textOf(message) : readBody(reply);
         if (text.isEmpty())
             text = QStringLiteral("Connexion OAuth échouée.");
         throw AppError(text);

@@ -4,6 +4,7 @@
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
 #include "utils/multipart_form.h"
+#include "utils/transfer_limits.h"
 
 #include <QJsonArray>
 
@@ -153,6 +154,7 @@ QCoro::Task<HttpReply> WpApiService::postMultipart(QUrl uri, QByteArray contentT
     HeaderList headers{{"content-type", contentType}};
     headers += siteHeaders();
     HttpRequest request{"POST", uri, headers, body, HttpRequest::Redirects::None};
+    request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes; // the upload routes answer JSON
     co_return co_await send(std::move(request));
 }
 

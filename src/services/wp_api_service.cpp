@@ -3,6 +3,7 @@
 #include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
 #include "utils/app_error.h"
+#include "utils/transfer_limits.h"
 
 namespace {
 
@@ -41,19 +42,21 @@ QUrl WpApiService::siteUri(const QString &path, const FormFields &query) {
     return url;
 }
 
-QCoro::Task<QJsonValue> WpApiService::getJson(QUrl uri) {
+QCoro::Task<QJsonValue> WpApiService::getJson(QUrl uri,
+                                              std::optional<std::chrono::steady_clock::time_point> deadline) {
     co_await ensureCookiesLoaded();
     HttpRequest request{"GET", uri, siteHeaders(), {}, HttpRequest::Redirects::SameOrigin};
+    request.deadline = deadline;
+    request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
     const HttpReply reply = co_await send(std::move(request));
-    const QString text = readBody(reply);
     if (reply.status == 200)
-        co_return Json::decode(text.toUtf8());
+        co_return Json::decode(jsonBytes(reply));
     throw getJsonFailure(reply);
 }
 
 QString WpApiService::restErrorCode(const HttpReply &reply) {
     try {
-        const QJsonValue error = Json::decode(readBody(reply).toUtf8());
+        const QJsonValue error = Json::decode(jsonBytes(reply));
         return Json::text(error.toObject().value(QStringLiteral("code")));
     } catch (const AppError &) {
         return {};
@@ -68,10 +71,10 @@ AppError WpApiService::getJsonFailure(const HttpReply &reply) {
 namespace {
 
 // The shared judgement of _postJson and _deleteJson.
-QJsonObject judgeJsonReply(const HttpReply &reply, const QString &text) {
+QJsonObject judgeJsonReply(const HttpReply &reply) {
     QJsonValue decoded(QJsonValue::Undefined);
-    if (!text.trimmed().isEmpty())
-        decoded = Json::decode(text.toUtf8());
+    if (!SiteTransport::isBlankBody(reply))
+        decoded = Json::decode(SiteTransport::jsonBytes(reply));
     if (reply.status >= 200 && reply.status <= 299) {
         if (decoded.isObject())
             return decoded.toObject();
@@ -82,7 +85,7 @@ QJsonObject judgeJsonReply(const HttpReply &reply, const QString &text) {
         if (!message.isUndefined() && !message.isNull())
             throw AppError(Json::textOf(message));
     }
-    throw AppError(text);
+    throw AppError(SiteTransport::readBody(reply));
 }
 
 } // namespace
@@ -92,15 +95,17 @@ QCoro::Task<QJsonObject> WpApiService::postJson(QUrl uri, OrderedJsonObject body
     HeaderList headers{{"content-type", "application/json; charset=utf-8"}};
     headers += siteHeaders();
     HttpRequest request{"POST", uri, headers, body.toJson(), HttpRequest::Redirects::None};
+    request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
     const HttpReply reply = co_await send(std::move(request));
-    co_return judgeJsonReply(reply, readBody(reply));
+    co_return judgeJsonReply(reply);
 }
 
 QCoro::Task<QJsonObject> WpApiService::deleteJson(QUrl uri) {
     co_await ensureCookiesLoaded();
     HttpRequest request{"DELETE", uri, siteHeaders(), {}, HttpRequest::Redirects::None};
+    request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
     const HttpReply reply = co_await send(std::move(request));
-    co_return judgeJsonReply(reply, readBody(reply));
+    co_return judgeJsonReply(reply);
 }
 
 QCoro::Task<int> WpApiService::postForm(QUrl uri, FormFields fields) {

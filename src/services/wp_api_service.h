@@ -412,8 +412,10 @@ private:
     friend struct WpApiServiceTesting;
 
     // The five request helpers. Each awaits the jar's load, sends `host` and `cookie`, and closes
-    // its client before the result or failure reaches the caller.
-    static QCoro::Task<QJsonValue> getJson(QUrl uri);
+    // its client before the result or failure reaches the caller. Those that read JSON refuse a reply
+    // over TransferLimits::kMaxJsonReplyBytes. `deadline` cuts a GET that has not ended by then.
+    static QCoro::Task<QJsonValue>
+    getJson(QUrl uri, std::optional<std::chrono::steady_clock::time_point> deadline = {});
     static QCoro::Task<QJsonObject> postJson(QUrl uri, OrderedJsonObject body);
     static QCoro::Task<int> postForm(QUrl uri, FormFields fields);
     static QCoro::Task<QJsonObject> deleteJson(QUrl uri);

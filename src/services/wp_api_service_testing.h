@@ -20,7 +20,7 @@ struct WpApiServiceTesting {
         WpApiService::saveCookiesFromResponse(reply);
     }
     static QCoro::Task<> persistCookies() { return WpApiService::persistCookies(); }
-    static QCoro::Task<QJsonValue> getJson(QUrl uri) { return WpApiService::getJson(uri); }
+    static QCoro::Task<QJsonValue> getJson(QUrl uri) { return WpApiService::getJson(std::move(uri)); }
     static QCoro::Task<QJsonObject> postJson(QUrl uri, OrderedJsonObject body) {
         return WpApiService::postJson(uri, std::move(body));
     }

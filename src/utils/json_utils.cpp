@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -210,6 +211,19 @@ std::optional<QList<std::pair<QString, QJsonValue>>> decodeObjectInOrder(const Q
 }
 
 QJsonValue decode(const QByteArray &text) {
+    // Objects and lists, what replies almost always are, are read as they stand: a reply of many
+    // megabytes is not copied to be wrapped.
+    const qsizetype start =
+        std::find_if_not(text.begin(), text.end(),
+                         [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }) -
+        text.begin();
+    if (start < text.size() && (text.at(start) == '{' || text.at(start) == '[')) {
+        QJsonParseError direct{};
+        const QJsonDocument doc = QJsonDocument::fromJson(text, &direct);
+        if (direct.error == QJsonParseError::NoError)
+            return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+        // The wrapped reading below words its errors the way callers know.
+    }
     // Qt reads only arrays and objects at the top level; wrapping the text accepts every JSON value
     // and still rejects anything that is not exactly one value.
     QJsonParseError error{};

@@ -5,6 +5,7 @@
 #include "site_routes.h"
 #include "support/test_support.h"
 #include "utils/app_error.h"
+#include "utils/transfer_limits.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -57,6 +58,7 @@ protected:
     }
     void TearDown() override {
         T::resetOauthClock();
+        TransferLimits::restoreIdleForTesting();
         SiteTest::TearDown();
     }
 
@@ -552,6 +554,46 @@ TEST_F(LoginTest, OauthSuccessWithoutCookiesNeedsTheMemberRoute) {
     EXPECT_TRUE(runSync(api.completeOauthLogin(state)));
     EXPECT_EQ(store.removes, 1);
     EXPECT_FALSE(store.entries.contains(kStoreKey));
+}
+
+// A site that takes the connection and never answers ends the sign-in, instead of leaving the
+// page busy for ever: each request fails after the idle limit, and the last route's failure is the
+// result.
+TEST_F(LoginTest, ASiteThatNeverAnswersEndsTheSignIn) {
+    TransferLimits::setIdleForTesting(300ms);
+    SiteReply hang;
+    hang.hang = true;
+    site->route("*", ".*", [hang](const SiteRequest &) { return hang; });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    try {
+        login();
+        ADD_FAILURE() << "expected the idle limit";
+    } catch (const AppError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Délai dépassé."));
+        EXPECT_EQ(e.kind(), AppError::Kind::Transport);
+    }
+    EXPECT_LT(elapsed.elapsed(), 5000); // route 1, two nonce pages and route 3
+    EXPECT_EQ(count(kWpLogin), 1);
+    spinFor(50);
+}
+
+// The member check after an OAuth success without cookies runs within the attempt's time.
+TEST_F(LoginTest, OauthMemberCheckIsCutAtTheAttemptsDeadline) {
+    TransferLimits::setIdleForTesting(8000ms);
+    const QString state = startAttempt();
+    site->store<SiteOauthAttempts>().approve(state, 1, false);
+    T::setOauthClock({{}, {}, 2000ms, 600ms});
+    SiteReply hang;
+    hang.hang = true;
+    site->script("GET", kMobile + "/me", hang);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_FALSE(runSync(api.completeOauthLogin(state), 15000));
+    EXPECT_LT(elapsed.elapsed(), 4000);
+    EXPECT_EQ(count(kMobile + "/me"), 1);
+    EXPECT_EQ(store.writes, 0);
+    spinFor(50);
 }
 
 TEST_F(LoginTest, HangingPollIsCutAtTheDeadline) {

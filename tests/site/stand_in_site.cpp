@@ -415,6 +415,13 @@ void StandInSite::respond(QTcpSocket *socket, const SiteReply &reply) {
     if (!hasLength)
         out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
+    if (reply.ending != SiteReply::Ending::Whole) {
+        // The announced length stays the whole body's, so the client knows the reply is cut.
+        socket->write(out + reply.body.left(reply.body.size() / 2));
+        if (reply.ending == SiteReply::Ending::CloseMidBody)
+            socket->disconnectFromHost();
+        return;
+    }
     if (reply.paceMs <= 0 || reply.body.isEmpty()) {
         out += reply.body;
         socket->write(out);

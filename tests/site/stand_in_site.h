@@ -63,6 +63,10 @@ struct SiteReply {
     /// it in several parts however busy the machine is.
     int paceMs = 0;
     static constexpr int kPacedPieces = 8;
+    /// How the reply ends: whole, or after its headers and the first half of its body with the
+    /// connection left open and silent, or closed.
+    enum class Ending { Whole, StallMidBody, CloseMidBody };
+    Ending ending = Ending::Whole;
 
     static SiteReply json(const QJsonValue &value, int status = 200);
     static SiteReply rawJson(const QByteArray &body, int status = 200);

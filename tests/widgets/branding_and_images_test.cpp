@@ -3,6 +3,7 @@
 #include "services/wp_api_service_testing.h"
 #include "support/test_support.h"
 #include "ui_support/qml_view.h"
+#include "utils/transfer_limits.h"
 #include "widgets/app_navigator.h"
 #include "widgets/branding_logo.h"
 
@@ -97,6 +98,63 @@ TEST_F(SiteImagesTest, TheHostOverrideGoesOnlyToTheSiteAndNoCookieToAnyHost) {
     EXPECT_EQ(requests[2].header("host"), QStringLiteral("localhost:%1").arg(site->port()).toUtf8());
     for (const auto &request : requests)
         EXPECT_TRUE(request.headerValues("cookie").isEmpty()) << request.header("cookie").toStdString();
+}
+
+TEST_F(SiteImagesTest, AnotherPortOrSchemeOfTheSitesHostIsNotTheSite) {
+    StandInSite otherPort;
+    ASSERT_TRUE(otherPort.listen());
+    otherPort.route("GET", "/avatar.png", [](const SiteRequest &) { return SiteReply::text("png"); });
+    site->script("GET", "/avatar.png", SiteReply::text("png"));
+    SiteImageNetworkAccessManager network;
+
+    WpApiServiceTesting::setSettings(site->origin(), QStringLiteral("www.zentrovia.fr"));
+    fetch(network, otherPort.origin() + "/avatar.png");
+    // The site configured as https on this host and port: the plain http image is another origin.
+    WpApiServiceTesting::setSettings(QStringLiteral("https://127.0.0.1:%1").arg(site->port()),
+                                     QStringLiteral("www.zentrovia.fr"));
+    fetch(network, site->origin() + "/avatar.png");
+    WpApiServiceTesting::restoreSettings();
+
+    ASSERT_EQ(otherPort.requestsTo("/avatar.png").size(), 1);
+    EXPECT_EQ(otherPort.requestsTo("/avatar.png")[0].header("host"),
+              QUrl(otherPort.origin()).authority().toUtf8());
+    ASSERT_EQ(site->requestsTo("/avatar.png").size(), 1);
+    EXPECT_EQ(site->requestsTo("/avatar.png")[0].header("host"), QUrl(site->origin()).authority().toUtf8());
+}
+
+TEST_F(SiteImagesTest, ARedirectAwayFromTheSiteCarriesNeitherCookieNorHostOverride) {
+    StandInSite elsewhere;
+    ASSERT_TRUE(elsewhere.listen());
+    elsewhere.route("*", ".*", [](const SiteRequest &) { return SiteReply::text("png"); });
+    WpApiServiceTesting::setSettings(site->origin(), QStringLiteral("www.zentrovia.fr"));
+    WpApiServiceTesting::setCookie(QStringLiteral("wordpress_logged_in_zvrstandin"),
+                                   QStringLiteral("secret"));
+    site->script("GET", "/logo.png",
+                 SiteReply::empty(302).withHeader("Location", (elsewhere.origin() + "/logo.png").toUtf8()));
+    SiteImageNetworkAccessManager network;
+    fetch(network, site->origin() + "/logo.png");
+    WpApiServiceTesting::restoreSettings();
+
+    ASSERT_EQ(site->requestsTo("/logo.png").size(), 1);
+    EXPECT_EQ(site->requestsTo("/logo.png")[0].header("host"), QByteArray("www.zentrovia.fr"));
+    for (const SiteRequest &request : elsewhere.requests()) {
+        EXPECT_EQ(request.header("host"), QUrl(elsewhere.origin()).authority().toUtf8());
+        EXPECT_TRUE(request.headerValues("cookie").isEmpty()) << request.header("cookie").toStdString();
+    }
+}
+
+TEST_F(SiteImagesTest, AnImageThatNeverComesEndsAfterTheIdleLimit) {
+    TransferLimits::setIdleForTesting(std::chrono::milliseconds(300));
+    SiteReply hang;
+    hang.hang = true;
+    site->script("GET", "/lent.png", hang);
+    SiteImageNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(site->origin() + "/lent.png"))));
+    EXPECT_TRUE(QmlView::waitFor([&] { return reply->isFinished(); }, 3000));
+    EXPECT_NE(reply->error(), QNetworkReply::NoError);
+    TransferLimits::restoreIdleForTesting();
+    reply.reset();
+    spinFor(50);
 }
 
 TEST_F(SiteImagesTest, WithoutAnOverrideImagesGoOutUnchanged) {

@@ -1,6 +1,7 @@
 #include "platform/qt/site_image_network.h"
 
 #include "utils/site_origin.h"
+#include "utils/transfer_limits.h"
 
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -34,6 +35,8 @@ QNetworkReply *SiteImageNetworkAccessManager::createRequest(Operation op, const 
     prepared.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     prepared.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     prepared.setRawHeader("Cookie", QByteArray());
+    // An image whose host never answers must not hold one of the few connections per host for ever.
+    prepared.setTransferTimeout(static_cast<int>(TransferLimits::idle().count()));
     bool withSiteHeaders = false;
     if (isSiteHost(request.url())) {
         const auto headers = SiteOrigin::imageHeaders();
