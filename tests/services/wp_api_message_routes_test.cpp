@@ -357,6 +357,16 @@ TEST_F(MessageRoutesTest, ChatImageUpload) {
     runSync(api.uploadChatImage(writeFile("Images\\Photos\\chat.png", png)));
     EXPECT_EQ(lastRequest().parts.value(0).fileName, "chat.png");
 
+    // Quotes, CR and LF in a file name would end its parameter and start headers of their own:
+    // they leave percent-encoded, as browsers write them.
+    runSync(api.uploadChatImage(writeFile("a\"b\r\nX-Injecte: oui\r\n\r\nx.png", png)));
+    const SiteRequest injected = lastRequest();
+    ASSERT_EQ(injected.parts.size(), 1);
+    EXPECT_EQ(injected.parts[0].fileName, "a%22b%0D%0AX-Injecte: oui%0D%0A%0D%0Ax.png");
+    EXPECT_EQ(injected.parts[0].contentType, "application/octet-stream");
+    EXPECT_EQ(injected.parts[0].headers.size(), 2);
+    EXPECT_EQ(injected.parts[0].data, png);
+
     const QString route = SiteRoutePrefix::kCommunity + QStringLiteral("/upload-media");
     site->scriptOnce(
         "POST", route,

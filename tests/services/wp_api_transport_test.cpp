@@ -432,6 +432,9 @@ TEST_F(RedirectTest, PostAndDeleteFollowNoRedirect) {
     EXPECT_EQ(runSync(T::postForm(uri("/p"), {{"a", "1"}})), 302);
     EXPECT_APP_ERROR(runSync(T::postJson(uri("/p"), {})), "");
     EXPECT_APP_ERROR(runSync(T::deleteJson(uri("/d"))), "");
+    // Not even within the site: a DELETE is sent once, to the address it names.
+    site->script("DELETE", "/d-local", SiteReply::text("", "", 308).withHeader("Location", "/target"));
+    EXPECT_APP_ERROR(runSync(T::deleteJson(uri("/d-local"))), "");
     EXPECT_TRUE(site->requestsTo("/target").isEmpty());
     EXPECT_TRUE(other.requests().isEmpty());
 }
