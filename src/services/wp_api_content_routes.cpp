@@ -3,6 +3,7 @@
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
 #include "utils/date_utils.h"
+#include "utils/transfer_limits.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -111,13 +112,14 @@ WpApiService::fetchLatestArticlesPage(int count, std::optional<qint64> categoryI
     // page past the last (400 rest_post_invalid_page_number) read as the empty page it is.
     co_await ensureCookiesLoaded();
     HttpRequest request{"GET", uri, siteHeaders(), {}, HttpRequest::Redirects::SameOrigin};
+    request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
     const HttpReply reply = co_await send(std::move(request));
     if (reply.status == 400 && restErrorCode(reply) == QLatin1String("rest_post_invalid_page_number"))
         co_return ArticlePage{};
     if (reply.status != 200)
         throw getJsonFailure(reply);
     ArticlePage result;
-    result.articles = articlesFromList(Json::decode(readBody(reply).toUtf8()));
+    result.articles = articlesFromList(Json::decode(jsonBytes(reply)));
     result.total = headerInt(reply, "x-wp-total");
     result.totalPages = headerInt(reply, "x-wp-totalpages");
     co_return result;

@@ -160,13 +160,14 @@ QCoro::Task<bool> WpApiService::siteConfirmsMember() {
     try {
         co_await ensureCookiesLoaded();
         HttpRequest request{"GET", mobileMeUri(), siteHeaders(), {}, HttpRequest::Redirects::SameOrigin};
+        request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
         const HttpReply reply = co_await send(std::move(request));
         // A site without the member route is plain WordPress: it knows its members itself.
         if (reply.status == 404 && restErrorCode(reply) == QLatin1String("rest_no_route"))
             co_return co_await coreConfirmsMember();
         if (reply.status != 200)
             co_return false;
-        const QJsonValue me = Json::decode(readBody(reply).toUtf8());
+        const QJsonValue me = Json::decode(jsonBytes(reply));
         co_return me.toObject().value(QStringLiteral("user")).isObject();
     } catch (...) {
         co_return false;
@@ -184,10 +185,11 @@ QCoro::Task<bool> WpApiService::coreConfirmsMember() {
                         headers,
                         {},
                         HttpRequest::Redirects::SameOrigin};
+    request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
     const HttpReply reply = co_await send(std::move(request));
     if (reply.status != 200)
         co_return false;
-    co_return jsonInt(Json::decode(readBody(reply).toUtf8()).toObject().value(QStringLiteral("id"))) > 0;
+    co_return jsonInt(Json::decode(jsonBytes(reply)).toObject().value(QStringLiteral("id"))) > 0;
 }
 
 QCoro::Task<bool> WpApiService::loginViaMobileEndpoint(QString username, QString password, bool remember) {
