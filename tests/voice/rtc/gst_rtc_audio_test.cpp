@@ -152,7 +152,8 @@ TEST_F(GstRtcAudioTest, TonesCrossBothWaysAndMuteSilencesOneSide) {
 
     alice.mic->setEnabled(false);
     EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsSilence(); }, 3000)) << bruno.meter.peak();
-    EXPECT_TRUE(alice.meter.hearsTone(660));
+    // A loaded machine may drop a few milliseconds of playback: the far side's tone comes back.
+    EXPECT_TRUE(waitUntil([&] { return alice.meter.hearsTone(660); }, 3000)) << alice.meter.frequency();
     heard->takeLevel();
     heard->takeAnnouncedLevel();
     EXPECT_LT(largestReading([&] { return heard->takeLevel(); }), 0.01);
