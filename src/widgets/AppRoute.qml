@@ -36,5 +36,5 @@ Item {
         Component.onCompleted: setSource(route.request.page, route.request.properties)
     }
 
-    StackView.onRemoved: route.request.finish()
+    StackView.onRemoved: route.request.finish(loader.item)
 }

@@ -2,15 +2,25 @@
 
 #include <QCoroSignal>
 #include <QFile>
+#include <QJSValue>
 
 NavigationRequest::NavigationRequest(QUrl page, QVariantMap properties, Transition transition,
                                      QObject *parent)
     : QObject(parent), m_page(std::move(page)), m_properties(std::move(properties)),
       m_transition(transition) {}
 
-void NavigationRequest::finish() {
+void NavigationRequest::finish(QObject *page) {
     if (m_finished)
         return;
+    if (page) {
+        const QVariant result = page->property("pageResult");
+        // A QML `var` holding nothing reads as an undefined JS value.
+        if (result.isValid() &&
+            !(result.metaType() == QMetaType::fromType<QJSValue>() && result.value<QJSValue>().isUndefined()))
+            m_result = result.metaType() == QMetaType::fromType<QJSValue>()
+                           ? result.value<QJSValue>().toVariant()
+                           : result;
+    }
     m_finished = true;
     emit closed();
 }
@@ -41,6 +51,15 @@ QCoro::Task<> AppNavigator::pushAndWait(QUrl page, QVariantMap properties,
     QPointer<NavigationRequest> request = push(page, properties, transition);
     if (request && !request->finished())
         co_await qCoro(request.data(), &NavigationRequest::closed);
+}
+
+QCoro::Task<QVariant> AppNavigator::pushForResult(QUrl page, QVariantMap properties,
+                                                  NavigationRequest::Transition transition) {
+    QPointer<NavigationRequest> request = push(page, properties, transition);
+    if (request && !request->finished())
+        co_await qCoro(request.data(), &NavigationRequest::closed);
+    // The request is deleted only after the closing has been heard (a queued deleteLater).
+    co_return request ? request->result() : QVariant();
 }
 
 void AppNavigator::pop() {

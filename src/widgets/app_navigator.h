@@ -9,6 +9,8 @@
 
 /// One page pushed on the window's page stack: which page, with which initial properties and which
 /// transition. The stack reports the page's removal through finish(), which emits `closed` once.
+/// A page that gives a value back to its opener declares `property var pageResult` and sets it
+/// before it closes; `result` holds it once the page has closed.
 class NavigationRequest : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -31,8 +33,10 @@ public:
     QVariantMap properties() const { return m_properties; }
     Transition transition() const { return m_transition; }
     bool finished() const { return m_finished; }
-    /// Called by the stack when the page has left it.
-    Q_INVOKABLE void finish();
+    /// The page's `pageResult` when it closed; invalid when it has none.
+    QVariant result() const { return m_result; }
+    /// Called by the stack when the page has left it, with the page (to read its `pageResult`).
+    Q_INVOKABLE void finish(QObject *page = nullptr);
 
 signals:
     void closed();
@@ -42,6 +46,7 @@ private:
     QVariantMap m_properties;
     Transition m_transition;
     bool m_finished = false;
+    QVariant m_result;
 };
 
 /// The window's page stack as seen from C++ and QML: push a page above the others and learn when it
@@ -66,6 +71,10 @@ public:
     QCoro::Task<>
     pushAndWait(QUrl page, QVariantMap properties = {},
                 NavigationRequest::Transition transition = NavigationRequest::Transition::Default);
+    /// Pushes and completes once the page has closed, with the page's `pageResult` (invalid without one).
+    QCoro::Task<QVariant>
+    pushForResult(QUrl page, QVariantMap properties = {},
+                  NavigationRequest::Transition transition = NavigationRequest::Transition::Default);
     /// Closes the page on top (the back action); the home page stays.
     Q_INVOKABLE void pop();
 

@@ -21,6 +21,8 @@ MaterialIcons *MaterialIcons::create(QQmlEngine *, QJSEngine *) {
 }
 
 QString MaterialIcons::glyph(const QString &name) {
+    if (name == QLatin1String("circle_outlined"))
+        return QStringLiteral("radio_button_unchecked");
     for (const QLatin1String suffix :
          {QLatin1String("_outlined"), QLatin1String("_rounded"), QLatin1String("_sharp")}) {
         if (name.endsWith(suffix))

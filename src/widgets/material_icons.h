@@ -18,7 +18,9 @@ public:
     static QString loadFont();
     QString family() const { return m_family; }
     /// The ligature that draws an icon: the bundled font has one style only, so a name of another
-    /// style ("broken_image_outlined", "sports_esports_rounded") draws its base glyph.
+    /// style ("broken_image_outlined", "sports_esports_rounded") draws its base glyph, and
+    /// "circle_outlined" (a ring, where the base glyph is a disc) the empty ring
+    /// "radio_button_unchecked".
     Q_INVOKABLE static QString glyph(const QString &name);
 
 private:

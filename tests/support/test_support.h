@@ -7,12 +7,14 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
+#include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <exception>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 /// Runs a coroutine to its end on a nested event loop and gives its result or rethrows its failure.
 /// A coroutine that has not ended after `timeoutMs` aborts the test program.
@@ -48,6 +50,11 @@ template <typename T> T runSync(QCoro::Task<T> task, int timeoutMs = 20000) {
         std::rethrow_exception(error);
     if constexpr (!std::is_void_v<T>)
         return std::move(*result);
+}
+
+/// Failure messages print texts as text, not as lists of UTF-16 units.
+inline void PrintTo(const QString &text, std::ostream *out) {
+    *out << '"' << text.toStdString() << '"';
 }
 
 /// Runs the event loop for a while (lets timers and replies through).

@@ -3,8 +3,10 @@
 // SCREEN: app, menu, notification, update (the badge and the update offer), home, games, community, account,
 // edit-profile, public-profile; the shared content views: content-blocks (the stand-in's long read as
 // the article page lays out its blocks), content-blocks-scrolled (further down, at the missing
-// picture), content-views (pictures, the HTML view, the type scale). Run it under Xvfb for faithful
-// Material rendering (scripts/screenshot.sh).
+// picture), content-views (pictures, the HTML view, the type scale); the hub, signed in as camille:
+// hub-server (a server open), hub-directory, hub-create (the create-server dialog), hub-add-server
+// (the add-server sheet), hub-narrow (the narrow layout at any width, a server open), hub-narrow-dms.
+// Run it under Xvfb for faithful Material rendering (scripts/screenshot.sh).
 
 #include "content_fixtures.h"
 #include "platform/colour_scheme.h"
@@ -59,7 +61,8 @@ int main(int argc, char **argv) {
     const bool dark = args[1] == QLatin1String("dark");
     const int width = args[2].toInt();
     const QString out = args[3];
-    const bool signedIn = args.size() > 4 && args[4] == QLatin1String("signed-in");
+    const bool hubScreen = screen.startsWith(QLatin1String("hub-"));
+    const bool signedIn = hubScreen || (args.size() > 4 && args[4] == QLatin1String("signed-in"));
 
     QTemporaryDir temp;
     Preferences::useFileForTesting(temp.filePath(QStringLiteral("preferences.ini")));
@@ -162,6 +165,28 @@ int main(int argc, char **argv) {
         info.build = 57;
         AppUpdateServiceTesting::setPending(info);
         settle(300);
+    } else if (hubScreen) {
+        QQuickItem *hub = view.find(QStringLiteral("MessengerHubScreen"));
+        auto *hubState = hub ? hub->property("hubState").value<QObject *>() : nullptr;
+        if (!hubState)
+            return fail(QStringLiteral("no hub"));
+        if (screen.startsWith(QLatin1String("hub-narrow")))
+            hub->setProperty("wide", false);
+        if (screen == QLatin1String("hub-server") || screen == QLatin1String("hub-narrow") ||
+            screen == QLatin1String("hub-create") || screen == QLatin1String("hub-add-server"))
+            QMetaObject::invokeMethod(hubState, "openServer", Q_ARG(qint64, 1), Q_ARG(bool, false));
+        else if (screen == QLatin1String("hub-directory"))
+            QMetaObject::invokeMethod(hubState, "openDirectory");
+        settle(800);
+        if (screen == QLatin1String("hub-create")) {
+            QMetaObject::invokeMethod(hubState, "chooseAddServer", Q_ARG(QString, QStringLiteral("create")));
+        } else if (screen == QLatin1String("hub-add-server")) {
+            QObject *sheet = hub->findChild<QObject *>(QStringLiteral("addServerSheet"));
+            if (!sheet)
+                return fail(QStringLiteral("no add-server sheet"));
+            QMetaObject::invokeMethod(sheet, "open");
+        }
+        settle(800);
     } else if (screen != QLatin1String("app")) {
         return fail(QStringLiteral("unknown screen ") + screen);
     }

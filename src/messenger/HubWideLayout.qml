@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Layouts
+import Zentrovia.Theme
+import Zentrovia.Messenger
+
+// The wide layout: the server rail; then, with no server open, the main pane above the member's bar;
+// with one open, the channel sidebar (260 px), the main pane and the members panel (232 px).
+RowLayout {
+    id: wide
+    objectName: "hubWideLayout"
+
+    required property MessengerHubScreenState hubState
+    required property Component statusBar
+    readonly property bool serverOpen: hubState.view === MessengerHubScreenState.Server
+
+    signal openSection(int section)
+    signal addServer
+
+    spacing: 0
+
+    ServerRail {
+        Layout.fillHeight: true
+        Layout.preferredWidth: 72
+        hubState: wide.hubState
+        onOpenSection: section => wide.openSection(section)
+        onAddServer: wide.addServer()
+    }
+
+    ChannelsSidebar {
+        visible: wide.serverOpen
+        Layout.fillHeight: true
+        Layout.preferredWidth: 260
+        hubState: wide.hubState
+        wide: true
+        statusBar: wide.statusBar
+    }
+    Rectangle {
+        visible: wide.serverOpen
+        Layout.fillHeight: true
+        Layout.preferredWidth: 1
+        color: ZentroviaTheme.divider
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        spacing: 0
+
+        HubMainPane {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            hubState: wide.hubState
+            onCreateServer: wide.hubState.chooseAddServer("create")
+            onJoinViaInvite: wide.hubState.joinViaInvite()
+        }
+        Loader {
+            Layout.fillWidth: true
+            active: !wide.serverOpen
+            visible: active
+            sourceComponent: wide.statusBar
+        }
+    }
+
+    Rectangle {
+        visible: wide.serverOpen
+        Layout.fillHeight: true
+        Layout.preferredWidth: 1
+        color: ZentroviaTheme.divider
+    }
+    KeyedPane {
+        id: members
+        objectName: "membersColumn"
+        visible: wide.serverOpen
+        Layout.fillHeight: true
+        Layout.preferredWidth: 232
+        key: wide.serverOpen ? "members-" + wide.hubState.narrowKey : ""
+        onBuild: key => members.show(key === "" ? null : membersPanel.createObject(members, {
+            serverId: wide.hubState.selectedServerId,
+            myRole: Qt.binding(() => wide.hubState.roleForPanels),
+            embedded: true
+        }))
+    }
+
+    Component {
+        id: membersPanel
+        MessengerMembersPanel {}
+    }
+}

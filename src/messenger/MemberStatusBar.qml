@@ -1,0 +1,124 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zentrovia.Theme
+import Zentrovia.Widgets
+
+// The member's bar at the foot of the channel sidebar and under the directory and private messages:
+// the avatar with its presence dot, the name and the status (or "Se connecter"), and while signed in
+// the status and profile buttons.
+Rectangle {
+    id: bar
+    objectName: "memberStatusBar"
+
+    property string displayName
+    property string avatarUrl
+    property bool signedIn: false
+    /// The status shown: the member's own presence key, "offline" while signed out.
+    property string status: "offline"
+
+    signal pickStatus
+    signal openAccount
+    signal editProfile
+
+    readonly property string shownName: displayName !== "" ? displayName : "Membre"
+
+    implicitHeight: 56
+    color: ZentroviaTheme.surfaceContainerHighest
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 6
+        spacing: 10
+
+        Item {
+            objectName: "statusAvatar"
+            Layout.preferredWidth: 32
+            Layout.preferredHeight: 32
+            Accessible.role: Accessible.Button
+            Accessible.name: bar.signedIn ? qsTr("Changer le statut") : qsTr("Se connecter")
+            Accessible.onPressAction: bar.signedIn ? bar.pickStatus() : bar.openAccount()
+
+            AvatarCircle {
+                anchors.fill: parent
+                size: 32
+                name: bar.shownName
+                source: bar.avatarUrl
+            }
+            PresenceDot {
+                objectName: "statusDot"
+                visible: bar.signedIn
+                x: parent.width - width + 1
+                y: parent.height - height + 1
+                status: bar.status
+                ringColor: bar.color
+                dotSize: MemberPresence.memberBarDot
+            }
+            TapHandler {
+                onTapped: bar.signedIn ? bar.pickStatus() : bar.openAccount()
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 0
+            Text {
+                objectName: "statusName"
+                Layout.fillWidth: true
+                text: bar.shownName
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: ZentroviaTheme.onSurface
+                font.pixelSize: 13
+                font.weight: Font.ExtraBold
+            }
+            Text {
+                objectName: "statusLine"
+                Layout.fillWidth: true
+                text: bar.signedIn ? MemberPresence.label(bar.status) : qsTr("Se connecter")
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: bar.signedIn ? MemberPresence.color(bar.status) : ZentroviaTheme.primary
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+            }
+            TapHandler {
+                onTapped: bar.openAccount()
+            }
+        }
+
+        ToolButton {
+            objectName: "statusButton"
+            visible: bar.signedIn
+            Layout.preferredWidth: 36
+            Layout.preferredHeight: 36
+            onClicked: bar.pickStatus()
+            Accessible.name: qsTr("Changer le statut")
+            contentItem: AppIcon {
+                name: MemberPresence.icon(bar.status)
+                size: 18
+                color: MemberPresence.color(bar.status)
+            }
+            ToolTip.visible: hovered
+            ToolTip.delay: 400
+            ToolTip.text: qsTr("Changer le statut")
+        }
+        ToolButton {
+            objectName: "editProfileButton"
+            visible: bar.signedIn
+            Layout.preferredWidth: 36
+            Layout.preferredHeight: 36
+            onClicked: bar.editProfile()
+            Accessible.name: qsTr("Modifier le profil")
+            contentItem: AppIcon {
+                name: "settings"
+                size: 20
+                color: ZentroviaTheme.onSurface
+            }
+            ToolTip.visible: hovered
+            ToolTip.delay: 400
+            ToolTip.text: qsTr("Modifier le profil")
+        }
+    }
+}

@@ -1,0 +1,56 @@
+import QtQuick
+import Zentrovia.Widgets
+
+// A square button of the server rail and strip: 48 × 48, brand orange with corners of 16 px while it
+// stands for what is shown, else a dark-blue circle, or, as `accent` (add a server), a green ring.
+// Shape and fill move over 160 ms. `tooltip` names it for the pointer and for accessibility.
+Item {
+    id: button
+
+    property bool selected: false
+    property string tooltip
+    property bool accent: false
+    default property alias child: slot.data
+
+    signal tapped
+
+    implicitWidth: 48
+    implicitHeight: 48
+    Accessible.role: Accessible.Button
+    Accessible.name: tooltip
+    Accessible.onPressAction: button.tapped()
+
+    Rectangle {
+        id: tile
+        anchors.fill: parent
+        radius: button.selected ? 16 : 24
+        color: button.selected ? "#FC5F20" : button.accent ? "transparent" : "#0E2038"
+        border.width: button.accent && !button.selected ? 1.5 : 0
+        border.color: Qt.rgba(0x23 / 255, 0xA5 / 255, 0x5A / 255, 0.7)
+        Behavior on radius {
+            NumberAnimation { duration: 160; easing.type: Easing.OutCubic }
+        }
+        Behavior on color {
+            ColorAnimation { duration: 160 }
+        }
+    }
+
+    Item {
+        id: slot
+        anchors.fill: parent
+    }
+
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.PointingHandCursor
+    }
+    TapHandler {
+        onTapped: button.tapped()
+    }
+    PlainToolTip {
+        visible: hover.hovered && button.tooltip !== ""
+        text: button.tooltip
+        x: button.width + 8
+        y: (button.height - implicitHeight) / 2
+    }
+}

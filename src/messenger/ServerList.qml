@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Controls
+import Zentrovia.Theme
+import Zentrovia.Widgets
+import Zentrovia.Messenger
+
+// The member's servers in the rail (vertical) or the strip (horizontal): a spinner while the first
+// load runs with nothing listed, the error (an icon in the rail, "Réessayer" in the strip) when a
+// visible load failed with nothing listed, else the server buttons.
+Item {
+    id: serverList
+
+    required property MessengerHubScreenState hubState
+    property bool horizontal: false
+
+    readonly property bool empty: hubState.servers.count === 0
+    readonly property bool showSpinner: hubState.loadingServers && empty
+    readonly property bool showError: !showSpinner && hubState.serversError !== "" && empty
+
+    implicitWidth: horizontal ? (showSpinner ? 48 : showError ? retry.implicitWidth : buttons.contentWidth) : 72
+    implicitHeight: horizontal ? 72 : buttons.contentHeight
+
+    BusyIndicator {
+        objectName: "serversSpinner"
+        anchors.centerIn: parent
+        width: 22
+        height: 22
+        padding: 0
+        visible: serverList.showSpinner
+        running: visible
+    }
+
+    // The rail: an error icon that names the failure when hovered and retries when tapped.
+    Item {
+        objectName: "serversErrorIcon"
+        visible: serverList.showError && !serverList.horizontal
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 8
+        width: 48
+        height: 48
+        Accessible.role: Accessible.Button
+        Accessible.name: qsTr("Réessayer")
+        Accessible.onPressAction: serverList.hubState.loadServers()
+
+        AppIcon {
+            anchors.centerIn: parent
+            name: "error_outline"
+            size: 26
+            color: ZentroviaTheme.error
+        }
+        HoverHandler {
+            id: errorHover
+        }
+        TapHandler {
+            onTapped: serverList.hubState.loadServers()
+        }
+        PlainToolTip {
+            visible: errorHover.hovered
+            text: serverList.hubState.serversError
+            x: parent.width + 8
+        }
+    }
+
+    // The strip: a text button.
+    ToolButton {
+        id: retry
+        objectName: "serversRetryButton"
+        visible: serverList.showError && serverList.horizontal
+        anchors.verticalCenter: parent.verticalCenter
+        text: qsTr("Réessayer")
+        icon.source: ""
+        font.capitalization: Font.MixedCase
+        onClicked: serverList.hubState.loadServers()
+        contentItem: Row {
+            spacing: 6
+            AppIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "refresh"
+                size: 18
+                color: ZentroviaTheme.primary
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: retry.text
+                textFormat: Text.PlainText
+                color: ZentroviaTheme.primary
+                font.pixelSize: 14
+                font.weight: Font.Bold
+            }
+        }
+    }
+
+    ListView {
+        id: buttons
+        objectName: "serverButtons"
+        anchors.fill: parent
+        visible: !serverList.showSpinner && !serverList.showError
+        orientation: serverList.horizontal ? ListView.Horizontal : ListView.Vertical
+        spacing: serverList.horizontal ? 8 : 8
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: serverList.horizontal ? contentWidth > width : contentHeight > height
+        topMargin: serverList.horizontal ? 0 : 8
+        bottomMargin: serverList.horizontal ? 0 : 8
+        model: serverList.hubState.servers
+
+        // qmllint disable unqualified
+        delegate: Item {
+            id: cell
+            required property var serverId
+            required property string tooltip
+            required property string iconUrl
+            required property string initials
+
+            width: serverList.horizontal ? 48 : buttons.width
+            height: serverList.horizontal ? buttons.height : 48
+
+            ServerButton {
+                objectName: "serverButton-" + cell.serverId
+                anchors.centerIn: parent
+                width: 48
+                height: 48
+                selected: Number(cell.serverId) === Number(serverList.hubState.selectedServerId)
+                tooltip: cell.tooltip
+                iconUrl: cell.iconUrl
+                initials: cell.initials
+                onTapped: serverList.hubState.openServer(Number(cell.serverId))
+            }
+        }
+        // qmllint enable unqualified
+    }
+}

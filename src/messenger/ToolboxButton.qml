@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls
+import Zentrovia.Theme
+import Zentrovia.Widgets
+
+// The toolbox: a rail button that opens (or closes) the menu of the site's sections, the private
+// messages, the account and the light/dark switch, 8 px to its right.
+RailButton {
+    id: toolbox
+    objectName: "toolboxButton"
+
+    signal openSection(int section)
+    signal openDms
+
+    tooltip: qsTr("Boîte à outils")
+    selected: menu.visible
+    onTapped: menu.visible ? menu.close() : menu.open()
+
+    AppIcon {
+        anchors.centerIn: parent
+        name: "apps"
+        size: 24
+        color: "#F7F9FC"
+    }
+
+    Menu {
+        id: menu
+        objectName: "toolboxMenu"
+        x: toolbox.width + 8
+        y: 0
+
+        MenuItem {
+            enabled: false
+            text: qsTr("Raccourcis Zentrovia")
+            font.pixelSize: 12
+            font.weight: Font.Bold
+        }
+        MenuItem {
+            objectName: "toolboxHome"
+            text: qsTr("Accueil / News")
+            onTriggered: toolbox.openSection(ZentroviaShellSection.Home)
+        }
+        MenuItem {
+            text: qsTr("Jeux")
+            onTriggered: toolbox.openSection(ZentroviaShellSection.Games)
+        }
+        MenuItem {
+            text: qsTr("Communauté")
+            onTriggered: toolbox.openSection(ZentroviaShellSection.Community)
+        }
+        MenuSeparator {}
+        MenuItem {
+            objectName: "toolboxDms"
+            text: qsTr("Messages privés")
+            onTriggered: toolbox.openDms()
+        }
+        MenuItem {
+            text: qsTr("Compte")
+            onTriggered: toolbox.openSection(ZentroviaShellSection.Account)
+        }
+        MenuSeparator {}
+        MenuItem {
+            objectName: "toolboxThemeToggle"
+            text: ZentroviaTheme.modeToggleText // own text
+            icon.source: ""
+            onTriggered: ThemeModeController.toggle()
+            contentItem: Row {
+                spacing: 12
+                leftPadding: 4
+                AppIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: ZentroviaTheme.modeToggleIcon
+                    size: 20
+                    color: ZentroviaTheme.onSurface
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: ZentroviaTheme.modeToggleText
+                    textFormat: Text.PlainText
+                    color: ZentroviaTheme.onSurface
+                    font.pixelSize: 14
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "models/messenger_directory_entry.h"
+#include "models/messenger_server.h"
+#include "utils/keyed_list_model.h"
+
+#include <QQmlEngine>
+
+/// The member's servers, in the site's order, for the rail and the strip.
+class ServerListModel : public KeyedListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Held by the hub's state")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role { ServerIdRole = Qt::UserRole + 1, TooltipRole, IconUrlRole, InitialsRole };
+
+    explicit ServerListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_rows.size()); }
+    const QList<MessengerServerEntry> &rows() const { return m_rows; }
+    bool contains(qint64 serverId) const;
+    void setRows(const QList<MessengerServerEntry> &rows);
+
+signals:
+    void countChanged();
+
+private:
+    QList<MessengerServerEntry> m_rows;
+};
+
+/// The channels of the open server of one type ("text" or "voice"), in the site's order.
+class ChannelListModel : public KeyedListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Held by the hub's state")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role {
+        ChannelIdRole = Qt::UserRole + 1,
+        NameRole,
+        TypeRole,
+        IconKeyRole,
+        IconNameRole, ///< the glyph's name in the icon font
+        UserLimitRole
+    };
+
+    explicit ChannelListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_rows.size()); }
+    const QList<MessengerChannel> &rows() const { return m_rows; }
+    void setRows(const QList<MessengerChannel> &rows);
+
+signals:
+    void countChanged();
+
+private:
+    QList<MessengerChannel> m_rows;
+};
+
+/// The directory's public servers, in the site's order.
+class DirectoryListModel : public KeyedListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Held by the directory's state")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role {
+        ServerIdRole = Qt::UserRole + 1,
+        TitleRole,
+        IconUrlRole,
+        BannerUrlRole,
+        InitialsRole,
+        VoiceOnlineRole,
+        MemberCountRole,
+        JoinedRole
+    };
+
+    explicit DirectoryListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_rows.size()); }
+    const QList<MessengerDirectoryEntry> &rows() const { return m_rows; }
+    void setRows(const QList<MessengerDirectoryEntry> &rows);
+
+signals:
+    void countChanged();
+
+private:
+    QList<MessengerDirectoryEntry> m_rows;
+};

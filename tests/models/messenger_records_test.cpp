@@ -1,0 +1,117 @@
+#include "models/messenger_directory_entry.h"
+#include "models/messenger_member.h"
+#include "models/messenger_server.h"
+#include "utils/site_origin.h"
+
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject json(const char *text) {
+    return QJsonDocument::fromJson(text).object();
+}
+
+TEST(MessengerServerInitials, TwoWordsGiveTwoFirstLettersOneWordItsFirstTwo) {
+    const QList<std::pair<QString, QString>> cases{
+        {"Guilde des joueurs", "GD"},
+        {"arcade", "AR"},
+        {"x", "X"},
+        {"   ", "?"},
+        {"", "?"},
+        {"Les Geeks du Sud", "LG"},
+        {"retro", "RE"},
+        {"  élan\t vital ", "ÉV"},
+        // A character outside the basic plane is one character, not two halves.
+        {QString::fromUtf8("🎮 Club"), QString::fromUtf8("🎮C")},
+        {QString::fromUtf8("🎮🕹️"), QString::fromUtf8("🎮🕹")},
+    };
+    for (const auto &[name, initials] : cases)
+        EXPECT_EQ(messengerServerInitials(name).toStdString(), initials.toStdString()) << name.toStdString();
+}
+
+TEST(MessengerServerEntry, ReadsIdNameAndIconLenientlyAndNamesTheUnnamedServeur) {
+    SiteOrigin::setSettingsForTesting("https://www.zentrovia.fr", "", "zentrovia.local");
+    const MessengerServerEntry entry = MessengerServerEntry::fromJson(
+        json(R"({"id":"12","name":"Guilde des joueurs","icon_url":" http://zentrovia.local/i.png "})"));
+    EXPECT_EQ(entry.id, 12);
+    EXPECT_EQ(entry.tooltip(), QString("Guilde des joueurs"));
+    EXPECT_EQ(entry.initials(), QString("GD"));
+    EXPECT_EQ(entry.iconUrl, QString("https://www.zentrovia.fr/i.png"));
+
+    const MessengerServerEntry unnamed = MessengerServerEntry::fromJson(json(R"({"id":4.9})"));
+    EXPECT_EQ(unnamed.id, 4);
+    EXPECT_FALSE(unnamed.name.has_value());
+    EXPECT_EQ(unnamed.tooltip(), QString("Serveur"));
+    EXPECT_EQ(unnamed.initials(), QString("?"));
+    EXPECT_EQ(unnamed.iconUrl, QString());
+    SiteOrigin::restoreSettingsForTesting();
+}
+
+TEST(MessengerServerPayload, KeepsObjectChannelsInOrderWithTheirDefaults) {
+    const MessengerServerPayload payload = MessengerServerPayload::fromJson(json(R"({
+        "server": {"name": "Speedrun FR", "banner_url": "", "is_public": "1"},
+        "channels": [
+            {"id": 20, "name": "records", "type": "text", "icon": "emoji_events", "user_limit": 0},
+            "not a channel",
+            {"id": "21", "type": "voice", "user_limit": "8"},
+            {"id": 22}
+        ],
+        "role": "admin"})"));
+    ASSERT_TRUE(payload.server.has_value());
+    EXPECT_EQ(payload.server->title(), QString("Speedrun FR"));
+    EXPECT_TRUE(payload.server->isPublic);
+    EXPECT_EQ(payload.role, QString("admin"));
+    EXPECT_TRUE(MessengerServerPayload::canManage(payload.role));
+    ASSERT_EQ(payload.channels.size(), 3);
+    EXPECT_EQ(payload.channels[0], (MessengerChannel{20, "records", "text", "emoji_events", 0}));
+    EXPECT_EQ(payload.channels[1], (MessengerChannel{21, "", "voice", "", 8}));
+    EXPECT_EQ(payload.channels[2], (MessengerChannel{22, "", "text", "", 0}));
+
+    const MessengerServerPayload bare =
+        MessengerServerPayload::fromJson(json(R"({"server":[],"channels":{}})"));
+    EXPECT_FALSE(bare.server.has_value());
+    EXPECT_TRUE(bare.channels.isEmpty());
+    EXPECT_EQ(bare.role, QString());
+    for (const char *role : {"", "member", "Owner", "moderator"})
+        EXPECT_FALSE(MessengerServerPayload::canManage(role)) << role;
+    EXPECT_TRUE(MessengerServerPayload::canManage("owner"));
+}
+
+TEST(MessengerDirectoryEntry, ReadsCountsAndTheJoinedFlagLeniently) {
+    struct Case {
+        const char *json;
+        qint64 id, voice, members;
+        bool joined;
+        const char *title;
+    };
+    const QList<Case> cases{
+        {R"({"id":3,"name":"Retro","voice_online":3,"member_count":12,"joined":true})", 3, 3, 12, true,
+         "Retro"},
+        {R"({"id":"7","voice_online":"2","member_count":1.9,"joined":1})", 7, 2, 1, true, "Serveur"},
+        {R"({"name":"Sans id","joined":"1"})", 0, 0, 0, true, "Sans id"},
+        {R"({"id":5,"joined":"true","voice_online":null})", 5, 0, 0, false, "Serveur"},
+        {R"({"id":6,"joined":0,"name":null})", 6, 0, 0, false, "Serveur"},
+    };
+    for (const Case &c : cases) {
+        const MessengerDirectoryEntry entry = MessengerDirectoryEntry::fromJson(json(c.json));
+        EXPECT_EQ(entry.id, c.id) << c.json;
+        EXPECT_EQ(entry.voiceOnline, c.voice) << c.json;
+        EXPECT_EQ(entry.memberCount, c.members) << c.json;
+        EXPECT_EQ(entry.joined, c.joined) << c.json;
+        EXPECT_EQ(entry.cardTitle().toStdString(), c.title) << c.json;
+    }
+}
+
+TEST(MessengerMember, ReadsTheRowLeniently) {
+    const MessengerMember member = MessengerMember::fromJson(json(
+        R"({"user_id":"2","display_name":"Lucas","username":"lucas","role":"admin","status":"idle","is_online":1})"));
+    EXPECT_EQ(member.userId, 2);
+    EXPECT_EQ(member.displayName, QString("Lucas"));
+    EXPECT_EQ(member.username, QString("lucas"));
+    EXPECT_EQ(member.role, QString("admin"));
+    EXPECT_EQ(member.status, QString("idle"));
+    EXPECT_FALSE(member.isOnline) << "only the value true counts";
+}
+
+} // namespace
