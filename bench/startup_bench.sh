@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Start-up benchmark of the client against the stand-in site under Xvfb: time from process start to
-# the first mapped window, resident memory after 10 s idle and idle CPU, printed by the shared
-# startup-meter (min/median/max over the runs).
+# Start-up benchmark of the client against the stand-in site under Xvfb:
+#  1. signed out: time from process start to the first mapped window, resident memory after 10 s idle
+#     and idle CPU, printed by the shared startup-meter (min/median/max over the runs);
+#  2. signed in, a member with 20 cached servers: time from launch to the first frame whose server
+#     rail shows them, and the memory 10 s later (hub_startup_bench, the client's own start-up over a
+#     stand-in site on its own thread), beside a bare Qt Quick window (bare-quick-window) measured
+#     the same way in the same run, runs interleaved.
 #   bench/startup_bench.sh [--runs N]
 # The client is built with the stand-in site as its origin (build-bench/), like scripts/run.sh does.
 set -euo pipefail
@@ -16,7 +20,7 @@ meter="${ZVR_STARTUP_METER:-../shared/tools/startup-meter}"
 scripts/setup.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZVR_SITE_ORIGIN="http://127.0.0.1:$port" \
   -DZVR_UPDATE_MANIFEST_ORIGIN="http://127.0.0.1:$port" >/dev/null
-cmake --build build-bench --target zentrovia-messenger zentrovia-site >/dev/null
+cmake --build build-bench --parallel 4 --target zentrovia-messenger zentrovia-site hub_startup_bench bare-quick-window >/dev/null
 
 build-bench/tests/zentrovia-site "$port" >/dev/null &
 site_pid=$!
@@ -24,3 +28,30 @@ trap 'kill $site_pid 2>/dev/null || true' EXIT
 sleep 0.3
 
 "$meter" --runs "$runs" --dbus --labels zentrovia-messenger -- "$PWD/build-bench/src/zentrovia-messenger"
+
+# ---- 2. signed in with 20 cached servers, beside a bare Qt Quick window ----
+hub_port=$((port + 1))
+work="$(mktemp -d)"
+trap 'kill $site_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+mkdir "$work/cache"
+QT_QPA_PLATFORM=offscreen build-bench/bench/hub_startup_bench seed "$work/cache" "$hub_port" >/dev/null
+unset QT_QPA_PLATFORM
+measure() { # label command...: one run in a fresh Xvfb; the launch time is taken right before exec
+  local label=$1; shift
+  xvfb-run -a -s "-screen 0 1920x1080x24" sh -c 'exec "$@" "$(date +%s%N)"' sh "$@" 2>/dev/null |
+    sed -n "s/^\(first_frame_ms\|rss_kib\|uss_kib\)=/$label \1 /p"
+}
+results="$work/results"
+for run in $(seq "$runs"); do
+  cp -r "$work/cache" "$work/run-cache"
+  measure hub-20-servers "$PWD/build-bench/bench/hub_startup_bench" run "$work/run-cache" "$hub_port" >>"$results"
+  rm -rf "$work/run-cache"
+  measure bare-quick-window "$PWD/build-bench/bench/bare-quick-window" >>"$results"
+done
+echo "# signed in, 20 cached servers: first frame showing them, memory 10 s later (runs=$runs)"
+awk '{ key = $2 " label=" $1; v[key] = v[key] " " $3 }
+     END { for (key in v) { n = split(substr(v[key], 2), a, " "); asort(a);
+             printf "%s min=%s median=%s max=%s n=%d\n", key, a[1], a[int((n + 1) / 2)], a[n], n } }' \
+  "$results" | sort

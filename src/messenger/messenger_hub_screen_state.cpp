@@ -1,5 +1,6 @@
 #include "messenger/messenger_hub_screen_state.h"
 
+#include "services/member_session.h"
 #include "services/messenger_local_cache.h"
 #include "services/transient_notifications.h"
 #include "utils/app_error.h"
@@ -8,6 +9,7 @@
 
 #include <QJSValue>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -66,7 +68,10 @@ QCoro::Task<> cacheServerDetail(qint64 serverId, QJsonObject detail) {
 
 } // namespace
 
-MessengerHubScreenState::MessengerHubScreenState(QObject *parent) : QObject(parent) {}
+MessengerHubScreenState::MessengerHubScreenState(QObject *parent) : QObject(parent) {
+    MemberSession &session = MemberSession::instance();
+    connect(&session, &MemberSession::memberChanged, this, &MessengerHubScreenState::onMemberChanged);
+}
 
 MessengerHubScreenState::~MessengerHubScreenState() = default;
 
@@ -74,6 +79,23 @@ void MessengerHubScreenState::componentComplete() {
     if (m_started)
         return;
     m_started = true;
+    // The shell asks for the member's profile as it starts; the list waits for that answer, so that
+    // nothing is read from the cache before it belongs to the signed-in member and nothing is loaded
+    // twice. Decided on the next turn of the event loop, once the shell has started.
+    QTimer::singleShot(0, this, [this] { start(); });
+}
+
+QCoro::Task<> MessengerHubScreenState::start() {
+    MemberSession &session = MemberSession::instance();
+    if (session.loading() && !session.signedIn()) {
+        QPointer<MessengerHubScreenState> self(this);
+        m_awaitingSession = true;
+        // Joins the running reload; it ends once the session shows its outcome.
+        co_await session.reload();
+        if (!self)
+            co_return;
+        m_awaitingSession = false;
+    }
     loadServers();
 }
 
@@ -83,12 +105,12 @@ void MessengerHubScreenState::setSignedIn(bool signedIn) {
     m_signedIn = signedIn;
     emit signedInChanged();
     emit presenceChanged();
-    // The value the shell gives at construction is no change.
-    if (m_started)
-        onMemberChanged();
 }
 
 void MessengerHubScreenState::onMemberChanged() {
+    // Before the first load there is nothing to reset: it follows the session's answer.
+    if (!m_started || m_awaitingSession)
+        return;
     ++m_memberEpoch;
     m_askedServerId = 0;
     stopVoicePresencePoll();

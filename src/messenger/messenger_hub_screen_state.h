@@ -17,14 +17,15 @@
 /// the narrow form; every rule lives here.
 ///
 /// Asynchronous work ends quietly when the state is gone, and is dropped when the member changed
-/// since it started (`signedIn` set to another value). A server's payload is applied only while that
+/// since it started (MemberSession's memberChanged: another member, a sign-in or a sign-out), which
+/// also resets the selection and reloads the servers. A server's payload is applied only while that
 /// server is the one asked for last: a later tap on another server, the private messages or the
 /// directory wins over a late reply.
 class MessengerHubScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    /// A member is signed in, as the shell reports it. A change resets the hub to the new member.
+    /// A member is signed in, as the shell reports it: the status bar's controls and own presence.
     Q_PROPERTY(bool signedIn READ signedIn WRITE setSignedIn NOTIFY signedInChanged)
     Q_PROPERTY(ServerListModel *servers READ servers CONSTANT)
     /// The open server's text and voice channels, each in the site's order.
@@ -163,6 +164,8 @@ private:
     void applyServerPayload(qint64 serverId, const MessengerServerPayload &payload);
     /// The server view left: no server, no channels, no channel selected.
     void resetSelection();
+    /// The first load, once the member's first profile answer is known.
+    QCoro::Task<> start();
     /// Another member (or none): nothing of the previous one stays, and the servers load again.
     void onMemberChanged();
     void setServersState(bool loading, const QString &error);
@@ -172,6 +175,7 @@ private:
 
     WpApiService m_api;
     bool m_started = false;
+    bool m_awaitingSession = false; ///< the first load waits for the session's first answer
     bool m_signedIn = false;
     quint64 m_memberEpoch = 0;  ///< counts member changes; work of an older member is dropped
     qint64 m_askedServerId = 0; ///< the server a visible open asked for last; 0 after leaving the server view

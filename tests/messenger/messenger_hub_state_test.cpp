@@ -1,6 +1,7 @@
 #include "messenger/messenger_directory_pane_state.h"
 #include "messenger/messenger_hub_screen_state.h"
 #include "messenger_site_state.h"
+#include "services/member_session.h"
 #include "services/messenger_local_cache.h"
 #include "services/transient_notifications.h"
 #include "services/wp_api_service_testing.h"
@@ -43,12 +44,14 @@ protected:
         SiteTest::SetUp();
         MessengerLocalCache::resetForTesting();
         MessengerLocalCache::setDirectoryForTesting(tempDir.path());
+        MemberSession::resetForTesting();
         signIn(1);
         TransientNotifications::instance().dismiss();
     }
     void TearDown() override {
         hub.reset();
         spinFor(50);
+        MemberSession::resetForTesting();
         MessengerLocalCache::resetForTesting();
         MessengerLocalCache::setDirectoryForTesting({});
         SiteTest::TearDown();
@@ -279,13 +282,15 @@ TEST_F(HubStateTest, AnUnusableCacheCountsAsAMiss) {
 }
 
 TEST_F(HubStateTest, AnotherMemberSeesNothingOfThePreviousOne) {
+    MemberSession &session = MemberSession::instance();
+    runSync(session.reload());
+    ASSERT_TRUE(session.signedIn());
     start();
     ASSERT_TRUE(waitLoaded());
     runSync(hub->openServerAndWait(3));
     ASSERT_EQ(hub->selectedServerId(), 3);
 
-    WpApiServiceTesting::resetJar();
-    runSync(MessengerLocalCache::instance().setSignedInMember(0));
+    runSync(session.signOut());
     hub->setSignedIn(false);
     EXPECT_EQ(hub->view(), MessengerHubScreenState::View::PrivateMessages);
     EXPECT_EQ(hub->selectedChannelId(), 0);
@@ -302,13 +307,32 @@ TEST_F(HubStateTest, AnotherMemberSeesNothingOfThePreviousOne) {
             .withDelay(500));
     hub->loadServers();
     spinFor(50);
-    signIn(2);
+    WpApiServiceTesting::setCookie(SiteAccounts::kLoginCookie, site->store<SiteAccounts>().openSession(2));
+    runSync(session.reload());
+    ASSERT_EQ(session.userId(), 2);
     hub->setSignedIn(true);
     EXPECT_EQ(hub->serversError(), QString()) << "no stale error stays";
     ASSERT_TRUE(QmlView::waitFor([&] { return !hub->loadingServers(); }));
     spinFor(700);
     EXPECT_EQ(serverIds(), (QList<qint64>{1, 2, 4}));
     EXPECT_EQ(hub->serversError(), QString());
+}
+
+TEST_F(HubStateTest, TheFirstListWaitsForTheSessionsFirstAnswer) {
+    MemberSession &session = MemberSession::instance();
+    site->scriptOnce("GET", "/wp-json/zentrovia/v1/mobile/profile",
+                     SiteReply::json(QJsonObject{{"profile", QJsonObject{{"id", 1}, {"name", "Camille"}}}})
+                         .withDelay(300));
+    session.refresh();
+    ASSERT_TRUE(session.loading());
+    start();
+    spinFor(150);
+    EXPECT_EQ(serverRequests(), 0) << "nothing is read for a member not known yet";
+    ASSERT_TRUE(QmlView::waitFor([&] { return session.signedIn(); }));
+    ASSERT_TRUE(waitLoaded());
+    spinFor(200);
+    EXPECT_EQ(serverRequests(), 1) << "one load, not one before and one after the sign-in";
+    EXPECT_EQ(serverIds(), (QList<qint64>{1, 2, 3}));
 }
 
 TEST_F(HubStateTest, CreatingAServerListsItOpensItAndSaysHow) {

@@ -1,0 +1,65 @@
+#pragma once
+
+// Shared by the start-up programs of bench/startup_bench.sh: the launch clock, the first frame that
+// shows what a program waits for, and the process's memory 10 s after it.
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QQuickWindow>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+namespace BenchProcess {
+
+inline qint64 nowNs() {
+    return QDateTime::currentMSecsSinceEpoch() * 1000000;
+}
+
+/// kB of a /proc/self/smaps_rollup or status line ("Rss:", "Private_Dirty:"), 0 when absent.
+inline qint64 procKib(const char *file, const QByteArray &key) {
+    QFile proc(QString::fromLatin1(file));
+    if (!proc.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : proc.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+/// Prints first_frame_ms for the first frame swapped once `shown()` held as its scene was
+/// synchronised, then the memory 10 s later, and quits.
+inline void reportFirstFrame(QQuickWindow *window, qint64 launchNs, std::function<bool()> shown) {
+    auto synced = std::make_shared<bool>(false);
+    auto done = std::make_shared<bool>(false);
+    // afterAnimating comes on this thread right before the scene is synchronised for a frame.
+    QObject::connect(window, &QQuickWindow::afterAnimating, window, [synced, shown] {
+        if (!*synced && shown())
+            *synced = true;
+    });
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [=] {
+            if (*done || !*synced)
+                return;
+            *done = true;
+            const qint64 elapsedNs = QDateTime::currentMSecsSinceEpoch() * 1000000 - launchNs;
+            std::printf("first_frame_ms=%.1f\n", double(elapsedNs) / 1e6);
+            std::fflush(stdout);
+            QTimer::singleShot(10000, qApp, [] {
+                const qint64 rss = procKib("/proc/self/status", "VmRSS:");
+                const qint64 uss = procKib("/proc/self/smaps_rollup", "Private_Clean:") +
+                                   procKib("/proc/self/smaps_rollup", "Private_Dirty:");
+                std::printf("rss_kib=%lld\nuss_kib=%lld\n", static_cast<long long>(rss),
+                            static_cast<long long>(uss));
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace BenchProcess

@@ -1,0 +1,168 @@
+// The client's start-up for a signed-in member with 20 cached servers, as main.cpp starts it, against a
+// stand-in site on its own thread (on a fixed loopback port, so that the cache keeps its entries):
+//   hub_startup_bench seed CACHE_DIR PORT          fills the cache (run once, not measured)
+//   hub_startup_bench run CACHE_DIR PORT T0_NS     one measured start
+// T0_NS is the launch time (nanoseconds since the epoch, taken by the caller right before exec).
+// `run` prints first_frame_ms (launch to the first frame whose rail shows the 20 servers) and, 10 s
+// later, rss_kib and uss_kib. The stand-in's thread lives in the same process (a few MiB of it).
+
+#include "bench_process.h"
+#include "messenger_site_state.h"
+#include "platform/preferences.h"
+#include "platform/qt/qt_colour_scheme.h"
+#include "platform/qt/qt_window_manager.h"
+#include "platform/qt/site_image_network.h"
+#include "services/messenger_local_cache.h"
+#include "services/theme_mode_controller.h"
+#include "services/wp_api_service_testing.h"
+#include "site_accounts.h"
+#include "site_routes.h"
+#include "support/test_support.h"
+#include "theme/zentrovia_theme.h"
+#include "ui_plugins.h"
+#include "widgets/notification_routing.h"
+
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QSemaphore>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+
+constexpr int kServers = 20;
+
+/// The stand-in site on a thread of its own, camille (member 1) on 20 servers.
+class SiteThread {
+public:
+    explicit SiteThread(quint16 port) {
+        QSemaphore ready;
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            &m_anchor,
+            [this, port, &ready] {
+                m_site = std::make_unique<StandInSite>();
+                registerAllRoutes(*m_site);
+                MessengerSiteState &state = m_site->store<MessengerSiteState>();
+                for (int i = int(state.servers.size()); i < kServers + 1; ++i) {
+                    const qint64 id = 200 + i;
+                    state.servers.append(
+                        {id, QStringLiteral("Serveur de test %1").arg(i), {}, {}, false, {{1, "owner"}}});
+                    state.channels.append({id * 10, id, QStringLiteral("général"), "text", "", 0});
+                }
+                // Server 4 is lucas's alone: camille's list is 1, 2, 3 and the 17 added.
+                m_listening = m_site->listen(port);
+                m_session = m_site->store<SiteAccounts>().openSession(1);
+                ready.release();
+            },
+            Qt::QueuedConnection);
+        m_anchor.moveToThread(&m_thread);
+        ready.acquire();
+    }
+    ~SiteThread() {
+        QMetaObject::invokeMethod(
+            &m_anchor, [this] { m_site.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    bool listening() const { return m_listening; }
+    QString session() const { return m_session; }
+
+private:
+    QThread m_thread;
+    QObject m_anchor;
+    std::unique_ptr<StandInSite> m_site;
+    bool m_listening = false;
+    QString m_session;
+};
+
+QCoro::Task<> openCacheInBackground() {
+    try {
+        co_await MessengerLocalCache::instance().ensureReady();
+    } catch (...) {
+    }
+}
+
+int fail(const char *message) {
+    std::fprintf(stderr, "hub_startup_bench: %s\n", message);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (argc < 4 || (mode != "seed" && mode != "run"))
+        return fail("usage: hub_startup_bench seed|run CACHE_DIR PORT [T0_NS]");
+    const qint64 launch = argc > 4 ? QByteArray(argv[4]).toLongLong() : BenchProcess::nowNs();
+    const QString cacheDir = QString::fromLocal8Bit(argv[2]);
+    const quint16 port = QByteArray(argv[3]).toUShort();
+
+    QStandardPaths::setTestModeEnabled(true);
+    QQuickWindow::setDefaultAlphaBuffer(true);
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+
+    SiteThread site(port);
+    if (!site.listening())
+        return fail("the stand-in site cannot listen");
+    Preferences::useFileForTesting(cacheDir + QStringLiteral("/preferences.ini"));
+    MemorySecureStore store;
+    store.entries.insert(
+        QStringLiteral("zvr_wp_cookie_map_v1"),
+        QString::fromUtf8(QJsonDocument(QJsonObject{{SiteAccounts::kLoginCookie, site.session()}})
+                              .toJson(QJsonDocument::Compact)));
+    SecureStore::setInstanceForTesting(&store);
+    WpApiServiceTesting::setSettings(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    MessengerLocalCache::setDirectoryForTesting(cacheDir);
+
+    if (mode == "seed") {
+        const WpApiService api;
+        runSync(MessengerLocalCache::instance().setSignedInMember(1));
+        const QList<QJsonObject> servers = runSync(api.fetchMessengerServers());
+        runSync(MessengerLocalCache::instance().putServers(servers));
+        std::printf("seeded %lld servers\n", static_cast<long long>(servers.size()));
+        SecureStore::setInstanceForTesting(nullptr);
+        return servers.size() == kServers ? 0 : 1;
+    }
+
+    // As main.cpp: the window is prepared, then the cache opens in the background and the view loads.
+    QQmlApplicationEngine engine;
+    SiteImageNetworkFactory imageNetwork;
+    QtColourScheme colourScheme;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.setNetworkAccessManagerFactory(&imageNetwork);
+    engine.load(QUrl(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaWindow.qml")));
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (!window)
+        return fail("no window");
+    QtWindowManager windowManager(window);
+    WindowManager::setInstance(&windowManager);
+    PlatformColourScheme::setInstance(&colourScheme);
+    prepareMainWindow(windowManager,
+                      [](std::function<void()> show) { QTimer::singleShot(0, qApp, std::move(show)); });
+    runSync(MessengerLocalCache::initPlatform());
+    ThemeModeController::instance().load();
+    ZentroviaTheme::instance().refresh();
+    openCacheInBackground();
+    routeServiceNotifications();
+    window->setProperty("content", QUrl(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml")));
+
+    QPointer<QObject> hubState;
+    BenchProcess::reportFirstFrame(window, launch, [&] {
+        if (!hubState) {
+            auto *view = window->property("view").value<QQuickItem *>();
+            QQuickItem *hub =
+                view ? view->findChild<QQuickItem *>(QStringLiteral("MessengerHubScreen")) : nullptr;
+            hubState = hub ? hub->property("hubState").value<QObject *>() : nullptr;
+        }
+        QObject *servers = hubState ? hubState->property("servers").value<QObject *>() : nullptr;
+        return servers && servers->property("count").toInt() == kServers;
+    });
+    const int code = app.exec();
+    SecureStore::setInstanceForTesting(nullptr);
+    return code;
+}
