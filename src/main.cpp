@@ -1,4 +1,5 @@
 #include "platform/qt/qt_colour_scheme.h"
+#include "platform/qt/qt_share_sheet.h"
 #include "platform/qt/qt_url_launcher.h"
 #include "platform/qt/qt_window_manager.h"
 #include "platform/qt/site_image_network.h"
@@ -30,6 +31,7 @@ struct Application {
     std::unique_ptr<QtWindowManager> windowManager;
     QtColourScheme colourScheme;
     QtUrlLauncher urlLauncher;
+    QtShareSheet shareSheet;
     SiteImageNetworkFactory imageNetwork;
 };
 
@@ -55,6 +57,8 @@ QCoro::Task<> startUp(Application &app) {
     WindowManager::setInstance(app.windowManager.get());
     PlatformColourScheme::setInstance(&app.colourScheme);
     UrlLauncher::setInstance(&app.urlLauncher);
+    app.shareSheet.setWindow(app.window);
+    ShareSheet::setInstance(&app.shareSheet);
 
     prepareMainWindow(*app.windowManager,
                       [](std::function<void()> show) { QTimer::singleShot(0, qApp, std::move(show)); });

@@ -1,11 +1,13 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Zentrovia.Theme
 import Zentrovia.Widgets
+import Zentrovia.Voice
 import Zentrovia.Messenger
 
-// The open server's column: its name, the text channels, the voice channels, and in the wide layout
-// the member's status bar at its foot.
+// The open server's column: its banner with the server's actions, the text channels, the voice
+// channels with the members sitting in each, and in the wide layout the member's status bar.
 Rectangle {
     id: sidebar
     objectName: "channelsSidebar"
@@ -17,62 +19,40 @@ Rectangle {
 
     color: ZentroviaTheme.surfaceContainerLow
 
-    component SectionHeader: Text {
+    component SectionHeader: RowLayout {
+        id: section
+        property string title
+        property bool canAdd: false
+        signal add
         Layout.fillWidth: true
-        Layout.topMargin: 8
         Layout.leftMargin: 10
-        textFormat: Text.PlainText
-        color: ZentroviaTheme.onSurface
-        opacity: 0.65
-        font.pixelSize: 11
-        font.weight: Font.Bold
-        font.capitalization: Font.AllUppercase
-        font.letterSpacing: 0.6
-    }
-
-    component ChannelRow: Rectangle {
-        id: channelRow
-        required property var channelId
-        required property string name
-        required property string iconName
-        property bool selected: false
-
-        signal activated
-
-        Layout.fillWidth: true
-        implicitHeight: 36
-        radius: 10
-        color: selected ? ZentroviaTheme.listRowSelectedBackground
-                        : rowHover.hovered ? Qt.rgba(ZentroviaTheme.onSurface.r, ZentroviaTheme.onSurface.g,
-                                                     ZentroviaTheme.onSurface.b, 0.06) : "transparent"
-        Accessible.role: Accessible.Button
-        Accessible.name: name
-
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 10
-            anchors.rightMargin: 10
-            spacing: 10
-            AppIcon {
-                name: channelRow.iconName
-                size: 20
-                color: channelRow.selected ? ZentroviaTheme.primary : ZentroviaTheme.listRowIcon
-            }
-            Text {
-                Layout.fillWidth: true
-                text: channelRow.name
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: channelRow.selected ? ZentroviaTheme.listRowSelectedForeground : ZentroviaTheme.onSurface
-                font.pixelSize: 14
-                font.weight: channelRow.selected ? Font.Bold : Font.Normal
-            }
+        Layout.topMargin: 6
+        spacing: 4
+        Text {
+            Layout.fillWidth: true
+            text: section.title.toUpperCase()
+            textFormat: Text.PlainText
+            color: ZentroviaTheme.onSurface
+            opacity: 0.65
+            font.pixelSize: 11
+            font.weight: Font.Bold
+            font.letterSpacing: 0.6
         }
-        HoverHandler {
-            id: rowHover
-        }
-        TapHandler {
-            onTapped: channelRow.activated()
+        ToolButton {
+            visible: section.canAdd
+            Layout.preferredWidth: 28
+            Layout.preferredHeight: 28
+            padding: 0
+            onClicked: section.add()
+            Accessible.name: qsTr("Ajouter")
+            contentItem: AppIcon {
+                name: "add"
+                size: 18
+                color: ZentroviaTheme.listRowIcon
+            }
+            ToolTip.visible: hovered
+            ToolTip.delay: 400
+            ToolTip.text: qsTr("Ajouter")
         }
     }
 
@@ -80,29 +60,16 @@ Rectangle {
         anchors.fill: parent
         spacing: 0
 
-        Rectangle {
+        ServerBannerHeader {
             Layout.fillWidth: true
-            Layout.preferredHeight: sidebar.wide ? 72 : 56
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: "#442127" }
-                GradientStop { position: 1; color: Qt.rgba(0xFC / 255, 0x5F / 255, 0x20 / 255, 0.85) }
-            }
-            Text {
-                objectName: "serverTitle"
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                anchors.margins: 12
-                text: sidebar.hubState.serverTitle
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                maximumLineCount: 2
-                wrapMode: Text.Wrap
-                color: "#FFFFFF"
-                font.pixelSize: sidebar.wide ? 16 : 15
-                font.weight: Font.ExtraBold
-            }
+            title: sidebar.hubState.serverTitle
+            bannerUrl: sidebar.hubState.serverBannerUrl
+            canManage: sidebar.hubState.canManage
+            compact: !sidebar.wide
+            onInvite: sidebar.hubState.createInviteForSelectedServer()
+            onMembers: sidebar.hubState.openMembersSheet()
+            onSettings: sidebar.hubState.openServerSettings()
+            onRefresh: sidebar.hubState.refreshOpenServer()
         }
 
         Flickable {
@@ -114,31 +81,81 @@ Rectangle {
 
             ColumnLayout {
                 id: channels
-                x: sidebar.wide ? 6 : 8
+                x: sidebar.wide ? 0 : 8
                 y: 8
                 width: parent.width - 2 * x
                 spacing: 2
 
                 SectionHeader {
-                    text: qsTr("Salons textuels")
+                    objectName: "textSection"
+                    title: qsTr("Salons textuels")
+                    canAdd: sidebar.hubState.canManage
+                    onAdd: sidebar.hubState.showCreateChannelDialog("text")
                 }
                 // qmllint disable unqualified
                 Repeater {
                     model: sidebar.hubState.textChannels
-                    delegate: ChannelRow {
+                    delegate: ChannelTile {
+                        required property var channelId
+                        required name
+                        required iconName
+                        objectName: "channelTile-" + channelId
+                        Layout.fillWidth: true
                         selected: Number(channelId) === Number(sidebar.hubState.selectedChannelId)
-                        onActivated: sidebar.hubState.selectChannel(Number(channelId))
+                        compact: !sidebar.wide
+                        canManage: sidebar.hubState.canManage
+                        onTapped: sidebar.hubState.openChannelPage(Number(channelId))
+                        onEdit: sidebar.hubState.showEditChannelDialog(Number(channelId))
                     }
                 }
                 Item { Layout.preferredHeight: 12 }
                 SectionHeader {
-                    text: qsTr("Salons vocaux")
+                    objectName: "voiceSection"
+                    title: qsTr("Salons vocaux")
+                    canAdd: sidebar.hubState.canManage
+                    onAdd: sidebar.hubState.showCreateChannelDialog("voice")
                 }
                 Repeater {
                     model: sidebar.hubState.voiceChannels
-                    delegate: ChannelRow {
-                        selected: Number(channelId) === Number(sidebar.hubState.selectedChannelId)
-                        onActivated: sidebar.hubState.selectChannel(Number(channelId))
+                    delegate: ColumnLayout {
+                        id: voiceChannel
+                        required property var channelId
+                        required property string name
+                        required property string iconName
+                        required property string badgeText
+                        required property bool badgeFull
+                        required property var occupants
+                        Layout.fillWidth: true
+                        spacing: 2
+
+                        ChannelTile {
+                            objectName: "channelTile-" + voiceChannel.channelId
+                            Layout.fillWidth: true
+                            name: voiceChannel.name
+                            iconName: voiceChannel.iconName
+                            badgeText: voiceChannel.badgeText
+                            badgeFull: voiceChannel.badgeFull
+                            selected: Number(voiceChannel.channelId) === Number(sidebar.hubState.selectedChannelId)
+                            compact: !sidebar.wide
+                            canManage: sidebar.hubState.canManage
+                            onTapped: sidebar.hubState.openChannelPage(Number(voiceChannel.channelId))
+                            onEdit: sidebar.hubState.showEditChannelDialog(Number(voiceChannel.channelId))
+                        }
+                        Repeater {
+                            model: voiceChannel.occupants
+                            delegate: VoiceChannelMemberRow {
+                                required property var modelData
+                                objectName: "voiceMember-" + modelData.userId
+                                Layout.fillWidth: true
+                                Layout.leftMargin: 22 - channels.x
+                                displayName: modelData.displayName
+                                avatarUrl: modelData.avatarUrl
+                                muted: modelData.muted
+                                speaking: modelData.speaking
+                                level: modelData.level
+                                onTapped: sidebar.hubState.openChannelPage(Number(voiceChannel.channelId))
+                            }
+                        }
                     }
                 }
                 // qmllint enable unqualified

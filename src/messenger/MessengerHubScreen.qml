@@ -26,6 +26,7 @@ Item {
     MessengerHubScreenState {
         id: messengerState
         signedIn: hub.signedIn
+        wide: hub.wide
         onCreateServerDialogRequested: createDialog.open()
         onMembersSheetRequested: membersSheet.open()
     }
@@ -41,6 +42,7 @@ Item {
             status: messengerState.shownPresence
             onOpenAccount: hub.openAccount()
             onEditProfile: hub.editProfile()
+            onPickStatus: statusSheet.open()
         }
     }
 
@@ -75,6 +77,12 @@ Item {
     AddServerSheet {
         id: addServerSheet
         onChosen: key => messengerState.chooseAddServer(key)
+    }
+
+    StatusSheet {
+        id: statusSheet
+        current: messengerState.myPresence
+        onChosen: key => messengerState.setMyPresenceStatus(key)
     }
 
     CreateServerDialog {

@@ -3,6 +3,7 @@
 #include "services/member_session.h"
 #include "services/messenger_local_cache.h"
 #include "services/transient_notifications.h"
+#include "services/voice_sidebar_presence.h"
 #include "utils/app_error.h"
 #include "utils/json_utils.h"
 #include "widgets/app_navigator.h"
@@ -71,6 +72,7 @@ QCoro::Task<> cacheServerDetail(qint64 serverId, QJsonObject detail) {
 MessengerHubScreenState::MessengerHubScreenState(QObject *parent) : QObject(parent) {
     MemberSession &session = MemberSession::instance();
     connect(&session, &MemberSession::memberChanged, this, &MessengerHubScreenState::onMemberChanged);
+    setUpTimers();
 }
 
 MessengerHubScreenState::~MessengerHubScreenState() = default;
@@ -79,6 +81,10 @@ void MessengerHubScreenState::componentComplete() {
     if (m_started)
         return;
     m_started = true;
+    // The store's changes redraw the sidebar; it keeps its content when the hub ends.
+    connect(&VoiceSidebarPresence::instance(), &VoiceSidebarPresence::changed, this,
+            &MessengerHubScreenState::onVoicePresenceChanged);
+    followSignedIn();
     // The shell asks for the member's profile as it starts; the list waits for that answer, so that
     // nothing is read from the cache before it belongs to the signed-in member and nothing is loaded
     // twice. Decided on the next turn of the event loop, once the shell has started.
@@ -105,6 +111,8 @@ void MessengerHubScreenState::setSignedIn(bool signedIn) {
     m_signedIn = signedIn;
     emit signedInChanged();
     emit presenceChanged();
+    if (m_started)
+        followSignedIn();
 }
 
 void MessengerHubScreenState::onMemberChanged() {
@@ -120,6 +128,13 @@ void MessengerHubScreenState::onMemberChanged() {
     m_servers.setRows({});
     setServersState(true, QString());
     loadServers();
+    // Another member signed in (without passing through signed out): his own presence.
+    if (m_signedIn && MemberSession::instance().signedIn()) {
+        m_myPresence = QStringLiteral("online");
+        emit presenceChanged();
+        loadMyPresence();
+        startMyPresenceHeartbeat();
+    }
 }
 
 // ---- derived values -----------------------------------------------------------------------------
@@ -197,15 +212,12 @@ void MessengerHubScreenState::setServersState(bool loading, const QString &error
 void MessengerHubScreenState::setChannels(const QList<MessengerChannel> &channels) {
     m_channels = channels;
     QList<MessengerChannel> text;
-    QList<MessengerChannel> voice;
     for (const MessengerChannel &channel : channels) {
         if (channel.isText())
             text.append(channel);
-        else if (channel.isVoice())
-            voice.append(channel);
     }
     m_textChannels.setRows(text);
-    m_voiceChannels.setRows(voice);
+    onVoicePresenceChanged();
 }
 
 void MessengerHubScreenState::resetSelection() {
@@ -336,10 +348,11 @@ QCoro::Task<> MessengerHubScreenState::loadServersAndWait(bool silent) {
     }
     if (!self || !self->current(epoch))
         co_return;
-    if (self->m_servers.count() > 0)
-        self->setServersState(false, self->m_serversError);
-    else
-        self->setServersState(false, silent ? self->m_serversError : failureText(failure));
+    // What is listed stays without an error; a silent load sets none of its own.
+    QString error = self->m_serversError;
+    if (self->m_servers.count() == 0 && !silent)
+        error = failureText(failure);
+    self->setServersState(false, error);
 }
 
 void MessengerHubScreenState::openServer(qint64 serverId, bool silent) {
@@ -414,8 +427,10 @@ QCoro::Task<> MessengerHubScreenState::createServerAndWait(QString name, bool is
             co_await self->openServerAndWait(serverId);
         if (!self || !self->current(epoch))
             co_return;
-        notify(isPublic ? tr("Serveur « %1 » créé et listé dans l’annuaire.").arg(name)
-                        : tr("Serveur « %1 » créé (privé).").arg(name));
+        QString done = tr("Serveur « %1 » créé (privé).").arg(name);
+        if (isPublic)
+            done = tr("Serveur « %1 » créé et listé dans l’annuaire.").arg(name);
+        notify(done);
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -453,27 +468,3 @@ QCoro::Task<> MessengerHubScreenState::directoryJoined(qint64 serverId) {
     if (self && self->current(epoch))
         co_await self->openServerAndWait(serverId);
 }
-
-// ---- channels -----------------------------------------------------------------------------------
-
-void MessengerHubScreenState::selectChannel(qint64 channelId) {
-    if (channelId <= 0)
-        return;
-    const auto found =
-        std::find_if(m_channels.cbegin(), m_channels.cend(),
-                     [channelId](const MessengerChannel &channel) { return channel.id == channelId; });
-    if (found == m_channels.cend())
-        return;
-    m_selectedChannel = *found;
-    emit selectionChanged();
-}
-
-// ---- hooks filled by the channel and presence work ----------------------------------------------
-
-QCoro::Task<std::optional<qint64>> MessengerHubScreenState::showJoinInviteDialog() {
-    co_return std::nullopt;
-}
-
-void MessengerHubScreenState::startVoicePresencePoll() {}
-
-void MessengerHubScreenState::stopVoicePresencePoll() {}

@@ -8,7 +8,9 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
+#include <QTimer>
 #include <QVariantMap>
+#include <chrono>
 #include <optional>
 
 /// The messenger hub's state: which server is open and which channel selected, whether the directory
@@ -30,7 +32,9 @@ class MessengerHubScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(ServerListModel *servers READ servers CONSTANT)
     /// The open server's text and voice channels, each in the site's order.
     Q_PROPERTY(ChannelListModel *textChannels READ textChannels CONSTANT)
-    Q_PROPERTY(ChannelListModel *voiceChannels READ voiceChannels CONSTANT)
+    Q_PROPERTY(VoiceChannelListModel *voiceChannels READ voiceChannels CONSTANT)
+    /// The layout the view shows: in the narrow one a channel opens as a page of its own.
+    Q_PROPERTY(bool wide READ wide WRITE setWide NOTIFY wideChanged)
     Q_PROPERTY(bool loadingServers READ loadingServers NOTIFY serversStateChanged)
     /// The failure text of the last visible server-list load that found nothing listed; "" for none.
     Q_PROPERTY(QString serversError READ serversError NOTIFY serversStateChanged)
@@ -64,6 +68,8 @@ class MessengerHubScreenState : public QObject, public QQmlParserStatus {
 
     /// The member's own presence key as the status bar shows it ("offline" while signed out).
     Q_PROPERTY(QString shownPresence READ shownPresence NOTIFY presenceChanged)
+    /// The member's own presence key (the status sheet's check mark).
+    Q_PROPERTY(QString myPresence READ myPresence NOTIFY presenceChanged)
 
 public:
     enum class View { PrivateMessages, Directory, Server };
@@ -78,7 +84,9 @@ public:
     void setSignedIn(bool signedIn);
     ServerListModel *servers() { return &m_servers; }
     ChannelListModel *textChannels() { return &m_textChannels; }
-    ChannelListModel *voiceChannels() { return &m_voiceChannels; }
+    VoiceChannelListModel *voiceChannels() { return &m_voiceChannels; }
+    bool wide() const { return m_wide; }
+    void setWide(bool wide);
     bool loadingServers() const { return m_loadingServers; }
     QString serversError() const { return m_serversError; }
 
@@ -104,6 +112,7 @@ public:
     QString mainPaneKey() const;
     QString narrowKey() const;
     QString shownPresence() const;
+    QString myPresence() const { return m_myPresence; }
 
     // ---- navigation --------------------------------------------------------------------------
     /// The private messages: the voice-occupancy poll stops, the selection resets.
@@ -123,6 +132,11 @@ public:
     /// Opens a server: its cached detail at once, then the site's. A tap is a visible open.
     Q_INVOKABLE void openServer(qint64 serverId, bool silent = false);
     QCoro::Task<> openServerAndWait(qint64 serverId, bool silent = false);
+    /// The banner's refresh: opens the open server again (a visible open).
+    Q_INVOKABLE void refreshOpenServer() {
+        if (m_selectedServerId)
+            openServer(*m_selectedServerId);
+    }
     /// The add-server sheet's choice: "create", "join" or "directory".
     Q_INVOKABLE void chooseAddServer(const QString &key);
     /// The create-server dialog's confirmation. False (the dialog stays open) for a blank name; else
@@ -139,6 +153,27 @@ public:
     // ---- channels ----------------------------------------------------------------------------
     /// Selects a channel of the open server by id (ids below 1 select nothing).
     Q_INVOKABLE void selectChannel(qint64 channelId);
+    /// A tap on a channel (or on a member sitting in it): selects it and, in the narrow layout, opens
+    /// it as a page of its own.
+    Q_INVOKABLE void openChannelPage(qint64 channelId);
+    /// A new channel of the open server ("text" or "voice"), for those who manage it.
+    Q_INVOKABLE void showCreateChannelDialog(const QString &type);
+    QCoro::Task<> createChannelAndWait(QString type);
+    /// Edits a channel of the open server, for those who manage it.
+    Q_INVOKABLE void showEditChannelDialog(qint64 channelId);
+    QCoro::Task<> editChannelAndWait(qint64 channelId);
+    /// The invitation dialog for the open server.
+    Q_INVOKABLE void createInviteForSelectedServer();
+    QCoro::Task<> createInviteAndWait();
+
+    // ---- own presence and voice occupancy -----------------------------------------------------
+    /// The status sheet's choice: shown at once, then as the site answers.
+    Q_INVOKABLE void setMyPresenceStatus(const QString &status);
+    QCoro::Task<> setMyPresenceStatusAndWait(QString status);
+    QCoro::Task<> loadMyPresence();
+    /// The heartbeat and occupancy poll run (their timers are started).
+    bool heartbeatRunning() const { return m_presenceTimer.isActive(); }
+    bool voicePollRunning() const { return m_voicePresenceTimer.isActive(); }
 
     void classBegin() override {}
     void componentComplete() override;
@@ -148,18 +183,34 @@ signals:
     void serversStateChanged();
     void selectionChanged();
     void presenceChanged();
+    void wideChanged();
     /// The view opens the create-server dialog.
     void createServerDialogRequested();
     /// The view opens the members sheet of the open server.
     void membersSheetRequested();
 
 private:
+    friend struct MessengerHubScreenStateTesting;
+
     /// The join dialog: the id of the joined server, or nothing when it was closed without joining.
     QCoro::Task<std::optional<qint64>> showJoinInviteDialog();
     /// Restarts the voice-occupancy poll of the open server and polls at once.
     void startVoicePresencePoll();
     /// Stops the voice-occupancy poll and empties the occupancy store.
     void stopVoicePresencePoll();
+    /// One occupancy poll of the open server; a reply for a server no longer open is dropped.
+    QCoro::Task<> pollVoicePresence();
+    /// One heartbeat (a status change without a status); its answer and failure are ignored.
+    void touchMyPresence();
+    /// (Re)starts the 60 s heartbeat and beats once at once.
+    void startMyPresenceHeartbeat();
+    /// The presence side of a sign-in (load and heartbeat) or a sign-out (heartbeat off, "online").
+    void followSignedIn();
+    void setUpTimers();
+    /// The occupancy store changed: the voice channels' rows follow it.
+    void onVoicePresenceChanged();
+    /// Selects a channel record as it is (a reply's channel may not be listed yet).
+    void selectChannelRecord(const MessengerChannel &channel);
     /// Applies a server's payload to the selection in one change.
     void applyServerPayload(qint64 serverId, const MessengerServerPayload &payload);
     /// The server view left: no server, no channels, no channel selected.
@@ -182,7 +233,7 @@ private:
 
     ServerListModel m_servers;
     ChannelListModel m_textChannels;
-    ChannelListModel m_voiceChannels;
+    VoiceChannelListModel m_voiceChannels;
     bool m_loadingServers = true;
     QString m_serversError;
 
@@ -194,4 +245,13 @@ private:
     std::optional<MessengerChannel> m_selectedChannel; ///< id, name, type, icon and limit as selected
 
     QString m_myPresence = QStringLiteral("online");
+    bool m_wide = true;
+    QTimer m_presenceTimer;      ///< the own-presence heartbeat
+    QTimer m_voicePresenceTimer; ///< the voice-occupancy poll
+};
+
+/// Tests: shorter periods for the heartbeat and the occupancy poll of hubs made afterwards.
+struct MessengerHubScreenStateTesting {
+    static void setPeriods(std::chrono::milliseconds heartbeat, std::chrono::milliseconds voicePoll);
+    static void resetPeriods();
 };

@@ -2,6 +2,7 @@
 
 #include "models/messenger_directory_entry.h"
 #include "models/messenger_server.h"
+#include "models/voice_peer_entry.h"
 #include "utils/keyed_list_model.h"
 
 #include <QQmlEngine>
@@ -64,6 +65,74 @@ signals:
 
 private:
     QList<MessengerChannel> m_rows;
+};
+
+/// One member sitting in a voice channel, as its sidebar row shows it.
+struct VoiceOccupant {
+    qint64 userId = 0;
+    QString displayName; ///< `display_name` as text, "Membre" when absent
+    QString avatarUrl;   ///< `avatar_url` remapped, "" for none
+    bool muted = false;
+    bool speaking = false; ///< `speaking`, or an `audio_level` above 5
+    double level = 0;      ///< `audio_level` / 100
+
+    static VoiceOccupant fromEntry(const VoicePeerEntry &entry);
+    QVariantMap toMap() const;
+    bool operator==(const VoiceOccupant &other) const = default;
+};
+
+/// The occupancy badge of a voice channel: its text ("" for none) and whether the channel is full.
+struct VoiceBadge {
+    QString text;
+    bool full = false;
+
+    /// No limit: the count alone, none for nobody; a limit: "count/limit", full from the limit on.
+    static VoiceBadge of(int userLimit, int count);
+    bool operator==(const VoiceBadge &other) const = default;
+};
+
+/// A voice channel of the open server with the members the occupancy store holds for it.
+struct VoiceChannelRow {
+    MessengerChannel channel;
+    QList<VoiceOccupant> occupants;
+    bool operator==(const VoiceChannelRow &other) const = default;
+};
+
+/// The open server's voice channels, in the site's order, with their occupancy.
+class VoiceChannelListModel : public KeyedListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Held by the hub's state")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role {
+        ChannelIdRole = Qt::UserRole + 1,
+        NameRole,
+        TypeRole,
+        IconKeyRole,
+        IconNameRole,
+        UserLimitRole,
+        VoiceCountRole,
+        BadgeTextRole,
+        BadgeFullRole,
+        OccupantsRole ///< a list of {userId, displayName, avatarUrl, muted, speaking, level}
+    };
+
+    explicit VoiceChannelListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_rows.size()); }
+    const QList<VoiceChannelRow> &rows() const { return m_rows; }
+    void setRows(const QList<VoiceChannelRow> &rows);
+
+signals:
+    void countChanged();
+
+private:
+    QList<VoiceChannelRow> m_rows;
 };
 
 /// The directory's public servers, in the site's order.

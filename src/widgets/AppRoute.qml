@@ -13,12 +13,13 @@ Item {
     readonly property real travel: 1 - Math.pow(1 - progress, 3)
     readonly property alias page: loader.item
 
-    opacity: progress
+    opacity: request.transition === NavigationRequest.EdgeSlide ? 1 : progress
     transform: [
         Translate {
             y: route.request.transition === NavigationRequest.SectionRise ? (1 - route.travel) * route.height * 0.04
                                                                           : 0
-            x: route.request.transition === NavigationRequest.SectionSlide ? (1 - route.travel) * route.width : 0
+            x: route.request.transition === NavigationRequest.SectionSlide
+               || route.request.transition === NavigationRequest.EdgeSlide ? (1 - route.travel) * route.width : 0
         },
         Scale {
             readonly property real factor: route.request.transition === NavigationRequest.Default

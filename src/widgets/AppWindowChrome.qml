@@ -23,6 +23,11 @@ Item {
         anchors.fill: parent
         anchors.topMargin: titleBar.height
 
+        // The dialogs that C++ opens and awaits (DialogRequests).
+        DialogHost {
+            anchors.fill: parent
+        }
+
         // The update service's dialog, in the page area like every dialog.
         Loader {
             readonly property url dialogFile: Qt.resolvedUrl("AppUpdateDialog.qml")

@@ -21,9 +21,10 @@ class NavigationRequest : public QObject {
     Q_PROPERTY(bool finished READ finished NOTIFY closed)
 public:
     enum class Transition {
-        Default,     ///< the toolkit's page transition
-        SectionRise, ///< fade in while rising 4 % of the page height (wide windows)
-        SectionSlide ///< fade in while sliding in from one page width to the right (narrow windows)
+        Default,      ///< the toolkit's page transition
+        SectionRise,  ///< fade in while rising 4 % of the page height (wide windows)
+        SectionSlide, ///< fade in while sliding in from one page width to the right (narrow windows)
+        EdgeSlide     ///< slide in from the right edge, without a fade (a channel's page)
     };
     Q_ENUM(Transition)
 

@@ -5,10 +5,14 @@
 // the article page lays out its blocks), content-blocks-scrolled (further down, at the missing
 // picture), content-views (pictures, the HTML view, the type scale); the hub, signed in as camille:
 // hub-server (a server open), hub-directory, hub-create (the create-server dialog), hub-add-server
-// (the add-server sheet), hub-narrow (the narrow layout at any width, a server open), hub-narrow-dms.
+// (the add-server sheet), hub-narrow (the narrow layout at any width, a server open), hub-narrow-dms,
+// hub-voice (the sidebar with lucas joined to a voice channel through the site's voice route, one
+// speaking, a full channel), hub-voice-pane, hub-editor (the channel editor), hub-invite (the
+// invitation dialog), hub-join (the join dialog after a check), hub-status (the status sheet).
 // Run it under Xvfb for faithful Material rendering (scripts/screenshot.sh).
 
 #include "content_fixtures.h"
+#include "messenger_site_state.h"
 #include "platform/colour_scheme.h"
 #include "platform/preferences.h"
 #include "platform/qt/qt_window_manager.h"
@@ -28,11 +32,14 @@
 #include "widgets/app_navigator.h"
 #include "widgets/notification_routing.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QStandardPaths>
@@ -42,6 +49,28 @@
 namespace {
 void settle(int ms) {
     QmlView::waitFor([] { return false; }, ms);
+}
+
+// A member joins a voice channel through the site's own route, as his client would.
+void joinVoice(StandInSite &site, int userId, qint64 channelId, bool muted, int audioLevel) {
+    const QString session = site.store<SiteAccounts>().openSession(userId);
+    QNetworkAccessManager network;
+    const QString base =
+        site.origin() + QStringLiteral("/wp-json/zentrovia/v1/messenger/channels/%1/voice/").arg(channelId);
+    for (const auto &[route, body] :
+         {std::pair{QStringLiteral("join"), QJsonObject{{"muted", muted}}},
+          std::pair{
+              QStringLiteral("heartbeat"),
+              QJsonObject{{"muted", muted}, {"speaking", audioLevel > 5}, {"audio_level", audioLevel}}}}) {
+        QNetworkRequest request(QUrl(base + route));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader("Cookie", (SiteAccounts::kLoginCookie + QLatin1Char('=') + session).toUtf8());
+        std::unique_ptr<QNetworkReply> reply(
+            network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+        QEventLoop loop;
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 }
 
 int fail(const QString &message) {
@@ -91,6 +120,14 @@ int main(int argc, char **argv) {
     AppUpdateServiceTesting::environment().manifestOrigin = site.origin();
     if (screen == QLatin1String("update"))
         site.store<UpdateSiteState>().offerUpdate();
+
+    if (screen == QLatin1String("hub-voice") || screen == QLatin1String("hub-voice-pane")) {
+        // lucas speaks in the tavern; the raid is full (two places), camille muted there.
+        joinVoice(site, 2, 12, false, 64);
+        site.store<MessengerSiteState>().channel(13)->userLimit = 2;
+        joinVoice(site, 1, 13, true, 0);
+        joinVoice(site, 2, 13, false, 0);
+    }
 
     std::unique_ptr<QtWindowManager> windowManager;
     const bool contentHarness = screen.startsWith(QLatin1String("content-"));
@@ -172,8 +209,10 @@ int main(int argc, char **argv) {
             return fail(QStringLiteral("no hub"));
         if (screen.startsWith(QLatin1String("hub-narrow")))
             hub->setProperty("wide", false);
-        if (screen == QLatin1String("hub-server") || screen == QLatin1String("hub-narrow") ||
-            screen == QLatin1String("hub-create") || screen == QLatin1String("hub-add-server"))
+        static const QStringList onServer{"hub-server", "hub-narrow",     "hub-create", "hub-add-server",
+                                          "hub-voice",  "hub-voice-pane", "hub-editor", "hub-invite",
+                                          "hub-join",   "hub-status"};
+        if (onServer.contains(screen))
             QMetaObject::invokeMethod(hubState, "openServer", Q_ARG(qint64, 1), Q_ARG(bool, false));
         else if (screen == QLatin1String("hub-directory"))
             QMetaObject::invokeMethod(hubState, "openDirectory");
@@ -184,6 +223,30 @@ int main(int argc, char **argv) {
             QObject *sheet = hub->findChild<QObject *>(QStringLiteral("addServerSheet"));
             if (!sheet)
                 return fail(QStringLiteral("no add-server sheet"));
+            QMetaObject::invokeMethod(sheet, "open");
+        } else if (screen == QLatin1String("hub-voice-pane")) {
+            QMetaObject::invokeMethod(hubState, "selectChannel", Q_ARG(qint64, 12));
+        } else if (screen == QLatin1String("hub-editor")) {
+            QMetaObject::invokeMethod(hubState, "showEditChannelDialog", Q_ARG(qint64, 13));
+        } else if (screen == QLatin1String("hub-invite")) {
+            QMetaObject::invokeMethod(hubState, "createInviteForSelectedServer");
+        } else if (screen == QLatin1String("hub-join")) {
+            QMetaObject::invokeMethod(hubState, "joinViaInvite");
+            settle(500);
+            QQuickItem *field = view.find(QStringLiteral("inviteField"));
+            if (!field)
+                return fail(QStringLiteral("no join dialog"));
+            field->setProperty("text", site.origin() + QStringLiteral("/messenger/invite/Rolistes7"));
+            QObject *dialog = view.find(QStringLiteral("dialogHost"))
+                                  ->findChild<QObject *>(QStringLiteral("joinInviteDialog"));
+            QObject *joinState = dialog ? dialog->property("joinState").value<QObject *>() : nullptr;
+            if (!joinState)
+                return fail(QStringLiteral("no join state"));
+            QMetaObject::invokeMethod(joinState, "check");
+        } else if (screen == QLatin1String("hub-status")) {
+            QObject *sheet = hub->findChild<QObject *>(QStringLiteral("statusSheet"));
+            if (!sheet)
+                return fail(QStringLiteral("no status sheet"));
             QMetaObject::invokeMethod(sheet, "open");
         }
         settle(800);

@@ -1,0 +1,363 @@
+// The hub's channels (selection, channel pages, creation and editing, invitations) and its periodic
+// duties: the member's own presence and the voice occupancy of the open server.
+
+#include "messenger/messenger_dialogs.h"
+#include "messenger/messenger_hub_screen_state.h"
+#include "models/member_presence.h"
+#include "services/app_activity.h"
+#include "services/transient_notifications.h"
+#include "services/voice_sidebar_presence.h"
+#include "utils/app_error.h"
+#include "widgets/app_navigator.h"
+
+#include <QPointer>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kHeartbeatPeriod{60000};
+constexpr milliseconds kVoicePollPeriod{20000};
+milliseconds g_heartbeatPeriod = kHeartbeatPeriod;
+milliseconds g_voicePollPeriod = kVoicePollPeriod;
+
+void notify(const QString &text) {
+    TransientNotifications::instance().show(text);
+}
+
+QString failureText(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return errorDisplay(error);
+    } catch (...) {
+        return QStringLiteral("Exception: erreur inconnue");
+    }
+}
+
+bool foreground() {
+    return AppActivity::instance().foreground();
+}
+
+// One heartbeat: a status change without a status. Its answer and failure are ignored.
+QCoro::Task<> heartbeat(WpApiService api) {
+    try {
+        co_await api.setMyPresence();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+void MessengerHubScreenStateTesting::setPeriods(milliseconds heartbeat, milliseconds voicePoll) {
+    g_heartbeatPeriod = heartbeat;
+    g_voicePollPeriod = voicePoll;
+}
+
+void MessengerHubScreenStateTesting::resetPeriods() {
+    setPeriods(kHeartbeatPeriod, kVoicePollPeriod);
+}
+
+void MessengerHubScreenState::setUpTimers() {
+    // The ticks test the activity flag and skip their work in the background; nothing listens to the
+    // flag, so work resumes at the first tick back in the foreground.
+    m_presenceTimer.setInterval(g_heartbeatPeriod);
+    connect(&m_presenceTimer, &QTimer::timeout, this, [this] {
+        if (foreground() && m_signedIn)
+            touchMyPresence();
+    });
+    m_voicePresenceTimer.setInterval(g_voicePollPeriod);
+    connect(&m_voicePresenceTimer, &QTimer::timeout, this, [this] {
+        if (foreground())
+            pollVoicePresence();
+    });
+}
+
+void MessengerHubScreenState::setWide(bool wide) {
+    if (wide == m_wide)
+        return;
+    m_wide = wide;
+    emit wideChanged();
+}
+
+// ---- channels -----------------------------------------------------------------------------------
+
+void MessengerHubScreenState::selectChannel(qint64 channelId) {
+    if (channelId <= 0)
+        return;
+    const auto found =
+        std::find_if(m_channels.cbegin(), m_channels.cend(),
+                     [channelId](const MessengerChannel &channel) { return channel.id == channelId; });
+    if (found != m_channels.cend())
+        selectChannelRecord(*found);
+}
+
+void MessengerHubScreenState::selectChannelRecord(const MessengerChannel &channel) {
+    if (channel.id <= 0)
+        return;
+    m_selectedChannel = channel;
+    emit selectionChanged();
+}
+
+void MessengerHubScreenState::openChannelPage(qint64 channelId) {
+    const auto found =
+        std::find_if(m_channels.cbegin(), m_channels.cend(),
+                     [channelId](const MessengerChannel &channel) { return channel.id == channelId; });
+    if (found == m_channels.cend() || channelId <= 0)
+        return;
+    const MessengerChannel channel = *found;
+    selectChannelRecord(channel);
+    if (m_wide)
+        return;
+    // Each opening is a page of its own, so each starts a fresh pane; closing it ends the pane.
+    AppNavigator::instance().push(
+        AppNavigator::page(QStringLiteral("Messenger"), QStringLiteral("ChannelChatPage")),
+        {{QStringLiteral("channelId"), channel.id},
+         {QStringLiteral("name"), channel.name},
+         {QStringLiteral("iconKey"), channel.icon},
+         {QStringLiteral("userLimit"), channel.userLimit},
+         {QStringLiteral("type"), channel.isVoice() ? QStringLiteral("voice") : QStringLiteral("text")},
+         {QStringLiteral("canPin"), canManage()}},
+        NavigationRequest::Transition::EdgeSlide);
+}
+
+void MessengerHubScreenState::showCreateChannelDialog(const QString &type) {
+    createChannelAndWait(type);
+}
+
+QCoro::Task<> MessengerHubScreenState::createChannelAndWait(QString type) {
+    if (!m_selectedServerId)
+        co_return;
+    if (!canManage()) {
+        notify(tr("Seuls les admins peuvent créer des salons."));
+        co_return;
+    }
+    QPointer<MessengerHubScreenState> self(this);
+    const quint64 epoch = m_memberEpoch;
+    const qint64 serverId = *m_selectedServerId;
+    const bool voice = type == QLatin1String("voice");
+    const QString confirmLabel = tr("Créer");
+    // Named values, no ?: inside the co_await below: GCC 12 destroys such a temporary twice.
+    QString title = tr("Nouveau salon texte");
+    if (voice)
+        title = tr("Nouveau salon vocal");
+    const std::optional<ChannelEditorResult> result =
+        co_await showChannelEditorDialog(this, confirmLabel, title, type, QString(), QString(), 0);
+    if (!result || !self || !self->current(epoch))
+        co_return;
+    const WpApiService api = m_api;
+    std::exception_ptr failure;
+    try {
+        const QJsonObject reply = co_await api.createMessengerChannel(WpApiService::MessengerChannelDraft(
+            serverId, result->name, type, result->icon, result->userLimit));
+        if (!self || !self->current(epoch))
+            co_return;
+        co_await self->openServerAndWait(serverId, true);
+        if (!self || !self->current(epoch))
+            co_return;
+        const QJsonValue channel = reply.value(QStringLiteral("channel"));
+        if (channel.isObject() && self->m_selectedServerId == serverId)
+            self->selectChannelRecord(MessengerChannel::fromJson(channel.toObject()));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && self->current(epoch))
+        notify(failureText(failure));
+}
+
+void MessengerHubScreenState::showEditChannelDialog(qint64 channelId) {
+    editChannelAndWait(channelId);
+}
+
+QCoro::Task<> MessengerHubScreenState::editChannelAndWait(qint64 channelId) {
+    if (!m_selectedServerId)
+        co_return;
+    if (!canManage()) {
+        notify(tr("Seuls les admins peuvent modifier les salons."));
+        co_return;
+    }
+    const auto found =
+        std::find_if(m_channels.cbegin(), m_channels.cend(),
+                     [channelId](const MessengerChannel &channel) { return channel.id == channelId; });
+    if (channelId <= 0 || found == m_channels.cend())
+        co_return;
+    const MessengerChannel channel = *found;
+    QPointer<MessengerHubScreenState> self(this);
+    const quint64 epoch = m_memberEpoch;
+    const qint64 serverId = *m_selectedServerId;
+    // Named values, no ?: inside the co_await below: GCC 12 destroys such a temporary twice.
+    const QString confirmLabel = tr("Enregistrer");
+    QString title = tr("Modifier le salon texte");
+    if (channel.isVoice())
+        title = tr("Modifier le salon vocal");
+    const std::optional<ChannelEditorResult> result = co_await showChannelEditorDialog(
+        this, confirmLabel, title, channel.type, channel.name, channel.icon, channel.userLimit);
+    if (!result || !self || !self->current(epoch))
+        co_return;
+    const WpApiService api = m_api;
+    std::exception_ptr failure;
+    try {
+        std::optional<int> userLimit;
+        if (channel.isVoice())
+            userLimit = result->userLimit;
+        const WpApiService::MessengerChannelEdit edit(serverId, channelId, result->name, result->icon,
+                                                      userLimit);
+        const QJsonObject reply = co_await api.updateMessengerChannel(edit);
+        if (!self || !self->current(epoch))
+            co_return;
+        co_await self->openServerAndWait(serverId, true);
+        if (!self || !self->current(epoch))
+            co_return;
+        const QJsonValue updated = reply.value(QStringLiteral("channel"));
+        if (updated.isObject() && self->m_selectedServerId == serverId)
+            self->selectChannelRecord(MessengerChannel::fromJson(updated.toObject()));
+        notify(tr("Salon mis à jour."));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && self->current(epoch))
+        notify(failureText(failure));
+}
+
+void MessengerHubScreenState::createInviteForSelectedServer() {
+    createInviteAndWait();
+}
+
+QCoro::Task<> MessengerHubScreenState::createInviteAndWait() {
+    if (!m_selectedServerId)
+        co_return;
+    const qint64 serverId = *m_selectedServerId;
+    const QString serverName = serverTitle();
+    co_await showCreateInviteDialog(this, serverId, serverName);
+}
+
+QCoro::Task<std::optional<qint64>> MessengerHubScreenState::showJoinInviteDialog() {
+    co_return co_await ::showJoinInviteDialog(this);
+}
+
+// ---- own presence -------------------------------------------------------------------------------
+
+void MessengerHubScreenState::followSignedIn() {
+    if (m_signedIn) {
+        loadMyPresence();
+        startMyPresenceHeartbeat();
+        return;
+    }
+    m_presenceTimer.stop();
+    if (m_myPresence != QLatin1String("online")) {
+        m_myPresence = QStringLiteral("online");
+        emit presenceChanged();
+    }
+}
+
+QCoro::Task<> MessengerHubScreenState::loadMyPresence() {
+    if (!m_signedIn)
+        co_return;
+    QPointer<MessengerHubScreenState> self(this);
+    const quint64 epoch = m_memberEpoch;
+    const WpApiService api = m_api;
+    try {
+        const QJsonObject reply = co_await api.fetchMyPresence();
+        if (!self || !self->current(epoch) || !self->m_signedIn)
+            co_return;
+        const QJsonValue status = reply.value(QStringLiteral("status"));
+        QString shown = QStringLiteral("online");
+        if (!status.isUndefined() && !status.isNull())
+            shown = MemberPresence::normalize(Json::textOf(status));
+        // A member who has the hub open counts as online.
+        if (shown == QLatin1String("offline"))
+            shown = QStringLiteral("online");
+        self->m_myPresence = shown;
+        emit self->presenceChanged();
+    } catch (...) {
+        // Shown as it was.
+    }
+}
+
+void MessengerHubScreenState::touchMyPresence() {
+    heartbeat(m_api);
+}
+
+void MessengerHubScreenState::startMyPresenceHeartbeat() {
+    m_presenceTimer.start(g_heartbeatPeriod);
+    if (foreground() && m_signedIn)
+        touchMyPresence();
+}
+
+void MessengerHubScreenState::setMyPresenceStatus(const QString &status) {
+    setMyPresenceStatusAndWait(status);
+}
+
+QCoro::Task<> MessengerHubScreenState::setMyPresenceStatusAndWait(QString status) {
+    const QString chosen = MemberPresence::normalize(status);
+    if (!MemberPresence::choices().contains(chosen))
+        co_return;
+    QPointer<MessengerHubScreenState> self(this);
+    const quint64 epoch = m_memberEpoch;
+    m_myPresence = chosen;
+    emit presenceChanged();
+    const WpApiService api = m_api;
+    try {
+        const QJsonObject reply = co_await api.setMyPresence(chosen);
+        if (!self || !self->current(epoch))
+            co_return;
+        const QJsonValue answered = reply.value(QStringLiteral("status"));
+        QString shown = chosen;
+        if (!answered.isUndefined() && !answered.isNull())
+            shown = MemberPresence::normalize(Json::textOf(answered));
+        self->m_myPresence = shown;
+        emit self->presenceChanged();
+    } catch (const std::exception &error) {
+        // The chosen status stays shown.
+        if (self && self->current(epoch))
+            notify(errorDisplay(error));
+    }
+}
+
+// ---- voice occupancy ----------------------------------------------------------------------------
+
+void MessengerHubScreenState::startVoicePresencePoll() {
+    m_voicePresenceTimer.start(g_voicePollPeriod);
+    if (foreground())
+        pollVoicePresence();
+}
+
+void MessengerHubScreenState::stopVoicePresencePoll() {
+    m_voicePresenceTimer.stop();
+    VoiceSidebarPresence::instance().clear();
+}
+
+QCoro::Task<> MessengerHubScreenState::pollVoicePresence() {
+    if (!foreground() || !m_selectedServerId)
+        co_return;
+    QPointer<MessengerHubScreenState> self(this);
+    const quint64 epoch = m_memberEpoch;
+    const qint64 serverId = *m_selectedServerId;
+    const WpApiService api = m_api;
+    try {
+        const WpApiService::VoiceOccupancy occupancy =
+            co_await api.fetchMessengerServerVoicePresence(serverId);
+        // Another server (or none) open by now: the answer is not this one's.
+        if (!self || !self->current(epoch) || self->m_selectedServerId != serverId)
+            co_return;
+        VoiceSidebarPresence::instance().replaceAll(occupancy);
+    } catch (...) {
+        // The store keeps its content.
+    }
+}
+
+void MessengerHubScreenState::onVoicePresenceChanged() {
+    const VoiceSidebarPresence &store = VoiceSidebarPresence::instance();
+    QList<VoiceChannelRow> rows;
+    for (const MessengerChannel &channel : m_channels) {
+        if (!channel.isVoice())
+            continue;
+        VoiceChannelRow row{channel, {}};
+        for (const VoicePeerEntry &entry : store.membersFor(channel.id))
+            row.occupants.append(VoiceOccupant::fromEntry(entry));
+        rows.append(row);
+    }
+    m_voiceChannels.setRows(rows);
+}
