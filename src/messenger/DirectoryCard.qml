@@ -57,12 +57,13 @@ Rectangle {
             size: 40
             color: Qt.rgba(1, 1, 1, 0.24)
         }
-        RoundedImage {
+        SiteImage {
             objectName: "directoryBanner"
             anchors.fill: parent
             visible: card.bannerUrl !== "" && ready
             source: card.bannerUrl
-            radius: 0
+            topRadius: card.radius
+            bottomRadius: 0
         }
     }
 
@@ -79,7 +80,7 @@ Rectangle {
             Layout.preferredHeight: 52
             radius: 26
             color: "#FC5F20"
-            RoundedImage {
+            SiteImage {
                 id: icon
                 anchors.fill: parent
                 visible: card.iconUrl !== "" && ready

@@ -207,8 +207,6 @@ Item {
                 clip: true
                 spacing: 10
                 model: directory.servers
-                // Pulled past its top by more than 72 px, the list loads again.
-                onDragEnded: if (contentY < originY - 72) directory.load()
 
                 // qmllint disable unqualified
                 delegate: DirectoryCard {
@@ -228,6 +226,13 @@ Item {
                     onJoin: directory.join(index)
                 }
                 // qmllint enable unqualified
+            }
+            PullToRefresh {
+                anchors.fill: cards
+                visible: cards.visible
+                flickable: cards
+                refreshing: directory.loading
+                onRefreshRequested: directory.load()
             }
         }
     }

@@ -41,7 +41,7 @@ Item {
         visible: banner.bannerUrl !== ""
         color: ZentroviaTheme.surfaceContainerHigh
     }
-    RoundedImage {
+    SiteImage {
         objectName: "bannerPicture"
         anchors.fill: parent
         visible: banner.bannerUrl !== "" && ready

@@ -9,7 +9,7 @@ RailButton {
     property string iconUrl
     property string initials
 
-    RoundedImage {
+    SiteImage {
         id: picture
         anchors.fill: parent
         visible: serverButton.iconUrl !== "" && ready

@@ -1,5 +1,6 @@
 #include "models/messenger_server.h"
 
+#include "utils/content_rules.h"
 #include "utils/json_utils.h"
 #include "utils/site_origin.h"
 
@@ -14,12 +15,9 @@ std::optional<QString> optionalText(const QJsonValue &value) {
     return Json::textOf(value);
 }
 
-// The first `count` code points of a word, upper-cased.
+// The first `count` characters of a word (whole ones: an emoji is never cut), upper-cased.
 QString leading(const QString &word, int count) {
-    const QList<uint> points = word.toUcs4();
-    return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()),
-                             std::min<qsizetype>(count, points.size()))
-        .toUpper();
+    return ContentRules::leadingCharacters(word, count).toUpper();
 }
 
 } // namespace

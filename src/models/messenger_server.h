@@ -7,7 +7,7 @@
 
 /// Initials shown for a server without a picture: the name trimmed ("?" when nothing is left), then
 /// the first character of each of its first two words, or the first two characters of a single word,
-/// upper-cased. Characters are code points, so a pair of UTF-16 halves is never split.
+/// upper-cased. Characters are whole ones (an emoji with its modifiers is one).
 QString messengerServerInitials(const QString &name);
 
 /// One entry of the member's server list (the site's `servers`, also as cached).

@@ -22,9 +22,10 @@ TEST(MessengerServerInitials, TwoWordsGiveTwoFirstLettersOneWordItsFirstTwo) {
         {"Les Geeks du Sud", "LG"},
         {"retro", "RE"},
         {"  élan\t vital ", "ÉV"},
-        // A character outside the basic plane is one character, not two halves.
+        // Whole characters: an emoji is never cut, nor parted from its presentation selector.
         {QString::fromUtf8("🎮 Club"), QString::fromUtf8("🎮C")},
-        {QString::fromUtf8("🎮🕹️"), QString::fromUtf8("🎮🕹")},
+        {QString::fromUtf8("🎮🕹️ rétro"), QString::fromUtf8("🎮R")},
+        {QString::fromUtf8("🎮🕹️"), QString::fromUtf8("🎮🕹️")},
     };
     for (const auto &[name, initials] : cases)
         EXPECT_EQ(messengerServerInitials(name).toStdString(), initials.toStdString()) << name.toStdString();
