@@ -35,17 +35,22 @@ Rectangle {
         width: parent.width
         height: 88
 
-        Rectangle {
+        // Rounded at the top with the card, square below; one layer at 85 %, so the two shapes do
+        // not darken where they overlap.
+        Item {
             anchors.fill: parent
-            // Rounded at the top with the card, square below.
-            radius: card.radius
-            color: Qt.rgba(0x44 / 255, 0x21 / 255, 0x27 / 255, 0.85)
+            opacity: 0.85
+            Rectangle {
+                anchors.fill: parent
+                radius: card.radius
+                color: "#442127"
+            }
             Rectangle {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 height: card.radius
-                color: parent.color
+                color: "#442127"
             }
         }
         AppIcon {
