@@ -1,3 +1,6 @@
+#include "platform/qt/qml_file_picker.h"
+#include "platform/qt/qt_audio_player.h"
+#include "platform/qt/qt_audio_recorder.h"
 #include "platform/qt/qt_colour_scheme.h"
 #include "platform/qt/qt_url_launcher.h"
 #include "platform/qt/qt_window_manager.h"
@@ -31,6 +34,7 @@ struct Application {
     QtColourScheme colourScheme;
     QtUrlLauncher urlLauncher;
     SiteImageNetworkFactory imageNetwork;
+    std::unique_ptr<QmlFilePicker> filePicker;
 };
 
 QCoro::Task<> openCacheInBackground() {
@@ -55,6 +59,10 @@ QCoro::Task<> startUp(Application &app) {
     WindowManager::setInstance(app.windowManager.get());
     PlatformColourScheme::setInstance(&app.colourScheme);
     UrlLauncher::setInstance(&app.urlLauncher);
+    app.filePicker = std::make_unique<QmlFilePicker>(&app.engine, app.window);
+    FilePicker::setInstance(app.filePicker.get());
+    AudioRecorder::setFactory([] { return std::make_unique<QtAudioRecorder>(); });
+    AudioPlayer::setFactory([] { return std::make_unique<QtAudioPlayer>(); });
 
     prepareMainWindow(*app.windowManager,
                       [](std::function<void()> show) { QTimer::singleShot(0, qApp, std::move(show)); });

@@ -21,3 +21,20 @@ bool openExternalUrl(const QUrl &url) {
         return false;
     return launcher->launchExternal(url);
 }
+
+bool isHttpUrl(const QUrl &url) {
+    if (!url.isValid() || url.isRelative())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+bool isWebLink(const QUrl &url) {
+    if (url.isValid() && url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0)
+        return !url.path().isEmpty();
+    return isHttpUrl(url);
+}
+
+bool openWebLink(const QUrl &url) {
+    return isWebLink(url) && openExternalUrl(url);
+}
