@@ -3,7 +3,9 @@
 # 900 and 1280 px wide, against an in-process stand-in site.
 #   scripts/screenshot.sh [SCREEN...] [--signed-in] [--out DIR]
 # Screens: app menu notification update home games community account edit-profile public-profile
-# content-blocks content-blocks-scrolled content-views (default: app). Files: DIR/<screen>[-signed-in]-<light|dark>-<width>.png, DIR defaults to screenshots/.
+# content-blocks content-blocks-scrolled content-views, view-<name> for a gallery of views
+# (tests/ui_support/qml/<Name>Gallery.qml) (default: app). Files: DIR/<screen>[-signed-in]-<light|dark>-<width>.png, DIR
+# defaults to screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -3,8 +3,9 @@
 // SCREEN: app, menu, notification, update (the badge and the update offer), home, games, community, account,
 // edit-profile, public-profile; the shared content views: content-blocks (the stand-in's long read as
 // the article page lays out its blocks), content-blocks-scrolled (further down, at the missing
-// picture), content-views (pictures, the HTML view, the type scale). Run it under Xvfb for faithful
-// Material rendering (scripts/screenshot.sh).
+// picture), content-views (pictures, the HTML view, the type scale); view-<name> for a gallery of
+// views (tests/ui_support/qml/<Name>Gallery.qml: view-rich-content is RichContentGallery.qml). Run it
+// under Xvfb for faithful Material rendering (scripts/screenshot.sh).
 
 #include "content_fixtures.h"
 #include "platform/colour_scheme.h"
@@ -89,17 +90,28 @@ int main(int argc, char **argv) {
     if (screen == QLatin1String("update"))
         site.store<UpdateSiteState>().offerUpdate();
 
+    // "view-<name>": a gallery of views in place of the application; it reads the stand-in's origin
+    // from its `origin` property.
+    const bool gallery = screen.startsWith(QLatin1String("view-"));
+    QString galleryFile;
+    for (const QString &word : screen.mid(5).split(QLatin1Char('-'), Qt::SkipEmptyParts))
+        galleryFile += word.left(1).toUpper() + word.mid(1);
+    galleryFile += QStringLiteral("Gallery.qml");
     std::unique_ptr<QtWindowManager> windowManager;
     const bool contentHarness = screen.startsWith(QLatin1String("content-"));
     const QString harnessUrl = testQmlUrl(
         screen == QLatin1String("content-views") ? "ContentViewsHarness.qml" : "ContentBlocksHarness.qml");
-    QmlView view(contentHarness ? harnessUrl : QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"),
-                 QSize(width, width >= 1280 ? 720 : 600), [&windowManager](QQuickWindow *window) {
-                     windowManager = std::make_unique<QtWindowManager>(window);
-                     WindowManager::setInstance(windowManager.get());
-                 });
+    const QString content = gallery          ? testQmlUrl(galleryFile.toUtf8().constData())
+                            : contentHarness ? harnessUrl
+                                             : QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml");
+    QmlView view(content, QSize(width, width >= 1280 ? 720 : 600), [&windowManager](QQuickWindow *window) {
+        windowManager = std::make_unique<QtWindowManager>(window);
+        WindowManager::setInstance(windowManager.get());
+    });
     if (!view.root() || !view.window)
         return fail(QStringLiteral("the application view did not load"));
+    if (gallery)
+        view.root()->setProperty("origin", site.origin());
     settle(1200);
 
     static const QHash<QString, QUrl> sectionPages{
@@ -162,7 +174,7 @@ int main(int argc, char **argv) {
         info.build = 57;
         AppUpdateServiceTesting::setPending(info);
         settle(300);
-    } else if (screen != QLatin1String("app")) {
+    } else if (screen != QLatin1String("app") && !gallery) {
         return fail(QStringLiteral("unknown screen ") + screen);
     }
 
