@@ -20,6 +20,7 @@
 #include "site_routes.h"
 #include "support/test_support.h"
 #include "ui_plugins.h"
+#include "ui_support/fake_media.h"
 #include "ui_support/qml_view.h"
 #include "ui_support/test_qml.h"
 #include "utils/article_html.h"
@@ -97,6 +98,12 @@ int main(int argc, char **argv) {
     for (const QString &word : screen.mid(5).split(QLatin1Char('-'), Qt::SkipEmptyParts))
         galleryFile += word.left(1).toUpper() + word.mid(1);
     galleryFile += QStringLiteral("Gallery.qml");
+    // Galleries build composers over hosts that post nothing (`channelHost` takes voice and video,
+    // `conversationHost` neither), with a microphone that records nothing.
+    FakeComposerHost channelHost;
+    FakeComposerHost conversationHost;
+    conversationHost.audio = conversationHost.video = false;
+    FakeAudioRecorder::install(std::make_shared<FakeRecorderLog>());
     std::unique_ptr<QtWindowManager> windowManager;
     const bool contentHarness = screen.startsWith(QLatin1String("content-"));
     const QString harnessUrl = testQmlUrl(
@@ -110,8 +117,11 @@ int main(int argc, char **argv) {
     });
     if (!view.root() || !view.window)
         return fail(QStringLiteral("the application view did not load"));
-    if (gallery)
+    if (gallery) {
         view.root()->setProperty("origin", site.origin());
+        view.root()->setProperty("channelHost", QVariant::fromValue<QObject *>(&channelHost));
+        view.root()->setProperty("conversationHost", QVariant::fromValue<QObject *>(&conversationHost));
+    }
     settle(1200);
 
     static const QHash<QString, QUrl> sectionPages{
