@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import Zentrovia.Widgets
 import Zentrovia.Messenger
 
@@ -7,7 +8,7 @@ import Zentrovia.Messenger
 // maxHeight, enlarged by a quarter at most. While it loads, an empty area with a small spinner;
 // when it fails (or is not an http(s) picture), a grey box with a GIF or broken-picture icon. The
 // picture that measured is the one drawn: no second fetch, no blank frame. Stills are decoded at
-// twice the bounds at most; GIFs play.
+// the bounds (in device pixels) at most; GIFs play.
 Item {
     id: root
 
@@ -16,6 +17,8 @@ Item {
     property real maxHeight: 180
     property bool isGif: false
 
+    // Stills are decoded at the bounds in device pixels at most: a bigger texture only costs.
+    readonly property real pixelRatio: Math.max(1, Screen.devicePixelRatio)
     readonly property bool animated: isGif || /\.gif($|[?#])/i.test(url)
     readonly property bool loadable: RichContent.isWebMedia(url)
     readonly property Image picture: animated ? moving : still
@@ -64,8 +67,8 @@ Item {
             asynchronous: true
             smooth: true
             fillMode: Image.Stretch
-            sourceSize.width: Math.ceil(root.maxWidth * 2)
-            sourceSize.height: Math.ceil(root.maxHeight * 2)
+            sourceSize.width: Math.ceil(root.maxWidth * root.pixelRatio)
+            sourceSize.height: Math.ceil(root.maxHeight * root.pixelRatio)
         }
         AnimatedImage {
             id: moving

@@ -17,13 +17,23 @@ Item {
         color: "black"
         visible: false
     }
-    DropShadow {
+    // The soft shadow 2 px below, drawn as two faint rounded layers: a blur effect would be drawn
+    // again at every frame of a scrolling list.
+    Rectangle {
         anchors.fill: parent
-        source: outline
-        verticalOffset: 2
-        radius: 8
-        samples: 17
-        color: Qt.rgba(0, 0, 0, 0.08)
+        anchors.topMargin: 1
+        anchors.bottomMargin: -4
+        anchors.leftMargin: -2
+        anchors.rightMargin: -2
+        radius: frame.radius + 2
+        color: Qt.rgba(0, 0, 0, 0.03)
+    }
+    Rectangle {
+        anchors.fill: parent
+        anchors.topMargin: 2
+        anchors.bottomMargin: -2
+        radius: frame.radius
+        color: Qt.rgba(0, 0, 0, 0.05)
     }
 
     Rectangle {

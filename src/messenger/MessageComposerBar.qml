@@ -24,12 +24,21 @@ ColumnLayout {
 
     spacing: 6
 
+    // The sheets and the attachment menu are made at their first opening.
+    property QtObject attachMenu: null
+    property BottomSheet gifSheet: null
+    property EmojiSheet emojiSheet: null
+
     /// The GIF sheet; its choice becomes the pending medium.
     function openGifSheet() {
+        if (!gifSheet)
+            gifSheet = gifSheetComponent.createObject(sheetArea)
         gifSheet.open()
     }
     /// The emoji sheet; the emoji goes in at the field's caret (at the end while it never had focus).
     function openEmojiSheet() {
+        if (!emojiSheet)
+            emojiSheet = emojiSheetComponent.createObject(sheetArea)
         emojiSheet.selectionStart = field.everFocused ? field.selectionStart : -1
         emojiSheet.selectionEnd = field.everFocused ? field.selectionEnd : -1
         emojiSheet.open()
@@ -68,6 +77,31 @@ ColumnLayout {
                 color: ZentroviaTheme.onSecondaryContainer
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
+            }
+        }
+    }
+
+    component AttachItem: MenuItem {
+        id: attachItem
+        property string glyph
+        property string label
+        contentItem: Row {
+            spacing: 12
+            leftPadding: 4
+            AppIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: attachItem.glyph
+                size: 20
+                color: ZentroviaTheme.onSurface
+                opacity: attachItem.enabled ? 0.8 : 0.38
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: attachItem.label
+                textFormat: Text.PlainText
+                color: ZentroviaTheme.onSurface
+                opacity: attachItem.enabled ? 1 : 0.38
+                font.pixelSize: 14
             }
         }
     }
@@ -200,35 +234,14 @@ ColumnLayout {
                 objectName: "composerAttach"
                 glyph: "add_circle_outline"
                 tip: qsTr("Joindre")
-                enabled: !root.busy || attachMenu.visible
-                onClicked: attachMenu.visible ? attachMenu.close() : attachMenu.open()
-
-                Menu {
-                    id: attachMenu
-                    objectName: "composerAttachMenu"
-                    y: -height - 8
-                    MenuItem {
-                        objectName: "attachImage"
-                        text: qsTr("Uploader une image")
-                        enabled: !root.busy
-                        onTriggered: composer.pickImage()
-                    }
-                    MenuItem {
-                        objectName: "attachVideo"
-                        visible: composer.offersVideo
-                        height: visible ? implicitHeight : 0
-                        text: qsTr("Uploader une vidéo")
-                        enabled: !root.busy
-                        onTriggered: composer.pickVideo()
-                    }
-                    MenuItem {
-                        objectName: "attachVoice"
-                        visible: composer.offersAudio
-                        height: visible ? implicitHeight : 0
-                        text: composer.recording ? qsTr("Arrêter l’enregistrement") : qsTr("Message vocal") // own text
-                        enabled: !composer.sending
-                        onTriggered: composer.toggleRecord()
-                    }
+                enabled: !root.busy || (root.attachMenu !== null && root.attachMenu.visible)
+                onClicked: {
+                    if (!root.attachMenu)
+                        root.attachMenu = attachMenuComponent.createObject(attach)
+                    if (root.attachMenu.visible)
+                        root.attachMenu.close()
+                    else
+                        root.attachMenu.open()
                 }
             }
 
@@ -317,18 +330,54 @@ ColumnLayout {
         }
     }
 
-    EmojiSheet {
-        id: emojiSheet
-        property int selectionStart: -1
-        property int selectionEnd: -1
-        parent: root.sheetArea
-        emojis: composer.emojis
-        onPicked: emoji => composer.insertEmojiAt(emoji, selectionStart, selectionEnd)
+    // Ids of this file inside a Component: valid QML that Qt 6.4's qmllint cannot follow.
+    // qmllint disable unqualified
+    Component {
+        id: attachMenuComponent
+        Menu {
+            objectName: "composerAttachMenu"
+            y: -height - 8
+            AttachItem {
+                objectName: "attachImage"
+                glyph: "upload"
+                label: qsTr("Uploader une image")
+                enabled: !root.busy
+                onTriggered: composer.pickImage()
+            }
+            AttachItem {
+                objectName: "attachVideo"
+                visible: composer.offersVideo
+                height: visible ? implicitHeight : 0
+                glyph: "videocam"
+                label: qsTr("Uploader une vidéo")
+                enabled: !root.busy
+                onTriggered: composer.pickVideo()
+            }
+            AttachItem {
+                objectName: "attachVoice"
+                visible: composer.offersAudio
+                height: visible ? implicitHeight : 0
+                glyph: composer.recording ? "stop" : "mic"
+                label: composer.recording ? qsTr("Arrêter l’enregistrement") : qsTr("Message vocal")
+                enabled: !composer.sending
+                onTriggered: composer.toggleRecord()
+            }
+        }
     }
-
-    GifPickerSheet {
-        id: gifSheet
-        parent: root.sheetArea
-        onChosen: url => composer.chooseGif(url)
+    Component {
+        id: emojiSheetComponent
+        EmojiSheet {
+            property int selectionStart: -1
+            property int selectionEnd: -1
+            emojis: composer.emojis
+            onPicked: emoji => composer.insertEmojiAt(emoji, selectionStart, selectionEnd)
+        }
     }
+    Component {
+        id: gifSheetComponent
+        GifPickerSheet {
+            onChosen: url => composer.chooseGif(url)
+        }
+    }
+    // qmllint enable unqualified
 }

@@ -195,32 +195,38 @@ ColumnLayout {
         }
     }
 
-    BoundedNetworkImage {
-        objectName: "messageGif"
-        visible: root.hasGif
-        Layout.topMargin: parts.hasText ? 8 : 0
-        url: parts.gifSource
-        isGif: true
-        maxWidth: root.mediaWidth
-        maxHeight: RichContent.gifMaxHeight(root.mediaWidth)
-    }
-
-    BoundedNetworkImage {
-        id: image
-        objectName: "messageImage"
-        visible: root.hasImage
-        Layout.topMargin: parts.hasText || root.hasGif ? 8 : 0
-        url: parts.imageSource
-        maxWidth: root.mediaWidth
-        maxHeight: RichContent.imageMaxHeight(root.mediaWidth)
-        Accessible.role: Accessible.Button
-        Accessible.name: qsTr("Ouvrir l’image")
-        HoverHandler { cursorShape: Qt.PointingHandCursor }
-        TapHandler { onTapped: RichContent.open(parts.imageSource) }
-    }
-
     // Ids of this file inside a Component: valid QML that Qt 6.4's qmllint cannot follow.
     // qmllint disable unqualified
+    // Media blocks are made only for the media a message has: a tile in a long list stays light.
+    Loader {
+        objectName: "messageGif"
+        active: root.hasGif
+        visible: active
+        Layout.topMargin: parts.hasText ? 8 : 0
+        sourceComponent: BoundedNetworkImage {
+            url: parts.gifSource
+            isGif: true
+            maxWidth: root.mediaWidth
+            maxHeight: RichContent.gifMaxHeight(root.mediaWidth)
+        }
+    }
+
+    Loader {
+        objectName: "messageImage"
+        active: root.hasImage
+        visible: active
+        Layout.topMargin: parts.hasText || root.hasGif ? 8 : 0
+        sourceComponent: BoundedNetworkImage {
+            url: parts.imageSource
+            maxWidth: root.mediaWidth
+            maxHeight: RichContent.imageMaxHeight(root.mediaWidth)
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("Ouvrir l’image")
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+            TapHandler { onTapped: RichContent.open(parts.imageSource) }
+        }
+    }
+
     Loader {
         objectName: "messageVoice"
         active: root.hasAudio
