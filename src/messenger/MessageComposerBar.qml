@@ -25,7 +25,7 @@ ColumnLayout {
     spacing: 6
 
     // The sheets and the attachment menu are made at their first opening.
-    property QtObject attachMenu: null
+    property Menu attachMenu: null
     property BottomSheet gifSheet: null
     property EmojiSheet emojiSheet: null
 

@@ -32,7 +32,6 @@ ColumnLayout {
         videoUrl: root.videoUrl
         audioUrl: root.audioUrl
         videoFileUrl: root.videoFileUrl
-        linkColor: ZentroviaTheme.primary
     }
 
     readonly property bool hasGif: parts.gifSource !== ""
@@ -179,24 +178,32 @@ ColumnLayout {
         TapHandler { onTapped: RichContent.open(card.modelData.url) }
     }
 
+    // Ids of this file inside a Component: valid QML that Qt 6.4's qmllint cannot follow.
+    // qmllint disable unqualified
+    // The text: plain, or, when it links, through the one rich-text sanitiser.
     Text {
-        id: body
         objectName: "messageText"
         Layout.fillWidth: true
-        visible: parts.hasText
-        text: parts.shownText
-        textFormat: parts.hasLinks ? Text.RichText : Text.PlainText
+        visible: parts.hasText && !parts.hasLinks
+        text: visible ? parts.shownText : ""
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: ZentroviaTheme.onSurface
         font.pixelSize: 14
-        onLinkActivated: link => parts.openLink(link)
-        HoverHandler {
-            cursorShape: body.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
+    }
+    Loader {
+        Layout.fillWidth: true
+        active: parts.hasText && parts.hasLinks
+        visible: active
+        sourceComponent: HtmlRichTextView {
+            objectName: "messageText"
+            html: parts.shownText
+            paragraphGap: 0
+            font.pixelSize: 14
+            linkHandler: url => RichContent.open(url)
         }
     }
 
-    // Ids of this file inside a Component: valid QML that Qt 6.4's qmllint cannot follow.
-    // qmllint disable unqualified
     // Media blocks are made only for the media a message has: a tile in a long list stays light.
     Loader {
         objectName: "messageGif"

@@ -1,6 +1,7 @@
 #include "messenger/message_rich_content.h"
 
 #include "platform/url_launcher.h"
+#include "utils/link_rules.h"
 #include "utils/site_origin.h"
 
 #include <QSet>
@@ -33,30 +34,32 @@ QList<TextSpan> textSpans(const QString &text) {
 
 namespace {
 
+// Escaped, with its line breaks and its runs of blanks (which HTML would collapse) kept.
 QString escapeText(const QString &text) {
-    QString out = text.toHtmlEscaped();
-    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    out.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
+    QString kept = text;
+    kept.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QString spaced;
+    spaced.reserve(kept.size());
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const QChar c = kept.at(i);
+        const bool repeated = c == QLatin1Char(' ') && i > 0 && kept.at(i - 1) == QLatin1Char(' ');
+        spaced.append(repeated ? QChar(0x00A0) : c);
+    }
+    QString out = spaced.toHtmlEscaped();
+    out.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     return out;
 }
 
 } // namespace
 
-QString spansToHtml(const QList<TextSpan> &spans, const QColor &linkColor) {
-    QString html = QStringLiteral("<span style=\"white-space:pre-wrap\">");
-    int linkIndex = 0;
+QString spansToHtml(const QList<TextSpan> &spans) {
+    QString html;
     for (const TextSpan &span : spans) {
-        if (!span.link) {
+        if (span.link)
+            html += QStringLiteral("<a href=\"%1\"><b>%1</b></a>").arg(span.text.toHtmlEscaped());
+        else
             html += escapeText(span.text);
-            continue;
-        }
-        html += QStringLiteral("<a href=\"%1\" style=\"color:%2;font-weight:600;text-decoration:underline\">")
-                    .arg(linkIndex++)
-                    .arg(linkColor.name(QColor::HexRgb));
-        html += escapeText(span.text);
-        html += QStringLiteral("</a>");
     }
-    html += QStringLiteral("</span>");
     return html;
 }
 
@@ -124,7 +127,7 @@ QString formatClock(qint64 milliseconds) {
 }
 
 bool isWebMedia(const QString &url) {
-    return isHttpUrl(QUrl(url, QUrl::StrictMode));
+    return !LinkRules::webImageAddress(url).isEmpty();
 }
 
 } // namespace RichContent
@@ -158,13 +161,6 @@ void MessageRichContentParts::setAudioUrl(const QString &value) {
 void MessageRichContentParts::setVideoFileUrl(const QString &value) {
     setInput(m_videoFileUrl, value);
 }
-void MessageRichContentParts::setLinkColor(const QColor &value) {
-    if (m_linkColor == value)
-        return;
-    m_linkColor = value;
-    emit inputChanged();
-}
-
 void MessageRichContentParts::componentComplete() {
     m_building = false;
     rebuild();
@@ -182,7 +178,7 @@ void MessageRichContentParts::rebuild() {
             if (span.link)
                 m_links.append(span.text);
         }
-        m_shownText = m_links.isEmpty() ? m_text : RichContent::spansToHtml(spans, m_linkColor);
+        m_shownText = m_links.isEmpty() ? m_text : RichContent::spansToHtml(spans);
     }
     m_gifSource = SiteOrigin::remapMediaUrl(m_gifUrl);
     m_imageSource = SiteOrigin::remapMediaUrl(m_imageUrl);
@@ -199,13 +195,6 @@ void MessageRichContentParts::rebuild() {
         });
     }
     emit partsChanged();
-}
-
-void MessageRichContentParts::openLink(const QString &href) const {
-    bool ok = false;
-    const int index = href.toInt(&ok);
-    if (ok && index >= 0 && index < m_links.size())
-        openWebLink(QUrl(m_links.at(index), QUrl::StrictMode));
 }
 
 QString RichContentRules::emojiFamily() {

@@ -2,7 +2,6 @@
 
 #include "utils/video_link_utils.h"
 
-#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QQmlEngine>
@@ -27,10 +26,10 @@ struct TextSpan {
 /// Every character of the text stands in exactly one span, in order.
 QList<TextSpan> textSpans(const QString &text);
 
-/// The spans as Qt rich text: every character escaped (the text is never read as markup), line
-/// breaks and runs of blanks kept, and each link span an <a> whose href is its index among the link
-/// spans, drawn in `linkColor`, semi-bold and underlined.
-QString spansToHtml(const QList<TextSpan> &spans, const QColor &linkColor);
+/// The spans as HTML for the one rich-text sanitiser (HtmlRichText): every character escaped (the
+/// text is never read as markup), line breaks and runs of blanks kept, and each link span a bold
+/// link to itself.
+QString spansToHtml(const QList<TextSpan> &spans);
 
 /// The video cards of a message: the link given apart from the text first, then the text's video
 /// links, each video once (by canonical URL).
@@ -71,11 +70,11 @@ class MessageRichContentParts : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString videoUrl READ videoUrl WRITE setVideoUrl NOTIFY inputChanged)
     Q_PROPERTY(QString audioUrl READ audioUrl WRITE setAudioUrl NOTIFY inputChanged)
     Q_PROPERTY(QString videoFileUrl READ videoFileUrl WRITE setVideoFileUrl NOTIFY inputChanged)
-    Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY inputChanged)
 
     /// The text block is drawn (the trimmed text is not empty).
     Q_PROPERTY(bool hasText READ hasText NOTIFY partsChanged)
-    /// The text holds links: `shownText` is then rich text made by spansToHtml, else the plain text.
+    /// The text holds links: `shownText` is then HTML made by spansToHtml, for HtmlRichTextView (the
+    /// sanitiser), else the plain text.
     Q_PROPERTY(bool hasLinks READ hasLinks NOTIFY partsChanged)
     Q_PROPERTY(QString shownText READ shownText NOTIFY partsChanged)
     /// Remapped media URLs; empty when the message has none.
@@ -100,8 +99,6 @@ public:
     void setAudioUrl(const QString &value);
     QString videoFileUrl() const { return m_videoFileUrl; }
     void setVideoFileUrl(const QString &value);
-    QColor linkColor() const { return m_linkColor; }
-    void setLinkColor(const QColor &value);
 
     bool hasText() const { return m_hasText; }
     bool hasLinks() const { return !m_links.isEmpty(); }
@@ -111,11 +108,8 @@ public:
     QString audioSource() const { return m_audioSource; }
     QString videoFileSource() const { return m_videoFileSource; }
     QVariantList videoCards() const { return m_videoCards; }
-    /// The URLs of the text's link spans, in order (the hrefs of `shownText` are their indexes).
+    /// The URLs of the text's link spans, in order.
     const QStringList &links() const { return m_links; }
-
-    /// Opens the text's link with that index (the href of a link in `shownText`).
-    Q_INVOKABLE void openLink(const QString &href) const;
 
     // A view sets every field at creation: the parts are made once, when it is complete.
     void classBegin() override { m_building = true; }
@@ -130,7 +124,6 @@ private:
     void rebuild();
 
     QString m_text, m_gifUrl, m_imageUrl, m_videoUrl, m_audioUrl, m_videoFileUrl;
-    QColor m_linkColor{0xFC, 0x5F, 0x20};
     bool m_hasText = false;
     QString m_shownText;
     QStringList m_links;

@@ -1,5 +1,7 @@
 #include "platform/url_launcher.h"
 
+#include "utils/link_rules.h"
+
 namespace {
 UrlLauncher *&installed() {
     static UrlLauncher *launcher = nullptr;
@@ -22,19 +24,6 @@ bool openExternalUrl(const QUrl &url) {
     return launcher->launchExternal(url);
 }
 
-bool isHttpUrl(const QUrl &url) {
-    if (!url.isValid() || url.isRelative())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
-}
-
-bool isWebLink(const QUrl &url) {
-    if (url.isValid() && url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0)
-        return !url.path().isEmpty();
-    return isHttpUrl(url);
-}
-
 bool openWebLink(const QUrl &url) {
-    return isWebLink(url) && openExternalUrl(url);
+    return LinkRules::isOpenableLink(url) && openExternalUrl(url);
 }

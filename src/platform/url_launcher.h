@@ -19,14 +19,8 @@ public:
 /// system accepted it. Callers decide what a refusal means.
 bool openExternalUrl(const QUrl &url);
 
-/// True for an absolute http or https URL with a host: the only media the views fetch.
-bool isHttpUrl(const QUrl &url);
-
-/// True for the links that may leave for the system's browser or mail client: absolute http, https
-/// and mailto links. Anything else (file:, javascript:, a custom scheme, a relative link) would hand
-/// site or member text to whatever program the system registered for it.
-bool isWebLink(const QUrl &url);
-
 /// Opens a link that came from the site or a member (message text, media, video cards) with
-/// openExternalUrl, only when isWebLink holds; gives whether the system accepted it.
+/// openExternalUrl, only when it is an http, https or mailto link (LinkRules::isOpenableLink):
+/// anything else (file:, javascript:, a custom scheme, a relative link) would hand site or member
+/// text to whatever program the system registered for it. Gives whether the system accepted it.
 bool openWebLink(const QUrl &url);

@@ -1,8 +1,8 @@
 #include "widgets/gif_picker_sheet_state.h"
 
-#include "platform/url_launcher.h"
 #include "utils/app_error.h"
 #include "utils/json_utils.h"
+#include "utils/link_rules.h"
 #include "utils/site_origin.h"
 
 #include <QPointer>
@@ -45,8 +45,7 @@ void GifResultsModel::setItems(const QList<GifSearchItem> &items) {
     for (const GifSearchItem &item : items) {
         Row row;
         row.url = itemUrl(item);
-        const QString remapped = SiteOrigin::remapMediaUrl(row.url);
-        row.source = isHttpUrl(QUrl(remapped, QUrl::StrictMode)) ? remapped : QString();
+        row.source = LinkRules::webImageAddress(SiteOrigin::remapMediaUrl(row.url));
         m_rows.append(row);
     }
     endResetModel();

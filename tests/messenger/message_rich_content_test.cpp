@@ -1,6 +1,7 @@
 #include "messenger/message_rich_content.h"
 #include "services/wp_api_service_testing.h"
 #include "ui_support/recording_url_launcher.h"
+#include "utils/html_rich_text.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -40,18 +41,20 @@ TEST(MessageTextSpans, EveryCharacterOnceAndOnlyTheLinkUnderlined) {
     }
 }
 
-TEST(MessageTextSpans, RichTextEscapesEverythingAndLinksByIndex) {
+TEST(MessageTextSpans, RichTextEscapesEverythingAndOnlyTheLinksLink) {
     const QList<TextSpan> spans =
-        RichContent::textSpans(QStringLiteral("<b>gras</b> & <img src=x>\nhttps://a.fr/?q=<i>"));
-    const QString html = RichContent::spansToHtml(spans, QColor(0x11, 0x22, 0x33));
-    EXPECT_FALSE(html.contains(QStringLiteral("<b>")));
-    EXPECT_FALSE(html.contains(QStringLiteral("<img")));
-    EXPECT_FALSE(html.contains(QStringLiteral("<i>")));
-    EXPECT_TRUE(html.contains(QStringLiteral("&lt;b&gt;gras&lt;/b&gt; &amp; &lt;img src=x&gt;<br/>")));
-    // The only href is the link's index; the URL stands escaped as the link's text.
-    EXPECT_EQ(html.count(QStringLiteral("href=")), 1);
-    EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"0\" style=\"color:#112233;")));
-    EXPECT_TRUE(html.contains(QStringLiteral(">https://a.fr/?q=</a>&lt;i&gt;")));
+        RichContent::textSpans(QStringLiteral("<b>gras</b> & <img src=x>\nhttps://a.fr/?q=1&r=<i> fin   là"));
+    const QString html = RichContent::spansToHtml(spans);
+    EXPECT_EQ(html, QStringLiteral("&lt;b&gt;gras&lt;/b&gt; &amp; &lt;img src=x&gt;<br>"
+                                   "<a href=\"https://a.fr/?q=1&amp;r=\"><b>https://a.fr/?q=1&amp;r=</b></a>"
+                                   "&lt;i&gt; fin \u00A0\u00A0là"));
+    // What the sanitiser makes of it for the view: the text as typed, one link.
+    const QString shown = HtmlRichText::render(html, {0, 0, QStringLiteral("#112233")});
+    EXPECT_FALSE(shown.contains(QStringLiteral("<img"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("<i>"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("&lt;b&gt;gras&lt;/b&gt;"))) << shown.toStdString();
+    EXPECT_EQ(shown.count(QStringLiteral("href=")), 1) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("https://a.fr/?q=1&amp;r="))) << shown.toStdString();
 }
 
 TEST(MessageMediaSizes, WidthsForTheWindowAndBlockSizes) {
@@ -182,20 +185,12 @@ TEST_F(MessageRichContentPartsTest, OnlyWebAndMailLinksReachTheSystem) {
         launcher.launched.clear();
         rules.open(c.url);
         EXPECT_EQ(launcher.launched.size(), c.launched ? 1 : 0) << c.url.toStdString();
-        EXPECT_EQ(isWebLink(QUrl(c.url, QUrl::StrictMode)), c.launched) << c.url.toStdString();
     }
 
-    // A link of the text opens by its index, without the punctuation cut from it.
+    // The links of a text open without the punctuation cut from them.
     MessageRichContentParts parts;
     parts.setText(QStringLiteral("(https://zentrovia.fr/x). et https://zentrovia.fr/y"));
-    launcher.launched.clear();
-    parts.openLink(QStringLiteral("0"));
-    parts.openLink(QStringLiteral("1"));
-    parts.openLink(QStringLiteral("2"));
-    parts.openLink(QStringLiteral("javascript:alert(1)"));
-    ASSERT_EQ(launcher.launched.size(), 2);
-    EXPECT_EQ(launcher.launched.at(0), QUrl(QStringLiteral("https://zentrovia.fr/x")));
-    EXPECT_EQ(launcher.launched.at(1), QUrl(QStringLiteral("https://zentrovia.fr/y")));
+    EXPECT_EQ(parts.links(), (QStringList{"https://zentrovia.fr/x", "https://zentrovia.fr/y"}));
 }
 
 TEST(MessageMedia, OnlyHttpMediaLoad) {

@@ -21,16 +21,34 @@ TEST_F(MessageViewsTest, MarkupInAMessageIsShownAsText) {
     QmlView view(QStringLiteral("qrc:/Zentrovia/Messenger/MessageRichContent.qml"));
     ASSERT_TRUE(view.root());
     const QString evil = QStringLiteral("<img src=\"%1/evil.png\"> <b>gras</b>").arg(site->origin());
-    for (const QString &text : {evil, evil + QStringLiteral(" https://zentrovia.fr/lien")}) {
-        view.root()->setProperty("text", text);
+    const std::function<QQuickItem *(QQuickItem *)> shownBody = [&](QQuickItem *item) -> QQuickItem * {
+        if (item->objectName() == QLatin1String("messageText") && item->isVisible())
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = shownBody(child))
+                return found;
+        }
+        return nullptr;
+    };
+    struct Case {
+        QString text;
+        int format; // Text.PlainText 0, Text.RichText 1
+    };
+    // Without a URL the text stays plain; with one (the picture's own address) it goes through the
+    // sanitiser: in neither case is the picture fetched.
+    for (const Case &c : {Case{QStringLiteral("<img src=\"evil.png\"> <b>gras</b>"), 0}, Case{evil, 1}}) {
+        view.root()->setProperty("text", c.text);
         spinFor(300);
-        QQuickItem *body = view.find(QStringLiteral("messageText"));
+        QQuickItem *body = shownBody(view.root());
         ASSERT_TRUE(body);
         const QString shown = body->property("text").toString();
-        EXPECT_FALSE(shown.contains(QStringLiteral("<img"))) << shown.toStdString();
-        EXPECT_TRUE(shown.contains(QStringLiteral("&lt;img")) ||
-                    body->property("textFormat").toInt() == 0 /* Text.PlainText */)
-            << shown.toStdString();
+        EXPECT_EQ(body->property("textFormat").toInt(), c.format);
+        if (c.format == 1) {
+            EXPECT_FALSE(shown.contains(QStringLiteral("<img"))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QStringLiteral("&lt;img"))) << shown.toStdString();
+        } else {
+            EXPECT_EQ(shown, c.text);
+        }
     }
     EXPECT_TRUE(site->requestsTo(QStringLiteral("/evil.png")).isEmpty());
 }

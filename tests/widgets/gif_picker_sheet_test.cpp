@@ -107,13 +107,11 @@ TEST_F(GifPickerSheetTest, OnlyTheLatestSearchIsShown) {
     auto sheet = open();
     ASSERT_TRUE(settled(*sheet));
     // A slow first answer arrives after the second one and is dropped.
-    site->scriptOnce(
-        "GET", kSearch,
-        SiteReply::json(QJsonObject{{"items", QJsonArray{QJsonObject{{"url", "https://x/lent.gif"}}}}})
-            .withDelay(300));
-    site->scriptOnce(
-        "GET", kSearch,
-        SiteReply::json(QJsonObject{{"items", QJsonArray{QJsonObject{{"url", "https://x/vite.gif"}}}}}));
+    site->route("GET", kSearch, [](const SiteRequest &r) {
+        const bool slow = r.queryValue("q") == QLatin1String("lent");
+        const QJsonArray items{QJsonObject{{"url", slow ? "https://x/lent.gif" : "https://x/vite.gif"}}};
+        return SiteReply::json(QJsonObject{{"items", items}}).withDelay(slow ? 300 : 0);
+    });
     sheet->search(QStringLiteral("lent"));
     sheet->search(QStringLiteral("vite"));
     ASSERT_TRUE(QmlView::waitFor([&] { return site->requestsTo(kSearch).size() == 3 && !sheet->loading(); }));
