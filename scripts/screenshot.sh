@@ -5,7 +5,8 @@
 # Screens: app menu notification update home games community account edit-profile public-profile
 # content-blocks content-blocks-scrolled content-views hub-server hub-directory hub-create hub-add-server
 # hub-narrow hub-narrow-dms hub-voice hub-voice-pane hub-editor hub-invite hub-join hub-status (the hub
-# screens sign in as camille) (default: app).
+# screens sign in as camille), view-<name> for a gallery of views (tests/ui_support/qml/<Name>Gallery.qml)
+# (default: app).
 # Files: DIR/<screen>[-signed-in]-<light|dark>-<width>.png, DIR defaults to screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."

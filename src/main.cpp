@@ -1,3 +1,6 @@
+#include "platform/qt/qml_file_picker.h"
+#include "platform/qt/qt_audio_player.h"
+#include "platform/qt/qt_audio_recorder.h"
 #include "platform/qt/qt_colour_scheme.h"
 #include "platform/qt/qt_share_sheet.h"
 #include "platform/qt/qt_url_launcher.h"
@@ -33,6 +36,7 @@ struct Application {
     QtUrlLauncher urlLauncher;
     QtShareSheet shareSheet;
     SiteImageNetworkFactory imageNetwork;
+    std::unique_ptr<QmlFilePicker> filePicker;
 };
 
 QCoro::Task<> openCacheInBackground() {
@@ -59,6 +63,10 @@ QCoro::Task<> startUp(Application &app) {
     UrlLauncher::setInstance(&app.urlLauncher);
     app.shareSheet.setWindow(app.window);
     ShareSheet::setInstance(&app.shareSheet);
+    app.filePicker = std::make_unique<QmlFilePicker>(&app.engine, app.window);
+    FilePicker::setInstance(app.filePicker.get());
+    AudioRecorder::setFactory([] { return std::make_unique<QtAudioRecorder>(); });
+    AudioPlayer::setFactory([] { return std::make_unique<QtAudioPlayer>(); });
 
     prepareMainWindow(*app.windowManager,
                       [](std::function<void()> show) { QTimer::singleShot(0, qApp, std::move(show)); });

@@ -1,5 +1,7 @@
 #include "platform/url_launcher.h"
 
+#include "utils/link_rules.h"
+
 namespace {
 UrlLauncher *&installed() {
     static UrlLauncher *launcher = nullptr;
@@ -20,4 +22,8 @@ bool openExternalUrl(const QUrl &url) {
     if (!launcher || !url.isValid() || url.isRelative())
         return false;
     return launcher->launchExternal(url);
+}
+
+bool openWebLink(const QUrl &url) {
+    return LinkRules::isOpenableLink(url) && openExternalUrl(url);
 }

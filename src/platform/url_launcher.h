@@ -18,3 +18,9 @@ public:
 /// Hands a parsed link to the system's URL launcher in external-application mode; gives whether the
 /// system accepted it. Callers decide what a refusal means.
 bool openExternalUrl(const QUrl &url);
+
+/// Opens a link that came from the site or a member (message text, media, video cards) with
+/// openExternalUrl, only when it is an http, https or mailto link (LinkRules::isOpenableLink):
+/// anything else (file:, javascript:, a custom scheme, a relative link) would hand site or member
+/// text to whatever program the system registered for it. Gives whether the system accepted it.
+bool openWebLink(const QUrl &url);

@@ -3,6 +3,7 @@
 #include "site_accounts.h"
 #include "site_routes.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <algorithm>
 
@@ -94,6 +95,12 @@ const DemoGif kDemoGifs[] = {
 
 const QByteArray kTinyGif =
     QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
+
+// The demo GIFs are small animated pictures kept beside the stand-in's sources (Qt writes no GIF).
+QByteArray demoGif(const QString &slug) {
+    QFile file(QStringLiteral(ZVR_SOURCE_DIR "/tests/site/media/klipy/") + slug + QStringLiteral(".gif"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : kTinyGif;
+}
 
 // Stores an uploaded file of a signed-in member.
 SiteReply upload(StandInSite &site, const SiteRequest &r, const char *field, const QString &prefix) {
@@ -244,6 +251,7 @@ void registerMessageRoutes(StandInSite &site) {
                                it->contentType.isEmpty() ? "application/octet-stream" : it->contentType);
     });
 
-    site.route("GET", QStringLiteral("/wp-content/uploads/zvr-demo/[a-z-]+\\.gif"),
-               [](const SiteRequest &) { return SiteReply::text(kTinyGif, "image/gif"); });
+    site.route(
+        "GET", QStringLiteral("/wp-content/uploads/zvr-demo/([a-z]+)(?:-apercu)?\\.gif"),
+        [](const SiteRequest &r) { return SiteReply::text(demoGif(r.captures.value(0)), "image/gif"); });
 }

@@ -9,7 +9,8 @@
 // hub-voice (the sidebar with lucas joined to a voice channel through the site's voice route, one
 // speaking, a full channel), hub-voice-pane, hub-editor (the channel editor), hub-invite (the
 // invitation dialog), hub-join (the join dialog after a check), hub-status (the status sheet).
-// Run it under Xvfb for faithful Material rendering (scripts/screenshot.sh).
+// view-<name> for a gallery of views (tests/ui_support/qml/<Name>Gallery.qml: view-rich-content is
+// RichContentGallery.qml). Run it under Xvfb for faithful Material rendering (scripts/screenshot.sh).
 
 #include "content_fixtures.h"
 #include "messenger_site_state.h"
@@ -25,6 +26,7 @@
 #include "site_routes.h"
 #include "support/test_support.h"
 #include "ui_plugins.h"
+#include "ui_support/fake_media.h"
 #include "ui_support/qml_view.h"
 #include "ui_support/test_qml.h"
 #include "utils/article_html.h"
@@ -129,17 +131,37 @@ int main(int argc, char **argv) {
         joinVoice(site, 2, 13, false, 0);
     }
 
+    // "view-<name>": a gallery of views in place of the application; it reads the stand-in's origin
+    // from its `origin` property.
+    const bool gallery = screen.startsWith(QLatin1String("view-"));
+    QString galleryFile;
+    for (const QString &word : screen.mid(5).split(QLatin1Char('-'), Qt::SkipEmptyParts))
+        galleryFile += word.left(1).toUpper() + word.mid(1);
+    galleryFile += QStringLiteral("Gallery.qml");
+    // Galleries build composers over hosts that post nothing (`channelHost` takes voice and video,
+    // `conversationHost` neither), with a microphone that records nothing.
+    FakeComposerHost channelHost;
+    FakeComposerHost conversationHost;
+    conversationHost.audio = conversationHost.video = false;
+    FakeAudioRecorder::install(std::make_shared<FakeRecorderLog>());
     std::unique_ptr<QtWindowManager> windowManager;
     const bool contentHarness = screen.startsWith(QLatin1String("content-"));
     const QString harnessUrl = testQmlUrl(
         screen == QLatin1String("content-views") ? "ContentViewsHarness.qml" : "ContentBlocksHarness.qml");
-    QmlView view(contentHarness ? harnessUrl : QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"),
-                 QSize(width, width >= 1280 ? 720 : 600), [&windowManager](QQuickWindow *window) {
-                     windowManager = std::make_unique<QtWindowManager>(window);
-                     WindowManager::setInstance(windowManager.get());
-                 });
+    const QString content = gallery          ? testQmlUrl(galleryFile.toUtf8().constData())
+                            : contentHarness ? harnessUrl
+                                             : QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml");
+    QmlView view(content, QSize(width, width >= 1280 ? 720 : 600), [&windowManager](QQuickWindow *window) {
+        windowManager = std::make_unique<QtWindowManager>(window);
+        WindowManager::setInstance(windowManager.get());
+    });
     if (!view.root() || !view.window)
         return fail(QStringLiteral("the application view did not load"));
+    if (gallery) {
+        view.root()->setProperty("origin", site.origin());
+        view.root()->setProperty("channelHost", QVariant::fromValue<QObject *>(&channelHost));
+        view.root()->setProperty("conversationHost", QVariant::fromValue<QObject *>(&conversationHost));
+    }
     settle(1200);
 
     static const QHash<QString, QUrl> sectionPages{
@@ -250,7 +272,7 @@ int main(int argc, char **argv) {
             QMetaObject::invokeMethod(sheet, "open");
         }
         settle(800);
-    } else if (screen != QLatin1String("app")) {
+    } else if (screen != QLatin1String("app") && !gallery) {
         return fail(QStringLiteral("unknown screen ") + screen);
     }
 

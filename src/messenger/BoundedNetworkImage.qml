@@ -1,0 +1,83 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
+import Zentrovia.Widgets
+import Zentrovia.Messenger
+
+// A GIF or an image of a message at a size made from its own: aspect kept, within maxWidth ×
+// maxHeight, enlarged by a quarter at most. While it loads, an empty area with a small spinner;
+// when it fails (or is not an http(s) picture), a grey box with a GIF or broken-picture icon. The
+// picture that measured is the one drawn: no second fetch, no blank frame. Stills are decoded at
+// the bounds (in device pixels) at most; GIFs play.
+Item {
+    id: root
+
+    property string url
+    property real maxWidth: 240
+    property real maxHeight: 180
+    property bool isGif: false
+
+    // Stills are decoded at the bounds in device pixels at most: a bigger texture only costs.
+    readonly property real pixelRatio: Math.max(1, Screen.devicePixelRatio)
+    readonly property bool animated: isGif || /\.gif($|[?#])/i.test(url)
+    readonly property bool loadable: RichContent.isWebMedia(url)
+    readonly property Image picture: animated ? moving : still
+    readonly property bool failed: !loadable || picture.status === Image.Error
+    readonly property bool loaded: !failed && picture.status === Image.Ready
+    readonly property size shown: loaded
+        ? RichContent.displaySize(picture.implicitWidth, picture.implicitHeight, maxWidth, maxHeight)
+        : Qt.size(0, 0)
+
+    implicitWidth: loaded ? shown.width : maxWidth * 0.55
+    implicitHeight: loaded ? shown.height : (failed ? 100 : maxHeight * 0.45)
+
+    Rectangle {
+        objectName: "mediaFailed"
+        anchors.fill: parent
+        visible: root.failed
+        radius: 8
+        color: Qt.rgba(0, 0, 0, 0.12)
+        border.width: 1
+        border.color: Qt.rgba(0, 0, 0, 0.12)
+        AppIcon {
+            anchors.centerIn: parent
+            name: root.isGif ? "gif" : "broken_image"
+            size: 28
+            color: Qt.rgba(0, 0, 0, 0.45)
+        }
+    }
+
+    BusyIndicator {
+        objectName: "mediaLoading"
+        anchors.centerIn: parent
+        visible: !root.failed && !root.loaded
+        running: visible
+        width: 22
+        height: 22
+        padding: 0
+    }
+
+    FramedMedia {
+        anchors.fill: parent
+        visible: root.loaded
+        Image {
+            id: still
+            anchors.fill: parent
+            source: root.loadable && !root.animated ? root.url : ""
+            asynchronous: true
+            smooth: true
+            fillMode: Image.Stretch
+            sourceSize.width: Math.ceil(root.maxWidth * root.pixelRatio)
+            sourceSize.height: Math.ceil(root.maxHeight * root.pixelRatio)
+        }
+        AnimatedImage {
+            id: moving
+            anchors.fill: parent
+            source: root.loadable && root.animated ? root.url : ""
+            asynchronous: true
+            smooth: true
+            fillMode: Image.Stretch
+            playing: root.loaded && root.visible
+        }
+    }
+}

@@ -1,0 +1,127 @@
+// The composer and the message body as views: what reaches the state from the field, and text that
+// looks like markup staying text.
+
+#include "messenger/message_composer_state.h"
+#include "services/messenger_route_fixture.h"
+#include "ui_support/fake_media.h"
+#include "ui_support/qml_view.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+namespace {
+
+class MessageViewsTest : public MessengerRouteTest {
+protected:
+    static bool waitUntil(const std::function<bool()> &done) { return QmlView::waitFor(done, 10000); }
+};
+
+TEST_F(MessageViewsTest, MarkupInAMessageIsShownAsText) {
+    site->route("GET", QStringLiteral("/evil.png"), [](const SiteRequest &) { return SiteReply::text("x"); });
+    QmlView view(QStringLiteral("qrc:/Zentrovia/Messenger/MessageRichContent.qml"));
+    ASSERT_TRUE(view.root());
+    const QString evil = QStringLiteral("<img src=\"%1/evil.png\"> <b>gras</b>").arg(site->origin());
+    const std::function<QQuickItem *(QQuickItem *)> shownBody = [&](QQuickItem *item) -> QQuickItem * {
+        if (item->objectName() == QLatin1String("messageText") && item->isVisible())
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = shownBody(child))
+                return found;
+        }
+        return nullptr;
+    };
+    struct Case {
+        QString text;
+        int format; // Text.PlainText 0, Text.RichText 1
+    };
+    // Without a URL the text stays plain; with one (the picture's own address) it goes through the
+    // sanitiser: in neither case is the picture fetched.
+    for (const Case &c : {Case{QStringLiteral("<img src=\"evil.png\"> <b>gras</b>"), 0}, Case{evil, 1}}) {
+        view.root()->setProperty("text", c.text);
+        spinFor(300);
+        QQuickItem *body = shownBody(view.root());
+        ASSERT_TRUE(body);
+        const QString shown = body->property("text").toString();
+        EXPECT_EQ(body->property("textFormat").toInt(), c.format);
+        if (c.format == 1) {
+            EXPECT_FALSE(shown.contains(QStringLiteral("<img"))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QStringLiteral("&lt;img"))) << shown.toStdString();
+        } else {
+            EXPECT_EQ(shown, c.text);
+        }
+    }
+    EXPECT_TRUE(site->requestsTo(QStringLiteral("/evil.png")).isEmpty());
+}
+
+TEST_F(MessageViewsTest, EnterSendsAndEmojiGoToTheCaretOrTheEnd) {
+    FakeComposerHost host;
+    QmlView view(QStringLiteral("qrc:/Zentrovia/Messenger/MessageComposerBar.qml"));
+    ASSERT_TRUE(view.root());
+    view.root()->setProperty("host", QVariant::fromValue<QObject *>(&host));
+    auto *composer = view.root()->property("composerState").value<MessageComposerState *>();
+    ASSERT_TRUE(composer);
+    QQuickItem *field = view.find(QStringLiteral("composerField"));
+    QQuickItem *emojiButton = view.find(QStringLiteral("composerEmoji"));
+    ASSERT_TRUE(field && emojiButton);
+
+    // The field was never focused: the emoji goes at the end, though the field's cursor is at 0.
+    field->setProperty("text", QStringLiteral("salut"));
+    field->setProperty("cursorPosition", 0);
+    EXPECT_EQ(composer->text(), QStringLiteral("salut"));
+    auto pickEmoji = [&](const QString &emoji) {
+        QMetaObject::invokeMethod(emojiButton, "clicked");
+        QObject *sheet = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            sheet = view.window->findChild<QObject *>(QStringLiteral("emojiSheet"));
+            return sheet && sheet->property("opened").toBool();
+        }));
+        QMetaObject::invokeMethod(sheet, "picked", Q_ARG(QString, emoji));
+        QMetaObject::invokeMethod(sheet, "close");
+        ASSERT_TRUE(waitUntil([&] { return !sheet->property("visible").toBool(); }));
+    };
+    pickEmoji(QStringLiteral("😀"));
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("salut😀"));
+
+    // Once focused, at the caret.
+    field->forceActiveFocus();
+    field->setProperty("cursorPosition", 0);
+    pickEmoji(QStringLiteral("👍"));
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("👍salut😀"));
+    EXPECT_EQ(field->property("cursorPosition").toInt(), 2);
+
+    field->forceActiveFocus();
+    QTest::keyClick(view.window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return host.sent.size() == 1; }));
+    EXPECT_EQ(host.sent[0].content, QStringLiteral("👍salut😀"));
+    ASSERT_TRUE(waitUntil([&] { return field->property("text").toString().isEmpty(); }));
+    // Enter with nothing to send does nothing.
+    QTest::keyClick(view.window, Qt::Key_Return);
+    spinFor(50);
+    EXPECT_EQ(host.sent.size(), 1);
+}
+
+TEST_F(MessageViewsTest, TheLastControlFollowsTheHostAndTheText) {
+    struct Case {
+        bool audio;
+        QString text;
+        bool send, mic;
+    };
+    const QList<Case> cases = {
+        {true, "", false, true},   {true, "   ", false, true},    {true, "salut", true, false},
+        {false, "", false, false}, {false, "salut", true, false},
+    };
+    for (const Case &c : cases) {
+        FakeComposerHost host;
+        host.audio = c.audio;
+        host.video = c.audio;
+        QmlView view(QStringLiteral("qrc:/Zentrovia/Messenger/MessageComposerBar.qml"));
+        ASSERT_TRUE(view.root());
+        view.root()->setProperty("host", QVariant::fromValue<QObject *>(&host));
+        view.find(QStringLiteral("composerField"))->setProperty("text", c.text);
+        spinFor(20);
+        EXPECT_EQ(view.find(QStringLiteral("composerSend"))->isVisible(), c.send) << c.text.toStdString();
+        EXPECT_EQ(view.find(QStringLiteral("composerMic"))->isVisible(), c.mic) << c.text.toStdString();
+    }
+}
+
+} // namespace
