@@ -306,9 +306,8 @@ TEST_F(ChannelsTest, PresenceShowsOnlineForOfflineAChoiceAtOnceThenTheSites) {
     // No heartbeat but the first one, which would take the replies scripted below.
     MessengerHubScreenStateTesting::setPeriods(60s, 60s);
     start();
-    ASSERT_TRUE(QmlView::waitFor([&] {
-        return requestsTo("/me/presence", "GET") == 1 && requestsTo("/me/presence", "POST") == 1;
-    }));
+    ASSERT_TRUE(QmlView::waitFor(
+        [&] { return requestsTo("/me/presence", "GET") == 1 && requestsTo("/me/presence", "POST") == 1; }));
     spinFor(100);
     EXPECT_EQ(hub->myPresence(), QString("online"));
     EXPECT_EQ(hub->shownPresence(), QString("online"));
