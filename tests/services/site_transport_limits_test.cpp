@@ -86,6 +86,8 @@ TEST_F(TransferLimitsTest, AReplyCutAfterItsHeadersIsATransportFailure) {
 }
 
 TEST_F(TransferLimitsTest, AJsonReplyOverItsLimitFailsBeforeItIsDecoded) {
+    // The stand-in takes a while to build and send 32 MiB on a loaded machine: no idle limit here.
+    TransferLimits::setIdleForTesting(30s);
     const QByteArray overLimit =
         "\"" + QByteArray(TransferLimits::kMaxJsonReplyBytes - 1, 'x') + "\""; // one byte too many
     site->script("GET", "/gros", SiteReply::rawJson(overLimit));

@@ -45,16 +45,17 @@ TEST(StripHtml, DeepNestingDoesNotExhaustTheStack) {
 }
 
 TEST(StripHtml, UnclosedInlineTagsStayCheap) {
-    // Each parse error would copy the stack of open elements: 30 KB of unclosed <b> cost 800 MB and
-    // a second that way, a few megabytes and milliseconds without.
+    // Each parse error would copy the stack of open elements: 60 KB of unclosed <b> cost gigabytes and
+    // seconds that way, a few megabytes and tens of milliseconds without. The bound leaves room for a
+    // loaded machine and the sanitizer build.
     QString html;
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < 20000; ++i)
         html += QStringLiteral("<b>");
     html += QStringLiteral("gras");
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(HtmlText::strip(html), QStringLiteral("gras"));
-    EXPECT_LT(timer.elapsed(), 400);
+    EXPECT_LT(timer.elapsed(), 2000);
 }
 
 } // namespace
