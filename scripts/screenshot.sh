@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
 # Renders screens of the client to PNG under Xvfb (complete Material rendering), in light and dark,
-# 900 and 1280 px wide, against an in-process stand-in site.
-#   scripts/screenshot.sh [SCREEN...] [--signed-in] [--out DIR]
+# at each width of the list (900 and 1280 px by default), against an in-process stand-in site.
+#   scripts/screenshot.sh [SCREEN...] [--signed-in] [--widths "900 968 1280"] [--scroll TARGET] [--out DIR]
 # Screens: app menu notification update home games community account edit-profile public-profile
-# content-blocks content-blocks-scrolled content-views hub-server hub-directory hub-create hub-add-server
-# hub-narrow hub-narrow-dms hub-voice hub-voice-pane hub-editor hub-invite hub-join hub-status (the hub
-# screens sign in as camille), view-<name> for a gallery of views (tests/ui_support/qml/<Name>Gallery.qml)
-# (default: app).
-# Files: DIR/<screen>[-signed-in]-<light|dark>-<width>.png, DIR defaults to screenshots/.
+# content-blocks content-blocks-scrolled content-views article article-plain review hub-server
+# hub-directory hub-create hub-add-server hub-narrow hub-narrow-dms hub-voice hub-voice-pane hub-editor
+# hub-invite hub-join hub-status (the hub screens sign in as camille), view-<name> for a gallery of
+# views (tests/ui_support/qml/<Name>Gallery.qml) (default: app).
+# --scroll scrolls the article pages: "end", or the index of a body block brought to the top.
+# Files: DIR/<screen>[-signed-in][-scroll-TARGET]-<light|dark>-<width>.png, DIR defaults to screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 screens=()
 signed=""
 out_dir="screenshots"
+widths="900 1280"
+scroll=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --signed-in) signed="signed-in" ;;
     --out) out_dir="$2"; shift ;;
+    --widths) widths="$2"; shift ;;
+    --scroll) scroll="$2"; shift ;;
     *) screens+=("$1") ;;
   esac
   shift
@@ -38,11 +43,11 @@ export QSG_RENDER_LOOP=basic
 unset QT_QPA_PLATFORM
 for screen in "${screens[@]}"; do
   for theme in light dark; do
-    for width in 900 1280; do
-      suffix="${signed:+-$signed}"
+    for width in $widths; do
+      suffix="${signed:+-$signed}${scroll:+-scroll-$scroll}"
       xvfb-run -a -s "-screen 0 1920x1080x24" \
         "$build_dir/tests/zvr-screenshot" "$screen" "$theme" "$width" \
-        "$out_dir/$screen$suffix-$theme-$width.png" $signed 2>/dev/null
+        "$out_dir/$screen$suffix-$theme-$width.png" $signed ${scroll:+scroll=$scroll} 2>/dev/null
     done
   done
 done

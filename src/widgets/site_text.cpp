@@ -1,5 +1,6 @@
 #include "widgets/site_text.h"
 
+#include "models/review_rules.h"
 #include "utils/content_rules.h"
 #include "utils/link_rules.h"
 
@@ -11,4 +12,8 @@ QString SiteText::imageAddress(const QString &address) {
 
 QString SiteText::initialOf(const QString &name) {
     return ContentRules::initialOf(name);
+}
+
+QString SiteText::scoreText(qreal score) {
+    return ReviewRules::scoreText(score);
 }

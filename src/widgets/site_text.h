@@ -16,4 +16,6 @@ public:
     Q_INVOKABLE static QString imageAddress(const QString &address);
     /// A name's initial: its first whole character, upper-cased; empty for a blank name.
     Q_INVOKABLE static QString initialOf(const QString &name);
+    /// An editorial score as the score circles show it: clamped to 0..10, one decimal ("8.3").
+    Q_INVOKABLE static QString scoreText(qreal score);
 };

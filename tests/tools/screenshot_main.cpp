@@ -1,19 +1,23 @@
 // Renders one screen of the client to a PNG, against an in-process stand-in site:
-//   zvr-screenshot SCREEN light|dark WIDTH OUT.png [signed-in]
+//   zvr-screenshot SCREEN light|dark WIDTH OUT.png [signed-in] [scroll=TARGET]
 // SCREEN: app, menu, notification, update (the badge and the update offer), home, games, community, account,
 // edit-profile, public-profile; the shared content views: content-blocks (the stand-in's long read as
 // the article page lays out its blocks), content-blocks-scrolled (further down, at the missing
-// picture), content-views (pictures, the HTML view, the type scale); the hub, signed in as camille:
-// hub-server (a server open), hub-directory, hub-create (the create-server dialog), hub-add-server
-// (the add-server sheet), hub-narrow (the narrow layout at any width, a server open), hub-narrow-dms,
-// hub-voice (the sidebar with lucas joined to a voice channel through the site's voice route, one
-// speaking, a full channel), hub-voice-pane, hub-editor (the channel editor), hub-invite (the
-// invitation dialog), hub-join (the join dialog after a check), hub-status (the status sheet).
-// view-<name> for a gallery of views (tests/ui_support/qml/<Name>Gallery.qml: view-rich-content is
-// RichContentGallery.qml). Run it under Xvfb for faithful Material rendering (scripts/screenshot.sh).
+// picture), content-views (pictures, the HTML view, the type scale); the article page: article (the
+// long read, with its hero), article-plain (a post without picture), review (the stand-in's review);
+// the hub, signed in as camille: hub-server (a server open), hub-directory, hub-create (the
+// create-server dialog), hub-add-server (the add-server sheet), hub-narrow (the narrow layout at any
+// width, a server open), hub-narrow-dms, hub-voice (the sidebar with lucas joined to a voice channel
+// through the site's voice route, one speaking, a full channel), hub-voice-pane, hub-editor (the
+// channel editor), hub-invite (the invitation dialog), hub-join (the join dialog after a check),
+// hub-status (the status sheet); view-<name> for a gallery of views
+// (tests/ui_support/qml/<Name>Gallery.qml: view-rich-content is RichContentGallery.qml).
+// TARGET scrolls the article page: "end", or the index of a body block brought to the top. Run it
+// under Xvfb for faithful Material rendering (scripts/screenshot.sh).
 
 #include "content_fixtures.h"
 #include "messenger_site_state.h"
+#include "news/article_screen.h"
 #include "platform/colour_scheme.h"
 #include "platform/preferences.h"
 #include "platform/qt/qt_window_manager.h"
@@ -93,7 +97,12 @@ int main(int argc, char **argv) {
     const int width = args[2].toInt();
     const QString out = args[3];
     const bool hubScreen = screen.startsWith(QLatin1String("hub-"));
-    const bool signedIn = hubScreen || (args.size() > 4 && args[4] == QLatin1String("signed-in"));
+    const bool signedIn = hubScreen || args.mid(4).contains(QLatin1String("signed-in"));
+    QString scroll;
+    for (const QString &arg : args.mid(4)) {
+        if (arg.startsWith(QLatin1String("scroll=")))
+            scroll = arg.mid(7);
+    }
 
     QTemporaryDir temp;
     Preferences::useFileForTesting(temp.filePath(QStringLiteral("preferences.ini")));
@@ -173,6 +182,12 @@ int main(int argc, char **argv) {
         {QStringLiteral("edit-profile"), AppNavigator::screen(QStringLiteral("EditProfileScreen"))},
         {QStringLiteral("public-profile"), AppNavigator::screen(QStringLiteral("PublicProfileScreen"))},
     };
+    // The article pages: which stand-in record each opens (the opener's id and type).
+    static const QHash<QString, std::pair<qint64, QString>> articlePages{
+        {QStringLiteral("article"), {longReadFixture().id, QStringLiteral("post")}},
+        {QStringLiteral("article-plain"), {103, QStringLiteral("post")}},
+        {QStringLiteral("review"), {201, QStringLiteral("review")}},
+    };
     if (screen == QLatin1String("content-blocks") || screen == QLatin1String("content-blocks-scrolled")) {
         const QString html = withSiteOrigin(longReadFixture().content, site.origin());
         view.root()->setProperty("html", html);
@@ -205,6 +220,21 @@ int main(int argc, char **argv) {
                 "height=\"600\"></p><p>&lt;b&gt;tapé tel quel&lt;/b&gt;</p>")
                 .arg(site.origin()));
         settle(2000);
+    } else if (articlePages.contains(screen)) {
+        Article article;
+        article.id = articlePages.value(screen).first;
+        article.postType = articlePages.value(screen).second;
+        ArticleScreen::open(view.root(), article);
+        QQuickItem *list = nullptr;
+        if (!QmlView::waitFor([&] { return (list = view.find(QStringLiteral("articleList"))) != nullptr; },
+                              8000))
+            return fail(QStringLiteral("the article page did not load"));
+        settle(800);
+        if (scroll == QLatin1String("end"))
+            QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        else if (!scroll.isEmpty())
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, scroll.toInt()), Q_ARG(int, 1));
+        settle(2500);
     } else if (sectionPages.contains(screen)) {
         AppNavigator::instance().push(sectionPages.value(screen), {},
                                       NavigationRequest::Transition::SectionRise);

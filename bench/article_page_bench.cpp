@@ -1,0 +1,166 @@
+// The article page with the QML modules, under Xvfb, against the stand-in site on loopback: the
+// stand-in's long read (194 blocks, 50 pictures, videos) from its push to its blocks being ready and
+// to the first frame after that, then the frame times of a scroll from its top to its end; beside
+// the floor of the same run, pushing a page with nothing but the application bar to its first frame.
+// Prints median, minimum and maximum in milliseconds over the runs.
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/article_page_bench [RUNS]
+
+#include "content_fixtures.h"
+#include "news/article_screen.h"
+#include "platform/preferences.h"
+#include "services/app_update_service_testing.h"
+#include "services/wp_api_service_testing.h"
+#include "site_routes.h"
+#include "support/test_support.h"
+#include "ui_plugins.h"
+#include "ui_support/qml_view.h"
+#include "ui_support/test_qml.h"
+#include "utils/video_link_utils.h"
+#include "widgets/app_navigator.h"
+#include "widgets/site_picture.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Stats {
+    double median, min, max;
+};
+
+Stats stats(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return {samples[samples.size() / 2], samples.front(), samples.back()};
+}
+
+void print(const char *label, const std::vector<double> &samples) {
+    const Stats s = stats(samples);
+    std::printf("%-44s median %8.1f   min %8.1f   max %8.1f\n", label, s.median, s.min, s.max);
+}
+
+double percentile(std::vector<double> samples, double p) {
+    std::sort(samples.begin(), samples.end());
+    return samples[std::min(samples.size() - 1, size_t(p * double(samples.size())))];
+}
+
+/// Counts the frames the window shows and gives the time of the last one.
+struct FrameClock {
+    QElapsedTimer clock;
+    int frames = 0;
+    qint64 lastNs = 0;
+    explicit FrameClock(QQuickWindow *window) {
+        clock.start();
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
+            ++frames;
+            lastNs = clock.nsecsElapsed();
+        });
+    }
+    /// Waits for the next frame after now; gives its time since `startNs`, in ms.
+    double nextFrameAfter(qint64 startNs) {
+        const int seen = frames;
+        QmlView::waitFor([&] { return frames > seen; }, 10000);
+        return double(lastNs - startNs) / 1e6;
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("QSG_RENDER_LOOP", "basic");
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+
+    QTemporaryDir temp;
+    Preferences::useFileForTesting(temp.filePath(QStringLiteral("preferences.ini")));
+    MemorySecureStore store;
+    SecureStore::setInstanceForTesting(&store);
+    StandInSite site;
+    registerAllRoutes(site);
+    if (!site.listen())
+        return 2;
+    WpApiServiceTesting::setSettings(site.origin());
+    WpApiServiceTesting::resetJar();
+    setYoutubeThumbnailOriginForTesting(site.origin());
+    AppUpdateServiceTesting::environment().manifestOrigin = site.origin();
+
+    QmlView view(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"), QSize(1280, 720));
+    if (!view.root())
+        return 2;
+    QmlView::waitFor([] { return false; }, 1500);
+    FrameClock frames(view.window);
+    const ContentFixture &longRead = longReadFixture();
+
+    std::vector<double> emptyFirstFrame, blocksReady, articleFirstFrame, scrollMedian, scrollP95, scrollMax;
+    int scrollFrames = 0;
+    for (int run = 0; run < runs; ++run) {
+        // Pictures come from the site again on every run, as on a first opening.
+        SitePicture::clearCacheForTesting();
+
+        // The floor: an empty page.
+        qint64 start = frames.clock.nsecsElapsed();
+        AppNavigator::instance().push(QUrl(testQmlUrl("EmptyPageHarness.qml")));
+        QmlView::waitFor([&] { return view.find(QStringLiteral("EmptyPageHarness")) != nullptr; });
+        emptyFirstFrame.push_back(frames.nextFrameAfter(start));
+        AppNavigator::instance().pop();
+        QmlView::waitFor([&] { return view.find(QStringLiteral("EmptyPageHarness")) == nullptr; });
+        QmlView::waitFor([] { return false; }, 300);
+
+        // The long read.
+        Article article;
+        article.id = longRead.id;
+        start = frames.clock.nsecsElapsed();
+        auto opening = ArticleScreen::open(view.root(), article);
+        QQuickItem *list = nullptr;
+        QmlView::waitFor(
+            [&] {
+                list = view.find(QStringLiteral("articleList"));
+                return list && list->property("count").toInt() == longRead.expectedBlocks;
+            },
+            20000);
+        if (!list)
+            return 3;
+        const qint64 ready = frames.clock.nsecsElapsed();
+        blocksReady.push_back(double(ready - start) / 1e6);
+        articleFirstFrame.push_back(frames.nextFrameAfter(start));
+        QmlView::waitFor([] { return false; }, 500);
+
+        // A scroll from top to end, 90 px a frame (5400 px/s at 60 frames a second).
+        std::vector<double> frameTimes;
+        qint64 previous = frames.clock.nsecsElapsed();
+        for (int step = 0; step < 2000 && !list->property("atYEnd").toBool(); ++step) {
+            list->setProperty("contentY", list->property("contentY").toReal() + 90);
+            frames.nextFrameAfter(previous);
+            frameTimes.push_back(double(frames.lastNs - previous) / 1e6);
+            previous = frames.lastNs;
+        }
+        scrollFrames = int(frameTimes.size());
+        scrollMedian.push_back(percentile(frameTimes, 0.5));
+        scrollP95.push_back(percentile(frameTimes, 0.95));
+        scrollMax.push_back(*std::max_element(frameTimes.begin(), frameTimes.end()));
+
+        AppNavigator::instance().pop();
+        QmlView::waitFor([&] { return view.find(QStringLiteral("articleList")) == nullptr; });
+        QmlView::waitFor([] { return false; }, 300);
+    }
+
+    std::printf("article page, %d runs, stand-in long read: %d blocks, %d pictures\n", runs,
+                longRead.expectedBlocks, longRead.expectedImages);
+    print("empty page: push to first frame (floor)", emptyFirstFrame);
+    print("article: push to blocks ready", blocksReady);
+    print("article: push to first frame", articleFirstFrame);
+    print("scroll to end: median frame", scrollMedian);
+    print("scroll to end: 95th percentile frame", scrollP95);
+    print("scroll to end: longest frame", scrollMax);
+    std::printf("scroll to end: %d frames of 90 px\n", scrollFrames);
+    SecureStore::setInstanceForTesting(nullptr);
+    return 0;
+}

@@ -1,0 +1,134 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zentrovia.Theme
+import Zentrovia.Widgets
+import Zentrovia.News
+
+// The bottom of the article card, below the body's blocks: the videos, for a review its test
+// details, verdict and reader reviews, for a post its author, then the discussion; 36 inside the
+// card below the last item and 48 below the card.
+Item {
+    id: footer
+
+    required property ArticleScreenState articleState
+    readonly property articleLayout measures: articleState.layout
+    implicitHeight: column.height + 36 + measures.belowCard
+
+    Column {
+        id: column
+        x: footer.measures.cardInset + footer.measures.innerInset
+        width: footer.measures.cardWidth - 2 * footer.measures.innerInset
+        topPadding: 8
+        spacing: 18
+
+        Column {
+            objectName: "articleVideos"
+            visible: footer.articleState.videoIds.length > 0
+            width: parent.width
+            spacing: 12
+
+            Text {
+                text: qsTr("Vidéos")
+                textFormat: Text.PlainText
+                color: ZentroviaTheme.onSurface
+                font.pixelSize: ZentroviaTheme.titleMedium.size
+                font.weight: 800
+                Accessible.role: Accessible.Heading
+            }
+            Column {
+                width: parent.width
+                // Ids of this file inside a delegate: valid QML that Qt 6.4's qmllint cannot follow.
+                // qmllint disable unqualified
+                Repeater {
+                    model: footer.articleState.videoIds
+                    delegate: YoutubeEmbed {
+                        required property string modelData
+                        width: parent.width
+                        videoId: modelData
+                        thumbnail: footer.articleState.videoThumbnail(modelData)
+                        onOpenRequested: footer.articleState.openVideo(videoId)
+                    }
+                }
+                // qmllint enable unqualified
+            }
+        }
+
+        ReviewInsightsSection {
+            visible: footer.articleState.isReview && footer.articleState.review.hasInsights
+            width: parent.width
+            review: footer.articleState.review
+        }
+
+        ReviewEditorialConclusion {
+            visible: footer.articleState.isReview && footer.articleState.review.hasConclusion
+            width: parent.width
+            review: footer.articleState.review
+        }
+
+        // The reader reviews follow the review figures' load: a spinner, the failure, or the section
+        // (made anew for every load).
+        Item {
+            objectName: "readerReviewsSlot"
+            visible: footer.articleState.isReview
+            width: parent.width
+            implicitHeight: footer.articleState.extrasStatus === ArticleScreenState.Loaded
+                            ? sectionLoader.height
+                            : footer.articleState.extrasStatus === ArticleScreenState.Failed ? extrasFailure.height : 22
+
+            BusyIndicator {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 22
+                height: 22
+                padding: 0
+                running: footer.articleState.extrasStatus === ArticleScreenState.Pending
+                visible: running
+                Material.accent: ZentroviaTheme.progressIndicator
+            }
+            Text {
+                id: extrasFailure
+                objectName: "readerReviewsFailure"
+                visible: footer.articleState.extrasStatus === ArticleScreenState.Failed
+                width: parent.width
+                text: qsTr("Avis des lecteurs indisponibles.")
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: ZentroviaTheme.error
+            }
+            Loader {
+                id: sectionLoader
+                width: parent.width
+                active: footer.articleState.extrasStatus === ArticleScreenState.Loaded
+                // Ids of this file inside a Component: valid QML that Qt 6.4's qmllint cannot follow.
+                // qmllint disable unqualified
+                sourceComponent: Component {
+                    ReaderReviewsSection {
+                        extras: footer.articleState.reviewExtras
+                        api: footer.articleState.api
+                        onOpenGameRequested: (gameId, readersUrl) => footer.articleState.openReadersGame(gameId, readersUrl)
+                        onReviewSubmitted: footer.articleState.reloadReviewExtras()
+                    }
+                }
+                // qmllint enable unqualified
+            }
+        }
+
+        ArticleAuthorBox {
+            visible: !footer.articleState.isReview && footer.articleState.authorName !== ""
+            width: parent.width
+            name: footer.articleState.authorName
+            avatarUrl: visible ? footer.articleState.authorAvatarUrl : ""
+        }
+
+        DiscuzCommentsPanel {
+            objectName: "commentsPanel"
+            width: parent.width
+            postId: footer.articleState.postId
+            commentsFuture: footer.articleState.comments
+            api: footer.articleState.api
+            formatDate: date => footer.articleState.formatDate(date)
+            isReview: footer.articleState.isReview
+            onPosted: footer.articleState.refreshComments()
+        }
+    }
+}

@@ -1,0 +1,59 @@
+import QtQuick
+import Zentrovia.News
+
+// The top of the article card, above the body's blocks: the space above the card, then the hero of
+// a post with a picture, and inside the card's insets the review header or the news header (chip
+// and title when there is no hero, the excerpt and the meta bar).
+Item {
+    id: header
+
+    required property ArticleScreenState articleState
+    readonly property articleLayout measures: articleState.layout
+
+    implicitHeight: column.y + column.height
+
+    ArticleHero {
+        id: hero
+        visible: header.articleState.heroShown
+        x: header.measures.cardInset
+        y: header.measures.topInset
+        width: header.measures.cardWidth
+        height: visible ? header.measures.heroHeight : 0
+        source: header.articleState.imageUrl
+        category: header.articleState.categoryLabel
+        title: header.articleState.title
+        titleSize: header.measures.heroTitleSize
+    }
+
+    Column {
+        id: column
+        x: header.measures.cardInset + header.measures.innerInset
+        y: header.measures.topInset + (hero.visible ? hero.height + 22 : 24)
+        width: header.measures.cardWidth - 2 * header.measures.innerInset
+
+        spacing: 14
+
+        ReviewArticleHeader {
+            visible: header.articleState.isReview
+            width: parent.width
+            title: header.articleState.title
+            excerpt: header.articleState.excerpt
+            imageUrl: visible ? header.articleState.imageUrl : ""
+            review: header.articleState.review
+        }
+
+        ArticleNewsHeader {
+            visible: !header.articleState.isReview
+            width: parent.width
+            articleState: header.articleState
+            withTitle: !header.articleState.heroShown
+        }
+
+        // The review header's space below it (a column keeps no spacing after its last item).
+        Item {
+            visible: header.articleState.isReview
+            width: 1
+            height: 0
+        }
+    }
+}

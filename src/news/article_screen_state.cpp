@@ -1,0 +1,181 @@
+#include "news/article_screen_state.h"
+
+#include "models/article_rules.h"
+#include "models/review_rules.h"
+#include "platform/url_launcher.h"
+#include "services/wp_api_service.h"
+#include "utils/article_html.h"
+#include "utils/content_rules.h"
+#include "utils/link_rules.h"
+#include "utils/video_link_utils.h"
+#include "widgets/app_navigator.h"
+#include "widgets/comments_load.h"
+#include "widgets/content_blocks_model.h"
+#include "widgets/site_api.h"
+
+#include <optional>
+
+namespace {
+const QString kGameDetailPage = QStringLiteral("GameDetailScreen");
+} // namespace
+
+ArticleScreenState::ArticleScreenState(QObject *parent)
+    : QObject(parent), m_api(new SiteApi(this)), m_blocks(new ContentBlocksModel(this)) {}
+
+ArticleScreenState::~ArticleScreenState() = default;
+
+void ArticleScreenState::setArticle(const QVariant &article) {
+    if (m_started)
+        return; // the opener's record is given once
+    m_opener = article.value<Article>();
+    m_displayed = m_opener;
+    emit articleChanged();
+}
+
+bool ArticleScreenState::isReview() const {
+    return ReviewRules::isReview(m_displayed);
+}
+
+bool ArticleScreenState::heroShown() const {
+    return !isReview() && !imageUrl().isEmpty();
+}
+
+QString ArticleScreenState::bylineName() const {
+    const QString name = authorName();
+    return name.isEmpty() ? QStringLiteral("Rédaction") : name;
+}
+
+void ArticleScreenState::setWidth(qreal width) {
+    if (qFuzzyCompare(m_width + 1, width + 1))
+        return;
+    const ArticleLayout before = layout();
+    m_width = width;
+    if (layout() != before)
+        emit layoutChanged();
+}
+
+QString ArticleScreenState::formatDate(const QString &date) {
+    return ContentRules::longDateLabel(date);
+}
+
+QString ArticleScreenState::videoThumbnail(const QString &videoId) {
+    return youtubeThumbnailUrl(videoId);
+}
+
+void ArticleScreenState::openVideo(const QString &videoId) {
+    openExternalUrl(QUrl(youtubeWatchUrl(videoId)));
+}
+
+void ArticleScreenState::componentComplete() {
+    if (m_started)
+        return;
+    m_started = true;
+    // The three loads leave together; none waits for another.
+    loadArticle();
+    refreshComments();
+    if (ReviewRules::isReview(m_opener))
+        startExtras();
+}
+
+void ArticleScreenState::refreshComments() {
+    if (m_comments)
+        m_comments->deleteLater();
+    m_comments = CommentsLoad::start(m_api->service(), m_opener.id, this);
+    emit commentsChanged();
+}
+
+void ArticleScreenState::reloadReviewExtras() {
+    if (isReview())
+        startExtras();
+}
+
+void ArticleScreenState::startExtras() {
+    m_extrasStatus = ExtrasStatus::Pending;
+    m_extras = {};
+    emit extrasChanged();
+    loadExtras();
+}
+
+QCoro::Task<> ArticleScreenState::loadExtras() {
+    QPointer<ArticleScreenState> self(this);
+    const int generation = ++m_extrasGeneration;
+    const WpApiService api = m_api->service();
+    std::optional<QJsonObject> extras;
+    try {
+        extras = co_await api.fetchReviewExtras(m_opener.id);
+    } catch (const std::exception &) {
+    }
+    if (!self || generation != m_extrasGeneration)
+        co_return; // the page is gone, or a newer load took over
+    m_extrasStatus = extras ? ExtrasStatus::Loaded : ExtrasStatus::Failed;
+    m_extras = extras.value_or(QJsonObject());
+    emit extrasChanged();
+}
+
+QCoro::Task<> ArticleScreenState::loadArticle() {
+    QPointer<ArticleScreenState> self(this);
+    const WpApiService api = m_api->service();
+    const Article opener = m_opener;
+    std::optional<Article> fetched;
+    bool refusedBySite = false;
+    try {
+        fetched = co_await api.fetchArticleById(opener.id, opener.postType);
+    } catch (const AppError &error) {
+        refusedBySite = error.kind() != AppError::Kind::Transport;
+    } catch (const std::exception &) {
+    }
+    // A game page hands its related articles over as posts; a review among them is refused by the
+    // post route and found on the review route.
+    if (!fetched && refusedBySite && !ReviewRules::isReview(opener)) {
+        try {
+            fetched = co_await api.fetchArticleById(opener.id, QStringLiteral("review"));
+        } catch (const std::exception &) {
+        }
+    }
+    if (!self)
+        co_return;
+    show(fetched.value_or(opener));
+    // The review route found a review the opener took for a post: its reader figures too.
+    if (isReview() && !ReviewRules::isReview(opener))
+        startExtras();
+}
+
+void ArticleScreenState::show(const Article &article) {
+    m_displayed = article;
+    const QString html = ArticleRules::bodyHtml(article);
+    m_blocks->setBlocks(ArticleHtml::extractContentBlocks(ArticleHtml::sanitizeHtmlForMobile(html)));
+    m_videoIds = extractYoutubeIds(html);
+    m_readingMinutes = ContentRules::readingMinutes(html);
+    m_dateLabel = formatDate(article.date);
+    // The verdict of a review without one falls back on the body's text; a post needs none.
+    m_review = ReviewRules::isReview(article) ? ReviewLayout::of(article, ArticleHtml::toPlainText(html))
+                                              : ReviewLayout();
+    m_loading = false;
+    emit displayedChanged();
+}
+
+void ArticleScreenState::openReadersGame(qint64 gameId, const QString &readersUrl) {
+    openReadersGameFlow(gameId, readersUrl);
+}
+
+QCoro::Task<> ArticleScreenState::openReadersGameFlow(qint64 gameId, QString readersUrl) {
+    QPointer<ArticleScreenState> self(this);
+    const WpApiService api = m_api->service();
+    std::optional<Game> game;
+    try {
+        game = co_await api.fetchGameById(gameId);
+    } catch (const std::exception &) {
+    }
+    if (!self)
+        co_return; // the page has closed: nothing to open from
+    if (game) {
+        QVariantMap properties{{QStringLiteral("game"), QVariant::fromValue(*game)}};
+        co_await AppNavigator::instance().pushAndWait(
+            AppNavigator::page(QStringLiteral("News"), kGameDetailPage), std::move(properties));
+        co_return;
+    }
+    // Only a web address goes to the browser: any other scheme (javascript:, file:…) does nothing.
+    const QUrl address(WpApiService::remapSiteUrlForWebView(readersUrl.trimmed()));
+    if (LinkRules::isWebUrl(address))
+        openExternalUrl(address);
+}

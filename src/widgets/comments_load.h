@@ -1,0 +1,47 @@
+#pragma once
+
+#include "models/article_comment.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+
+class WpApiService;
+
+/// One load of an article's comments, started by the article page and handed to its comments panel:
+/// pending until the site answers, then the comments or the failure. A reload is a new load.
+class CommentsLoad : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the article page")
+    Q_PROPERTY(Status status READ status NOTIFY finished)
+    /// The failure's printed form ("Exception: …"); empty unless failed.
+    Q_PROPERTY(QString error READ error NOTIFY finished)
+    /// The number of comments loaded; 0 while pending and after a failure.
+    Q_PROPERTY(int count READ count NOTIFY finished)
+public:
+    enum class Status { Pending, Loaded, Failed };
+    Q_ENUM(Status)
+
+    /// Starts the load at once; the load lives as a child of `parent`.
+    static CommentsLoad *start(const WpApiService &api, qint64 postId, QObject *parent);
+
+    Status status() const { return m_status; }
+    QString error() const { return m_error; }
+    int count() const { return int(m_comments.size()); }
+    /// The comments as the site gave them (oldest first).
+    const QList<ArticleComment> &comments() const { return m_comments; }
+
+signals:
+    void finished();
+
+private:
+    explicit CommentsLoad(QObject *parent) : QObject(parent) {}
+    QCoro::Task<> run(WpApiService api, qint64 postId);
+
+    Status m_status = Status::Pending;
+    QString m_error;
+    QList<ArticleComment> m_comments;
+};

@@ -1,0 +1,168 @@
+#include "content_fixtures.h"
+#include "news/article_screen.h"
+#include "platform/url_launcher.h"
+#include "services/site_route_prefixes.h"
+#include "support/test_support.h"
+#include "ui_support/qml_view.h"
+#include "ui_support/recording_url_launcher.h"
+#include "ui_support/test_qml.h"
+#include "utils/video_link_utils.h"
+#include "widgets/app_navigator.h"
+
+#include <QQuickItem>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using SiteRoutePrefix::kMobile;
+using SiteRoutePrefix::kWp;
+
+QQuickItem *findIn(QQuickItem *item, const QString &name) {
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findIn(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+bool shown(QQuickItem *item) {
+    return item && item->isVisible() && item->width() > 0 && item->height() > 0;
+}
+
+class ArticleScreenTest : public SiteTest {
+protected:
+    bool withAllRoutes() const override { return true; }
+    void SetUp() override {
+        SiteTest::SetUp();
+        UrlLauncher::setInstance(&launcher);
+        view = std::make_unique<QmlView>(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"),
+                                         QSize(1280, 720));
+        ASSERT_NE(view->root(), nullptr);
+    }
+    void TearDown() override {
+        view.reset();
+        UrlLauncher::setInstance(nullptr);
+        SiteTest::TearDown();
+    }
+
+    /// Opens the article page of that record and waits for its body.
+    QQuickItem *open(qint64 id, const QString &postType = QStringLiteral("post")) {
+        Article article;
+        article.id = id;
+        article.postType = postType;
+        article.title = QStringLiteral("Titre de la liste");
+        opening = ArticleScreen::open(view->root(), article);
+        QQuickItem *list = nullptr;
+        EXPECT_TRUE(QmlView::waitFor([&] { return (list = view->find("articleList")) != nullptr; }));
+        spinFor(300);
+        return list;
+    }
+    QQuickItem *find(const char *name) const { return view->find(QString::fromLatin1(name)); }
+    QString textOf(const char *name) const {
+        QQuickItem *item = find(name);
+        return item ? item->property("text").toString() : QStringLiteral("<none>");
+    }
+
+    RecordingUrlLauncher launcher;
+    std::unique_ptr<QmlView> view;
+    QCoro::Task<> opening;
+};
+
+TEST_F(ArticleScreenTest, APostWithAPictureOpensOnItsHeroAndOneWithoutOnChipAndTitle) {
+    open(101);
+    EXPECT_TRUE(shown(find("articleHeroImage")));
+    EXPECT_EQ(textOf("articleHeroTitle"), "Hollow Knight : Silksong a enfin une date de sortie");
+    EXPECT_FALSE(shown(find("articleTitle")));
+    EXPECT_EQ(textOf("metaBarName"), "Rédaction Zentrovia");
+    EXPECT_TRUE(shown(find("authorName"))); // a post with an author ends on the author box
+    EXPECT_FALSE(shown(find("readerReviewsSlot")));
+    AppNavigator::instance().pop();
+    ASSERT_TRUE(QmlView::waitFor([&] { return find("articleList") == nullptr; }));
+
+    open(103);
+    EXPECT_FALSE(shown(find("articleHeroImage")));
+    EXPECT_TRUE(shown(find("articleChip")));
+    EXPECT_TRUE(shown(find("articleTitle")));
+    EXPECT_EQ(textOf("articleTitle"), "Le festival du jeu vidéo revient à Lyon");
+    EXPECT_EQ(textOf("metaBarMinutes"), "1 min de lecture");
+}
+
+TEST_F(ArticleScreenTest, AReviewIsLaidOutAsAReviewWithItsReaderReviewsSlot) {
+    QQuickItem *list = open(201, QStringLiteral("review"));
+    EXPECT_FALSE(shown(find("articleHeroImage")));
+    EXPECT_EQ(textOf("reviewTitle"), "Test – Elden Ring Nightreign");
+    EXPECT_TRUE(shown(find("reviewHeaderCircle")));
+    EXPECT_FALSE(shown(find("reviewPanelCircle")));
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    ASSERT_TRUE(QmlView::waitFor([&] { return shown(find("conclusionBadge")); }));
+    EXPECT_EQ(textOf("insightsHeading"), "DÉTAIL DU TEST");
+    EXPECT_EQ(findIn(find("conclusionBadge"), "reviewBadgeText")->property("text").toString(), "Recommandé");
+    EXPECT_EQ(textOf("conclusionText"), "Un détour exigeant mais généreux.");
+    EXPECT_TRUE(shown(find("prosCard")));
+    ASSERT_NE(find("readerReviewsSlot"), nullptr);
+    EXPECT_TRUE(find("readerReviewsSlot")->isVisible());
+    EXPECT_FALSE(shown(find("readerReviewsFailure")));
+    EXPECT_FALSE(shown(find("authorName"))); // no author box on a review
+}
+
+TEST_F(ArticleScreenTest, FailedReviewFiguresSayTheyAreUnavailable) {
+    site->script("GET", kMobile + "/review/201/extras", SiteReply::wpError(500, "boom", "Erreur."));
+    QQuickItem *list = open(201, QStringLiteral("review"));
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    ASSERT_TRUE(QmlView::waitFor([&] { return shown(find("readerReviewsFailure")); }));
+    EXPECT_EQ(textOf("readerReviewsFailure"), "Avis des lecteurs indisponibles.");
+    EXPECT_TRUE(shown(find("conclusionBadge"))); // the rest of the page stands
+}
+
+TEST_F(ArticleScreenTest, ALongArticleBuildsWhatIsSeenAndItsVideoCardsOpenTheBrowser) {
+    QQuickItem *list = open(longReadFixture().id);
+    ASSERT_TRUE(QmlView::waitFor(
+        [&] { return list->property("count").toInt() == longReadFixture().expectedBlocks; }));
+    const auto built = [&] {
+        int count = 0;
+        for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+            if (child->property("kind").isValid() && child->isVisible())
+                ++count;
+        }
+        return count;
+    };
+    EXPECT_LT(built(), 40);
+    // The card spans the whole list, from the header to the footer.
+    QQuickItem *card = find("articleCard");
+    ASSERT_NE(card, nullptr);
+    EXPECT_GT(card->height(), 5000);
+
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    QQuickItem *area = nullptr;
+    ASSERT_TRUE(QmlView::waitFor([&] { return shown(area = find("videoCardArea")); }));
+    spinFor(300);
+    EXPECT_LT(built(), 40);
+    const QStringList ids = extractYoutubeIds(withSiteOrigin(longReadFixture().content, site->origin()));
+    ASSERT_FALSE(ids.isEmpty());
+    const QPointF centre = area->mapToScene(QPointF(area->width() / 2, area->height() / 2));
+    QTest::mouseClick(view->window, Qt::LeftButton, {}, centre.toPoint());
+    ASSERT_EQ(launcher.launched.size(), 1);
+    EXPECT_EQ(launcher.launched.first(), QUrl("https://m.youtube.com/watch?v=" + ids.first()));
+}
+
+TEST_F(ArticleScreenTest, ScoreCirclesShowTheClampedScoreAtTheirSize) {
+    view.reset();
+    view = std::make_unique<QmlView>(testQmlUrl("ReviewPiecesHarness.qml"), QSize(400, 200));
+    ASSERT_NE(view->root(), nullptr);
+    const std::tuple<const char *, const char *, int> circles[] = {
+        {"circle46", "10.0", 16}, {"circle45", "0.0", 14}, {"circle80", "8.3", 16}};
+    for (const auto &[name, text, size] : circles) {
+        QQuickItem *label = findIn(find(name), "scoreCircleText");
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->property("text").toString(), text) << name;
+        EXPECT_EQ(label->property("font").value<QFont>().pixelSize(), size) << name;
+    }
+}
+
+} // namespace
