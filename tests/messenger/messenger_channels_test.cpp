@@ -413,6 +413,8 @@ TEST_F(ChannelsTest, TheOccupancyPollFollowsTheOpenServer) {
     hub->openDms();
     EXPECT_FALSE(hub->voicePollRunning());
     EXPECT_TRUE(VoiceSidebarPresence::instance().membersByChannel().isEmpty());
+    // A poll already on its way may still reach the site; none leaves afterwards.
+    spinFor(200);
     const int polls = requestsTo("/servers/2/voice-presence");
     spinFor(400);
     EXPECT_EQ(requestsTo("/servers/2/voice-presence"), polls);
