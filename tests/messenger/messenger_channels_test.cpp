@@ -347,7 +347,7 @@ TEST_F(ChannelsTest, TheHeartbeatRunsWhileSignedInAndOnlyInTheForeground) {
     ASSERT_TRUE(QmlView::waitFor([&] { return touches() >= 3; }));
 
     AppActivity::instance().setForeground(false);
-    spinFor(50);
+    spinFor(300); // what was sent before may still be on its way to the site
     const int inBackground = touches();
     spinFor(600);
     EXPECT_EQ(touches(), inBackground) << "ticks in the background send nothing";
@@ -388,7 +388,7 @@ TEST_F(ChannelsTest, TheOccupancyPollFollowsTheOpenServer) {
 
     // Background ticks send nothing.
     AppActivity::instance().setForeground(false);
-    spinFor(50);
+    spinFor(300); // what was sent before may still be on its way to the site
     const int inBackground = requestsTo("/servers/1/voice-presence");
     spinFor(500);
     EXPECT_EQ(requestsTo("/servers/1/voice-presence"), inBackground);
@@ -413,11 +413,10 @@ TEST_F(ChannelsTest, TheOccupancyPollFollowsTheOpenServer) {
     hub->openDms();
     EXPECT_FALSE(hub->voicePollRunning());
     EXPECT_TRUE(VoiceSidebarPresence::instance().membersByChannel().isEmpty());
-    // A poll already on its way may still reach the site; none leaves afterwards.
-    spinFor(200);
+    spinFor(300); // a poll sent before may still be on its way to the site
     const int polls = requestsTo("/servers/2/voice-presence");
-    spinFor(400);
-    EXPECT_EQ(requestsTo("/servers/2/voice-presence"), polls);
+    spinFor(450);
+    EXPECT_EQ(requestsTo("/servers/2/voice-presence"), polls) << "no poll after the private messages";
 }
 
 TEST_F(ChannelsTest, TheBadgeIsFullAtTheLimit) {
