@@ -325,8 +325,15 @@ void MessengerLocalCache::startWorker() {
 
 void MessengerLocalCache::stopWorker() {
     m_worker.reset();
+    ++m_workerRun;
     m_dbOpen = false;
     m_ready = false;
+}
+
+CacheWorker &MessengerLocalCache::worker() {
+    if (!m_worker)
+        throw AppError(QStringLiteral("Le cache local est fermé."));
+    return *m_worker;
 }
 
 QCoro::Task<> MessengerLocalCache::initPlatform() {
@@ -344,7 +351,7 @@ QCoro::Task<> MessengerLocalCache::initPlatform() {
         sqlite3_close(memory);
         return true;
     };
-    co_await cache.m_worker->run(std::move(probe));
+    co_await cache.worker().run(std::move(probe));
 }
 
 QString MessengerLocalCache::databasePath() {
@@ -383,15 +390,21 @@ QCoro::Task<> MessengerLocalCache::openFor(std::shared_ptr<CacheOpeningGate> gat
 
 QCoro::Task<> MessengerLocalCache::open() {
     co_await initPlatform();
+    const quint64 run = m_workerRun;
     const QString path = databasePath();
     std::function<bool(sqlite3 *&)> opening = [path](sqlite3 *&db) {
         openDatabase(db, path);
         return true;
     };
-    co_await m_worker->run(std::move(opening));
+    co_await worker().run(std::move(opening));
+    // The thread may have been stopped while the file opened; its handle went with it.
+    if (run != m_workerRun)
+        throw AppError(QStringLiteral("Le cache local est fermé."));
     m_dbOpen = true;
     // Ready only once the scope is checked, so that no read ever sees another site's entries.
     co_await ensureScope();
+    if (run != m_workerRun)
+        throw AppError(QStringLiteral("Le cache local est fermé."));
     m_ready = true;
 }
 
@@ -403,7 +416,7 @@ QCoro::Task<> MessengerLocalCache::ensureScope() {
         checkOrigin(db, origin);
         return true;
     };
-    co_await m_worker->run(std::move(check));
+    co_await worker().run(std::move(check));
 }
 
 QCoro::Task<> MessengerLocalCache::put(QString key, QJsonValue value) {
@@ -418,7 +431,7 @@ QCoro::Task<> MessengerLocalCache::putText(QString key, QByteArray json) {
         writeValue(db, key, json);
         return true;
     };
-    co_await m_worker->run(std::move(write));
+    co_await worker().run(std::move(write));
 }
 
 QCoro::Task<std::optional<QJsonValue>> MessengerLocalCache::get(QString key) {
@@ -428,7 +441,7 @@ QCoro::Task<std::optional<QJsonValue>> MessengerLocalCache::get(QString key) {
     std::function<std::optional<QByteArray>(sqlite3 *&)> read = [key](sqlite3 *&db) {
         return readValue(db, key);
     };
-    const std::optional<QByteArray> text = co_await m_worker->run(std::move(read));
+    const std::optional<QByteArray> text = co_await worker().run(std::move(read));
     if (!text || text->isEmpty())
         co_return std::nullopt;
     try {
@@ -505,7 +518,7 @@ QCoro::Task<> MessengerLocalCache::setSignedInMember(qint64 userId) {
         checkMember(db, userId);
         return true;
     };
-    co_await m_worker->run(std::move(check));
+    co_await worker().run(std::move(check));
 }
 
 QCoro::Task<> MessengerLocalCache::clearForSignOut() {

@@ -84,9 +84,12 @@ private:
 
     void startWorker();
     void stopWorker();
+    /// The database thread; throws when it has been stopped, as it is at exit.
+    CacheWorker &worker();
 
     QObject m_replyContext; ///< on the thread that made the cache; database replies come back to it
     std::unique_ptr<CacheWorker> m_worker;
     bool m_dbOpen = false; ///< the worker holds an open handle
     bool m_ready = false;  ///< open and scoped
+    quint64 m_workerRun = 0; ///< counts stops, so an opening begun on a stopped thread ends there
 };

@@ -336,4 +336,28 @@ TEST_F(MessengerLocalCacheTest, CallsRunInSubmissionOrderAndAnswerOnTheCallersTh
     EXPECT_EQ(runSync(scenario()), expected);
 }
 
+TEST_F(MessengerLocalCacheTest, AStopDuringAnOpeningFailsItsCallersAndTheNextCallOpensAgain) {
+    // As when the cache is stopped (at exit, between tests) with a read still waiting for the file.
+    bool failed = false;
+    const auto waiting = [&failed]() -> QCoro::Task<> {
+        try {
+            co_await cache().getServers();
+        } catch (const AppError &) {
+            failed = true;
+        }
+    };
+    for (int spins = 0; spins < 6; ++spins) {
+        failed = false;
+        auto pending = waiting();
+        for (int turn = 0; turn < spins; ++turn)
+            QCoreApplication::processEvents();
+        MessengerLocalCache::resetForTesting();
+        spinFor(50);
+        runSync(cache().putServers(QJsonArray{server(spins, "Rétro")}));
+        EXPECT_EQ(runSync(cache().getServers()).value(0).value("id").toInt(), spins);
+        MessengerLocalCache::resetForTesting();
+        spinFor(20);
+    }
+}
+
 } // namespace
