@@ -15,7 +15,10 @@ runs=5
 [ "${1:-}" = "--runs" ] && runs="$2"
 port="${ZVR_BENCH_PORT:-8788}"
 meter="${ZVR_STARTUP_METER:-../shared/tools/startup-meter}"
-[ -x "$meter" ] || meter=/work/shared/tools/startup-meter
+if [ ! -x "$meter" ]; then
+  echo "bench/startup_bench.sh: no startup-meter at $meter (set ZVR_STARTUP_METER)" >&2
+  exit 1
+fi
 
 scripts/setup.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZVR_SITE_ORIGIN="http://127.0.0.1:$port" \

@@ -34,7 +34,17 @@ mapfile -t qml < <(git ls-files -co --exclude-standard -- 'src/*.qml' 'tests/*.q
 if [ ${#qml[@]} -gt 0 ]; then
   perl scripts/lint-qml-text.pl "${qml[@]}"
 fi
-# The modules' type information comes from a build (scripts/test.sh makes build/).
-if [ ${#qml[@]} -gt 0 ] && [ -x "$qmllint" ] && [ -d build/qml ]; then
-  "$qmllint" -I build/qml "${qml[@]}"
+# The modules' type information comes from a build (scripts/test.sh makes build/; another one can be
+# named with ZVR_BUILD_DIR). A lint that cannot run is a failure, not a pass.
+build_dir="${ZVR_BUILD_DIR:-build}"
+if [ ${#qml[@]} -gt 0 ]; then
+  if [ ! -x "$qmllint" ]; then
+    echo "check-format: $qmllint is missing (scripts/setup.sh installs it)" >&2
+    exit 1
+  fi
+  if [ ! -d "$build_dir/qml" ]; then
+    echo "check-format: no $build_dir/qml with the modules' types: build first (scripts/test.sh)" >&2
+    exit 1
+  fi
+  "$qmllint" -I "$build_dir/qml" "${qml[@]}"
 fi

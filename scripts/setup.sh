@@ -13,7 +13,7 @@ PACKAGES=(
   libsqlite3-dev libgumbo-dev qt6-image-formats-plugins
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
   gstreamer1.0-pulseaudio libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
-  clang-format xvfb xauth openbox imagemagick fonts-dejavu-core fonts-material-design-icons-iconfont fonts-noto-color-emoji
+  ccache clang-format xvfb xauth openbox imagemagick fonts-dejavu-core fonts-material-design-icons-iconfont fonts-noto-color-emoji
   xdotool x11-utils
   libsecret-1-0 gnome-keyring dbus-daemon dbus-bin pulseaudio pulseaudio-utils
   openssl

@@ -1,32 +1,41 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite.
-#   scripts/test.sh             warnings as errors, build/
-#   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer, build-asan/
+#   scripts/test.sh             warnings as errors, everything built, build/
+#   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer, only the tests built,
+#                               build-asan/
 # The suite runs in a private D-Bus session with an unlocked gnome-keyring of its own, so the real
 # protected storage is exercised without touching the user's keyring, and with a PulseAudio server of
-# its own, so that real audio crosses the voice tests without reaching the machine's devices.
+# its own, so that real audio crosses the voice tests without reaching the machine's devices. The
+# temporary folders it makes are removed afterwards. Compiles go through ccache when it is installed
+# (scripts/setup.sh installs it), so a later run, in this clone or another, compiles only what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=build
 extra=()
+targets=()
 if [ "${1:-}" = "--sanitize" ]; then
   build_dir=build-asan
-  extra=(-DZVR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+  # The tools, benchmarks and programs are built once, in build/; here only what the suite runs.
+  extra=(-DZVR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DZVR_BUILD_BENCH=OFF)
+  targets=(--target zvr_tests)
 fi
 
 scripts/setup.sh
 
 # The WordPress-facing tests run against a real WordPress, started once for this run while the
-# build runs and stopped (by pid) whatever happens.
+# build runs and stopped (by pid) whatever happens. The session's home and runtime folders go too.
 wp_dir="$(mktemp -d -u "${TMPDIR:-/tmp}/zvr-wordpress.XXXXXX")"
+session_home=$(mktemp -d)
+runtime_dir=$(mktemp -d)
+chmod 700 "$runtime_dir"
 tests/wordpress/wordpress.sh start "$wp_dir" >/dev/null &
 wp_start=$!
-trap 'wait "$wp_start" 2>/dev/null || true; tests/wordpress/wordpress.sh stop "$wp_dir"' EXIT
+trap 'wait "$wp_start" 2>/dev/null || true; tests/wordpress/wordpress.sh stop "$wp_dir"; rm -rf "$session_home" "$runtime_dir"' EXIT
 trap 'exit 130' INT TERM
 
 cmake -S . -B "$build_dir" -G Ninja -DZVR_WERROR=ON "${extra[@]}"
-cmake --build "$build_dir" --parallel
+cmake --build "$build_dir" --parallel "${targets[@]}"
 
 wait "$wp_start" || { echo "The real WordPress of the tests did not start." >&2; exit 1; }
 set -a
@@ -36,10 +45,8 @@ set +a
 export ZVR_BUILD_DIR="$PWD/$build_dir"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-dbus-run-session -- bash -c '
+HOME="$session_home" XDG_RUNTIME_DIR="$runtime_dir" dbus-run-session -- bash -c '
   set -euo pipefail
-  export HOME=$(mktemp -d)
-  export XDG_RUNTIME_DIR=$(mktemp -d); chmod 700 "$XDG_RUNTIME_DIR"
   printf %s zentrovia-tests | gnome-keyring-daemon --unlock --components=secrets >/dev/null
   export ZVR_REQUIRE_KEYCHAIN=1
   # A private sound server: default devices that play and record silence, and room for the null

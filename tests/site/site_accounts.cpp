@@ -1,6 +1,39 @@
 #include "site_accounts.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 #include <QUuid>
+
+namespace {
+
+void saveSessions(const SiteAccounts &accounts) {
+    if (accounts.sessionsFile.isEmpty())
+        return;
+    QJsonObject stored;
+    for (auto it = accounts.sessions.cbegin(); it != accounts.sessions.cend(); ++it)
+        stored.insert(it.key(), it.value());
+    QSaveFile file(accounts.sessionsFile);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QJsonDocument(stored).toJson(QJsonDocument::Compact));
+        file.commit();
+    }
+}
+
+} // namespace
+
+void SiteAccounts::keepSessionsIn(const QString &path) {
+    sessionsFile = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        if (byId(it.value().toInt()))
+            sessions.insert(it.key(), it.value().toInt());
+    }
+}
 
 const SiteUser *SiteAccounts::byLogin(const QString &loginOrEmail) const {
     for (const SiteUser &user : users) {
@@ -23,6 +56,7 @@ QString SiteAccounts::openSession(int userId) {
     const QString token =
         QStringLiteral("%1%7C%2").arg(userId).arg(QUuid::createUuid().toString(QUuid::Id128));
     sessions.insert(token, userId);
+    saveSessions(*this);
     return token;
 }
 
@@ -30,6 +64,7 @@ void SiteAccounts::closeSession(const SiteRequest &request) {
     const auto cookies = request.cookies();
     sessions.remove(cookies.value(kLoginCookie));
     restNonces.remove(cookies.value(kLoginCookie));
+    saveSessions(*this);
 }
 
 int SiteAccounts::userIdFor(const SiteRequest &request) const {

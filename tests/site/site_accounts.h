@@ -26,6 +26,11 @@ struct SiteAccounts {
 
     QList<SiteUser> users;
     QHash<QString, int> sessions; ///< login cookie value → user id
+    QString sessionsFile;         ///< where the sessions are kept between runs (empty: nowhere)
+
+    /// Keeps the sessions in a file, so that a remembered sign-in outlives a restart of the site
+    /// program (the demo); reads the sessions an earlier run left there.
+    void keepSessionsIn(const QString &path);
 
     const SiteUser *byLogin(const QString &loginOrEmail) const;
     const SiteUser *byId(int id) const;

@@ -1,4 +1,5 @@
 #include "routes_update.h"
+#include "site_accounts.h"
 #include "site_routes.h"
 
 #include <QCoreApplication>
@@ -6,21 +7,26 @@
 #include <QTextStream>
 
 // The stand-in site as a program of its own, for running the client by hand:
-//   zentrovia-site [PORT] [--offer-update]
-// listens on 127.0.0.1 on PORT (8787 by default); --offer-update makes it offer the demo update.
+//   zentrovia-site [PORT] [--offer-update] [--sessions FILE]
+// listens on 127.0.0.1 on PORT (8787 by default); --offer-update makes it offer the demo update;
+// --sessions keeps the members' sign-in sessions in FILE, so that they outlive a restart.
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     quint16 port = 8787;
     bool offerUpdate = false;
-    for (const QString &argument : app.arguments().mid(1)) {
+    QString sessionsFile;
+    const QStringList arguments = app.arguments().mid(1);
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
         bool isPort = false;
-        const quint16 value = argument.toUShort(&isPort);
+        const quint16 value = arguments[i].toUShort(&isPort);
         if (isPort && value > 0) {
             port = value;
-        } else if (argument == QLatin1String("--offer-update")) {
+        } else if (arguments[i] == QLatin1String("--offer-update")) {
             offerUpdate = true;
+        } else if (arguments[i] == QLatin1String("--sessions") && i + 1 < arguments.size()) {
+            sessionsFile = arguments[++i];
         } else {
-            QTextStream(stderr) << "usage: zentrovia-site [PORT] [--offer-update]\n";
+            QTextStream(stderr) << "usage: zentrovia-site [PORT] [--offer-update] [--sessions FILE]\n";
             return 2;
         }
     }
@@ -28,6 +34,8 @@ int main(int argc, char *argv[]) {
     registerAllRoutes(site);
     if (offerUpdate)
         site.store<UpdateSiteState>().offerUpdate();
+    if (!sessionsFile.isEmpty())
+        site.store<SiteAccounts>().keepSessionsIn(sessionsFile);
     if (!site.listen(port)) {
         QTextStream(stderr) << "stand-in site: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;

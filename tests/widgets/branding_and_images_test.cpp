@@ -1,6 +1,7 @@
 #include "platform/qt/site_image_network.h"
 #include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
+#include "site_media.h"
 #include "support/test_support.h"
 #include "ui_support/qml_view.h"
 #include "utils/transfer_limits.h"
@@ -8,6 +9,7 @@
 #include "widgets/branding_logo.h"
 
 #include <QCoroNetworkReply>
+#include <QImage>
 #include <QNetworkReply>
 #include <QQuickItem>
 #include <gtest/gtest.h>
@@ -164,6 +166,24 @@ TEST_F(SiteImagesTest, WithoutAnOverrideImagesGoOutUnchanged) {
     const auto requests = site->requestsTo("/avatar.png");
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].header("host"), QUrl(site->origin()).authority().toUtf8());
+}
+
+// The round avatar draws the site's picture once it arrives, whenever that is, and its letter until
+// then.
+TEST_F(SiteImagesTest, AnAvatarShowsItsPictureOnceItArrives) {
+    const QString path = QStringLiteral("/wp-content/uploads/avatars/lent.jpg");
+    site->script("GET", path, SiteReply::text(siteMediaImage(path), "image/jpeg").withDelay(300));
+    QmlView view(QStringLiteral("qrc:/Zentrovia/Widgets/AvatarCircle.qml"), QSize(64, 64));
+    ASSERT_NE(view.root(), nullptr);
+    view.root()->setProperty("size", 64);
+    view.root()->setProperty("name", QStringLiteral("Camille"));
+    const QRgb letterOrange = qRgb(0xFC, 0x5F, 0x20);
+    ASSERT_TRUE(QmlView::waitFor([&] { return view.window->grabWindow().pixel(32, 32) == letterOrange; }));
+    view.root()->setProperty("source", site->origin() + path);
+    ASSERT_TRUE(QmlView::waitFor([&] { return view.window->grabWindow().pixel(32, 32) != letterOrange; }));
+    const QImage shown = view.window->grabWindow();
+    EXPECT_NE(shown.pixel(32, 32), qRgb(0, 0, 0)) << "the picture was not drawn";
+    EXPECT_NE(shown.pixel(1, 1), shown.pixel(32, 32)) << "the corner lies outside the round picture";
 }
 
 } // namespace
