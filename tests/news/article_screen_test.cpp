@@ -1,7 +1,11 @@
 #include "content_fixtures.h"
 #include "news/article_screen.h"
+#include "news/reader_reviews_section_state.h"
 #include "platform/url_launcher.h"
 #include "services/site_route_prefixes.h"
+#include "services/transient_notifications.h"
+#include "services/wp_api_service_testing.h"
+#include "site_accounts.h"
 #include "support/test_support.h"
 #include "ui_support/qml_view.h"
 #include "ui_support/recording_url_launcher.h"
@@ -11,6 +15,7 @@
 
 #include <QQuickItem>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -149,6 +154,80 @@ TEST_F(ArticleScreenTest, ALongArticleBuildsWhatIsSeenAndItsVideoCardsOpenTheBro
     QTest::mouseClick(view->window, Qt::LeftButton, {}, centre.toPoint());
     ASSERT_EQ(launcher.launched.size(), 1);
     EXPECT_EQ(launcher.launched.first(), QUrl("https://m.youtube.com/watch?v=" + ids.first()));
+}
+
+TEST_F(ArticleScreenTest, TheDiscussionClosesThePageWithItsComposer) {
+    QQuickItem *list = open(101);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    ASSERT_TRUE(QmlView::waitFor([&] { return shown(find("commentThreads")); }));
+    EXPECT_EQ(textOf("commentsTitle"), "Commentaires");
+    EXPECT_EQ(textOf("commentsCount"), "3");
+    EXPECT_TRUE(shown(find("guestFields")));
+    EXPECT_FALSE(shown(find("signedInNote")));
+    EXPECT_FALSE(shown(find("replyBanner")));
+    QList<QQuickItem *> bubbles;
+    std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        if (item->objectName() == "commentBubble")
+            bubbles.append(item);
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    collect(find("commentThreads"));
+    ASSERT_EQ(bubbles.size(), 3);
+    // The reply to the first comment starts 18 px further right.
+    EXPECT_DOUBLE_EQ(bubbles[1]->mapToScene(QPointF()).x() - bubbles[0]->mapToScene(QPointF()).x(), 18);
+
+    QQuickItem *reply = findIn(bubbles[1], "commentReplyButton");
+    ASSERT_NE(reply, nullptr);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    spinFor(200);
+    QTest::mouseClick(view->window, Qt::LeftButton, {},
+                      reply->mapToScene(QPointF(reply->width() / 2, reply->height() / 2)).toPoint());
+    ASSERT_TRUE(QmlView::waitFor([&] { return shown(find("replyBanner")); }));
+    EXPECT_EQ(textOf("replyBannerText"), "Réponse à Lucas Moreau");
+    EXPECT_EQ(find("commentField")->property("placeholderText").toString(), "Écrire une réponse…");
+    QMetaObject::invokeMethod(find("replyCancel"), "clicked");
+    EXPECT_TRUE(QmlView::waitFor([&] { return !shown(find("replyBanner")); }));
+    AppNavigator::instance().pop();
+    ASSERT_TRUE(QmlView::waitFor([&] { return find("articleList") == nullptr; }));
+
+    list = open(201, QStringLiteral("review"));
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    ASSERT_TRUE(QmlView::waitFor([&] { return shown(find("commentsTitle")); }));
+    EXPECT_EQ(textOf("commentsTitle"), "Discussion");
+}
+
+TEST_F(ArticleScreenTest, AReaderReviewGoesOutAndTheSectionIsMadeAnewAtSeven) {
+    WpApiServiceTesting::setCookie(SiteAccounts::kLoginCookie, site->store<SiteAccounts>().openSession(2));
+    QQuickItem *list = open(201, QStringLiteral("review"));
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    const auto sectionState = [&]() -> ReaderReviewsSectionState * {
+        QQuickItem *slot = find("readerReviewsSlot");
+        return slot ? slot->findChild<ReaderReviewsSectionState *>() : nullptr;
+    };
+    ASSERT_TRUE(QmlView::waitFor([&] {
+        return sectionState() &&
+               sectionState()->session() == ReaderReviewsSectionState::SessionState::SignedIn;
+    }));
+    EXPECT_TRUE(shown(find("readerReviewFields")));
+    EXPECT_EQ(textOf("readerSummary"), "Moyenne 8.0/10 sur 1 avis.");
+    QPointer<ReaderReviewsSectionState> first = sectionState();
+    first->setTitle(QStringLiteral("À plusieurs, génial"));
+    first->setText(QStringLiteral("Les expéditions passent vite."));
+    first->setRating(9.5);
+    EXPECT_EQ(textOf("readerRatingLabel"), "Note 9.5/10");
+    EXPECT_DOUBLE_EQ(find("readerRatingSlider")->property("value").toDouble(), 9.5);
+    QMetaObject::invokeMethod(find("readerReviewSubmit"), "clicked");
+    ASSERT_TRUE(QmlView::waitFor([&] { return first.isNull() && sectionState(); }));
+    EXPECT_EQ(TransientNotifications::instance().text(), "Merci ! Ton avis sera publié après modération.");
+    EXPECT_EQ(site->requestsTo(kMobile + "/review/201/extras").size(), 2);
+    ReaderReviewsSectionState *second = sectionState();
+    EXPECT_DOUBLE_EQ(second->rating(), 7.0);
+    EXPECT_EQ(second->title(), QString());
+    ASSERT_TRUE(QmlView::waitFor(
+        [&] { return second->session() == ReaderReviewsSectionState::SessionState::SignedIn; }));
+    EXPECT_EQ(site->requestsTo(kMobile + "/me").size(), 2); // a new probe for the new section
+    EXPECT_EQ(textOf("readerRatingLabel"), "Note 7.0/10");
 }
 
 TEST_F(ArticleScreenTest, ScoreCirclesShowTheClampedScoreAtTheirSize) {

@@ -536,7 +536,7 @@ TEST_F(ContentRoutesTest, ReaderReviewSubmission) {
     signIn(2);
     site->clearRequests();
     const QJsonObject reply = runSync(api.submitUserReaderReview(review));
-    EXPECT_EQ(reply.value("message").toString(), "Merci ! Ton avis est publié.");
+    EXPECT_EQ(reply.value("message").toString(), "Merci ! Ton avis sera publié après modération.");
     const SiteRequest r = site->requests().first();
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.path, kMobile + "/review/submit-user");
@@ -544,7 +544,8 @@ TEST_F(ContentRoutesTest, ReaderReviewSubmission) {
     EXPECT_EQ(
         QString::fromUtf8(r.body),
         R"({"game_id":"56","title":"Génial à trois","content":"Les expéditions 🔥 passent vite.","rating":8.5,"product_type":"game"})");
-    EXPECT_EQ(runSync(api.fetchReviewExtras(201)).value("reader_reviews_count").toInt(), 2);
+    // Held for moderation: the game's figures do not count it yet.
+    EXPECT_EQ(runSync(api.fetchReviewExtras(201)).value("reader_reviews_count").toInt(), 1);
 
     site->scriptOnce("POST", kMobile + "/review/submit-user", SiteReply::empty(204));
     EXPECT_EQ(runSync(api.submitUserReaderReview(review)), QJsonObject({{"success", true}}));

@@ -70,6 +70,7 @@ struct ReaderReview {
     QString author;
     QString date;
     double rating = 0;
+    bool approved = true; ///< members' submissions wait for moderation
 };
 
 struct Game {
@@ -330,6 +331,23 @@ void seed(ContentState &s) {
     comment(303, 101, 0, 0, QStringLiteral("Invité"), 120, QStringLiteral("<p>Et sur PS4&nbsp;?</p>"));
     comment(304, 201, 0, 2, QStringLiteral("Lucas Moreau"), 60,
             QStringLiteral("<p>Très bon test, merci.</p>"));
+    // A discussion six levels deep under post 102, with a late reply to its first comment.
+    comment(306, 102, 0, 1, QStringLiteral("Camille Laurent"), 900,
+            QStringLiteral("<p>Le catalogue de lancement était un peu mince, non&nbsp;?</p>"));
+    comment(307, 102, 306, 2, QStringLiteral("Lucas Moreau"), 840,
+            QStringLiteral("<p>Mince, mais Mario Kart World a suffi à me convaincre.</p>"));
+    comment(308, 102, 307, 1, QStringLiteral("Camille Laurent"), 780,
+            QStringLiteral("<p>Pour 80 €, j’attendais plus qu’un jeu de course.</p>"));
+    comment(309, 102, 308, 0, QStringLiteral("Sam"), 720,
+            QStringLiteral("<p>Les jeux Switch 1 améliorés comptent aussi&nbsp;!</p>"));
+    comment(310, 102, 309, 2, QStringLiteral("Lucas Moreau"), 660,
+            QStringLiteral("<p>Tears of the Kingdom à 60 images par seconde, ça change tout.</p>"));
+    comment(311, 102, 310, 1, QStringLiteral("Camille Laurent"), 600,
+            QStringLiteral("<p>D’accord, vous m’avez convaincue&nbsp;: je craque à Noël.</p>"));
+    comment(312, 102, 306, 0, QStringLiteral("élodie"), 540,
+            QStringLiteral("<p>Et la batterie tient mieux que prévu.</p>"));
+    comment(313, 102, 0, 2, QStringLiteral("Lucas Moreau"), 480,
+            QStringLiteral("<p>Quelqu’un a testé le mode souris des Joy-Con 2&nbsp;?</p>"));
     s.comments.append({305, 101, 0, 0, QStringLiteral("Spammeur"), QString(), siteDate(now.addSecs(-30)),
                        QStringLiteral("<p>Achetez…</p>"), QStringLiteral("spam")});
 
@@ -638,7 +656,7 @@ double readerAverage(const ContentState &s, int gameId, int *count) {
     double sum = 0;
     int n = 0;
     for (const ReaderReview &r : s.readerReviews) {
-        if (r.game == gameId) {
+        if (r.game == gameId && r.approved) {
             sum += r.rating;
             ++n;
         }
@@ -698,7 +716,7 @@ QJsonObject gameJson(const ContentState &s, const Game &g, bool detail) {
     json.insert("media_gallery", gallery);
     QJsonArray latest;
     for (auto it = s.readerReviews.crbegin(); it != s.readerReviews.crend() && latest.size() < 3; ++it) {
-        if (it->game == g.id)
+        if (it->game == g.id && it->approved)
             latest.append(readerReviewJson(*it));
     }
     json.insert("latest_user_reviews", latest);
@@ -909,7 +927,7 @@ void registerContentRoutes(StandInSite &site) {
         const int perPage = std::clamp(intQuery(r, QStringLiteral("per_page"), 10), 1, 50);
         QList<ReaderReview> reviews;
         for (const ReaderReview &review : s.readerReviews) {
-            if (review.game == gameId)
+            if (review.game == gameId && review.approved)
                 reviews.append(review);
         }
         if (r.queryValue(QStringLiteral("sort")) == QLatin1String("rating"))
@@ -977,10 +995,13 @@ void registerContentRoutes(StandInSite &site) {
                                 QStringLiteral("<p>%1</p>").arg(content.toHtmlEscaped()),
                                 user.displayName,
                                 siteDate(QDateTime::currentDateTime()),
-                                rating};
+                                rating,
+                                false};
             s.readerReviews.append(review);
-            return SiteReply::json(QJsonObject{{"success", true},
-                                               {"review_id", review.id},
-                                               {"message", QStringLiteral("Merci ! Ton avis est publié.")}});
+            return SiteReply::json(
+                QJsonObject{{"success", true},
+                            {"review_id", review.id},
+                            {"status", "pending"},
+                            {"message", QStringLiteral("Merci ! Ton avis sera publié après modération.")}});
         });
 }

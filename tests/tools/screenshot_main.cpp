@@ -4,7 +4,8 @@
 // edit-profile, public-profile; the shared content views: content-blocks (the stand-in's long read as
 // the article page lays out its blocks), content-blocks-scrolled (further down, at the missing
 // picture), content-views (pictures, the HTML view, the type scale); the article page: article (the
-// long read, with its hero), article-plain (a post without picture), review (the stand-in's review);
+// long read, with its hero), article-plain (a post without picture), review (the stand-in's review),
+// discussion (a post's comments six levels deep, the reply banner open, the panel at the top);
 // the hub, signed in as camille: hub-server (a server open), hub-directory, hub-create (the
 // create-server dialog), hub-add-server (the add-server sheet), hub-narrow (the narrow layout at any
 // width, a server open), hub-narrow-dms, hub-voice (the sidebar with lucas joined to a voice channel
@@ -12,7 +13,8 @@
 // channel editor), hub-invite (the invitation dialog), hub-join (the join dialog after a check),
 // hub-status (the status sheet); view-<name> for a gallery of views
 // (tests/ui_support/qml/<Name>Gallery.qml: view-rich-content is RichContentGallery.qml).
-// TARGET scrolls the article page: "end", or the index of a body block brought to the top. Run it
+// TARGET scrolls the article page: "end", the index of a body block, or the objectName of one of its
+// views (readerReviewsSlot, commentsPanel) brought to the top. Run it
 // under Xvfb for faithful Material rendering (scripts/screenshot.sh).
 
 #include "content_fixtures.h"
@@ -187,6 +189,7 @@ int main(int argc, char **argv) {
         {QStringLiteral("article"), {longReadFixture().id, QStringLiteral("post")}},
         {QStringLiteral("article-plain"), {103, QStringLiteral("post")}},
         {QStringLiteral("review"), {201, QStringLiteral("review")}},
+        {QStringLiteral("discussion"), {102, QStringLiteral("post")}},
     };
     if (screen == QLatin1String("content-blocks") || screen == QLatin1String("content-blocks-scrolled")) {
         const QString html = withSiteOrigin(longReadFixture().content, site.origin());
@@ -230,11 +233,33 @@ int main(int argc, char **argv) {
                               8000))
             return fail(QStringLiteral("the article page did not load"));
         settle(800);
-        if (scroll == QLatin1String("end"))
-            QMetaObject::invokeMethod(list, "positionViewAtEnd");
-        else if (!scroll.isEmpty())
-            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, scroll.toInt()), Q_ARG(int, 1));
-        settle(2500);
+        if (screen == QLatin1String("discussion")) {
+            // The reply banner open on the deepest reply, the panel at the top of the view.
+            QQuickItem *panel = view.find(QStringLiteral("commentsPanel"));
+            if (!panel)
+                return fail(QStringLiteral("no comments panel"));
+            QMetaObject::invokeMethod(panel, "replyTo", Q_ARG(QVariant, 311),
+                                      Q_ARG(QVariant, QStringLiteral("Camille Laurent")));
+            if (scroll.isEmpty())
+                scroll = QStringLiteral("commentsPanel");
+        }
+        // Twice: the footer grows once the reader reviews and comments have come.
+        for (int pass = 0; pass < 2; ++pass) {
+            bool isIndex = false;
+            const int index = scroll.toInt(&isIndex);
+            if (scroll == QLatin1String("end")) {
+                QMetaObject::invokeMethod(list, "positionViewAtEnd");
+            } else if (isIndex) {
+                QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 1));
+            } else if (!scroll.isEmpty()) {
+                QQuickItem *target = view.find(scroll);
+                if (!target)
+                    return fail(QStringLiteral("nothing named ") + scroll);
+                auto *content = list->property("contentItem").value<QQuickItem *>();
+                list->setProperty("contentY", target->mapToItem(content, QPointF(0, 0)).y() - 12);
+            }
+            settle(1500);
+        }
     } else if (sectionPages.contains(screen)) {
         AppNavigator::instance().push(sectionPages.value(screen), {},
                                       NavigationRequest::Transition::SectionRise);
