@@ -89,7 +89,7 @@ private:
 
     QObject m_replyContext; ///< on the thread that made the cache; database replies come back to it
     std::unique_ptr<CacheWorker> m_worker;
-    bool m_dbOpen = false; ///< the worker holds an open handle
-    bool m_ready = false;  ///< open and scoped
+    bool m_dbOpen = false;   ///< the worker holds an open handle
+    bool m_ready = false;    ///< open and scoped
     quint64 m_workerRun = 0; ///< counts stops, so an opening begun on a stopped thread ends there
 };
