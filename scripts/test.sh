@@ -17,7 +17,8 @@ targets=()
 if [ "${1:-}" = "--sanitize" ]; then
   build_dir=build-asan
   # The tools, benchmarks and programs are built once, in build/; here only what the suite runs.
-  extra=(-DZVR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DZVR_BUILD_BENCH=OFF)
+  # Line tables are enough for the sanitizers' reports and keep the folder a few GB instead of ten.
+  extra=(-DZVR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZVR_BUILD_BENCH=OFF)
   targets=(--target zvr_tests)
 fi
 
