@@ -275,7 +275,8 @@ QCoro::Task<> MessengerMembersPanelState::loadAndWait(bool silent) {
     std::exception_ptr failure;
     try {
         const QJsonObject reply = co_await api.fetchMessengerServerMembers(serverId);
-        if (!self)
+        // The opener moved to another server meanwhile: that server's own load decides.
+        if (!self || serverId != self->m_serverId)
             co_return;
         // Asked for before a role change or an expulsion that has been applied since: this list may
         // still hold what that action changed. The next load brings the site's state.
@@ -298,7 +299,7 @@ QCoro::Task<> MessengerMembersPanelState::loadAndWait(bool silent) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!self || serverId != self->m_serverId)
         co_return;
     self->setLoadState(false, silent ? self->m_error : failureText(failure));
 }

@@ -411,6 +411,16 @@ TEST_F(MembersPanelTest, TheOpenersRoleAndAnotherServer) {
     EXPECT_EQ(state.count(), 2);
     ASSERT_TRUE(waitUntil([&] { return !state.loading(); }));
     EXPECT_EQ(roles(), QStringList({"2:owner"}));
+
+    // A slow reply for the server left behind does not replace the list of the one shown.
+    site->scriptOnce("GET", kMembers,
+                     SiteReply::json(QJsonObject{{"members", entries(R"([{"user_id":1,"role":"owner"}])")}})
+                         .withDelay(300));
+    state.setServerId(1);
+    state.setServerId(2);
+    ASSERT_TRUE(waitUntil([&] { return !state.loading(); }));
+    spinFor(500);
+    EXPECT_EQ(roles(), QStringList({"2:owner", "1:admin"}));
 }
 
 } // namespace
