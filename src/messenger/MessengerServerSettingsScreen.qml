@@ -97,6 +97,7 @@ Page {
 
     Flickable {
         id: scroller
+        objectName: "settingsScroller"
         anchors.fill: parent
         contentWidth: width
         contentHeight: column.implicitHeight + 48

@@ -13,7 +13,8 @@
 // channel editor), hub-invite (the invitation dialog), hub-join (the join dialog after a check),
 // hub-status (the status sheet), hub-members-sheet (the narrow members sheet), hub-member-actions (a
 // member's action sheet), hub-mini-profile and hub-mini-profile-self (the card of lucas, of camille),
-// hub-settings (the server settings page), hub-settings-members (its members page); view-<name> for a gallery
+// hub-settings (the server settings page), hub-settings-end (its end), hub-settings-members (its members
+// page); view-<name> for a gallery
 // of views (tests/ui_support/qml/<Name>Gallery.qml: view-rich-content is RichContentGallery.qml). TARGET
 // scrolls the article page: "end", the index of a body block, or the objectName of one of its views
 // (readerReviewsSlot, commentsPanel) brought to the top. Run it under Xvfb for faithful Material rendering
@@ -357,7 +358,14 @@ int main(int argc, char **argv) {
                     Q_ARG(int, screen == QLatin1String("hub-mini-profile-self") ? 1 : 4));
         } else if (screen.startsWith(QLatin1String("hub-settings"))) {
             QMetaObject::invokeMethod(hubState, "openServerSettings");
-            if (screen == QLatin1String("hub-settings-members")) {
+            if (screen == QLatin1String("hub-settings-end")) {
+                settle(800);
+                QQuickItem *scroller = view.find(QStringLiteral("settingsScroller"));
+                if (!scroller)
+                    return fail(QStringLiteral("no settings page"));
+                scroller->setProperty("contentY",
+                                      scroller->property("contentHeight").toReal() - scroller->height());
+            } else if (screen == QLatin1String("hub-settings-members")) {
                 settle(800);
                 QQuickItem *page = view.find(QStringLiteral("MessengerServerSettingsScreen"));
                 QObject *settings = page ? page->property("settingsState").value<QObject *>() : nullptr;
