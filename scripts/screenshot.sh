@@ -5,7 +5,8 @@
 # Screens: app menu notification update home games community account edit-profile public-profile
 # content-blocks content-blocks-scrolled content-views article article-plain review discussion hub-server
 # hub-directory hub-create hub-add-server hub-narrow hub-narrow-dms hub-voice hub-voice-pane hub-editor
-# hub-invite hub-join hub-status (the hub screens sign in as camille), view-<name> for a gallery of
+# hub-invite hub-join hub-status hub-members-sheet hub-member-actions hub-mini-profile hub-mini-profile-self
+# hub-settings hub-settings-end hub-settings-members (the hub screens sign in as camille), view-<name> for a gallery of
 # views (tests/ui_support/qml/<Name>Gallery.qml) (default: app).
 # --scroll scrolls the article pages: "end", the index of a body block, or a view's objectName
 # (readerReviewsSlot, commentsPanel) brought to the top.

@@ -73,7 +73,7 @@ RowLayout {
         visible: wide.serverOpen
         Layout.fillHeight: true
         Layout.preferredWidth: 232
-        key: wide.serverOpen ? "members-" + wide.hubState.narrowKey : ""
+        key: wide.serverOpen ? "members-" + wide.hubState.selectedServerId : "" // qmllint disable type
         onBuild: key => members.show(key === "" ? null : membersPanel.createObject(members, {
             serverId: wide.hubState.selectedServerId,
             myRole: Qt.binding(() => wide.hubState.roleForPanels),

@@ -17,5 +17,14 @@ struct MessengerMember {
 
     static MessengerMember fromJson(const QJsonObject &object);
 
+    /// The role the panel sorts by: `role` as sent, or "member" when the entry has none. Any other
+    /// text ("moderator", "") stands in no section.
+    QString roleKey() const;
+    /// The presence shown: `status` normalised when the entry has one, else "online" when
+    /// `is_online` is true, else "offline".
+    QString presence() const;
+    /// The trimmed `display_name`, or "Membre" when that is empty.
+    QString shownName() const;
+
     bool operator==(const MessengerMember &other) const = default;
 };

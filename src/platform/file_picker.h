@@ -13,6 +13,7 @@ public:
     struct ImageRequest {
         int quality = 85;
         int maxWidth = 1920;
+        int maxHeight = 0; ///< 0: no bound
     };
     /// What the caller asks of a picked video (same remark).
     struct VideoRequest {

@@ -11,11 +11,14 @@
 // width, a server open), hub-narrow-dms, hub-voice (the sidebar with lucas joined to a voice channel
 // through the site's voice route, one speaking, a full channel), hub-voice-pane, hub-editor (the
 // channel editor), hub-invite (the invitation dialog), hub-join (the join dialog after a check),
-// hub-status (the status sheet); view-<name> for a gallery of views
-// (tests/ui_support/qml/<Name>Gallery.qml: view-rich-content is RichContentGallery.qml).
-// TARGET scrolls the article page: "end", the index of a body block, or the objectName of one of its
-// views (readerReviewsSlot, commentsPanel) brought to the top. Run it
-// under Xvfb for faithful Material rendering (scripts/screenshot.sh).
+// hub-status (the status sheet), hub-members-sheet (the narrow members sheet), hub-member-actions (a
+// member's action sheet), hub-mini-profile and hub-mini-profile-self (the card of lucas, of camille),
+// hub-settings (the server settings page), hub-settings-end (its end), hub-settings-members (its members
+// page); view-<name> for a gallery
+// of views (tests/ui_support/qml/<Name>Gallery.qml: view-rich-content is RichContentGallery.qml). TARGET
+// scrolls the article page: "end", the index of a body block, or the objectName of one of its views
+// (readerReviewsSlot, commentsPanel) brought to the top. Run it under Xvfb for faithful Material rendering
+// (scripts/screenshot.sh).
 
 #include "content_fixtures.h"
 #include "messenger_site_state.h"
@@ -289,6 +292,24 @@ int main(int argc, char **argv) {
         static const QStringList onServer{"hub-server", "hub-narrow",     "hub-create", "hub-add-server",
                                           "hub-voice",  "hub-voice-pane", "hub-editor", "hub-invite",
                                           "hub-join",   "hub-status"};
+        if (screen.startsWith(QLatin1String("hub-member")) || screen.startsWith(QLatin1String("hub-mini")) ||
+            screen.startsWith(QLatin1String("hub-settings"))) {
+            // A fuller server than the demo's two members, every presence and role shown.
+            site.script("GET", QStringLiteral("/wp-json/zentrovia/v1/messenger/servers/1/members"),
+                        SiteReply::json(QJsonObject{{"my_role", "owner"},
+                                                    {"members", QJsonDocument::fromJson(R"([
+                                {"user_id":1,"display_name":"Camille Laurent","username":"camille","role":"owner","status":"online"},
+                                {"user_id":2,"display_name":"Lucas Moreau","username":"lucas","role":"admin","status":"idle"},
+                                {"user_id":5,"display_name":"Zoé Garnier","role":"member","status":"dnd"},
+                                {"user_id":6,"display_name":"Bastien","role":"member","is_online":true},
+                                {"user_id":7,"display_name":"Ana Sousa","role":"member","status":"invisible"},
+                                {"user_id":8,"display_name":"","role":"member"}
+                            ])")
+                                                                    .array()}}));
+            QMetaObject::invokeMethod(hubState, "openServer", Q_ARG(qint64, 1), Q_ARG(bool, false));
+            if (screen == QLatin1String("hub-members-sheet"))
+                hub->setProperty("wide", false);
+        }
         if (onServer.contains(screen))
             QMetaObject::invokeMethod(hubState, "openServer", Q_ARG(qint64, 1), Q_ARG(bool, false));
         else if (screen == QLatin1String("hub-directory"))
@@ -320,6 +341,38 @@ int main(int argc, char **argv) {
             if (!joinState)
                 return fail(QStringLiteral("no join state"));
             QMetaObject::invokeMethod(joinState, "check");
+        } else if (screen == QLatin1String("hub-members-sheet")) {
+            QMetaObject::invokeMethod(hubState, "openMembersSheet");
+        } else if (screen.startsWith(QLatin1String("hub-member-")) ||
+                   screen.startsWith(QLatin1String("hub-mini"))) {
+            QQuickItem *panel = view.find(QStringLiteral("MessengerMembersPanel"));
+            QObject *panelState = panel ? panel->property("panelState").value<QObject *>() : nullptr;
+            if (!panelState)
+                return fail(QStringLiteral("no members panel"));
+            // Rows: the owner's header, camille, a gap, the admins' header, lucas, a gap, the members.
+            if (screen == QLatin1String("hub-member-actions"))
+                QMetaObject::invokeMethod(panelState, "showMemberMenu", Q_ARG(int, 4));
+            else
+                QMetaObject::invokeMethod(
+                    panelState, "openMember",
+                    Q_ARG(int, screen == QLatin1String("hub-mini-profile-self") ? 1 : 4));
+        } else if (screen.startsWith(QLatin1String("hub-settings"))) {
+            QMetaObject::invokeMethod(hubState, "openServerSettings");
+            if (screen == QLatin1String("hub-settings-end")) {
+                settle(800);
+                QQuickItem *scroller = view.find(QStringLiteral("settingsScroller"));
+                if (!scroller)
+                    return fail(QStringLiteral("no settings page"));
+                scroller->setProperty("contentY",
+                                      scroller->property("contentHeight").toReal() - scroller->height());
+            } else if (screen == QLatin1String("hub-settings-members")) {
+                settle(800);
+                QQuickItem *page = view.find(QStringLiteral("MessengerServerSettingsScreen"));
+                QObject *settings = page ? page->property("settingsState").value<QObject *>() : nullptr;
+                if (!settings)
+                    return fail(QStringLiteral("no settings page"));
+                QMetaObject::invokeMethod(settings, "manageRoles");
+            }
         } else if (screen == QLatin1String("hub-status")) {
             QObject *sheet = hub->findChild<QObject *>(QStringLiteral("statusSheet"));
             if (!sheet)

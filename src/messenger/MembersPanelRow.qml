@@ -1,0 +1,140 @@
+import QtQuick
+import Zentrovia.Theme
+import Zentrovia.Widgets
+
+// One row of the members panel's list (its model is MembersPanelListModel): a role's header in
+// capitals, the 10 px gap after a section, or a member with avatar, presence dot and name, ending in
+// the owner's badge or, where the signed-in member may act on him, the action sheet's mark.
+Item {
+    id: row
+
+    required property int index
+    required property string kind
+    required property string label
+    required property string initial
+    required property string avatarUrl
+    required property string presence
+    required property bool owner
+    required property bool actionable
+
+    readonly property var rowsModel: ListView.view ? ListView.view.model : null
+
+    objectName: kind === "member" ? "memberRow" : kind === "header" ? "roleHeader" : "sectionGap"
+    height: kind === "member" ? 40 : kind === "header" ? 30 : 10
+
+    // _RoleHeader
+    Text {
+        visible: row.kind === "header"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 8
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 6
+        text: row.label
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        color: ZentroviaTheme.onSurface
+        opacity: 0.6
+        font.pixelSize: 11
+        font.weight: Font.Bold
+        font.letterSpacing: 0.5
+    }
+
+    Rectangle {
+        id: memberRow
+        visible: row.kind === "member"
+        anchors.fill: parent
+        radius: 8
+        color: hover.hovered ? Qt.rgba(ZentroviaTheme.onSurface.r, ZentroviaTheme.onSurface.g,
+                                       ZentroviaTheme.onSurface.b, 0.06) : "transparent"
+        Accessible.role: Accessible.Button
+        Accessible.name: row.label
+
+        Item {
+            id: avatar
+            anchors.left: parent.left
+            anchors.leftMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            width: 28
+            height: 28
+
+            Rectangle {
+                anchors.fill: parent
+                radius: 14
+                color: Qt.rgba(0xFC / 255, 0x5F / 255, 0x20 / 255, 0.35)
+                visible: !picture.ready
+                Text {
+                    anchors.centerIn: parent
+                    text: row.initial
+                    textFormat: Text.PlainText
+                    color: "#F7F9FC"
+                    font.pixelSize: 12
+                    font.weight: Font.Bold
+                }
+            }
+            SiteImage {
+                id: picture
+                anchors.fill: parent
+                radius: 14
+                source: row.kind === "member" ? row.avatarUrl : ""
+            }
+            PresenceDot {
+                objectName: "memberDot"
+                x: parent.width - width + 1
+                y: parent.height - height + 1
+                status: row.presence
+                ringColor: ZentroviaTheme.surface
+                dotSize: MemberPresence.membersPanelDot
+            }
+        }
+
+        Text {
+            objectName: "memberName"
+            anchors.left: avatar.right
+            anchors.leftMargin: 10
+            anchors.right: mark.left
+            anchors.rightMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            text: row.label
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: row.owner ? "#FC5F20" : ZentroviaTheme.onSurface
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+        }
+
+        AppIcon {
+            id: mark
+            objectName: row.owner ? "ownerBadge" : row.actionable ? "memberMenuMark" : "noMark"
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            visible: row.owner || row.actionable
+            name: row.owner ? "workspace_premium" : "more_vert"
+            size: 16
+            color: row.owner ? "#FC5F20" : ZentroviaTheme.onSurface
+            opacity: row.owner ? 1 : 0.5
+        }
+
+        HoverHandler {
+            id: hover
+            cursorShape: Qt.PointingHandCursor
+        }
+        TapHandler {
+            acceptedButtons: Qt.LeftButton
+            onTapped: row.rowsModel.activate(row.index)
+            onLongPressed: {
+                if (row.actionable)
+                    row.rowsModel.openMenu(row.index)
+            }
+        }
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: {
+                if (row.actionable)
+                    row.rowsModel.openMenu(row.index)
+            }
+        }
+    }
+}
