@@ -83,7 +83,8 @@ TEST_F(HeroSliderTest, AdvancesFromLastToFirstAndNeverDuringADrag) {
     slider.scrollEnded();
     sinceEnd.start();
     ASSERT_TRUE(waitUntil([&] { return !advances.isEmpty(); }));
-    EXPECT_GE(sinceEnd.elapsed(), kIntervalMs - 5);
+    // A whole interval, less the 5 % early that Qt's coarse timers may fire.
+    EXPECT_GE(sinceEnd.elapsed(), kIntervalMs * 0.94);
     EXPECT_EQ(advances[0][0].toInt(), 0);
 }
 
