@@ -154,7 +154,7 @@ Drawer {
             CircleButton {
                 objectName: "drawerTheme"
                 anchors.right: parent.right
-                icon: ZentroviaTheme.dark ? "light_mode_outlined" : "dark_mode_outlined"
+                icon: ThemeModeController.mode === ThemeModeController.Dark ? "light_mode_outlined" : "dark_mode_outlined"
                 label: ZentroviaTheme.modeToggleText
                 onTapped: ThemeModeController.toggle()
             }

@@ -25,14 +25,6 @@ Item {
         anchors.fill: parent
         radius: 12
         color: card.surfaceColor
-
-        // The press and hover feedback over the card.
-        Rectangle {
-            anchors.fill: parent
-            radius: parent.radius
-            color: ZentroviaTheme.onSurface
-            opacity: tap.pressed ? 0.10 : tap.containsMouse ? 0.04 : 0
-        }
     }
 
     Item {
@@ -125,6 +117,13 @@ Item {
         }
     }
 
+    // The press and hover feedback over the whole card.
+    Rectangle {
+        anchors.fill: parent
+        radius: 12
+        color: ZentroviaTheme.onSurface
+        opacity: tap.pressed ? 0.10 : tap.containsMouse ? 0.04 : 0
+    }
     MouseArea {
         id: tap
         anchors.fill: parent
