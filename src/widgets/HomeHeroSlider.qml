@@ -19,8 +19,8 @@ Item {
 
     HomeHeroSliderState {
         id: sliderState
+        // Not tied to visibility: the slider keeps advancing while its page is covered by another.
         count: slider.count
-        shown: slider.visible
         attached: pages.count > 0
 
         onAdvanceRequested: next => {

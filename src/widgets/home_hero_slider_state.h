@@ -18,6 +18,7 @@ class HomeHeroSliderState : public QObject {
     Q_PROPERTY(int count READ count WRITE setCount NOTIFY countChanged)
     Q_PROPERTY(int index READ index NOTIFY indexChanged)
     Q_PROPERTY(bool dragging READ dragging NOTIFY draggingChanged)
+    /// False once the slider is being taken down (a tick then does nothing).
     Q_PROPERTY(bool shown MEMBER m_shown)
     Q_PROPERTY(bool attached MEMBER m_attached)
 public:

@@ -184,6 +184,7 @@ protected:
         view = std::make_unique<QmlView>(testQmlUrl("HomeWidgetsHarness.qml"), QSize(1280, 720));
         ASSERT_NE(view->root(), nullptr);
     }
+    void TearDown() override { HomeHeroSliderState::setAdvanceIntervalForTesting(0); }
     template <typename Model> Model *model(const char *name) {
         return qobject_cast<Model *>(view->root()->property(name).value<QObject *>());
     }
@@ -264,6 +265,25 @@ TEST_F(HomeWidgetsViewTest, TheSliderShowsDotsFromTwoSlidesAndNothingWithout) {
     QList<QQuickItem *> labels;
     ASSERT_TRUE(QmlView::waitFor([&] { return !(labels = all("heroLabel")).isEmpty(); }));
     EXPECT_EQ(labels.first()->property("text").toString(), "À LA UNE");
+}
+
+TEST_F(HomeWidgetsViewTest, TheSliderAdvancesByItselfAndComesBackToTheFirstSlide) {
+    HomeHeroSliderState::setAdvanceIntervalForTesting(kIntervalMs);
+    // A slider made with the short interval: the harness's own was made before.
+    view = std::make_unique<QmlView>(testQmlUrl("HomeWidgetsHarness.qml"), QSize(1280, 720));
+    ASSERT_NE(view->root(), nullptr);
+    model<ArticleListModel>("heroItems")->setArticles(articles(3));
+    QQuickItem *pages = view->find(QStringLiteral("heroPages"));
+    ASSERT_NE(pages, nullptr);
+    QQuickItem *slider = view->find(QStringLiteral("homeHeroSlider"));
+    // Slide 2, then 3, then back to 1, each after its 480 ms animation.
+    for (int expected : {1, 2, 0}) {
+        ASSERT_TRUE(QmlView::waitFor([&] { return slider->property("index").toInt() == expected; }, 4000))
+            << expected;
+        ASSERT_TRUE(QmlView::waitFor(
+            [&] { return qAbs(pages->property("contentX").toReal() - expected * pages->width()) < 1; },
+            2000));
+    }
 }
 
 } // namespace
