@@ -13,3 +13,8 @@ std::optional<QJsonObject> contentArticleSummary(StandInSite &site, int postId);
 /// tests/wordpress/ seeds a real WordPress with, under the identifiers that WordPress gave them
 /// (`seeded`, as tests/wordpress/seed.php writes it).
 void seedContentFromFixtures(StandInSite &site, const QJsonObject &fixtures, const QJsonObject &seeded);
+
+/// Adds the home page's fuller front page to the stand-in: 45 news posts in all, categories named as
+/// editors name them, and upcoming releases dated from today (13 from today on, one yesterday and
+/// dates that do not read as dates).
+void seedHomeContent(StandInSite &site);

@@ -90,6 +90,7 @@ struct Game {
 
 struct ContentState {
     bool seeded = false;
+    bool homeSeeded = false;
     QList<Author> authors;
     QList<Category> categories;
     QList<Post> posts; ///< newest first
@@ -805,6 +806,79 @@ void seedContentFromFixtures(StandInSite &site, const QJsonObject &fixtures, con
         s.comments.append(c);
     }
     s.nextCommentId = 1000;
+}
+
+void seedHomeContent(StandInSite &site) {
+    ContentState &s = state(site);
+    if (s.homeSeeded)
+        return;
+    s.homeSeeded = true;
+    const QDateTime now = QDateTime::currentDateTime();
+    // Categories as editors name them: two review categories, a leading blank, one without posts.
+    s.categories.append({{30, QStringLiteral("Actus"), QStringLiteral("actus")},
+                         {31, QStringLiteral("Critiques jeux"), QStringLiteral("critiques-jeux")},
+                         {32, QStringLiteral("Critiques matériel"), QStringLiteral("critiques-materiel")},
+                         {33, QStringLiteral(" Indé"), QStringLiteral("inde")}});
+    static const QStringList subjects{
+        QStringLiteral("Le patch 1.2 de Starfield Odyssey corrige enfin la navigation"),
+        QStringLiteral("Trois jeux indé à surveiller cet hiver"),
+        QStringLiteral("La saison 4 de Rocket Arena débute la semaine prochaine"),
+        QStringLiteral("Un remake de Chrono Quest annoncé pour 2027"),
+        QStringLiteral("Les soldes d’hiver arrivent sur les boutiques en ligne"),
+        QStringLiteral("Critique express : Lumen Drift"),
+        QStringLiteral("Le studio Brumes ouvre un second bureau à Montréal"),
+        QStringLiteral("Quel casque choisir pour jouer en 2027 ?"),
+    };
+    static const QList<QList<int>> categoryCycle{{30}, {33}, {30, 1}, {30}, {20}, {31}, {1}, {32}};
+    // 38 news posts after the stand-in's own, one a day further back: with them the site holds 45.
+    for (int i = 0; i < 38; ++i) {
+        Post p;
+        p.id = 401 + i;
+        p.slug = QStringLiteral("actu-%1").arg(p.id);
+        p.date = siteDate(now.addDays(-(12 + i)).addSecs(-7200));
+        p.title = QStringLiteral("%1 (%2)").arg(subjects[i % subjects.size()]).arg(i + 1);
+        p.excerpt = QStringLiteral("<p>Ce qu’il faut savoir, en quelques lignes.</p>");
+        p.content = QStringLiteral("<p>Le détail de l’annonce et nos premières impressions.</p>");
+        p.author = i % 2 ? 1 : 3;
+        p.image = i % 5 == 3 ? QString() : kUploads + QStringLiteral("/2026/01/actu-%1.jpg").arg(p.id);
+        p.categories = categoryCycle[i % categoryCycle.size()];
+        s.posts.append(p);
+    }
+    // Releases from today on (13 of them, in the shapes the site mixes), one yesterday and dates that
+    // read as nothing.
+    const QDate today = QDate::currentDate();
+    auto iso = [&](int days) { return today.addDays(days).toString(QStringLiteral("yyyy-MM-dd")); };
+    const QList<std::pair<QString, QString>> releases{
+        {QStringLiteral("Lumen Drift"), iso(0)},
+        {QStringLiteral("Rocket Arena 2"), iso(3) + QStringLiteral(" 18:00:00")},
+        {QStringLiteral("Chrono Quest Remake"), today.addDays(6).toString(QStringLiteral("dd/MM/yyyy"))},
+        {QStringLiteral("Neon Harbor"), iso(9) + QStringLiteral("T10:00:00")},
+        {QStringLiteral("Brumes d’Armor"), iso(13)},
+        {QStringLiteral("Starfield Odyssey : Abysses"), iso(18)},
+        {QStringLiteral("Pixel Kart Deluxe"), iso(24)},
+        {QStringLiteral("Les Chroniques de Vell"), today.addMonths(1).toString(QStringLiteral("yyyy-MM"))},
+        {QStringLiteral("Tactica Nova"), iso(41)},
+        {QStringLiteral("Moonlit Garden"), iso(55)},
+        {QStringLiteral("Iron Tide"), iso(70)},
+        {QStringLiteral("Echoes of Karst"), iso(90)},
+        {QStringLiteral("Hollow Depths"), QString::number(today.year() + 1)},
+        {QStringLiteral("Retour vers hier"), iso(-1)},
+        {QStringLiteral("Projet Orion"), QStringLiteral("TBA")},
+        {QStringLiteral("Sans date annoncée"), QString()},
+        {QStringLiteral("Format inconnu"), today.addDays(30).toString(QStringLiteral("yyyy/MM/dd"))},
+    };
+    int id = 70;
+    for (const auto &[name, date] : releases) {
+        Game g;
+        g.id = id++;
+        g.name = name;
+        g.releaseDate = date;
+        g.image = g.id % 4 == 1 ? QString() : QStringLiteral("/games/sortie-%1.jpg").arg(g.id);
+        g.platforms = g.id % 3 == 0 ? QStringList{QStringLiteral("PC")}
+                                    : QStringList{QStringLiteral("PS5"), QStringLiteral("Xbox Series"),
+                                                  QStringLiteral("PC")};
+        s.games.append(g);
+    }
 }
 
 void registerContentRoutes(StandInSite &site) {

@@ -27,6 +27,7 @@
 #include "platform/preferences.h"
 #include "platform/qt/qt_window_manager.h"
 #include "routes_update.h"
+#include "screenshot_home.h"
 #include "services/app_update_service_testing.h"
 #include "services/theme_mode_controller.h"
 #include "services/transient_notifications.h"
@@ -194,7 +195,11 @@ int main(int argc, char **argv) {
         {QStringLiteral("review"), {201, QStringLiteral("review")}},
         {QStringLiteral("discussion"), {102, QStringLiteral("post")}},
     };
-    if (screen == QLatin1String("content-blocks") || screen == QLatin1String("content-blocks-scrolled")) {
+    if (isHomeScreen(screen)) {
+        if (const QString error = showHomeScreen(screen, site, view); !error.isEmpty())
+            return fail(error);
+    } else if (screen == QLatin1String("content-blocks") ||
+               screen == QLatin1String("content-blocks-scrolled")) {
         const QString html = withSiteOrigin(longReadFixture().content, site.origin());
         view.root()->setProperty("html", html);
         // The pull-to-refresh indicator in its refreshing state, over the top of the list.

@@ -1,0 +1,105 @@
+#include "content_catalog.h"
+#include "services/site_route_prefixes.h"
+#include "support/test_support.h"
+#include "ui_support/qml_view.h"
+#include "widgets/app_navigator.h"
+
+#include <QJsonArray>
+#include <QQuickItem>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using SiteRoutePrefix::kMobile;
+using SiteRoutePrefix::kWp;
+
+bool shown(QQuickItem *item) {
+    for (QQuickItem *at = item; at; at = at->parentItem()) {
+        if (!at->isVisible())
+            return false;
+    }
+    return item != nullptr;
+}
+
+class HomeScreenTest : public SiteTest {
+protected:
+    bool withAllRoutes() const override { return true; }
+    void SetUp() override {
+        SiteTest::SetUp();
+        seedHomeContent(*site);
+        view = std::make_unique<QmlView>(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"),
+                                         QSize(1280, 720));
+        ASSERT_NE(view->root(), nullptr);
+    }
+    void TearDown() override {
+        view.reset();
+        SiteTest::TearDown();
+    }
+    void openHome() {
+        AppNavigator::instance().push(
+            AppNavigator::page(QStringLiteral("News"), QStringLiteral("HomeScreen")));
+        ASSERT_TRUE(QmlView::waitFor([&] { return view->find(QStringLiteral("HomeScreen")) != nullptr; }));
+    }
+    QQuickItem *find(const char *name) const { return view->find(QString::fromLatin1(name)); }
+    QString textOf(const char *name) const {
+        QQuickItem *item = find(name);
+        return item ? item->property("text").toString() : QStringLiteral("<none>");
+    }
+    std::unique_ptr<QmlView> view;
+};
+
+TEST_F(HomeScreenTest, AFailedArticlesLoadReplacesTheWholeBody) {
+    site->script("GET", kWp + "/posts", SiteReply::wpError(500, "boom", "Erreur interne."));
+    openHome();
+    ASSERT_TRUE(QmlView::waitFor([&] { return shown(find("homeFailure")); }));
+    EXPECT_EQ(textOf("homeFailure"), "Impossible de charger l'accueil.\nException: Erreur interne.");
+    EXPECT_EQ(find("homeList"), nullptr);
+}
+
+TEST_F(HomeScreenTest, FiveArticlesLeaveTheGridToItsTextAndGamesOnTheirWayShowTheirs) {
+    QJsonArray five;
+    for (int i = 1; i <= 5; ++i) {
+        five.append(QJsonObject{{"id", i},
+                                {"date", "2025-03-14T10:00:00"},
+                                {"title", QJsonObject{{"rendered", QStringLiteral("Article %1").arg(i)}}}});
+    }
+    site->script("GET", kWp + "/posts", SiteReply::json(five));
+    site->script("GET", kMobile + "/games",
+                 SiteReply::json(QJsonObject{{"games", QJsonArray()}}).withDelay(3000));
+    openHome();
+    ASSERT_TRUE(QmlView::waitFor([&] { return find("homeList") != nullptr; }));
+    EXPECT_TRUE(shown(find("noMoreNews")));
+    EXPECT_FALSE(shown(find("homeNewsGrid")));
+    EXPECT_TRUE(shown(find("noPopularGames"))); // while the games load
+    EXPECT_EQ(textOf("noPopularGames"), "Aucun jeu pour le moment.");
+    QQuickItem *releases = find("releasesSection");
+    ASSERT_NE(releases, nullptr);
+    bool spinning = false;
+    for (QQuickItem *child : releases->childItems())
+        spinning = spinning || (child->objectName() == "sectionSpinner" && child->isVisible());
+    EXPECT_TRUE(spinning);
+}
+
+TEST_F(HomeScreenTest, ACategoryOfTheDrawerOpensItsListAboveTheHomePage) {
+    openHome();
+    ASSERT_TRUE(QmlView::waitFor([&] { return find("homeList") != nullptr; }, 8000));
+    QMetaObject::invokeMethod(find("menuButton"), "clicked");
+    QQuickItem *drawer = nullptr;
+    ASSERT_TRUE(QmlView::waitFor([&] {
+        drawer = find("homeDrawer");
+        return find("drawerCategories") && shown(find("drawerCategories"));
+    }));
+    find("categorySearch")->setProperty("text", QStringLiteral(" actus "));
+    QQuickItem *tile = nullptr;
+    ASSERT_TRUE(QmlView::waitFor([&] { return (tile = find("drawerCategory")) != nullptr; }));
+    EXPECT_EQ(tile->property("label").toString(), "ACTUS");
+    QMetaObject::invokeMethod(tile, "tapped");
+    QQuickItem *page = nullptr;
+    ASSERT_TRUE(QmlView::waitFor([&] { return (page = find("CategoryArticlesScreen")) != nullptr; }));
+    EXPECT_EQ(page->property("categoryName").toString(), "Actus");
+    EXPECT_EQ(page->property("categoryId").toInt(), 30);
+    ASSERT_TRUE(QmlView::waitFor([&] { return textOf("categoryHeading") == QLatin1String("ACTUS"); }));
+}
+
+} // namespace
