@@ -17,21 +17,30 @@ Item {
     implicitHeight: 260
 
     // The placeholder stands under the picture: it shows without address and when the load fails.
-    Rectangle {
+    // A diagonal gradient, top left to bottom right (Qt Quick's own gradients run along an axis).
+    Canvas {
+        id: placeholder
         objectName: "gameHeroPlaceholder"
         anchors.fill: parent
         visible: !cover.ready
-        radius: 16
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop {
-                position: 0
-                color: ZentroviaTheme.primaryContainer
-            }
-            GradientStop {
-                position: 1
-                color: ZentroviaTheme.surfaceContainerHighest
-            }
+
+        property color from: ZentroviaTheme.primaryContainer
+        property color to: ZentroviaTheme.surfaceContainerHighest
+
+        onFromChanged: requestPaint()
+        onToChanged: requestPaint()
+        onWidthChanged: requestPaint()
+        onHeightChanged: requestPaint()
+        onPaint: {
+            const ctx = getContext("2d")
+            ctx.reset()
+            const fill = ctx.createLinearGradient(0, 0, width, height)
+            fill.addColorStop(0, placeholder.from)
+            fill.addColorStop(1, placeholder.to)
+            ctx.fillStyle = fill
+            ctx.beginPath()
+            ctx.roundedRect(0, 0, width, height, 16, 16)
+            ctx.fill()
         }
 
         AppIcon {
