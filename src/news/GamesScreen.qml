@@ -1,8 +1,81 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zentrovia.Theme
 import Zentrovia.Widgets
+import Zentrovia.News
 
-// The games list; a page without fields.
-PlainScreen {
+// The games list; a page without fields. Every game of the site as a card, in the site's order; a
+// card opens the game's page. A pull on the list loads it again.
+AppPage {
+    id: screen
     objectName: "GamesScreen"
-    title: qsTr("Jeux")
+
+    GamesScreenState {
+        id: pageState
+    }
+
+    BusyIndicator {
+        objectName: "gamesSpinner"
+        anchors.centerIn: parent
+        running: pageState.status === GamesScreenState.Waiting
+        visible: running
+        Material.accent: ZentroviaTheme.progressIndicator
+    }
+
+    Text {
+        objectName: "gamesMessage"
+        anchors.centerIn: parent
+        width: Math.min(parent.width, implicitWidth + 48)
+        padding: 24
+        visible: pageState.status === GamesScreenState.Failed || pageState.status === GamesScreenState.Empty
+        text: pageState.status === GamesScreenState.Failed ? pageState.failureText : qsTr("Aucun jeu disponible.")
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        color: ZentroviaTheme.onSurfaceVariant
+        font.pixelSize: ZentroviaTheme.bodyMedium.size
+    }
+
+    ListView {
+        id: list
+        objectName: "gamesList"
+        anchors.fill: parent
+        visible: pageState.status === GamesScreenState.List
+        model: pageState.games
+        topMargin: 12
+        bottomMargin: 12
+        spacing: 10
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        // The state's id inside the delegate: valid QML that Qt 6.4's qmllint cannot follow.
+        // qmllint disable unqualified
+        delegate: GameCard {
+            required property int index
+            required property string name
+            required property string releaseLine
+            required property string imageUrl
+            required property var genres
+            required property string articleCount
+
+            x: 12
+            width: ListView.view.width - 24
+            gameName: name
+            release: releaseLine
+            coverUrl: imageUrl
+            genreNames: genres
+            countText: articleCount
+            onClicked: pageState.openGame(index)
+        }
+        // qmllint enable unqualified
+    }
+
+    PullToRefresh {
+        anchors.fill: list
+        flickable: list
+        visible: list.visible
+        refreshing: pageState.status === GamesScreenState.Waiting
+        onRefreshRequested: pageState.refresh()
+    }
 }

@@ -478,7 +478,7 @@ TEST_F(ContentRoutesTest, UpcomingEvents) {
 
 TEST_F(ContentRoutesTest, GamesList) {
     const QList<Game> games = runSync(api.fetchGames());
-    ASSERT_EQ(games.size(), 3);
+    ASSERT_EQ(games.size(), 6);
     EXPECT_EQ(games[0].name, "Hollow Knight: Silksong");
     EXPECT_EQ(games[0].imageUrl, localMedia("/games/silksong.jpg"));
     EXPECT_EQ(games[0].readerReviewsCount, 2);

@@ -86,6 +86,9 @@ struct Game {
     QList<int> articles; ///< post ids about the game
     QStringList gallery;
     int reviewId = 0; ///< the editorial review of the game
+    /// Which of the PEGI label and picture the site gives (both: the theme's picture of the class).
+    enum class Pegi { Both, LabelOnly, ImageOnly } pegiParts = Pegi::Both;
+    QString pegiImage; ///< a picture of the uploads in place of the theme's
 };
 
 struct ContentState {
@@ -409,7 +412,9 @@ void seed(ContentState &s) {
          {QStringLiteral("PC"), QStringLiteral("PS5"), QStringLiteral("Xbox Series")},
          {},
          {},
-         201},
+         201,
+         Game::Pegi::Both,
+         QStringLiteral("/pegi/pegi-16-absente.png")}, // a picture the site has lost
         {57,
          QStringLiteral("Le Projet sans date"),
          QString(),
@@ -423,6 +428,61 @@ void seed(ContentState &s) {
          {},
          0},
     };
+    // A game with everything: a rich description, a PEGI picture that loads, a gallery, a news post
+    // and a review among its articles, and 25 reader reviews (three pages).
+    Game hades{
+        58,
+        QStringLiteral("Hades II"),
+        QStringLiteral("<p>Melinoë affronte <strong>Chronos</strong>, le Titan du temps. Une suite "
+                       "<em>plus vaste</em> et plus libre. <a href=\"https://exemple.fr/hades-2\">"
+                       "La fiche de l’éditeur</a>.</p><p><img src=\"{{site}}/wp-content/uploads/2026/03/"
+                       "hades-2-panorama-1600x600.jpg\" width=\"1600\" height=\"600\"></p><p>Accès "
+                       "anticipé depuis 2024, version 1.0 en 2025.</p>"),
+        QStringLiteral("2025-09-25"),
+        QStringLiteral("/games/hades-2.jpg"),
+        QStringLiteral("12"),
+        {QStringLiteral("Rogue-lite"), QStringLiteral("Action"), QStringLiteral("Mythologie"),
+         QStringLiteral("Isométrique"), QStringLiteral("Indé")},
+        {QStringLiteral("Supergiant Games")},
+        {QStringLiteral("PC"), QStringLiteral("Switch 2"), QStringLiteral("PS5"),
+         QStringLiteral("Xbox Series")},
+        {101, 201},
+        {QStringLiteral("/games/hades-2-1.jpg"), QStringLiteral("/games/hades-2-2.jpg"),
+         QStringLiteral("/games/hades-2-3.jpg"), QStringLiteral("/games/hades-2-absente.jpg"),
+         QStringLiteral("/games/hades-2-5.jpg")},
+        0};
+    hades.pegiImage = QStringLiteral("/pegi/pegi-12-120x120.png");
+    s.games.append(hades);
+    Game tetris{59,
+                QStringLiteral("Tetris Forever"),
+                QString(),
+                QStringLiteral("2024-11-12"),
+                QStringLiteral("/games/tetris-forever.jpg"),
+                QStringLiteral("3"),
+                {QStringLiteral("Puzzle")},
+                {},
+                {},
+                {},
+                {},
+                0};
+    tetris.pegiParts = Game::Pegi::LabelOnly;
+    s.games.append(tetris);
+    Game balatro{60,
+                 QStringLiteral("Balatro"),
+                 QString(),
+                 QString(),
+                 QString(),
+                 QStringLiteral("12"),
+                 {QStringLiteral("Deck-building")},
+                 {QStringLiteral("LocalThunk")},
+                 {},
+                 {},
+                 {},
+                 0};
+    balatro.pegiParts = Game::Pegi::ImageOnly;
+    balatro.pegiImage = QStringLiteral("/pegi/pegi-12-120x120.png");
+    s.games.append(balatro);
+
     s.readerReviews = {
         {801, 55, QStringLiteral("Chef-d’œuvre"), QStringLiteral("<p>Chaque zone est un tableau.</p>"),
          QStringLiteral("Lucas Moreau"), siteDate(now.addDays(-2)), 9},
@@ -431,6 +491,21 @@ void seed(ContentState &s) {
         {803, 56, QStringLiteral("À plusieurs, génial"), QStringLiteral("<p>En solo, moins.</p>"),
          QStringLiteral("Lucas Moreau"), siteDate(now.addDays(-3)), 8},
     };
+    // Hades II: 25 reviews, one a day, ratings from 4 to 10 by halves; one without title, one
+    // without author.
+    static const QStringList readers{QStringLiteral("Camille Laurent"), QStringLiteral("Lucas Moreau"),
+                                     QStringLiteral("Inès Garnier"), QStringLiteral("Hugo Lefèvre"),
+                                     QStringLiteral("Manon Petit")};
+    for (int i = 0; i < 25; ++i) {
+        const double rating = 4 + (i * 7 % 13) * 0.5;
+        s.readerReviews.append(
+            {820 + i, 58, i == 3 ? QString() : QStringLiteral("Avis n° %1 sur Hades II").arg(i + 1),
+             QStringLiteral("<p>Run %1 : %2</p>")
+                 .arg(i + 1)
+                 .arg(rating >= 8 ? QStringLiteral("les dieux sont généreux, chaque arme change la partie.")
+                                  : QStringLiteral("la difficulté monte vite, il faut persévérer.")),
+             i == 5 ? QString() : readers[i % readers.size()], siteDate(now.addDays(-1 - i)), rating});
+    }
 }
 
 ContentState &state(StandInSite &site) {
@@ -674,7 +749,7 @@ QJsonObject readerReviewJson(const ReaderReview &r) {
                        {"rating", r.rating}};
 }
 
-QJsonObject gameJson(const ContentState &s, const Game &g, bool detail) {
+QJsonObject gameJson(const ContentState &s, const Game &g, bool detail, const QString &origin = {}) {
     int count = 0;
     const double average = readerAverage(s, g.id, &count);
     QJsonObject json{
@@ -683,11 +758,13 @@ QJsonObject gameJson(const ContentState &s, const Game &g, bool detail) {
         {"slug", g.name.toLower().replace(QLatin1Char(' '), QLatin1Char('-'))},
         {"release_date", g.releaseDate},
         {"image_url", g.image.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(kUploads + g.image)},
-        {"pegi_label",
-         g.pegi.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QStringLiteral("PEGI ") + g.pegi)},
+        {"pegi_label", g.pegi.isEmpty() || g.pegiParts == Game::Pegi::ImageOnly
+                           ? QJsonValue(QJsonValue::Null)
+                           : QJsonValue(QStringLiteral("PEGI ") + g.pegi)},
         {"pegi_image",
-         g.pegi.isEmpty()
-             ? QJsonValue(QJsonValue::Null)
+         g.pegi.isEmpty() || g.pegiParts == Game::Pegi::LabelOnly ? QJsonValue(QJsonValue::Null)
+         : !g.pegiImage.isEmpty()
+             ? QJsonValue(kUploads + g.pegiImage)
              : QJsonValue(kSiteLink +
                           QStringLiteral("/wp-content/themes/zentrovia/pegi/%1.png").arg(g.pegi))},
         {"genres", QJsonArray::fromStringList(g.genres)},
@@ -699,7 +776,7 @@ QJsonObject gameJson(const ContentState &s, const Game &g, bool detail) {
     };
     if (!detail)
         return json;
-    json.insert("description", g.description);
+    json.insert("description", withSiteOrigin(g.description, origin));
     QJsonArray articles;
     for (int id : g.articles) {
         if (const Post *p = s.post(id))
@@ -989,7 +1066,7 @@ void registerContentRoutes(StandInSite &site) {
         if (!g)
             return SiteReply::wpError(404, QStringLiteral("zvr_game_not_found"),
                                       QStringLiteral("Jeu introuvable."));
-        return SiteReply::json(QJsonObject{{"game", gameJson(s, *g, true)}});
+        return SiteReply::json(QJsonObject{{"game", gameJson(s, *g, true, self->origin())}});
     });
     site.route("GET", kMobile + QStringLiteral("/games/(\\d+)/reader-reviews"), [self](const SiteRequest &r) {
         const ContentState &s = state(*self);

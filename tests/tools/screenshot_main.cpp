@@ -6,6 +6,8 @@
 // picture), content-views (pictures, the HTML view, the type scale); the article page: article (the
 // long read, with its hero), article-plain (a post without picture), review (the stand-in's review),
 // discussion (a post's comments six levels deep, the reply banner open, the panel at the top);
+// the games: game (a full game page), game-bare (no picture, PEGI or description), game-reviews (a
+// game's reader reviews);
 // the hub, signed in as camille: hub-server (a server open), hub-directory, hub-create (the
 // create-server dialog), hub-add-server (the add-server sheet), hub-narrow (the narrow layout at any
 // width, a server open), hub-narrow-dms, hub-voice (the sidebar with lucas joined to a voice channel
@@ -14,14 +16,15 @@
 // hub-status (the status sheet), hub-members-sheet (the narrow members sheet), hub-member-actions (a
 // member's action sheet), hub-mini-profile and hub-mini-profile-self (the card of lucas, of camille),
 // hub-settings (the server settings page), hub-settings-end (its end), hub-settings-members (its members
-// page); view-<name> for a gallery
-// of views (tests/ui_support/qml/<Name>Gallery.qml: view-rich-content is RichContentGallery.qml). TARGET
-// scrolls the article page: "end", the index of a body block, or the objectName of one of its views
-// (readerReviewsSlot, commentsPanel) brought to the top. Run it under Xvfb for faithful Material rendering
+// page); view-<name> for a gallery of views (tests/ui_support/qml/<Name>Gallery.qml: view-rich-content
+// is RichContentGallery.qml). TARGET scrolls the article page: "end", the index of a body block, or the
+// objectName of one of its views (readerReviewsSlot, commentsPanel) brought to the top; on the game pages
+// "end" or a distance from the top in pixels. Run it under Xvfb for faithful Material rendering
 // (scripts/screenshot.sh).
 
 #include "content_fixtures.h"
 #include "messenger_site_state.h"
+#include "models/game.h"
 #include "news/article_screen.h"
 #include "platform/colour_scheme.h"
 #include "platform/preferences.h"
@@ -195,6 +198,12 @@ int main(int argc, char **argv) {
         {QStringLiteral("review"), {201, QStringLiteral("review")}},
         {QStringLiteral("discussion"), {102, QStringLiteral("post")}},
     };
+    // The game pages: which stand-in game each opens (game-reviews: its reader reviews).
+    static const QHash<QString, qint64> gamePages{
+        {QStringLiteral("game"), 58},
+        {QStringLiteral("game-bare"), 57},
+        {QStringLiteral("game-reviews"), 58},
+    };
     if (isHomeScreen(screen)) {
         if (const QString error = showHomeScreen(screen, site, view); !error.isEmpty())
             return fail(error);
@@ -266,6 +275,27 @@ int main(int argc, char **argv) {
                 auto *content = list->property("contentItem").value<QQuickItem *>();
                 list->setProperty("contentY", target->mapToItem(content, QPointF(0, 0)).y() - 12);
             }
+            settle(1500);
+        }
+    } else if (gamePages.contains(screen)) {
+        Game game;
+        game.id = gamePages.value(screen);
+        QVariantMap properties{{QStringLiteral("game"), QVariant::fromValue(game)}};
+        if (screen == QLatin1String("game-reviews"))
+            properties = {{QStringLiteral("gameId"), double(game.id)},
+                          {QStringLiteral("gameName"), "Hades II"}};
+        AppNavigator::instance().push(
+            AppNavigator::page(QStringLiteral("News"), screen == QLatin1String("game-reviews")
+                                                           ? QStringLiteral("GameReaderReviewsScreen")
+                                                           : QStringLiteral("GameDetailScreen")),
+            properties);
+        settle(2000);
+        const QString listName = screen == QLatin1String("game-reviews") ? QStringLiteral("reviewsList")
+                                                                         : QStringLiteral("gameDetailList");
+        if (QQuickItem *list = view.find(listName); list && !scroll.isEmpty()) {
+            // "end", or a distance from the top in pixels.
+            const qreal end = list->property("contentHeight").toReal() - list->height();
+            list->setProperty("contentY", scroll == QLatin1String("end") ? end : scroll.toDouble());
             settle(1500);
         }
     } else if (sectionPages.contains(screen)) {

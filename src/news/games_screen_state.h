@@ -1,0 +1,83 @@
+#pragma once
+
+#include "models/game.h"
+#include "widgets/site_api.h"
+
+#include <QAbstractListModel>
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <QQmlParserStatus>
+
+/// The games of the list, one row per game in the site's order.
+class GamesListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the games list's state")
+public:
+    enum Role {
+        GameIdRole = Qt::UserRole + 1,
+        NameRole,
+        ReleaseLineRole, ///< "Sortie: …", empty without a date
+        ImageUrlRole,
+        GenresRole,      ///< the first three
+        ArticleCountRole ///< "… article(s)"
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void setGames(QList<Game> games);
+    const QList<Game> &games() const { return m_games; }
+
+private:
+    QList<Game> m_games;
+};
+
+/// The state of the games list: every game of the site, loaded when the page is made and again on
+/// each pull-to-refresh. A refresh replaces the pending load (its reply, if it still comes, is set
+/// aside) and shows the spinner until the new one ends.
+class GamesScreenState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    /// "Impossible de charger les jeux." and the failure's printed form, on two lines.
+    Q_PROPERTY(QString failureText READ failureText NOTIFY statusChanged)
+    Q_PROPERTY(GamesListModel *games READ games CONSTANT)
+public:
+    enum class Status { Waiting, Failed, Empty, List };
+    Q_ENUM(Status)
+
+    explicit GamesScreenState(QObject *parent = nullptr);
+
+    Status status() const { return m_status; }
+    QString failureText() const { return m_failureText; }
+    GamesListModel *games() const { return m_games; }
+
+    /// Pull-to-refresh: a new load in place of the pending one.
+    Q_INVOKABLE void refresh();
+    /// The same, completing when that load has ended.
+    QCoro::Task<> refreshFlow();
+    /// A card's tap: the game's page, given the card's record.
+    Q_INVOKABLE void openGame(int row);
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+signals:
+    void statusChanged();
+
+private:
+    void setStatus(Status status, const QString &failure = {});
+
+    SiteApi *m_api = nullptr;
+    GamesListModel *m_games = nullptr;
+    Status m_status = Status::Waiting;
+    QString m_failureText;
+    int m_generation = 0;
+    bool m_started = false;
+};
