@@ -1,7 +1,10 @@
 // Renders one screen of the client to a PNG, against an in-process stand-in site:
 //   zvr-screenshot SCREEN light|dark WIDTH OUT.png [signed-in] [scroll=TARGET]
 // SCREEN: app, menu, notification, update (the badge and the update offer), home, games, community, account,
-// edit-profile, public-profile; the shared content views: content-blocks (the stand-in's long read as
+// edit-profile, public-profile; the community feed further down (community-posts-<index>: that post at
+// the top), in its waiting, empty and failed states (community-waiting, community-empty,
+// community-failed) and with its notifications sheet open (community-notifications, with signed-in);
+// the shared content views: content-blocks (the stand-in's long read as
 // the article page lays out its blocks), content-blocks-scrolled (further down, at the missing
 // picture), content-views (pictures, the HTML view, the type scale); the article page: article (the
 // long read, with its hero), article-plain (a post without picture), review (the stand-in's review),
@@ -12,7 +15,8 @@
 // through the site's voice route, one speaking, a full channel), hub-voice-pane, hub-editor (the
 // channel editor), hub-invite (the invitation dialog), hub-join (the join dialog after a check),
 // hub-status (the status sheet); view-<name> for a gallery of views
-// (tests/ui_support/qml/<Name>Gallery.qml: view-rich-content is RichContentGallery.qml).
+// (tests/ui_support/qml/<Name>Gallery.qml: view-rich-content is RichContentGallery.qml;
+// view-community-notifications shows the notifications button with a badge of 128).
 // TARGET scrolls the article page: "end", the index of a body block, or the objectName of one of its
 // views (readerReviewsSlot, commentsPanel) brought to the top. Run it
 // under Xvfb for faithful Material rendering (scripts/screenshot.sh).
@@ -25,6 +29,7 @@
 #include "platform/qt/qt_window_manager.h"
 #include "routes_update.h"
 #include "services/app_update_service_testing.h"
+#include "services/site_route_prefixes.h"
 #include "services/theme_mode_controller.h"
 #include "services/transient_notifications.h"
 #include "services/wp_api_service_testing.h"
@@ -140,6 +145,21 @@ int main(int argc, char **argv) {
         site.store<MessengerSiteState>().channel(13)->userLimit = 2;
         joinVoice(site, 1, 13, true, 0);
         joinVoice(site, 2, 13, false, 0);
+    }
+
+    // The community feed's states other than its posts, and the unread count of the notifications' gallery.
+    const QString feedPath = SiteRoutePrefix::kCommunity + QStringLiteral("/feed");
+    if (screen == QLatin1String("community-waiting")) {
+        SiteReply never;
+        never.hang = true;
+        site.script("GET", feedPath, never);
+    } else if (screen == QLatin1String("community-empty")) {
+        site.script("GET", feedPath, SiteReply::rawJson(R"({"items": []})"));
+    } else if (screen == QLatin1String("community-failed")) {
+        site.script("GET", feedPath, SiteReply::rawJson(R"({"message": "Le fil est en maintenance."})", 503));
+    } else if (screen == QLatin1String("view-community-notifications")) {
+        site.script("GET", SiteRoutePrefix::kMobile + QStringLiteral("/profile"),
+                    SiteReply::rawJson(R"({"profile": {"id": 1, "unread_notifications": 128}})"));
     }
 
     // "view-<name>": a gallery of views in place of the application; it reads the stand-in's origin
@@ -260,6 +280,27 @@ int main(int argc, char **argv) {
             }
             settle(1500);
         }
+    } else if (screen.startsWith(QLatin1String("community-"))) {
+        AppNavigator::instance().push(sectionPages.value(QStringLiteral("community")), {},
+                                      NavigationRequest::Transition::SectionRise);
+        settle(1500);
+        if (screen.startsWith(QLatin1String("community-posts-"))) {
+            QQuickItem *list = view.find(QStringLiteral("feedList"));
+            if (!list)
+                return fail(QStringLiteral("no feed list"));
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, screen.section('-', 2).toInt()),
+                                      Q_ARG(int, 0));
+            settle(1500);
+        } else if (screen == QLatin1String("community-notifications")) {
+            QQuickItem *button = view.find(QStringLiteral("notificationsButton"));
+            if (!button)
+                return fail(QStringLiteral("no notifications button"));
+            QMetaObject::invokeMethod(button, "clicked");
+            settle(1200);
+        }
+    } else if (screen == QLatin1String("view-community-notifications")) {
+        QMetaObject::invokeMethod(view.root()->property("flow").value<QObject *>(), "reloadUnreadCount");
+        settle(800);
     } else if (sectionPages.contains(screen)) {
         AppNavigator::instance().push(sectionPages.value(screen), {},
                                       NavigationRequest::Transition::SectionRise);
