@@ -181,7 +181,9 @@ TEST_F(CommunityRoutesTest, Feed) {
     ASSERT_EQ(feed.size(), 11);
     EXPECT_EQ(feed[0].raw.value("shared_article").toObject().value("id").toInt(), 101);
     EXPECT_EQ(feed[1].contentText(), "Qui joue à Silksong ce soir ?");
-    EXPECT_EQ(feed[1].raw.value("mood_activity").toObject().value("mood").toString(), "motivée");
+    EXPECT_EQ(
+        feed[1].raw.value("mood_activity").toObject().value("mood").toObject().value("label").toString(),
+        "motivée");
 
     site->scriptOnce("GET", kCommunity + "/feed",
                      SiteReply::rawJson(R"({"items": [{"id": 1}, 2, {"id": 3}]})"));

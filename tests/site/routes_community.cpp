@@ -4,6 +4,7 @@
 #include "site_routes.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
@@ -80,6 +81,44 @@ QJsonObject keyword(const QString &name, const QString &slug) {
     if (!name.isEmpty())
         entry.insert("name", name);
     return entry;
+}
+
+// The site's own names of what a post may carry (an unknown key shows as itself).
+const QHash<QString, QPair<QString, QString>> kSiteMoods{{"happy", {"😊", "Heureux(se)"}},
+                                                         {"loved", {"😍", "Amoureux(se)"}},
+                                                         {"thankful", {"🙏", "Reconnaissant(e)"}},
+                                                         {"strong", {"💪", "Fort(e)"}},
+                                                         {"tired", {"😴", "Fatigué(e)"}},
+                                                         {"sad", {"😢", "Triste"}},
+                                                         {"angry", {"😠", "En colère"}},
+                                                         {"excited", {"🤩", "Excité(e)"}},
+                                                         {"chill", {"😌", "Zen"}}};
+const QHash<QString, QPair<QString, QString>> kSiteActivities{
+    {"gaming", {"🎮", "Jouer"}},  {"streaming", {"📺", "Regarder"}}, {"listening", {"🎧", "Écouter"}},
+    {"reading", {"📖", "Lire"}},  {"coding", {"💻", "Coder"}},       {"party", {"🎉", "Faire la fête"}},
+    {"workout", {"🏃", "Sport"}}, {"cooking", {"🍳", "Cuisiner"}}};
+const QHash<QString, QString> kSiteLifeEvents{{"work", "Professionnel"},
+                                              {"education", "Éducation"},
+                                              {"relationship", "Situation amoureuse"},
+                                              {"home_life", "Maison et style de vie"},
+                                              {"family", "Famille"},
+                                              {"travel", "Voyage"},
+                                              {"gaming", "Centres d’intérêt"},
+                                              {"health_sport", "Bien-être"},
+                                              {"milestone", "Jalons et succès"},
+                                              {"celebration", "Célébration"},
+                                              {"other", "Autre"}};
+const QHash<QString, QPair<QString, QString>> kSiteBackgrounds{
+    {"coral", {"#FF416C", "#FF4B2B"}},     {"sky", {"#0072FF", "#00C6FF"}},
+    {"mint", {"#059669", "#34D399"}},      {"lavender", {"#7C3AED", "#C026D3"}},
+    {"sunshine", {"#F7971E", "#FFD200"}},  {"rose", {"#FF0844", "#FFB199"}},
+    {"sunset", {"#EE0979", "#FF6A00"}},    {"ocean", {"#0052D4", "#6FB1FC"}},
+    {"grape", {"#4A00E0", "#8E2DE2"}},     {"night", {"#0B1020", "#334155"}},
+    {"zentrovia", {"#FD895A", "#1E73BE"}}, {"neon", {"#84CC16", "#FDE047"}}};
+
+QJsonObject siteChoice(const QHash<QString, QPair<QString, QString>> &table, const QString &key) {
+    const auto found = table.constFind(key);
+    return found == table.constEnd() ? choice(key, QString(), key) : choice(key, found->first, found->second);
 }
 
 // The demo feed, newest first: one post for each part a card can show.
@@ -246,22 +285,40 @@ void registerCommunityRoutes(StandInSite &site) {
                     const QString content = r.formValue(QStringLiteral("content")).trimmed();
                     const QString image = r.formValue(QStringLiteral("image_url"));
                     const QString gif = r.formValue(QStringLiteral("gif_url"));
-                    if (content.isEmpty() && image.isEmpty() && gif.isEmpty())
+                    const QString textBg = r.formValue(QStringLiteral("text_bg"));
+                    const QString mood = r.formValue(QStringLiteral("mood"));
+                    const QString activity = r.formValue(QStringLiteral("activity"));
+                    const QString freeText = r.formValue(QStringLiteral("ma_free_text")).trimmed();
+                    const QString lifeEvent = r.formValue(QStringLiteral("life_event"));
+                    if (content.isEmpty() && image.isEmpty() && gif.isEmpty() && textBg.isEmpty() &&
+                        mood.isEmpty() && activity.isEmpty() && freeText.isEmpty() && lifeEvent.isEmpty())
                         return refused(QStringLiteral("Ta publication est vide."));
                     QJsonObject post = feedPost(s.nextPostId++, me, content, now());
                     post.insert("external_image_url", image);
                     post.insert("gif_url", gif);
-                    post.insert("text_bg", r.formValue(QStringLiteral("text_bg")));
-                    const QString mood = r.formValue(QStringLiteral("mood"));
-                    const QString activity = r.formValue(QStringLiteral("activity"));
-                    if (!mood.isEmpty() || !activity.isEmpty())
-                        post.insert("mood_activity", QJsonObject{{"mood", mood}, {"activity", activity}});
-                    const QString lifeEvent = r.formValue(QStringLiteral("life_event"));
+                    if (!textBg.isEmpty()) {
+                        const auto colours = kSiteBackgrounds.value(textBg, {"#FC5F20", "#E04F12"});
+                        post.insert("text_bg", textBackground(textBg, colours.first, colours.second,
+                                                              textBg == QLatin1String("sunshine") ||
+                                                                      textBg == QLatin1String("neon")
+                                                                  ? QStringLiteral("dark")
+                                                                  : QStringLiteral("light")));
+                    }
+                    if (!mood.isEmpty() || !activity.isEmpty() || !freeText.isEmpty()) {
+                        QJsonObject band{{"free_text", freeText}, {"place_label", ""}};
+                        if (!mood.isEmpty())
+                            band.insert("mood", siteChoice(kSiteMoods, mood));
+                        if (!activity.isEmpty())
+                            band.insert("activity", siteChoice(kSiteActivities, activity));
+                        post.insert("mood_activity", band);
+                    }
                     if (!lifeEvent.isEmpty())
-                        post.insert(
-                            "life_event",
-                            QJsonObject{{"type", lifeEvent},
-                                        {"detail", r.formValue(QStringLiteral("life_event_detail"))}});
+                        post.insert("life_event",
+                                    QJsonObject{{"type", lifeEvent},
+                                                {"label", kSiteLifeEvents.value(lifeEvent, lifeEvent)},
+                                                {"detail", r.formValue(QStringLiteral("life_event_detail"))},
+                                                {"date", r.formValue(QStringLiteral("life_event_date"))},
+                                                {"image_url", ""}});
                     s.posts.prepend(post);
                     return SiteReply::json(QJsonObject{{"success", true}, {"item", post}}, 201);
                 });
