@@ -3,7 +3,8 @@
 # at each width of the list (900 and 1280 px by default), against an in-process stand-in site.
 #   scripts/screenshot.sh [SCREEN...] [--signed-in] [--widths "900 968 1280"] [--scroll TARGET] [--out DIR]
 # Screens: app menu notification update home games community community-posts-<index> community-waiting
-# community-empty community-failed community-notifications account edit-profile public-profile
+# community-empty community-failed community-notifications community-composer-<image|gif|background>
+# community-sheet-<gif|mood|textbg|lifeevent|share> account edit-profile public-profile
 # content-blocks content-blocks-scrolled content-views article article-plain review discussion hub-server
 # hub-directory hub-create hub-add-server hub-narrow hub-narrow-dms hub-voice hub-voice-pane hub-editor
 # hub-invite hub-join hub-status (the hub screens sign in as camille), view-<name> for a gallery of

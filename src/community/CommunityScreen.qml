@@ -5,8 +5,8 @@ import Zentrovia.Theme
 import Zentrovia.Widgets
 import Zentrovia.Community
 
-// The community page: the app bar with the brand logo and the notifications bell, the composer's
-// place, then the feed in one of its four states (waiting, failed, empty, the posts). Only the list
+// The community page: the app bar with the brand logo and the notifications bell, the post
+// composer, then the feed in one of its four states (waiting, failed, empty, the posts). Only the list
 // of posts sits in the pull-to-refresh.
 AppPage {
     id: screen
@@ -30,12 +30,13 @@ AppPage {
         anchors.fill: parent
         spacing: 0
 
-        // The post composer stands here.
-        Item {
-            id: composerPlace
-            objectName: "composerPlace"
+        CommunityComposer {
+            id: composer
             Layout.fillWidth: true
-            implicitHeight: 0
+            Layout.maximumWidth: screen.columnWidth
+            Layout.alignment: Qt.AlignHCenter
+            composerState: feed.composer
+            sheetArea: screen.contentItem
         }
 
         Rectangle {

@@ -10,8 +10,9 @@
 
 CommunityFeedState::CommunityFeedState(QObject *parent)
     : QObject(parent), m_posts(new CommunityFeedModel(this)),
-      m_notifications(new CommunityNotificationsFlow(this)) {
+      m_notifications(new CommunityNotificationsFlow(this)), m_composer(new CommunityComposerState(this)) {
     m_notifications->setFollowUp([this] { return refresh(); });
+    m_composer->setOnPosted([this] { return refresh(); });
 }
 
 void CommunityFeedState::componentComplete() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "community/community_feed_model.h"
+#include "widgets/community_composer_state.h"
 #include "widgets/community_notifications_flow.h"
 
 #include <QCoroTask>
@@ -25,6 +26,8 @@ class CommunityFeedState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(CommunityFeedModel *posts READ posts CONSTANT)
     /// The bell's sequence; its follow-up is a refresh of the feed.
     Q_PROPERTY(CommunityNotificationsFlow *notifications READ notifications CONSTANT)
+    /// The post composer; a publish or share reloads the feed.
+    Q_PROPERTY(CommunityComposerState *composer READ composer CONSTANT)
 public:
     enum class Status { Waiting, Failed, Empty, Posts };
     Q_ENUM(Status)
@@ -35,6 +38,7 @@ public:
     QString errorText() const { return m_errorText; }
     CommunityFeedModel *posts() const { return m_posts; }
     CommunityNotificationsFlow *notifications() const { return m_notifications; }
+    CommunityComposerState *composer() const { return m_composer; }
 
     /// Fetches the feed again and completes when that fetch has; fails as it fails (the view shows
     /// the failure itself).
@@ -58,6 +62,7 @@ private:
 
     CommunityFeedModel *m_posts;
     CommunityNotificationsFlow *m_notifications;
+    CommunityComposerState *m_composer;
     Status m_status = Status::Waiting;
     QString m_errorText;
     quint64 m_generation = 0;

@@ -3,7 +3,10 @@
 // SCREEN: app, menu, notification, update (the badge and the update offer), home, games, community, account,
 // edit-profile, public-profile; the community feed further down (community-posts-<index>: that post at
 // the top), in its waiting, empty and failed states (community-waiting, community-empty,
-// community-failed) and with its notifications sheet open (community-notifications, with signed-in);
+// community-failed), with its notifications sheet open (community-notifications, with signed-in),
+// its composer filled (community-composer-image, with signed-in; community-composer-gif,
+// community-composer-background) and its sheets open (community-sheet-gif, -mood, -textbg,
+// -lifeevent, -share);
 // the shared content views: content-blocks (the stand-in's long read as
 // the article page lays out its blocks), content-blocks-scrolled (further down, at the missing
 // picture), content-views (pictures, the HTML view, the type scale); the article page: article (the
@@ -47,6 +50,7 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -297,6 +301,66 @@ int main(int argc, char **argv) {
                 return fail(QStringLiteral("no notifications button"));
             QMetaObject::invokeMethod(button, "clicked");
             settle(1200);
+        } else if (screen.startsWith(QLatin1String("community-composer-")) ||
+                   screen.startsWith(QLatin1String("community-sheet-"))) {
+            QQuickItem *composerItem = view.find(QStringLiteral("communityComposer"));
+            QObject *composer =
+                composerItem ? composerItem->property("composerState").value<QObject *>() : nullptr;
+            if (!composer)
+                return fail(QStringLiteral("no composer"));
+            const bool sheetOpen = screen.startsWith(QLatin1String("community-sheet-"));
+            const QString variant = screen.section('-', 2);
+            static FakeFilePicker picker;
+            static QTemporaryDir pictures;
+            if (sheetOpen) {
+                // community-sheet-<gif|mood|textbg|lifeevent|share>: the tool's sheet or dialog open.
+                const QHash<QString, QString> tools{{"gif", "toolGif"},
+                                                    {"mood", "toolMood"},
+                                                    {"textbg", "toolTextBg"},
+                                                    {"lifeevent", "toolLifeEvent"},
+                                                    {"share", "toolShare"}};
+                QMetaObject::invokeMethod(composer, "chooseMoodActivity",
+                                          Q_ARG(QString, QStringLiteral("strong")),
+                                          Q_ARG(QString, QString()));
+                QMetaObject::invokeMethod(composer, "chooseTextBg", Q_ARG(QString, QStringLiteral("ocean")));
+                QQuickItem *tool = view.find(tools.value(variant));
+                if (!tool)
+                    return fail(QStringLiteral("no tool for ") + variant);
+                QMetaObject::invokeMethod(tool, "clicked");
+            } else if (variant == QLatin1String("image")) {
+                // A picture of the member's, uploaded to the stand-in.
+                QImage picture(960, 540, QImage::Format_RGB32);
+                picture.fill(QColor(0x1E73BE));
+                const QString path = pictures.filePath(QStringLiteral("souvenir.png"));
+                picture.save(path);
+                picker.images = {path};
+                FilePicker::setInstance(&picker);
+                QMetaObject::invokeMethod(composer, "pickImage");
+                QMetaObject::invokeMethod(composer, "chooseMoodActivity",
+                                          Q_ARG(QString, QStringLiteral("thankful")),
+                                          Q_ARG(QString, QString()));
+            } else if (variant == QLatin1String("gif")) {
+                composer->setProperty("text", QStringLiteral("GG à toute l’équipe !"));
+                QMetaObject::invokeMethod(
+                    composer, "chooseGif",
+                    Q_ARG(QString,
+                          QStringLiteral("http://zentrovia.local/wp-content/uploads/zvr-demo/bravo.gif")));
+                QMetaObject::invokeMethod(composer, "chooseMoodActivity",
+                                          Q_ARG(QString, QStringLiteral("happy")),
+                                          Q_ARG(QString, QStringLiteral("gaming")));
+                QMetaObject::invokeMethod(composer, "chooseLifeEvent",
+                                          Q_ARG(QString, QStringLiteral("travel")),
+                                          Q_ARG(QString, QStringLiteral("Lisbonne")));
+            } else if (variant == QLatin1String("background")) {
+                composer->setProperty("text",
+                                      QStringLiteral("Qui vient au festival de Lyon ?\nOn se retrouve devant "
+                                                     "l’entrée à 10 h.\nJ’apporte les badges."));
+                QMetaObject::invokeMethod(composer, "chooseTextBg", Q_ARG(QString, QStringLiteral("sunset")));
+                QMetaObject::invokeMethod(composer, "chooseLifeEvent",
+                                          Q_ARG(QString, QStringLiteral("celebration")),
+                                          Q_ARG(QString, QString()));
+            }
+            settle(2000);
         }
     } else if (screen == QLatin1String("view-community-notifications")) {
         QMetaObject::invokeMethod(view.root()->property("flow").value<QObject *>(), "reloadUnreadCount");
