@@ -340,6 +340,10 @@ protected:
         QTest::mouseClick(view->window, Qt::LeftButton, {},
                           item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
+    void type(const char *text) {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(view->window, *c);
+    }
     bool opened(const char *name) const {
         QObject *s = sheet(name);
         return s && s->property("opened").toBool();
@@ -390,6 +394,24 @@ TEST_F(CommunityComposerViewTest, ASheetClosedWithoutTermineChangesNothing) {
     click("textBg-ocean");
     ASSERT_TRUE(waitClosed("textBgSheet"));
     EXPECT_EQ(composer->textBg(), "ocean");
+}
+
+TEST_F(CommunityComposerViewTest, WhatIsTypedIsPublishedAndTheFieldEmptied) {
+    click("composerField");
+    type("Salut");
+    QTest::keyClick(view->window, Qt::Key_Return); // a new line, not a publish
+    type("tout le monde");
+    EXPECT_EQ(composer->text(), "Salut\ntout le monde");
+    EXPECT_EQ(posts(), 0);
+    click("publishButton");
+    ASSERT_TRUE(QmlView::waitFor([&] { return posts() == 1 && !composer->publishing(); }, 5000));
+    EXPECT_EQ(lastPost().formValue("content"), "Salut\ntout le monde");
+    QQuickItem *field = view->find("composerField");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->property("text").toString(), "");
+    click("composerField");
+    type("Encore");
+    EXPECT_EQ(composer->text(), "Encore");
 }
 
 } // namespace
