@@ -2,7 +2,9 @@
 # Renders screens of the client to PNG under Xvfb (complete Material rendering), in light and dark,
 # at each width of the list (900 and 1280 px by default), against an in-process stand-in site.
 #   scripts/screenshot.sh [SCREEN...] [--signed-in] [--widths "900 968 1280"] [--scroll TARGET] [--out DIR]
-# Screens: app menu notification update home games community account edit-profile public-profile
+# Screens: app menu notification update home games community community-posts-<index> community-waiting
+# community-empty community-failed community-notifications community-composer-<image|gif|background>
+# community-sheet-<gif|mood|textbg|lifeevent|share> account edit-profile public-profile
 # content-blocks content-blocks-scrolled content-views article article-plain review discussion game
 # game-bare game-reviews hub-server
 # hub-directory hub-create hub-add-server hub-narrow hub-narrow-dms hub-voice hub-voice-pane hub-editor

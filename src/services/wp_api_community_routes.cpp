@@ -49,11 +49,14 @@ QList<QJsonObject> objectEntries(const QJsonValue &list) {
 
 } // namespace
 
-QCoro::Task<QList<QJsonObject>> WpApiService::fetchCommunityFeed() const {
+QCoro::Task<QList<CommunityPostRecord>> WpApiService::fetchCommunityFeed() const {
     const QJsonValue reply = co_await getJson(siteUri(mobileCommunityFeedPath()));
     if (!reply.isObject())
         throw AppError(QStringLiteral("Format feed invalide."));
-    co_return objectEntries(reply.toObject().value(QStringLiteral("items")));
+    QList<CommunityPostRecord> posts;
+    for (const QJsonObject &entry : objectEntries(reply.toObject().value(QStringLiteral("items"))))
+        posts.append(CommunityPostRecord::fromJson(entry));
+    co_return posts;
 }
 
 QCoro::Task<QList<CommunityNotificationEntry>> WpApiService::fetchCommunityNotifications() const {

@@ -3,6 +3,7 @@
 #include "models/article.h"
 #include "models/article_comment.h"
 #include "models/community_notification_entry.h"
+#include "models/community_post_record.h"
 #include "models/dm_call_record.h"
 #include "models/dm_thread_entry.h"
 #include "models/game.h"
@@ -333,7 +334,7 @@ public:
     };
 
     /// The feed's posts (`items`), object entries only.
-    QCoro::Task<QList<QJsonObject>> fetchCommunityFeed() const;
+    QCoro::Task<QList<CommunityPostRecord>> fetchCommunityFeed() const;
     /// The signed-in member's community notifications, object entries only.
     QCoro::Task<QList<CommunityNotificationEntry>> fetchCommunityNotifications() const;
     /// Marks every community notification read.

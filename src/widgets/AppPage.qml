@@ -3,14 +3,16 @@ import QtQuick.Controls
 import Zentrovia.Theme
 import Zentrovia.Widgets
 
-// A page with the application bar of the section pages: the brand logo as centred title and the back
-// action while the page can be closed.
+// A page with the application bar of the section pages: the brand logo as centred title, the back
+// action while the page can be closed and the page's own actions at the end (`actions`).
 Page {
     id: page
 
     property int logoHeight: 28
     property bool showBack: AppNavigator.depth > 1
     default property alias body: bodyArea.data
+    /// The app bar's actions, at its end (icon buttons).
+    property alias actions: actionRow.data
 
     background: Rectangle {
         color: ZentroviaTheme.pageBackground
@@ -43,6 +45,13 @@ Page {
         AppLogoTitle {
             anchors.centerIn: parent
             height: page.logoHeight
+        }
+
+        Row {
+            id: actionRow
+            anchors.right: parent.right
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
         }
     }
 

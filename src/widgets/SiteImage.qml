@@ -23,6 +23,8 @@ Item {
     readonly property bool ready: picture.status === SitePicture.Ready
     readonly property bool loading: address !== "" && (picture.status === SitePicture.Loading || picture.status === SitePicture.Null)
     readonly property bool failed: address === "" || picture.status === SitePicture.Error
+    /// The picture's own size once known; empty before.
+    readonly property size pictureSize: Qt.size(picture.pictureSize.width, picture.pictureSize.height)
     /// Width over height of the picture once known; 0 before.
     readonly property real aspectRatio: picture.pictureSize.height > 0 ? picture.pictureSize.width / picture.pictureSize.height : 0
 

@@ -170,18 +170,20 @@ TEST_F(CommunityRoutesTest, WritesFailWithTheirTextAndStatus) {
 }
 
 TEST_F(CommunityRoutesTest, Feed) {
-    const QList<QJsonObject> demo = runSync(api.fetchCommunityFeed());
-    ASSERT_EQ(demo.size(), 3);
-    EXPECT_EQ(demo[0].value("author").toObject().value("username").toString(), "lucas");
+    const QList<CommunityPostRecord> demo = runSync(api.fetchCommunityFeed());
+    ASSERT_EQ(demo.size(), 9);
+    EXPECT_EQ(demo[0].authorUsername(), "lucas");
 
     signIn(1);
     runSync(api.createCommunityPost("Qui joue à Silksong ce soir ?", {}, {.mood = "motivée"}));
     runSync(api.shareCommunityArticle(101, std::nullopt));
-    const QList<QJsonObject> feed = runSync(api.fetchCommunityFeed());
-    ASSERT_EQ(feed.size(), 5);
-    EXPECT_EQ(feed[0].value("shared_article").toObject().value("id").toInt(), 101);
-    EXPECT_EQ(feed[1].value("content_text").toString(), "Qui joue à Silksong ce soir ?");
-    EXPECT_EQ(feed[1].value("mood_activity").toObject().value("mood").toString(), "motivée");
+    const QList<CommunityPostRecord> feed = runSync(api.fetchCommunityFeed());
+    ASSERT_EQ(feed.size(), 11);
+    EXPECT_EQ(feed[0].raw.value("shared_article").toObject().value("id").toInt(), 101);
+    EXPECT_EQ(feed[1].contentText(), "Qui joue à Silksong ce soir ?");
+    EXPECT_EQ(
+        feed[1].raw.value("mood_activity").toObject().value("mood").toObject().value("label").toString(),
+        "motivée");
 
     site->scriptOnce("GET", kCommunity + "/feed",
                      SiteReply::rawJson(R"({"items": [{"id": 1}, 2, {"id": 3}]})"));

@@ -4,9 +4,11 @@
 #include "site_routes.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
+#include <functional>
 
 namespace {
 
@@ -29,7 +31,7 @@ struct CommunityState {
     QSet<QPair<int, int>> follows;        ///< (follower, followed)
     QSet<QPair<int, int>> friendRequests; ///< (requester, target)
     QSet<QPair<int, int>> friends;        ///< both orders
-    int nextPostId = 700;
+    int nextPostId = 720;
     int nextNotificationId = 60;
 };
 
@@ -38,17 +40,19 @@ QString now() {
 }
 
 QJsonObject authorJson(const SiteUser &user) {
-    return QJsonObject{{"id", user.id},
-                       {"name", user.displayName},
-                       {"username", user.login},
-                       {"avatar_url", user.avatarUrl}};
+    const QString avatar = user.avatarUrl.isEmpty()
+                               ? kUploads + QStringLiteral("/avatars/%1.jpg").arg(user.login)
+                               : user.avatarUrl;
+    return QJsonObject{
+        {"id", user.id}, {"name", user.displayName}, {"username", user.login}, {"avatar_url", avatar}};
 }
 
+// A feed record as the site writes one: every key present, the parts a post does not have null or empty.
 QJsonObject feedPost(int id, const SiteUser &author, const QString &text, const QString &date) {
     return QJsonObject{
         {"id", id},
         {"author", authorJson(author)},
-        {"content_html", QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped())},
+        {"content_html", text.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped())},
         {"content_text", text},
         {"thumbnail_url", ""},
         {"external_image_url", ""},
@@ -56,12 +60,137 @@ QJsonObject feedPost(int id, const SiteUser &author, const QString &text, const 
         {"video_url", ""},
         {"likes_count", 0},
         {"shared_article", QJsonValue::Null},
-        {"text_bg", ""},
+        {"text_bg", QJsonValue::Null},
         {"mood_activity", QJsonValue::Null},
         {"life_event", QJsonValue::Null},
         {"keywords", QJsonArray()},
         {"date", date},
     };
+}
+
+QJsonObject textBackground(const QString &slug, const QString &from, const QString &to, const QString &mode) {
+    return QJsonObject{{"slug", slug}, {"colors", QJsonArray{from, to}}, {"text_mode", mode}};
+}
+
+QJsonObject choice(const QString &key, const QString &emoji, const QString &label) {
+    return QJsonObject{{"key", key}, {"emoji", emoji}, {"label", label}};
+}
+
+QJsonObject keyword(const QString &name, const QString &slug) {
+    QJsonObject entry{{"slug", slug}};
+    if (!name.isEmpty())
+        entry.insert("name", name);
+    return entry;
+}
+
+// The site's own names of what a post may carry (an unknown key shows as itself).
+const QHash<QString, QPair<QString, QString>> kSiteMoods{{"happy", {"😊", "Heureux(se)"}},
+                                                         {"loved", {"😍", "Amoureux(se)"}},
+                                                         {"thankful", {"🙏", "Reconnaissant(e)"}},
+                                                         {"strong", {"💪", "Fort(e)"}},
+                                                         {"tired", {"😴", "Fatigué(e)"}},
+                                                         {"sad", {"😢", "Triste"}},
+                                                         {"angry", {"😠", "En colère"}},
+                                                         {"excited", {"🤩", "Excité(e)"}},
+                                                         {"chill", {"😌", "Zen"}}};
+const QHash<QString, QPair<QString, QString>> kSiteActivities{
+    {"gaming", {"🎮", "Jouer"}},  {"streaming", {"📺", "Regarder"}}, {"listening", {"🎧", "Écouter"}},
+    {"reading", {"📖", "Lire"}},  {"coding", {"💻", "Coder"}},       {"party", {"🎉", "Faire la fête"}},
+    {"workout", {"🏃", "Sport"}}, {"cooking", {"🍳", "Cuisiner"}}};
+const QHash<QString, QString> kSiteLifeEvents{{"work", "Professionnel"},
+                                              {"education", "Éducation"},
+                                              {"relationship", "Situation amoureuse"},
+                                              {"home_life", "Maison et style de vie"},
+                                              {"family", "Famille"},
+                                              {"travel", "Voyage"},
+                                              {"gaming", "Centres d’intérêt"},
+                                              {"health_sport", "Bien-être"},
+                                              {"milestone", "Jalons et succès"},
+                                              {"celebration", "Célébration"},
+                                              {"other", "Autre"}};
+const QHash<QString, QPair<QString, QString>> kSiteBackgrounds{
+    {"coral", {"#FF416C", "#FF4B2B"}},     {"sky", {"#0072FF", "#00C6FF"}},
+    {"mint", {"#059669", "#34D399"}},      {"lavender", {"#7C3AED", "#C026D3"}},
+    {"sunshine", {"#F7971E", "#FFD200"}},  {"rose", {"#FF0844", "#FFB199"}},
+    {"sunset", {"#EE0979", "#FF6A00"}},    {"ocean", {"#0052D4", "#6FB1FC"}},
+    {"grape", {"#4A00E0", "#8E2DE2"}},     {"night", {"#0B1020", "#334155"}},
+    {"zentrovia", {"#FD895A", "#1E73BE"}}, {"neon", {"#84CC16", "#FDE047"}}};
+
+QJsonObject siteChoice(const QHash<QString, QPair<QString, QString>> &table, const QString &key) {
+    const auto found = table.constFind(key);
+    return found == table.constEnd() ? choice(key, QString(), key) : choice(key, found->first, found->second);
+}
+
+// The demo feed, newest first: one post for each part a card can show.
+QList<QJsonObject> demoFeed(const SiteUser &camille, const SiteUser &lucas,
+                            const std::function<QString(int)> &at) {
+    QJsonObject speedrun =
+        feedPost(701, lucas, QStringLiteral("Nouveau record perso sur Celeste : 29 min 41 !"), at(20));
+    speedrun.insert(
+        "content_html",
+        QStringLiteral("<p>Nouveau record perso sur <strong>Celeste</strong> : 29 min 41 !</p>"
+                       "<p>La route est détaillée <a href=\"https://zentrovia.local/guides/celeste/\">dans "
+                       "le guide</a>.</p>"));
+    speedrun.insert("mood_activity",
+                    QJsonObject{{"mood", choice("strong", QStringLiteral("💪"), QStringLiteral("Fort(e)"))},
+                                {"activity", choice("gaming", QStringLiteral("🎮"), QStringLiteral("Jouer"))},
+                                {"free_text", QStringLiteral("Chapitre 7 sans mourir")},
+                                {"place_label", QStringLiteral("Lyon")}});
+    speedrun.insert("likes_count", 5);
+    speedrun.insert("keywords", QJsonArray{keyword(QStringLiteral("speedrun"), QStringLiteral("speedrun")),
+                                           keyword(QString(), QStringLiteral("celeste"))});
+
+    QJsonObject photo =
+        feedPost(702, camille, QStringLiteral("Ma borne d’arcade est enfin terminée."), at(95));
+    photo.insert("thumbnail_url", kUploads + QStringLiteral("/2026/12/borne-arcade-1200x800.jpg"));
+    photo.insert("likes_count", 12);
+
+    QJsonObject festival = feedPost(703, camille, QStringLiteral("Qui vient au festival de Lyon ?"), at(300));
+    festival.insert("text_bg", textBackground(QStringLiteral("sunset"), QStringLiteral("#EE0979"),
+                                              QStringLiteral("#FF6A00"), QStringLiteral("light")));
+    festival.insert("likes_count", "3");
+
+    QJsonObject job = feedPost(704, lucas, QStringLiteral("Premier jour demain, j’ai hâte !"), at(600));
+    job.insert("life_event",
+               QJsonObject{{"type", "work"},
+                           {"label", QStringLiteral("Professionnel")},
+                           {"detail", QStringLiteral("Testeur QA dans un studio lyonnais")},
+                           {"date", QStringLiteral("01/12/2026")},
+                           {"image_url", kUploads + QStringLiteral("/2026/12/studio-1200x675.jpg")}});
+    job.insert("likes_count", 27);
+
+    QJsonObject gif =
+        feedPost(705, camille, QStringLiteral("GG à toute l’équipe pour le tournoi !"), at(900));
+    gif.insert("gif_url", kUploads + QStringLiteral("/zvr-demo/bravo.gif"));
+
+    QJsonObject trailer = feedPost(706, lucas, QStringLiteral("La bande-annonce est enfin là."), at(1500));
+    trailer.insert("video_url", QStringLiteral("https://www.youtube.com/watch?v=M7lc1UVf-VE"));
+    trailer.insert("likes_count", 8);
+
+    QJsonObject clip = feedPost(707, camille, QString(), at(2400));
+    clip.insert("video_url", kUploads + QStringLiteral("/2026/12/partie-du-soir.mp4"));
+    clip.insert("mood_activity", QJsonObject{{"free_text", QStringLiteral("Soirée coop avec le club")}});
+
+    QJsonObject review = feedPost(708, lucas, QStringLiteral("Vous en pensez quoi ?"), at(3600));
+    review.insert(
+        "shared_article",
+        QJsonObject{{"id", 201},
+                    {"title", QStringLiteral("Test – Elden Ring Nightreign")},
+                    {"excerpt", QStringLiteral("Le spin-off coopératif de FromSoftware mise tout sur des "
+                                               "expéditions de trois jours en trio, avec un rythme "
+                                               "effréné et des boss redoutables.")},
+                    {"type", "review"},
+                    {"type_label", QStringLiteral("Test")},
+                    {"image_url", kUploads + QStringLiteral("/2026/05/nightreign-1200x675.jpg")},
+                    {"url", QStringLiteral("https://zentrovia.local/test-elden-ring-nightreign/")}});
+
+    QJsonObject sales =
+        feedPost(709, camille, QStringLiteral("Dernier jour de soldes, faites-vous plaisir !"), at(5000));
+    sales.insert("text_bg", textBackground(QStringLiteral("sunshine"), QStringLiteral("#F7971E"),
+                                           QStringLiteral("#FFD200"), QStringLiteral("dark")));
+    sales.insert("keywords", QJsonArray{keyword(QStringLiteral("bons plans"), QStringLiteral("bons-plans"))});
+
+    return {speedrun, photo, festival, job, gif, trailer, clip, review, sales};
 }
 
 void notify(CommunityState &s, int userId, const QString &message, const QString &type) {
@@ -82,19 +211,7 @@ CommunityState &state(StandInSite &site) {
         return t.addSecs(-60 * minutesAgo).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     };
 
-    QJsonObject speedrun =
-        feedPost(701, lucas, QStringLiteral("Nouveau record perso sur Celeste : 29 min 41 !"), at(20));
-    speedrun.insert("mood_activity", QJsonObject{{"mood", QStringLiteral("fier")},
-                                                 {"activity", QStringLiteral("joue à Celeste")}});
-    speedrun.insert("likes_count", 5);
-    speedrun.insert("keywords", QJsonArray{QStringLiteral("speedrun"), QStringLiteral("celeste")});
-    QJsonObject photo =
-        feedPost(702, camille, QStringLiteral("Ma borne d’arcade est enfin terminée."), at(95));
-    photo.insert("thumbnail_url", kUploads + QStringLiteral("/community/borne-arcade.jpg"));
-    photo.insert("likes_count", 12);
-    QJsonObject bg = feedPost(703, camille, QStringLiteral("Qui vient au festival de Lyon ?"), at(300));
-    bg.insert("text_bg", QStringLiteral("sunset"));
-    s.posts = {speedrun, photo, bg};
+    s.posts = demoFeed(camille, lucas, at);
 
     s.notifications = {
         {51, 1, QStringLiteral("Lucas Moreau a aimé ta publication."), QStringLiteral("like"), false, at(10)},
@@ -168,22 +285,40 @@ void registerCommunityRoutes(StandInSite &site) {
                     const QString content = r.formValue(QStringLiteral("content")).trimmed();
                     const QString image = r.formValue(QStringLiteral("image_url"));
                     const QString gif = r.formValue(QStringLiteral("gif_url"));
-                    if (content.isEmpty() && image.isEmpty() && gif.isEmpty())
+                    const QString textBg = r.formValue(QStringLiteral("text_bg"));
+                    const QString mood = r.formValue(QStringLiteral("mood"));
+                    const QString activity = r.formValue(QStringLiteral("activity"));
+                    const QString freeText = r.formValue(QStringLiteral("ma_free_text")).trimmed();
+                    const QString lifeEvent = r.formValue(QStringLiteral("life_event"));
+                    if (content.isEmpty() && image.isEmpty() && gif.isEmpty() && textBg.isEmpty() &&
+                        mood.isEmpty() && activity.isEmpty() && freeText.isEmpty() && lifeEvent.isEmpty())
                         return refused(QStringLiteral("Ta publication est vide."));
                     QJsonObject post = feedPost(s.nextPostId++, me, content, now());
                     post.insert("external_image_url", image);
                     post.insert("gif_url", gif);
-                    post.insert("text_bg", r.formValue(QStringLiteral("text_bg")));
-                    const QString mood = r.formValue(QStringLiteral("mood"));
-                    const QString activity = r.formValue(QStringLiteral("activity"));
-                    if (!mood.isEmpty() || !activity.isEmpty())
-                        post.insert("mood_activity", QJsonObject{{"mood", mood}, {"activity", activity}});
-                    const QString lifeEvent = r.formValue(QStringLiteral("life_event"));
+                    if (!textBg.isEmpty()) {
+                        const auto colours = kSiteBackgrounds.value(textBg, {"#FC5F20", "#E04F12"});
+                        post.insert("text_bg", textBackground(textBg, colours.first, colours.second,
+                                                              textBg == QLatin1String("sunshine") ||
+                                                                      textBg == QLatin1String("neon")
+                                                                  ? QStringLiteral("dark")
+                                                                  : QStringLiteral("light")));
+                    }
+                    if (!mood.isEmpty() || !activity.isEmpty() || !freeText.isEmpty()) {
+                        QJsonObject band{{"free_text", freeText}, {"place_label", ""}};
+                        if (!mood.isEmpty())
+                            band.insert("mood", siteChoice(kSiteMoods, mood));
+                        if (!activity.isEmpty())
+                            band.insert("activity", siteChoice(kSiteActivities, activity));
+                        post.insert("mood_activity", band);
+                    }
                     if (!lifeEvent.isEmpty())
-                        post.insert(
-                            "life_event",
-                            QJsonObject{{"type", lifeEvent},
-                                        {"detail", r.formValue(QStringLiteral("life_event_detail"))}});
+                        post.insert("life_event",
+                                    QJsonObject{{"type", lifeEvent},
+                                                {"label", kSiteLifeEvents.value(lifeEvent, lifeEvent)},
+                                                {"detail", r.formValue(QStringLiteral("life_event_detail"))},
+                                                {"date", r.formValue(QStringLiteral("life_event_date"))},
+                                                {"image_url", ""}});
                     s.posts.prepend(post);
                     return SiteReply::json(QJsonObject{{"success", true}, {"item", post}}, 201);
                 });

@@ -1,7 +1,13 @@
 // Renders one screen of the client to a PNG, against an in-process stand-in site:
 //   zvr-screenshot SCREEN light|dark WIDTH OUT.png [signed-in] [scroll=TARGET]
 // SCREEN: app, menu, notification, update (the badge and the update offer), home, games, community, account,
-// edit-profile, public-profile; the shared content views: content-blocks (the stand-in's long read as
+// edit-profile, public-profile; the community feed further down (community-posts-<index>: that post at
+// the top), in its waiting, empty and failed states (community-waiting, community-empty,
+// community-failed), with its notifications sheet open (community-notifications, with signed-in),
+// its composer filled (community-composer-image, with signed-in; community-composer-gif,
+// community-composer-background) and its sheets open (community-sheet-gif, -mood, -textbg,
+// -lifeevent, -share);
+// the shared content views: content-blocks (the stand-in's long read as
 // the article page lays out its blocks), content-blocks-scrolled (further down, at the missing
 // picture), content-views (pictures, the HTML view, the type scale); the article page: article (the
 // long read, with its hero), article-plain (a post without picture), review (the stand-in's review),
@@ -17,7 +23,8 @@
 // member's action sheet), hub-mini-profile and hub-mini-profile-self (the card of lucas, of camille),
 // hub-settings (the server settings page), hub-settings-end (its end), hub-settings-members (its members
 // page); view-<name> for a gallery of views (tests/ui_support/qml/<Name>Gallery.qml: view-rich-content
-// is RichContentGallery.qml). TARGET scrolls the article page: "end", the index of a body block, or the
+// is RichContentGallery.qml; view-community-notifications shows the notifications button with a badge
+// of 128). TARGET scrolls the article page: "end", the index of a body block, or the
 // objectName of one of its views (readerReviewsSlot, commentsPanel) brought to the top; on the game pages
 // "end" or a distance from the top in pixels. Run it under Xvfb for faithful Material rendering
 // (scripts/screenshot.sh).
@@ -32,6 +39,7 @@
 #include "routes_update.h"
 #include "screenshot_home.h"
 #include "services/app_update_service_testing.h"
+#include "services/site_route_prefixes.h"
 #include "services/theme_mode_controller.h"
 #include "services/transient_notifications.h"
 #include "services/wp_api_service_testing.h"
@@ -49,6 +57,7 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -147,6 +156,21 @@ int main(int argc, char **argv) {
         site.store<MessengerSiteState>().channel(13)->userLimit = 2;
         joinVoice(site, 1, 13, true, 0);
         joinVoice(site, 2, 13, false, 0);
+    }
+
+    // The community feed's states other than its posts, and the unread count of the notifications' gallery.
+    const QString feedPath = SiteRoutePrefix::kCommunity + QStringLiteral("/feed");
+    if (screen == QLatin1String("community-waiting")) {
+        SiteReply never;
+        never.hang = true;
+        site.script("GET", feedPath, never);
+    } else if (screen == QLatin1String("community-empty")) {
+        site.script("GET", feedPath, SiteReply::rawJson(R"({"items": []})"));
+    } else if (screen == QLatin1String("community-failed")) {
+        site.script("GET", feedPath, SiteReply::rawJson(R"({"message": "Le fil est en maintenance."})", 503));
+    } else if (screen == QLatin1String("view-community-notifications")) {
+        site.script("GET", SiteRoutePrefix::kMobile + QStringLiteral("/profile"),
+                    SiteReply::rawJson(R"({"profile": {"id": 1, "unread_notifications": 128}})"));
     }
 
     // "view-<name>": a gallery of views in place of the application; it reads the stand-in's origin
@@ -298,6 +322,87 @@ int main(int argc, char **argv) {
             list->setProperty("contentY", scroll == QLatin1String("end") ? end : scroll.toDouble());
             settle(1500);
         }
+    } else if (screen.startsWith(QLatin1String("community-"))) {
+        AppNavigator::instance().push(sectionPages.value(QStringLiteral("community")), {},
+                                      NavigationRequest::Transition::SectionRise);
+        settle(1500);
+        if (screen.startsWith(QLatin1String("community-posts-"))) {
+            QQuickItem *list = view.find(QStringLiteral("feedList"));
+            if (!list)
+                return fail(QStringLiteral("no feed list"));
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, screen.section('-', 2).toInt()),
+                                      Q_ARG(int, 0));
+            settle(1500);
+        } else if (screen == QLatin1String("community-notifications")) {
+            QQuickItem *button = view.find(QStringLiteral("notificationsButton"));
+            if (!button)
+                return fail(QStringLiteral("no notifications button"));
+            QMetaObject::invokeMethod(button, "clicked");
+            settle(1200);
+        } else if (screen.startsWith(QLatin1String("community-composer-")) ||
+                   screen.startsWith(QLatin1String("community-sheet-"))) {
+            QQuickItem *composerItem = view.find(QStringLiteral("communityComposer"));
+            QObject *composer =
+                composerItem ? composerItem->property("composerState").value<QObject *>() : nullptr;
+            if (!composer)
+                return fail(QStringLiteral("no composer"));
+            const bool sheetOpen = screen.startsWith(QLatin1String("community-sheet-"));
+            const QString variant = screen.section('-', 2);
+            static FakeFilePicker picker;
+            static QTemporaryDir pictures;
+            if (sheetOpen) {
+                // community-sheet-<gif|mood|textbg|lifeevent|share>: the tool's sheet or dialog open.
+                const QHash<QString, QString> tools{{"gif", "toolGif"},
+                                                    {"mood", "toolMood"},
+                                                    {"textbg", "toolTextBg"},
+                                                    {"lifeevent", "toolLifeEvent"},
+                                                    {"share", "toolShare"}};
+                QMetaObject::invokeMethod(composer, "chooseMoodActivity",
+                                          Q_ARG(QString, QStringLiteral("strong")),
+                                          Q_ARG(QString, QString()));
+                QMetaObject::invokeMethod(composer, "chooseTextBg", Q_ARG(QString, QStringLiteral("ocean")));
+                QQuickItem *tool = view.find(tools.value(variant));
+                if (!tool)
+                    return fail(QStringLiteral("no tool for ") + variant);
+                QMetaObject::invokeMethod(tool, "clicked");
+            } else if (variant == QLatin1String("image")) {
+                // A picture of the member's, uploaded to the stand-in.
+                QImage picture(960, 540, QImage::Format_RGB32);
+                picture.fill(QColor(0x1E73BE));
+                const QString path = pictures.filePath(QStringLiteral("souvenir.png"));
+                picture.save(path);
+                picker.images = {path};
+                FilePicker::setInstance(&picker);
+                QMetaObject::invokeMethod(composer, "pickImage");
+                QMetaObject::invokeMethod(composer, "chooseMoodActivity",
+                                          Q_ARG(QString, QStringLiteral("thankful")),
+                                          Q_ARG(QString, QString()));
+            } else if (variant == QLatin1String("gif")) {
+                composer->setProperty("text", QStringLiteral("GG à toute l’équipe !"));
+                QMetaObject::invokeMethod(
+                    composer, "chooseGif",
+                    Q_ARG(QString,
+                          QStringLiteral("http://zentrovia.local/wp-content/uploads/zvr-demo/bravo.gif")));
+                QMetaObject::invokeMethod(composer, "chooseMoodActivity",
+                                          Q_ARG(QString, QStringLiteral("happy")),
+                                          Q_ARG(QString, QStringLiteral("gaming")));
+                QMetaObject::invokeMethod(composer, "chooseLifeEvent",
+                                          Q_ARG(QString, QStringLiteral("travel")),
+                                          Q_ARG(QString, QStringLiteral("Lisbonne")));
+            } else if (variant == QLatin1String("background")) {
+                composer->setProperty("text",
+                                      QStringLiteral("Qui vient au festival de Lyon ?\nOn se retrouve devant "
+                                                     "l’entrée à 10 h.\nJ’apporte les badges."));
+                QMetaObject::invokeMethod(composer, "chooseTextBg", Q_ARG(QString, QStringLiteral("sunset")));
+                QMetaObject::invokeMethod(composer, "chooseLifeEvent",
+                                          Q_ARG(QString, QStringLiteral("celebration")),
+                                          Q_ARG(QString, QString()));
+            }
+            settle(2000);
+        }
+    } else if (screen == QLatin1String("view-community-notifications")) {
+        QMetaObject::invokeMethod(view.root()->property("flow").value<QObject *>(), "reloadUnreadCount");
+        settle(800);
     } else if (sectionPages.contains(screen)) {
         AppNavigator::instance().push(sectionPages.value(screen), {},
                                       NavigationRequest::Transition::SectionRise);

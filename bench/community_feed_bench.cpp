@@ -1,0 +1,317 @@
+// The community feed under a real window (run it under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24"
+// build/bench/community_feed_bench [RUNS]), against a stand-in site on its own thread:
+// - open: from loading the community page to the first frame that shows the first cards of a 50-post
+//   feed; the floor is the same page with an empty feed (fetch, page and the empty state), interleaved;
+// - scroll: frame times (median, 95th percentile, worst) while the 1000-post feed scrolls from top to
+//   bottom at 40 px a frame, every card built as it comes into view with its pictures; the floor is a
+//   list of 1000 plain rows of the same height scrolled the same way in the same window.
+// Posts repeat the stand-in's demo feed (one of each kind of card) with pictures of their own.
+
+#include "platform/preferences.h"
+#include "platform/qt/site_image_network.h"
+#include "services/site_route_prefixes.h"
+#include "services/wp_api_service_testing.h"
+#include "site_routes.h"
+#include "support/test_support.h"
+#include "ui_plugins.h"
+#include "utils/json_utils.h"
+#include "utils/video_link_utils.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSemaphore>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const QString kFeed = SiteRoutePrefix::kCommunity + QStringLiteral("/feed");
+
+/// The stand-in site on a thread of its own, so that its work (pictures, JSON) is not the client's.
+class SiteThread {
+public:
+    SiteThread() {
+        QSemaphore ready;
+        m_thread.start();
+        m_anchor.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            &m_anchor,
+            [this, &ready] {
+                m_site = std::make_unique<StandInSite>();
+                registerAllRoutes(*m_site);
+                m_listening = m_site->listen();
+                m_origin = m_site->origin();
+                ready.release();
+            },
+            Qt::QueuedConnection);
+        ready.acquire();
+    }
+    ~SiteThread() {
+        run([this] { m_site.reset(); });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    bool listening() const { return m_listening; }
+    QString origin() const { return m_origin; }
+    /// Runs on the site's thread and waits for it.
+    void run(const std::function<void()> &work) {
+        QMetaObject::invokeMethod(&m_anchor, work, Qt::BlockingQueuedConnection);
+    }
+    void serveFeed(const QByteArray &json) {
+        run([this, json] { m_site->script("GET", kFeed, SiteReply::rawJson(json)); });
+    }
+
+private:
+    QThread m_thread;
+    QObject m_anchor;
+    std::unique_ptr<StandInSite> m_site;
+    bool m_listening = false;
+    QString m_origin;
+};
+
+/// `count` posts cycling through the demo feed, each picture under a name of its own.
+QByteArray feedOf(const QJsonArray &demo, int count) {
+    QJsonArray items;
+    for (int i = 0; i < count; ++i) {
+        QJsonObject post = demo.at(i % demo.size()).toObject();
+        post.insert(QStringLiteral("id"), 10000 + i);
+        QByteArray text = QJsonDocument(post).toJson(QJsonDocument::Compact);
+        text.replace("-1200x", "-" + QByteArray::number(i) + "-1200x");
+        items.append(QJsonDocument::fromJson(text).object());
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("items"), items}}).toJson(QJsonDocument::Compact);
+}
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+QQuickItem *findIn(QQuickItem *item, const QString &name) {
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findIn(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+struct Figures {
+    double min = 0, median = 0, p95 = 0, max = 0;
+};
+
+Figures figuresOf(QList<double> values) {
+    Figures f;
+    if (values.isEmpty())
+        return f;
+    std::sort(values.begin(), values.end());
+    const auto at = [&](double q) {
+        return values[std::min<qsizetype>(values.size() - 1, qsizetype(q * values.size()))];
+    };
+    f.min = values.first();
+    f.median = at(0.5);
+    f.p95 = at(0.95);
+    f.max = values.last();
+    return f;
+}
+
+class Bench {
+public:
+    explicit Bench(QQuickWindow *window) : m_window(window) {
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] { ++m_frames; });
+    }
+
+    void load(const QUrl &content) {
+        m_window->setProperty("content", QUrl());
+        waitFor([] { return false; }, 200);
+        m_window->setProperty("content", content);
+    }
+    QQuickItem *find(const char *name) const {
+        return findIn(m_window->contentItem(), QString::fromLatin1(name));
+    }
+    /// Waits for the frame after `ready` holds; gives the ms since `clock` started, or -1.
+    double firstFrameAfter(const QElapsedTimer &clock, const std::function<bool()> &ready) {
+        if (!waitFor(ready))
+            return -1;
+        const int frames = m_frames;
+        m_window->update();
+        if (!waitFor([&] { return m_frames > frames; }))
+            return -1;
+        return clock.nsecsElapsed() / 1e6;
+    }
+    /// Scrolls `list` from top to bottom, `step` px a frame; the time of each frame in ms.
+    QList<double> scroll(QQuickItem *list, qreal step) {
+        QList<double> times;
+        QElapsedTimer clock;
+        bool done = false;
+        qint64 last = 0;
+        const auto connection = QObject::connect(m_window, &QQuickWindow::frameSwapped, m_window, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (last > 0)
+                times.append((now - last) / 1e6);
+            last = now;
+            const qreal end = list->property("contentHeight").toReal() + list->property("originY").toReal() -
+                              list->height();
+            const qreal y = list->property("contentY").toReal();
+            if (y >= end - 1) {
+                done = true;
+                return;
+            }
+            list->setProperty("contentY", std::min(end, y + step));
+            m_window->update();
+        });
+        clock.start();
+        m_window->update();
+        waitFor([&] { return done; }, 600000);
+        QObject::disconnect(connection);
+        return times;
+    }
+
+private:
+    QQuickWindow *m_window;
+    int m_frames = 0;
+};
+
+const char *kPlainList = R"(
+import QtQuick
+ListView {
+    objectName: "plainList"
+    anchors.fill: parent
+    model: 1000
+    spacing: 8
+    delegate: Rectangle {
+        required property int index
+        width: ListView.view.width
+        height: %1
+        color: index % 2 ? "#F2F4F7" : "#FFFFFF"
+        Text { anchors.centerIn: parent; text: "Rangée " + parent.index; textFormat: Text.PlainText }
+    }
+}
+)";
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 7;
+    QStandardPaths::setTestModeEnabled(true);
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+
+    SiteThread site;
+    if (!site.listening()) {
+        std::fprintf(stderr, "community_feed_bench: the stand-in site cannot listen\n");
+        return 2;
+    }
+    QTemporaryDir temp;
+    Preferences::useFileForTesting(temp.filePath(QStringLiteral("preferences.ini")));
+    MemorySecureStore store;
+    SecureStore::setInstanceForTesting(&store);
+    WpApiServiceTesting::setSettings(site.origin());
+    setYoutubeThumbnailOriginForTesting(site.origin());
+
+    const WpApiService api;
+    QJsonArray demo;
+    for (const CommunityPostRecord &post : runSync(api.fetchCommunityFeed()))
+        demo.append(post.raw);
+
+    QQmlApplicationEngine engine;
+    SiteImageNetworkFactory imageNetwork;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.setNetworkAccessManagerFactory(&imageNetwork);
+    engine.load(QUrl(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaWindow.qml")));
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (!window) {
+        std::fprintf(stderr, "community_feed_bench: no window\n");
+        return 2;
+    }
+    window->resize(900, 720);
+    window->show();
+    Bench bench(window);
+    const QUrl page(QStringLiteral("qrc:/Zentrovia/Community/CommunityScreen.qml"));
+
+    // Open: 50 posts against the empty feed, interleaved.
+    const QByteArray fifty = feedOf(demo, 50);
+    const QByteArray empty = R"({"items": []})";
+    QList<double> openPosts, openEmpty;
+    for (int run = 0; run < runs; ++run) {
+        for (const bool posts : {true, false}) {
+            site.serveFeed(posts ? fifty : empty);
+            QElapsedTimer clock;
+            clock.start();
+            bench.load(page);
+            const double ms = bench.firstFrameAfter(clock, [&] {
+                if (!posts) {
+                    QQuickItem *message = bench.find("feedMessage");
+                    return message && message->isVisible();
+                }
+                QQuickItem *list = bench.find("feedList");
+                return list && list->property("count").toInt() == 50 && bench.find("postCard") != nullptr;
+            });
+            (posts ? openPosts : openEmpty).append(ms);
+        }
+    }
+
+    // Scroll: 1000 posts, then the plain list.
+    site.serveFeed(feedOf(demo, 1000));
+    bench.load(page);
+    QQuickItem *feedList = nullptr;
+    waitFor([&] {
+        feedList = bench.find("feedList");
+        return feedList && feedList->property("count").toInt() == 1000;
+    });
+    if (!feedList) {
+        std::fprintf(stderr, "community_feed_bench: the 1000-post feed did not show\n");
+        return 1;
+    }
+    waitFor([] { return false; }, 500);
+    const QList<double> feedFrames = bench.scroll(feedList, 40);
+    const qreal feedHeight = feedList->property("contentHeight").toReal();
+
+    QTemporaryDir plainDir;
+    QFile plainFile(plainDir.filePath(QStringLiteral("PlainList.qml")));
+    plainFile.open(QIODevice::WriteOnly);
+    // Rows as tall as the cards on average.
+    const int rowHeight = int(feedHeight / 1000 - 8);
+    plainFile.write(QByteArray(kPlainList).replace("%1", QByteArray::number(rowHeight)));
+    plainFile.close();
+    bench.load(QUrl::fromLocalFile(plainFile.fileName()));
+    QQuickItem *plainList = nullptr;
+    waitFor([&] { return (plainList = bench.find("plainList")) != nullptr; });
+    waitFor([] { return false; }, 500);
+    const QList<double> plainFrames = plainList ? bench.scroll(plainList, 40) : QList<double>();
+
+    const Figures posts = figuresOf(openPosts);
+    const Figures none = figuresOf(openEmpty);
+    std::printf("open, %d runs (ms)              min     median  max\n", runs);
+    std::printf("  50 posts, first cards shown   %7.1f %7.1f %7.1f\n", posts.min, posts.median, posts.max);
+    std::printf("  floor: empty feed             %7.1f %7.1f %7.1f\n", none.min, none.median, none.max);
+    const Figures feed = figuresOf(feedFrames);
+    const Figures plain = figuresOf(plainFrames);
+    std::printf("scroll at 40 px a frame (ms)     frames  median  p95     worst\n");
+    std::printf("  1000 posts (%6.0f px)         %6lld %7.2f %7.2f %7.2f\n", feedHeight,
+                static_cast<long long>(feedFrames.size()), feed.median, feed.p95, feed.max);
+    std::printf("  floor: 1000 plain rows of %3d px %4lld %7.2f %7.2f %7.2f\n", rowHeight,
+                static_cast<long long>(plainFrames.size()), plain.median, plain.p95, plain.max);
+    SecureStore::setInstanceForTesting(nullptr);
+    return 0;
+}
