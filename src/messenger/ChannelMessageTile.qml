@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Window
 import Qt5Compat.GraphicalEffects
 import Zentrovia.Theme
 import Zentrovia.Widgets
@@ -38,8 +37,7 @@ Item {
     signal togglePin
 
     readonly property color brand: "#FC5F20"
-    readonly property color muted: Qt.rgba(ZentroviaTheme.onSurface.r, ZentroviaTheme.onSurface.g,
-                                           ZentroviaTheme.onSurface.b, 0.7)
+    readonly property color muted: ZentroviaTheme.onSurfaceVariant
     readonly property bool hovered: hover.hovered
     readonly property bool openable: userId >= 1
 
@@ -50,7 +48,7 @@ Item {
     component ToolbarButton: ToolButton {
         id: toolbarButton
         property string glyph
-        property color glyphColor: tile.muted
+        property color glyphColor: ZentroviaTheme.onSurfaceVariant
         property string tip
         implicitWidth: 34
         implicitHeight: 30
@@ -111,13 +109,12 @@ Item {
             Accessible.name: qsTr("Profil de %1").arg(tile.displayName)
 
             Rectangle {
-                id: avatarCircle
                 anchors.fill: parent
                 radius: 20
                 color: Qt.rgba(0xFC / 255, 0x5F / 255, 0x20 / 255, 0.28)
                 Text {
                     anchors.centerIn: parent
-                    visible: avatar.status !== Image.Ready
+                    visible: !avatar.ready
                     text: tile.initial
                     textFormat: Text.PlainText
                     color: "#F7F9FC"
@@ -125,24 +122,11 @@ Item {
                     font.weight: Font.ExtraBold
                 }
             }
-            Image {
+            SiteImage {
                 id: avatar
                 anchors.fill: parent
-                visible: false
-                source: RichContent.isWebMedia(tile.avatarUrl) ? tile.avatarUrl : ""
-                asynchronous: true
-                fillMode: Image.PreserveAspectCrop
-                sourceSize.width: Math.ceil(40 * Math.max(1, Screen.devicePixelRatio))
-                sourceSize.height: Math.ceil(40 * Math.max(1, Screen.devicePixelRatio))
-            }
-            // The round clip is made once the picture is there.
-            Loader {
-                anchors.fill: parent
-                active: avatar.status === Image.Ready
-                sourceComponent: OpacityMask {
-                    source: avatar
-                    maskSource: avatarCircle
-                }
+                radius: 20
+                source: tile.avatarUrl
             }
             HoverHandler {
                 enabled: tile.openable
@@ -235,6 +219,7 @@ Item {
 
                 Repeater {
                     model: tile.reactions
+                    // qmllint disable unqualified
                     delegate: ReactionChip {
                         required property var modelData
                         emoji: modelData.emoji
@@ -242,6 +227,7 @@ Item {
                         mine: modelData.mine
                         onTapped: tile.react(modelData.emoji)
                     }
+                    // qmllint enable unqualified
                 }
                 Rectangle {
                     id: addReaction

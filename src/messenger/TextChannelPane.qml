@@ -22,7 +22,9 @@ Item {
 
     TextChannelPaneState {
         id: channel
-        channelId: pane.channelId
+        // qmllint disable
+        channelId: pane.channelId // a 64-bit integer, a type Qt 6.4's qmllint does not know
+        // qmllint enable
         name: pane.name
         iconKey: pane.iconKey
         canPin: pane.canPin
@@ -127,12 +129,11 @@ Item {
                             visible: channel.pinnedCount > 0
                             x: parent.width / 2 + 2
                             y: 4
-                            width: Math.max(16, badgeText.implicitWidth + 8)
+                            width: Math.max(16, childrenRect.width + 8)
                             height: 16
                             radius: 8
                             color: ZentroviaTheme.error
                             Text {
-                                id: badgeText
                                 anchors.centerIn: parent
                                 text: channel.pinnedCount
                                 textFormat: Text.PlainText
@@ -213,8 +214,32 @@ Item {
                     return tile !== null && tile.mapToItem(list, 0, tile.height).y <= height - bottomMargin + 2
                 }
                 onMovementEnded: stick = atNewest()
-                onContentHeightChanged: if (stick && !moving && !scroll.running) Qt.callLater(list.toEnd)
-                onCountChanged: if (stick && !moving && !scroll.running) Qt.callLater(list.toEnd)
+                onContentHeightChanged: if (stick && !moving && !scroll.running) keepAtNewest.restart()
+                onCountChanged: if (stick && !moving && !scroll.running) keepAtNewest.restart()
+
+                // After the layout that changed the heights.
+                Timer {
+                    id: keepAtNewest
+                    interval: 0
+                    onTriggered: list.toEnd()
+                }
+                // After the next frame, the sent message laid out.
+                Timer {
+                    id: endAfterFrame
+                    interval: 16
+                    onTriggered: {
+                        const from = list.contentY
+                        list.toEnd()
+                        const to = list.contentY
+                        list.contentY = from
+                        scroll.messageIndex = -1
+                        scroll.from = from
+                        scroll.to = to
+                        scroll.duration = 220
+                        scroll.easing.type = Easing.OutQuad
+                        scroll.restart()
+                    }
+                }
 
                 function toEnd() {
                     positionViewAtBeginning()
@@ -235,18 +260,7 @@ Item {
                 }
                 function scrollToEndSoon() {
                     stick = true
-                    Qt.callLater(() => {
-                        const from = list.contentY
-                        list.toEnd()
-                        const to = list.contentY
-                        list.contentY = from
-                        scroll.messageIndex = -1
-                        scroll.from = from
-                        scroll.to = to
-                        scroll.duration = 220
-                        scroll.easing.type = Easing.OutQuad
-                        scroll.restart()
-                    })
+                    endAfterFrame.restart()
                 }
 
                 // Heights below the view are estimates until their tiles exist: the scroll lands
@@ -284,13 +298,16 @@ Item {
                     }
                 }
 
+                // qmllint disable unqualified
                 delegate: ChannelMessageTile {
+                    id: messageTile
                     width: ListView.view.width - 8
-                    onMore: pane.showMessageActions(messageId)
-                    onShowReactionPicker: anchor => pane.showReactionPicker(anchor, messageId)
-                    onReact: emoji => channel.react(messageId, emoji, "")
-                    onTogglePin: channel.togglePin(messageId)
+                    onMore: pane.showMessageActions(messageTile.messageId)
+                    onShowReactionPicker: anchor => pane.showReactionPicker(anchor, messageTile.messageId)
+                    onReact: emoji => channel.react(messageTile.messageId, emoji, "")
+                    onTogglePin: channel.togglePin(messageTile.messageId)
                 }
+                // qmllint enable unqualified
             }
         }
 
@@ -325,14 +342,14 @@ Item {
                 border.width: 1
                 border.color: ZentroviaTheme.outlineVariant
             }
-            contentItem: Row {
+            Row {
                 spacing: 0
                 Repeater {
                     model: channel.reactionTable
                     delegate: Rectangle {
                         id: pick
                         required property var modelData
-                        width: emojiText.implicitWidth + 12
+                        width: 40
                         height: 40
                         radius: 8
                         color: pickHover.hovered ? Qt.rgba(ZentroviaTheme.onSurface.r, ZentroviaTheme.onSurface.g,
@@ -340,7 +357,6 @@ Item {
                         Accessible.role: Accessible.Button
                         Accessible.name: pick.modelData.emoji
                         Text {
-                            id: emojiText
                             anchors.centerIn: parent
                             text: pick.modelData.emoji
                             textFormat: Text.PlainText
@@ -470,12 +486,16 @@ Item {
                 }
             }
 
-            footer: DialogButtonBox {
+            footer: Item {
+                implicitHeight: 52
                 Button {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Fermer")
                     flat: true
                     font.capitalization: Font.MixedCase
-                    DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                    onClicked: actions.close()
                 }
             }
         }
@@ -616,12 +636,16 @@ Item {
                 }
             }
 
-            footer: DialogButtonBox {
+            footer: Item {
+                implicitHeight: 52
                 Button {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Fermer")
                     flat: true
                     font.capitalization: Font.MixedCase
-                    DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                    onClicked: pinnedMessages.close()
                 }
             }
         }

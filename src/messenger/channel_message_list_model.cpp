@@ -1,5 +1,6 @@
 #include "messenger/channel_message_list_model.h"
 
+#include "utils/content_rules.h"
 #include "utils/json_utils.h"
 #include "utils/site_origin.h"
 
@@ -41,7 +42,9 @@ ChannelMessageListModel::Row ChannelMessageListModel::makeRow(const QJsonObject 
     row.userId = Json::intOf(json.value(QStringLiteral("user_id")));
     const QJsonValue name = json.value(QStringLiteral("display_name"));
     row.displayName = name.isUndefined() || name.isNull() ? QStringLiteral("Membre") : Json::text(name);
-    row.initial = row.displayName.isEmpty() ? QStringLiteral("?") : row.displayName.left(1).toUpper();
+    // A whole character: an accented letter or an emoji is not cut in two.
+    row.initial = row.displayName.isEmpty() ? QStringLiteral("?")
+                                            : ContentRules::leadingCharacters(row.displayName, 1).toUpper();
     if (row.displayName.isEmpty())
         row.displayName = QStringLiteral("Membre");
     row.avatarUrl = SiteOrigin::remapMediaUrl(textAt(json, "avatar_url"));

@@ -11,11 +11,13 @@ Item {
     property string variant
     property point hoverAt: Qt.point(width * 0.6, height - 330)
 
-    readonly property var row: (id, user, name, content, time, extra) => Object.assign({
+    function row(id, user, name, content, time, extra) {
+        return Object.assign({
         id: id, user_id: user, display_name: name, username: name.toLowerCase(), status: "online",
         avatar_url: user === 1 ? "{origin}/wp-content/uploads/avatars/camille-96.jpg" : "",
         content: content, created_at: time, pinned: false, reactions: []
-    }, extra || {})
+        }, extra || {})
+    }
 
     readonly property var messages: [
         row(101, 2, "Lucas", "Qui est chaud pour le raid de jeudi ? On part à 21 h pile.", "2026-12-15 19:02:11",
@@ -63,11 +65,13 @@ Item {
     Timer {
         interval: 800
         running: gallery.variant !== "" && loader.status === Loader.Ready
+        // qmllint disable
         onTriggered: {
             if (gallery.variant === "pinned")
                 loader.item.openPinnedMessages()
             else
                 loader.item.showMessageActions(104)
         }
+        // qmllint enable
     }
 }
