@@ -260,8 +260,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "the 10 000 messages did not show\n");
         return 1;
     }
+    // The first pass makes the tiles and decodes the pictures; the second scrolls the same way again.
     const Summary scroll = summarise(scrollFrames(view.window, list));
-    const size_t frames = scrollFrames(view.window, list).size(); // a second pass, pictures decoded
+    const Summary again = summarise(scrollFrames(view.window, list));
     delete scrollPane;
     QObject *bareScroll = bareList.createWithInitialProperties({}, qmlContext(view.root()));
     auto *bareItem = qobject_cast<QQuickItem *>(bareScroll);
@@ -270,14 +271,13 @@ int main(int argc, char **argv) {
     QmlView::waitFor([] { return false; }, 300);
     const Summary bareFrames = summarise(scrollFrames(view.window, bareItem));
     delete bareScroll;
-    std::printf(
-        "scroll 10 000-message channel at 1200 px/s, frame to frame: median %6.2f ms  p95 %6.2f  max %6.2f  "
-        "over 16.7 ms: %d  (second pass: %zu frames)\n",
-        scroll.median, scroll.p95, scroll.max, scroll.over, frames);
-    std::printf(
-        "  floor, 10 000 bare rows:                               median %6.2f ms  p95 %6.2f  max %6.2f  "
-        "over 16.7 ms: %d\n",
-        bareFrames.median, bareFrames.p95, bareFrames.max, bareFrames.over);
+    const auto line = [](const char *name, const Summary &s) {
+        std::printf("%-58s median %6.2f ms  p95 %6.2f  max %6.2f  over 16.7 ms: %d\n", name, s.median, s.p95,
+                    s.max, s.over);
+    };
+    line("scroll 10 000-message channel at 1200 px/s, first pass:", scroll);
+    line("  the same scroll again:", again);
+    line("  floor, 10 000 bare rows:", bareFrames);
     SecureStore::setInstanceForTesting(nullptr);
     return 0;
 }
