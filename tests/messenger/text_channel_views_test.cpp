@@ -60,11 +60,14 @@ TEST_F(TextChannelViewsTest, APinnedMessageIsReachedWhateverTheHeightsAboveIt) {
     ASSERT_TRUE(waitUntil([&] { return list->property("count").toInt() == 200; }));
     // It opens at the newest message, at the bottom.
     ASSERT_TRUE(waitUntil([&] { return tileAt(list, 0) != nullptr; }));
-    QQuickItem *newest = tileAt(list, 0);
+    double bottom = -1;
     EXPECT_TRUE(waitUntil([&] {
-        return std::abs(newest->mapToItem(list, QPointF(0, newest->height())).y() - (list->height() - 12)) <
-               1.0;
-    })) << newest->mapToItem(list, QPointF(0, newest->height())).y();
+        // Asked again each time: the list may lay its tiles out anew (and reuse them) meanwhile.
+        QQuickItem *newest = tileAt(list, 0);
+        bottom = newest ? newest->mapToItem(list, QPointF(0, newest->height())).y() : -1;
+        return std::abs(bottom - (list->height() - 12)) < 1.0;
+    })) << bottom
+        << " in a list " << list->height() << " high";
 
     // The message lands at the top of the list and stays there (the oldest ones as far up as the
     // list goes).
