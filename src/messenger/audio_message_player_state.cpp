@@ -32,8 +32,15 @@ AudioMessagePlayerState::~AudioMessagePlayerState() = default;
 void AudioMessagePlayerState::setUrl(const QString &url) {
     if (m_url == url)
         return;
+    // A list reuses its views: another message's voice starts from nothing, the old one silenced.
+    if (m_player && m_playing)
+        m_player->pause();
     m_url = url;
+    m_playing = false;
+    m_positionMs = 0;
+    m_durationMs = 0;
     emit urlChanged();
+    emit stateChanged();
 }
 
 double AudioMessagePlayerState::progress() const {

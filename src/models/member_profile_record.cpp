@@ -70,6 +70,11 @@ QString MemberProfileRecord::email() const {
     return Json::text(raw.value(QStringLiteral("email")));
 }
 
+QString MemberProfileRecord::statText(const QString &key) const {
+    const QJsonValue value = raw.value(QStringLiteral("stats")).toObject().value(key);
+    return present(value) ? Json::textOf(value) : QStringLiteral("0");
+}
+
 qint64 MemberProfileRecord::stat(const QString &key) const {
     return Json::intOf(raw.value(QStringLiteral("stats")).toObject().value(key));
 }
@@ -103,15 +108,15 @@ QString MemberProfileRecord::profileVisibility() const {
 }
 
 bool MemberProfileRecord::privacyShowSocials() const {
-    return Json::isTrue(raw.value(QStringLiteral("privacy_show_socials")));
+    return Json::isTruthy(raw.value(QStringLiteral("privacy_show_socials")));
 }
 
 bool MemberProfileRecord::privacyProfileIndexing() const {
-    return Json::isTrue(raw.value(QStringLiteral("privacy_profile_indexing")));
+    return Json::isTruthy(raw.value(QStringLiteral("privacy_profile_indexing")));
 }
 
 bool MemberProfileRecord::privacyCommunityMentions() const {
-    return Json::isTrue(raw.value(QStringLiteral("privacy_community_mentions")));
+    return Json::isTruthy(raw.value(QStringLiteral("privacy_community_mentions")));
 }
 
 const QStringList &MemberProfileUpdate::consoleKeys() {

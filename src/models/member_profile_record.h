@@ -28,6 +28,9 @@ struct MemberProfileRecord {
     QString avatarUrl() const;
     QString bannerUrl() const;
     QString email() const;
+    /// `stats`.`key` as the site wrote it (a number or a text, in its text form); "0" when `stats` is
+    /// not an object or the count is missing or null.
+    QString statText(const QString &key) const;
     /// `stats`.`followers` / `following` / `friends`; an absent or non-object `stats` counts as empty.
     qint64 stat(const QString &key) const;
     /// `unread_notifications`, a number or numeric text; unparsable = 0.
@@ -41,7 +44,8 @@ struct MemberProfileRecord {
     QStringList ownedConsoles() const;
     /// `profile_visibility`; "private" when missing.
     QString profileVisibility() const;
-    /// Privacy switches; on only when the value is exactly true.
+    /// Privacy switches: on for true, 1 and "1" (the edit form sends "1"/"0", which a site may keep and
+    /// send back as text).
     bool privacyShowSocials() const;
     bool privacyProfileIndexing() const;
     bool privacyCommunityMentions() const;

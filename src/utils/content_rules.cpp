@@ -119,4 +119,20 @@ QString initialOf(const QString &name) {
     return leadingCharacters(name.trimmed(), 1).toUpper();
 }
 
+QString memberInitials(const QString &name) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList words = name.trimmed().split(blanks, Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return QStringLiteral("M");
+    QString initials = leadingCharacters(words.at(0), 1);
+    if (words.size() >= 2)
+        initials += leadingCharacters(words.at(1), 1);
+    return initials.toUpper();
+}
+
+QString shortInitials(const QString &initials) {
+    const QString trimmed = initials.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("M") : leadingCharacters(trimmed, 2);
+}
+
 } // namespace ContentRules

@@ -37,5 +37,12 @@ QString leftUnits(const QString &text, qsizetype units);
 QString leadingCharacters(const QString &text, int count);
 /// A name's initial: its first whole character, trimmed and upper-cased; empty for a blank name.
 QString initialOf(const QString &name);
+/// A member's initials on the profile pages: "M" for a blank name; the first whole character of the
+/// first word, and of the second when there are two or more words (words split on white space),
+/// upper-cased.
+QString memberInitials(const QString &name);
+/// Initials as the profile banner draws them: trimmed; "M" when empty; at most two whole characters,
+/// case unchanged.
+QString shortInitials(const QString &initials);
 
 } // namespace ContentRules

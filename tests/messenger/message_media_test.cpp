@@ -47,6 +47,22 @@ TEST_F(AudioMessagePlayerTest, PlayPauseResumeAndAgainFromTheStart) {
                               "resume", "play https://www.zentrovia.fr/wp-content/uploads/zvr/voice-1.wav"}));
 }
 
+TEST_F(AudioMessagePlayerTest, AnotherMessagesVoiceStartsFromNothing) {
+    AudioMessagePlayerState state;
+    FakeAudioPlayer *player = FakeAudioPlayer::last();
+    state.setUrl(QStringLiteral("https://www.zentrovia.fr/a.wav"));
+    state.toggle();
+    emit player->playingChanged(true);
+    emit player->durationChanged(30000);
+    emit player->positionChanged(5000);
+    state.setUrl(QStringLiteral("https://www.zentrovia.fr/b.wav"));
+    EXPECT_FALSE(state.playing());
+    EXPECT_EQ(state.timeText(), QStringLiteral("00:00 / 00:00"));
+    state.toggle();
+    EXPECT_EQ(player->calls, (QList<QString>{"play https://www.zentrovia.fr/a.wav", "pause",
+                                             "play https://www.zentrovia.fr/b.wav"}));
+}
+
 TEST_F(AudioMessagePlayerTest, OnlyHttpVoiceMessagesPlay) {
     AudioMessagePlayerState state;
     for (const char *url : {"file:///home/camille/voice.wav", "qrc:/sounds/x.wav", "voice.wav"}) {

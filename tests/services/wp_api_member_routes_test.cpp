@@ -123,7 +123,7 @@ TEST_F(MemberRoutesTest, MemberProfileReaderRules) {
             .object());
     EXPECT_EQ(bare.profileVisibility(), "private");
     EXPECT_EQ(bare.stat("followers"), 0);
-    EXPECT_FALSE(bare.privacyShowSocials());
+    EXPECT_TRUE(bare.privacyShowSocials()); // 1 counts as on, as "1" and true do
     EXPECT_EQ(bare.unreadNotifications(), 0);
 }
 

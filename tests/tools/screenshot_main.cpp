@@ -24,7 +24,7 @@
 // hub-settings (the server settings page), hub-settings-end (its end), hub-settings-members (its members
 // page); view-<name> for a gallery of views (tests/ui_support/qml/<Name>Gallery.qml: view-rich-content
 // is RichContentGallery.qml; view-community-notifications shows the notifications button with a badge
-// of 128). TARGET scrolls the article page: "end", the index of a body block, or the
+// of 128; view-text-channel+pinned gives TextChannelGallery.qml the variant "pinned"). TARGET scrolls the article page: "end", the index of a body block, or the
 // objectName of one of its views (readerReviewsSlot, commentsPanel) brought to the top; on the game pages
 // "end" or a distance from the top in pixels. Run it under Xvfb for faithful Material rendering
 // (scripts/screenshot.sh).
@@ -68,6 +68,7 @@
 #include <QQuickStyle>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 
 namespace {
@@ -175,9 +176,12 @@ int main(int argc, char **argv) {
 
     // "view-<name>": a gallery of views in place of the application; it reads the stand-in's origin
     // from its `origin` property.
+    // "view-<name>+<variant>" gives the gallery its `variant` (a state to show).
     const bool gallery = screen.startsWith(QLatin1String("view-"));
+    const QString galleryName = screen.mid(5).section(QLatin1Char('+'), 0, 0);
+    const QString galleryVariant = screen.section(QLatin1Char('+'), 1);
     QString galleryFile;
-    for (const QString &word : screen.mid(5).split(QLatin1Char('-'), Qt::SkipEmptyParts))
+    for (const QString &word : galleryName.split(QLatin1Char('-'), Qt::SkipEmptyParts))
         galleryFile += word.left(1).toUpper() + word.mid(1);
     galleryFile += QStringLiteral("Gallery.qml");
     // Galleries build composers over hosts that post nothing (`channelHost` takes voice and video,
@@ -200,6 +204,16 @@ int main(int argc, char **argv) {
     if (!view.root() || !view.window)
         return fail(QStringLiteral("the application view did not load"));
     if (gallery) {
+        // A gallery may script site replies ({method, path, body}; "{origin}" in a body is the
+        // stand-in's) and point the mouse at something (hoverAt); it starts loading on `origin`.
+        for (const QVariant &entry : view.root()->property("siteScripts").toList()) {
+            const QVariantMap script = entry.toMap();
+            QByteArray body = QJsonDocument::fromVariant(script.value(QStringLiteral("body"))).toJson();
+            body.replace("{origin}", site.origin().toUtf8());
+            site.script(script.value(QStringLiteral("method")).toString().toUtf8(),
+                        script.value(QStringLiteral("path")).toString(), SiteReply::rawJson(body));
+        }
+        view.root()->setProperty("variant", galleryVariant);
         view.root()->setProperty("origin", site.origin());
         view.root()->setProperty("channelHost", QVariant::fromValue<QObject *>(&channelHost));
         view.root()->setProperty("conversationHost", QVariant::fromValue<QObject *>(&conversationHost));
@@ -524,6 +538,13 @@ int main(int argc, char **argv) {
         return fail(QStringLiteral("unknown screen ") + screen);
     }
 
+    if (gallery) {
+        const QPointF hoverAt = view.root()->property("hoverAt").toPointF();
+        if (!hoverAt.isNull()) {
+            QTest::mouseMove(view.window, hoverAt.toPoint());
+            settle(400);
+        }
+    }
     const QImage image = view.window->grabWindow();
     if (image.isNull() || !image.save(out))
         return fail(QStringLiteral("cannot write ") + out);

@@ -130,6 +130,27 @@ TEST(ReviewTeaser, ExcerptElseVerdictElseTheContentCut) {
     }
 }
 
+TEST(Characters, MemberInitialsTakeTheFirstTwoWordsWholeCharacters) {
+    const std::pair<const char *, const char *> initials[] = {
+        {"", "M"},        {"   ", "M"},  {"camille", "C"},           {"camille laurent dupont", "CL"},
+        {" a\tb ", "AB"}, {"🎮 👾", "🎮👾"}, {"e\u0301lise", "E\u0301"}, {"élodie de la tour", "ÉD"},
+    };
+    for (const auto &[name, expected] : initials)
+        EXPECT_EQ(ContentRules::memberInitials(QString::fromUtf8(name)).toStdString(), expected) << name;
+    // The banner's shortening: at most two whole characters, case kept.
+    const std::pair<const char *, const char *> shortened[] = {
+        {"", "M"},
+        {"  ", "M"},
+        {"c", "c"},
+        {" CL ", "CL"},
+        {"ABC", "AB"},
+        {"🎮👾x", "🎮👾"},
+        {"👍🏽ab", "👍🏽a"},
+    };
+    for (const auto &[text, expected] : shortened)
+        EXPECT_EQ(ContentRules::shortInitials(QString::fromUtf8(text)).toStdString(), expected) << text;
+}
+
 TEST(Characters, InitialsAndCutsTakeWholeCharacters) {
     const std::pair<const char *, const char *> initials[] = {
         {"camille", "C"},           {"  élodie ", "É"}, {"\u00e9mile", "\u00c9"},

@@ -28,7 +28,9 @@ QtAudioPlayer::QtAudioPlayer(QAudioDevice device, QObject *parent)
 QtAudioPlayer::~QtAudioPlayer() {
     if (m_fetch)
         m_fetch->abort();
+    // The buffer goes before the player: the player lets go of it first.
     m_player->stop();
+    m_player->setSourceDevice(nullptr);
 }
 
 void QtAudioPlayer::play(const QUrl &source) {

@@ -1,0 +1,283 @@
+// Text channel timings, in a real window: run under Xvfb (Mesa llvmpipe), e.g.
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/text_channel_bench
+//  1. Open a cached 500-message channel while the site holds its answer back: from creating the pane
+//     to the first frame that shows its tiles (cache read included). Floor: from creating a bare item
+//     (a rectangle with a text) to the first frame that shows it, in the same run.
+//  2. Scroll a cached 10 000-message channel at a steady 1 200 px/s for 6 s: the time between
+//     consecutive frames. Floor: the same scroll over 10 000 bare rows (a text each), same run.
+// Figures: median, minimum and maximum for 1; median, 95th percentile, maximum and the frames over
+// 16.7 ms for 2.
+
+#include "services/messenger_local_cache.h"
+#include "services/wp_api_service_testing.h"
+#include "site_routes.h"
+#include "support/test_support.h"
+#include "ui_plugins.h"
+#include "ui_support/qml_view.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kOpenChannel = 910;
+constexpr qint64 kScrollChannel = 911;
+
+QJsonObject messageRow(const QString &origin, int id) {
+    QJsonArray reactions;
+    if (id % 4 == 0) {
+        reactions.append(QJsonObject{{"emoji", "👍"}, {"count", 3}, {"me", true}});
+        reactions.append(QJsonObject{{"emoji", "😂"}, {"count", 1}, {"me", false}});
+    }
+    const QString uploads = origin + QStringLiteral("/wp-content/uploads/");
+    const bool longOne = id % 9 == 0;
+    return QJsonObject{
+        {"id", id},
+        {"user_id", 100 + id % 17},
+        {"display_name", QStringLiteral("Membre %1").arg(id % 17)},
+        {"username", QStringLiteral("membre%1").arg(id % 17)},
+        {"status", "online"},
+        {"avatar_url", uploads + QStringLiteral("avatars/membre-%1-96.jpg").arg(id % 17)},
+        {"content",
+         longOne ? QStringLiteral("Message n°%1 : quelqu’un a testé la nouvelle extension ? Les avis sont "
+                                  "partagés, mais le mode coopératif a l’air réussi, et la bande-son "
+                                  "vaut le détour. On en parle ce soir sur https://www.zentrovia.fr/a.")
+                       .arg(id)
+                 : QStringLiteral("Message n°%1, à tout à l’heure !").arg(id)},
+        {"created_at", QStringLiteral("2026-12-15 20:%1:00").arg(id % 60, 2, 10, QLatin1Char('0'))},
+        {"gif_url", id % 40 == 0 ? uploads + QStringLiteral("zvr-demo/bravo.gif") : QString()},
+        {"image_url",
+         id % 25 == 0 ? uploads + QStringLiteral("2026/12/capture-%1-1200x675.jpg").arg(id % 3) : QString()},
+        {"pinned", id % 100 == 0},
+        {"reactions", reactions},
+    };
+}
+
+QJsonObject channel(const QString &origin, int count) {
+    QJsonArray messages;
+    for (int id = 1; id <= count; ++id)
+        messages.append(messageRow(origin, id));
+    return QJsonObject{{"messages", messages}, {"pinned_messages", QJsonArray{}}, {"can_pin", true}};
+}
+
+double msSince(const QElapsedTimer &timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+struct Summary {
+    double median = 0, min = 0, max = 0, p95 = 0;
+    int over = 0;
+};
+
+Summary summarise(std::vector<double> samples) {
+    Summary s;
+    if (samples.empty())
+        return s;
+    std::sort(samples.begin(), samples.end());
+    s.median = samples[samples.size() / 2];
+    s.min = samples.front();
+    s.max = samples.back();
+    s.p95 = samples[std::min(samples.size() - 1, size_t(double(samples.size()) * 0.95))];
+    s.over = int(std::count_if(samples.begin(), samples.end(), [](double v) { return v > 16.7; }));
+    return s;
+}
+
+/// Creates `qml` under the view's root, fills it, and gives the time to the first frame after which
+/// `ready` holds (or -1 after 10 s). The item is destroyed afterwards.
+double timeToFrame(QmlView &view, QQmlComponent &component, const QVariantMap &properties,
+                   const std::function<bool(QQuickItem *)> &ready) {
+    QElapsedTimer timer;
+    bool shown = false;
+    double elapsed = -1;
+    QQuickItem *item = nullptr;
+    const auto connection = QObject::connect(view.window, &QQuickWindow::frameSwapped, view.window, [&] {
+        if (!shown && item && ready(item)) {
+            shown = true;
+            elapsed = msSince(timer);
+        }
+    });
+    timer.start();
+    QObject *object = component.createWithInitialProperties(properties, qmlContext(view.root()));
+    item = qobject_cast<QQuickItem *>(object);
+    if (!item) {
+        QObject::disconnect(connection);
+        delete object;
+        return -1;
+    }
+    item->setParentItem(view.root());
+    item->setSize(view.root()->size());
+    QmlView::waitFor([&] { return shown; }, 10000);
+    QObject::disconnect(connection);
+    delete item;
+    QmlView::waitFor([] { return false; }, 100);
+    return elapsed;
+}
+
+QQuickItem *findIn(QQuickItem *item, const QString &name) {
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findIn(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+bool showsTiles(QQuickItem *pane) {
+    QQuickItem *list = findIn(pane, QStringLiteral("channelMessages"));
+    return list && list->isVisible() && list->property("count").toInt() > 0 &&
+           findIn(list, QStringLiteral("channelMessageTile")) != nullptr;
+}
+
+/// Scrolls `list` from its top at 1 200 px/s for 6 s and gives the intervals between frames.
+std::vector<double> scrollFrames(QQuickWindow *window, QQuickItem *list) {
+    const double top = list->property("originY").toDouble() - list->property("topMargin").toDouble();
+    list->setProperty("contentY", top);
+    QmlView::waitFor([] { return false; }, 500);
+    std::vector<double> intervals;
+    QElapsedTimer clock, frame;
+    clock.start();
+    frame.start();
+    bool first = true;
+    const auto step = QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
+        list->setProperty("contentY", top + 1.2 * msSince(clock));
+        window->update();
+    });
+    const auto swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (!first)
+            intervals.push_back(msSince(frame));
+        first = false;
+        frame.restart();
+        window->update();
+    });
+    window->update();
+    QmlView::waitFor([&] { return clock.elapsed() >= 6000; }, 7000);
+    QObject::disconnect(step);
+    QObject::disconnect(swapped);
+    return intervals;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QStandardPaths::setTestModeEnabled(true);
+    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QTemporaryDir dir;
+    MemorySecureStore store;
+    SecureStore::setInstanceForTesting(&store);
+    StandInSite site;
+    registerAllRoutes(site);
+    if (!dir.isValid() || !site.listen())
+        return 1;
+    WpApiServiceTesting::setSettings(site.origin());
+    // The site holds its answer back: the panes show what the cache has.
+    SiteReply held;
+    held.hang = true;
+    for (qint64 id : {kOpenChannel, kScrollChannel})
+        site.script("GET", QStringLiteral("/wp-json/zentrovia/v1/messenger/channels/%1/messages").arg(id),
+                    held);
+
+    MessengerLocalCache::setDirectoryForTesting(dir.path());
+    MessengerLocalCache &cache = MessengerLocalCache::instance();
+    runSync(cache.ensureReady());
+    runSync(cache.putChannelMessages(kOpenChannel, channel(site.origin(), 500)));
+    runSync(cache.putChannelMessages(kScrollChannel, channel(site.origin(), 10000)));
+
+    QmlView view(QStringLiteral("qrc:/Zentrovia/Widgets/PlainScreen.qml"), QSize(1280, 720));
+    if (!view.root() || !view.window)
+        return 1;
+    QmlView::waitFor([] { return false; }, 800);
+    QQmlEngine *engine = qmlEngine(view.root());
+    QQmlComponent pane(engine, QUrl(QStringLiteral("qrc:/Zentrovia/Messenger/TextChannelPane.qml")));
+    QQmlComponent bare(engine);
+    bare.setData(
+        "import QtQuick\nRectangle { color: \"#20242c\"; Text { anchors.centerIn: parent; text: \"Salut\"; "
+        "textFormat: Text.PlainText; color: \"white\" } }",
+        QUrl());
+    QQmlComponent bareList(engine);
+    bareList.setData(
+        "import QtQuick\nListView { model: 10000; reuseItems: true; delegate: Text { width: "
+        "ListView.view.width; "
+        "height: 48; textFormat: Text.PlainText; text: \"Message n°\" + index; color: \"white\" } }",
+        QUrl());
+    if (pane.isError() || bare.isError() || bareList.isError()) {
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(pane.errorString() + bare.errorString() + bareList.errorString()));
+        return 1;
+    }
+
+    const QVariantMap openFields{
+        {"channelId", kOpenChannel}, {"name", "général"}, {"iconKey", "chat"}, {"canPin", true}};
+    constexpr int kRuns = 20;
+    const double firstOpen = timeToFrame(view, pane, openFields, showsTiles);
+    std::vector<double> opens, floors;
+    for (int run = 0; run < kRuns; ++run) {
+        opens.push_back(timeToFrame(view, pane, openFields, showsTiles));
+        floors.push_back(timeToFrame(view, bare, {}, [](QQuickItem *) { return true; }));
+    }
+    const Summary open = summarise(opens);
+    const Summary floor = summarise(floors);
+    std::printf(
+        "open cached 500-message channel, first frame with tiles: median %6.2f ms  min %6.2f  max %6.2f  "
+        "(%d runs; first open of the run %.2f ms)\n",
+        open.median, open.min, open.max, kRuns, firstOpen);
+    std::printf(
+        "  floor, bare item to its first frame:                 median %6.2f ms  min %6.2f  max %6.2f\n",
+        floor.median, floor.min, floor.max);
+
+    // 2. Scroll.
+    QObject *scrollPane = pane.createWithInitialProperties(
+        {{"channelId", kScrollChannel}, {"name", "général"}, {"iconKey", "chat"}, {"canPin", true}},
+        qmlContext(view.root()));
+    auto *scrollItem = qobject_cast<QQuickItem *>(scrollPane);
+    scrollItem->setParentItem(view.root());
+    scrollItem->setSize(view.root()->size());
+    QQuickItem *list = nullptr;
+    QmlView::waitFor(
+        [&] {
+            list = findIn(scrollItem, QStringLiteral("channelMessages"));
+            return list && list->property("count").toInt() == 10000;
+        },
+        20000);
+    if (!list || list->property("count").toInt() != 10000) {
+        std::fprintf(stderr, "the 10 000 messages did not show\n");
+        return 1;
+    }
+    // The first pass makes the tiles and decodes the pictures; the second scrolls the same way again.
+    const Summary scroll = summarise(scrollFrames(view.window, list));
+    const Summary again = summarise(scrollFrames(view.window, list));
+    delete scrollPane;
+    QObject *bareScroll = bareList.createWithInitialProperties({}, qmlContext(view.root()));
+    auto *bareItem = qobject_cast<QQuickItem *>(bareScroll);
+    bareItem->setParentItem(view.root());
+    bareItem->setSize(view.root()->size());
+    QmlView::waitFor([] { return false; }, 300);
+    const Summary bareFrames = summarise(scrollFrames(view.window, bareItem));
+    delete bareScroll;
+    const auto line = [](const char *name, const Summary &s) {
+        std::printf("%-58s median %6.2f ms  p95 %6.2f  max %6.2f  over 16.7 ms: %d\n", name, s.median, s.p95,
+                    s.max, s.over);
+    };
+    line("scroll 10 000-message channel at 1200 px/s, first pass:", scroll);
+    line("  the same scroll again:", again);
+    line("  floor, 10 000 bare rows:", bareFrames);
+    SecureStore::setInstanceForTesting(nullptr);
+    return 0;
+}

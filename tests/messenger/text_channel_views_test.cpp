@@ -1,0 +1,157 @@
+// The text channel as a view: the scroll to a pinned message, the reaction picker's fallback, the
+// actions of a member without the pin right, the tile's taps.
+
+#include "messenger/member_mini_profile.h"
+#include "messenger/text_channel_pane_state.h"
+#include "services/messenger_route_fixture.h"
+#include "ui_support/qml_view.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class TextChannelViewsTest : public MessengerRouteTest {
+protected:
+    /// A pane for a channel, built as the hub builds it (its fields given at creation).
+    std::unique_ptr<QmlView> openPane(qint64 channelId, bool canPin) {
+        const QString file = tempDir.filePath(QStringLiteral("Pane%1.qml").arg(++files));
+        QFile qml(file);
+        if (!qml.open(QIODevice::WriteOnly))
+            return nullptr;
+        qml.write(
+            QStringLiteral("import QtQuick\nimport Zentrovia.Messenger\nTextChannelPane { channelId: %1; "
+                           "name: \"général\"; iconKey: \"chat\"; canPin: %2 }\n")
+                .arg(channelId)
+                .arg(canPin ? "true" : "false")
+                .toUtf8());
+        qml.close();
+        auto view = std::make_unique<QmlView>(QUrl::fromLocalFile(file).toString(), QSize(1000, 700));
+        return view->root() ? std::move(view) : nullptr;
+    }
+    static TextChannelPaneState *stateOf(QmlView &view) {
+        return view.root()->property("paneState").value<TextChannelPaneState *>();
+    }
+    static bool waitUntil(const std::function<bool()> &done) { return QmlView::waitFor(done, 10000); }
+    static QQuickItem *tileAt(QQuickItem *list, int index) {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+        return item;
+    }
+    int files = 0;
+};
+
+TEST_F(TextChannelViewsTest, APinnedMessageIsReachedWhateverTheHeightsAboveIt) {
+    QJsonArray messages;
+    for (int i = 1; i <= 200; ++i) {
+        // Every seventh message is a long one: ten lines.
+        const QString content = i % 7 == 0 ? QStringLiteral("ligne\n").repeated(10) + QString::number(i)
+                                           : QStringLiteral("message %1").arg(i);
+        messages.append(
+            QJsonObject{{"id", i}, {"user_id", 2}, {"display_name", "Lucas"}, {"content", content}});
+    }
+    site->script("GET", messenger("/channels/10/messages"),
+                 SiteReply::json(QJsonObject{{"messages", messages}, {"pinned_messages", QJsonArray{}}}));
+    auto view = openPane(10, true);
+    ASSERT_TRUE(view);
+    QQuickItem *list = view->find(QStringLiteral("channelMessages"));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitUntil([&] { return list->property("count").toInt() == 200; }));
+    // It opens at the newest message, at the bottom.
+    ASSERT_TRUE(waitUntil([&] { return tileAt(list, 0) != nullptr; }));
+    double bottom = -1;
+    EXPECT_TRUE(waitUntil([&] {
+        // Asked again each time: the list may lay its tiles out anew (and reuse them) meanwhile.
+        QQuickItem *newest = tileAt(list, 0);
+        bottom = newest ? newest->mapToItem(list, QPointF(0, newest->height())).y() : -1;
+        return std::abs(bottom - (list->height() - 12)) < 1.0;
+    })) << bottom
+        << " in a list " << list->height() << " high";
+
+    // The message lands at the top of the list and stays there (the oldest ones as far up as the
+    // list goes).
+    for (const int id : {60, 141, 3}) {
+        stateOf(*view)->scrollToMessage(id);
+        const int row = 200 - id;
+        double top = -1;
+        auto at = [&] {
+            QQuickItem *tile = tileAt(list, row);
+            top = tile ? tile->mapToItem(list, QPointF(0, 0)).y() : -1;
+            return tile && (std::abs(top) < 1.0 || (id == 3 && list->property("atYEnd").toBool()));
+        };
+        EXPECT_TRUE(waitUntil(at)) << "message " << id << " stands at " << top;
+        spinFor(800);
+        EXPECT_TRUE(at()) << "message " << id << " moved to " << top;
+    }
+}
+
+TEST_F(TextChannelViewsTest, TheReactionPickerFallsBackToTheActions) {
+    signIn(2); // lucas is a member of the server: no pin right
+    auto view = openPane(10, false);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return stateOf(*view)->messages()->rowCount() == 3; }));
+    QMetaObject::invokeMethod(view->root(), "showReactionPicker",
+                              Q_ARG(QVariant, QVariant::fromValue<QObject *>(nullptr)), Q_ARG(QVariant, 51));
+    QObject *actions = view->window->findChild<QObject *>(QStringLiteral("messageActions"));
+    ASSERT_TRUE(actions);
+    ASSERT_TRUE(waitUntil([&] { return actions->property("opened").toBool(); }));
+    EXPECT_EQ(actions->property("messageId").toLongLong(), 51);
+    // A member without the pin right sees the row disabled, reserved to the admins.
+    QQuickItem *pinRow = view->find(QStringLiteral("actionsPin"));
+    ASSERT_TRUE(pinRow);
+    EXPECT_FALSE(pinRow->isEnabled());
+    EXPECT_TRUE(view->find(QStringLiteral("actionsPinReserved"))->isVisible());
+    QMetaObject::invokeMethod(actions, "close");
+    ASSERT_TRUE(waitUntil([&] { return !actions->property("visible").toBool(); }));
+
+    // With the anchor laid out, the picker opens there instead.
+    QQuickItem *list = view->find(QStringLiteral("channelMessages"));
+    QQuickItem *add = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *tile = tileAt(list, 1);
+        add = tile ? tile->findChild<QQuickItem *>(QStringLiteral("tileAddReaction")) : nullptr;
+        return add != nullptr;
+    }));
+    QMetaObject::invokeMethod(view->root(), "showReactionPicker",
+                              Q_ARG(QVariant, QVariant::fromValue<QObject *>(add)), Q_ARG(QVariant, 51));
+    QObject *picker = view->window->findChild<QObject *>(QStringLiteral("reactionPicker"));
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(waitUntil([&] { return picker->property("opened").toBool(); }));
+    EXPECT_FALSE(actions->property("visible").toBool());
+}
+
+TEST_F(TextChannelViewsTest, OnlyAMembersAvatarAndNameOpenTheMiniProfile) {
+    const QJsonArray messages{
+        QJsonObject{
+            {"id", 1}, {"user_id", 2}, {"display_name", "Lucas"}, {"username", "lucas"}, {"content", "a"}},
+        QJsonObject{{"id", 2}, {"user_id", 0}, {"display_name", "Invité"}, {"content", "b"}},
+    };
+    site->script("GET", messenger("/channels/10/messages"),
+                 SiteReply::json(QJsonObject{{"messages", messages}}));
+    QSignalSpy requested(&MemberMiniProfile::instance(), &MemberMiniProfile::requested);
+    auto view = openPane(10, true);
+    ASSERT_TRUE(view);
+    QQuickItem *list = view->find(QStringLiteral("channelMessages"));
+    ASSERT_TRUE(waitUntil([&] { return tileAt(list, 0) && tileAt(list, 1); }));
+    for (int index : {0, 1}) { // newest first: the guest, then Lucas
+        QQuickItem *name = tileAt(list, index)->findChild<QQuickItem *>(QStringLiteral("tileName"));
+        ASSERT_TRUE(name);
+        const QPointF centre = name->mapToScene(QPointF(name->width() / 2, name->height() / 2));
+        QTest::mouseClick(view->window, Qt::LeftButton, {}, centre.toPoint());
+        spinFor(50);
+    }
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested.first().at(0).toLongLong(), 2);
+    EXPECT_EQ(requested.first().at(2).toString(), QStringLiteral("lucas"));
+
+    // A right click anywhere on a tile opens its actions.
+    QQuickItem *tile = tileAt(list, 0);
+    const QPointF inside = tile->mapToScene(QPointF(tile->width() - 40, tile->height() / 2));
+    QTest::mouseClick(view->window, Qt::RightButton, {}, inside.toPoint());
+    QObject *actions = view->window->findChild<QObject *>(QStringLiteral("messageActions"));
+    ASSERT_TRUE(waitUntil([&] { return actions->property("opened").toBool(); }));
+    EXPECT_EQ(actions->property("messageId").toLongLong(), 2);
+}
+
+} // namespace
