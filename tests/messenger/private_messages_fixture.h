@@ -7,6 +7,7 @@
 #include "site_accounts.h"
 #include "support/test_support.h"
 #include "ui_support/qml_view.h"
+#include "utils/app_error.h"
 #include "voice/dm_call_controller_testing.h"
 
 #include <QDateTime>
