@@ -2,6 +2,7 @@
 
 #include "messenger/own_user_id.h"
 #include "services/app_activity.h"
+#include "services/member_session.h"
 #include "services/transient_notifications.h"
 #include "utils/app_error.h"
 #include "utils/json_utils.h"
@@ -17,6 +18,15 @@ PrivateConversationScreenState::PrivateConversationScreenState(QObject *parent) 
     });
     connect(&DmCallController::instance(), &DmCallController::callChanged, this,
             &PrivateConversationScreenState::canCallChanged);
+    // Another member signed in: the call bar needs his id, the messages his view of them.
+    connect(&MemberSession::instance(), &MemberSession::memberChanged, this, [this] {
+        if (!sessionNamesAnotherMember())
+            return;
+        forgetOwnUserId();
+        m_lastApplied = ++m_lastStarted;
+        loadMe();
+        load(false);
+    });
 }
 
 void PrivateConversationScreenState::setOtherUserId(qint64 id) {
@@ -137,15 +147,38 @@ QCoro::Task<> PrivateConversationScreenState::load(bool silent) {
     }
 }
 
+bool PrivateConversationScreenState::sessionNamesAnotherMember() {
+    const qint64 known = m_myUserId;
+    if (sessionMemberDiffers(m_myUserId))
+        return true;
+    if (m_myUserId != known) {
+        ++m_meRequest;
+        m_meInFlight = false;
+        emit myUserIdChanged();
+    }
+    return false;
+}
+
+void PrivateConversationScreenState::forgetOwnUserId() {
+    // A lookup still on its way is for the previous member.
+    ++m_meRequest;
+    m_meInFlight = false;
+    if (m_myUserId != 0) {
+        m_myUserId = 0;
+        emit myUserIdChanged();
+    }
+}
+
 QCoro::Task<> PrivateConversationScreenState::loadMe() {
-    if (m_loadingMe)
+    if (m_meInFlight)
         co_return;
     QPointer<PrivateConversationScreenState> self(this);
-    m_loadingMe = true;
+    m_meInFlight = true;
+    const quint64 request = ++m_meRequest;
     const qint64 id = co_await fetchOwnUserId(m_api);
-    if (!self)
+    if (!self || request != m_meRequest)
         co_return;
-    m_loadingMe = false;
+    m_meInFlight = false;
     if (id != 0 && id != m_myUserId) {
         m_myUserId = id;
         emit myUserIdChanged();

@@ -125,6 +125,9 @@ signals:
 private:
     QCoro::Task<> load(bool silent);
     QCoro::Task<> loadMe();
+    void forgetOwnUserId();
+    /// The member session changed: true when this page belonged to another member.
+    bool sessionNamesAnotherMember();
     QCoro::Task<> callOtherMember();
 
     WpApiService m_api;
@@ -140,7 +143,9 @@ private:
     QString m_shownAvatarUrl;
     bool m_online = false;
     qint64 m_myUserId = 0;
-    bool m_loadingMe = false;
+    // The own-id lookup: one at a time; a newer number makes the one on its way void.
+    bool m_meInFlight = false;
+    quint64 m_meRequest = 0;
     int m_refreshIntervalMs = kRefreshIntervalMs;
     // As in the thread list: only a reply newer than the last applied one is applied, so a tick
     // already in flight during a send cannot hide the message just sent.

@@ -2,6 +2,7 @@
 
 #include "messenger/own_user_id.h"
 #include "services/app_activity.h"
+#include "services/member_session.h"
 #include "utils/app_error.h"
 #include "voice/dm_call_controller.h"
 #include "widgets/app_navigator.h"
@@ -10,6 +11,8 @@
 
 PrivateMessagesScreenState::PrivateMessagesScreenState(QObject *parent) : QObject(parent) {
     connect(&m_threads, &DmThreadListModel::activated, this, &PrivateMessagesScreenState::selectThread);
+    connect(&MemberSession::instance(), &MemberSession::memberChanged, this,
+            &PrivateMessagesScreenState::onMemberChanged);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] {
         if (AppActivity::instance().foreground())
             loadThreads(true);
@@ -77,19 +80,55 @@ QCoro::Task<> PrivateMessagesScreenState::loadThreads(bool silent) {
     }
 }
 
+bool PrivateMessagesScreenState::sessionNamesAnotherMember() {
+    const qint64 known = m_myUserId;
+    if (sessionMemberDiffers(m_myUserId))
+        return true;
+    if (m_myUserId != known) {
+        ++m_meRequest;
+        m_meInFlight = false;
+        emit myUserIdChanged();
+    }
+    return false;
+}
+
+void PrivateMessagesScreenState::forgetOwnUserId() {
+    // A lookup still on its way is for the previous member.
+    ++m_meRequest;
+    m_meInFlight = false;
+    if (m_myUserId != 0) {
+        m_myUserId = 0;
+        emit myUserIdChanged();
+    }
+}
+
 QCoro::Task<> PrivateMessagesScreenState::loadMe() {
-    if (m_loadingMe)
+    if (m_meInFlight)
         co_return;
     QPointer<PrivateMessagesScreenState> self(this);
-    m_loadingMe = true;
+    m_meInFlight = true;
+    const quint64 request = ++m_meRequest;
     const qint64 id = co_await fetchOwnUserId(m_api);
-    if (!self)
+    if (!self || request != m_meRequest)
         co_return;
-    m_loadingMe = false;
+    m_meInFlight = false;
     if (id != 0 && id != m_myUserId) {
         m_myUserId = id;
         emit myUserIdChanged();
     }
+}
+
+void PrivateMessagesScreenState::onMemberChanged() {
+    if (!sessionNamesAnotherMember())
+        return;
+    // Another member (or none): nothing of the previous one stays, not even while the reload runs,
+    // and no reply to a load sent for him is applied.
+    m_lastApplied = ++m_lastStarted;
+    m_threads.replace({});
+    setSelection(0, QString());
+    forgetOwnUserId();
+    loadMe();
+    loadThreads(false);
 }
 
 void PrivateMessagesScreenState::selectThread(int row) {

@@ -80,8 +80,12 @@ signals:
 private:
     QCoro::Task<> loadThreads(bool silent);
     QCoro::Task<> loadMe();
+    void forgetOwnUserId();
+    /// The member session changed: true when this page belonged to another member.
+    bool sessionNamesAnotherMember();
     QCoro::Task<> openConversationPage(DmThreadEntry thread);
     void setSelection(qint64 userId, const QString &name);
+    void onMemberChanged();
 
     WpApiService m_api;
     DmThreadListModel m_threads;
@@ -92,7 +96,9 @@ private:
     qint64 m_selectedUserId = 0;
     QString m_selectedName;
     qint64 m_myUserId = 0;
-    bool m_loadingMe = false;
+    // The own-id lookup: one at a time; a newer number makes the one on its way void.
+    bool m_meInFlight = false;
+    quint64 m_meRequest = 0;
     int m_refreshIntervalMs = kRefreshIntervalMs;
     // Reloads overlap; each is numbered at its start and only a reply newer than the last applied
     // one is applied, so a tick already in flight cannot undo the reload that followed a send.

@@ -2,6 +2,7 @@
 #include "messenger/dm_thread_list_model.h"
 #include "messenger/private_messages_fixture.h"
 #include "messenger/private_messages_screen_state.h"
+#include "services/member_session.h"
 #include "widgets/app_navigator.h"
 
 #include <QAbstractItemModelTester>
@@ -242,6 +243,27 @@ TEST_F(PrivateMessagesScreenTest, TheOwnIdIsAskedAgainAfterALoadWhileItIsUnknown
     EXPECT_GE(asked, 2);
     spinFor(300);
     EXPECT_EQ(requestCount(profile), asked);
+}
+
+TEST_F(PrivateMessagesScreenTest, AnotherMemberSigningInLeavesNothingOfThePreviousOne) {
+    runSync(MemberSession::instance().reload());
+    auto state = start(true);
+    state->setRefreshIntervalMs(60000);
+    ASSERT_TRUE(waitUntil([&] { return state->threads()->count() == 1 && state->myUserId() == 1; }));
+    state->selectThread(0);
+    EXPECT_EQ(state->selectedUserId(), 2);
+
+    // lucas signs in on this machine: camille's threads must not stay on screen while his load.
+    signIn(2);
+    site->scriptOnce("GET", threadsPath, threadsReply({}, 200));
+    runSync(MemberSession::instance().reload());
+    EXPECT_EQ(state->threads()->count(), 0);
+    EXPECT_EQ(state->selectedUserId(), 0);
+    EXPECT_EQ(state->pane(), PrivateMessagesScreenState::Pane::Spinner);
+    ASSERT_TRUE(waitUntil([&] { return loaded(*state); }));
+    EXPECT_EQ(state->pane(), PrivateMessagesScreenState::Pane::Empty);
+    EXPECT_EQ(state->myUserId(), 2);
+    MemberSession::resetForTesting();
 }
 
 TEST_F(PrivateMessagesScreenTest, TheComposeSheetNeedsBothFieldsAndKeepsThemOnFailure) {
