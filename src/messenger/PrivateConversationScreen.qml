@@ -38,11 +38,16 @@ Item {
         onScrollToEndRequested: scrollToEnd.restart()
     }
 
-    // After the next frame, once the new rows are laid out: jump to the last message.
+    // After the next frame, once the new rows are laid out: jump to the last message. Pictures that
+    // finish loading afterwards make their bubbles taller; the list stays at the end for them until
+    // the member scrolls.
     Timer {
         id: scrollToEnd
         interval: 0
-        onTriggered: messageList.positionViewAtEnd()
+        onTriggered: {
+            messageList.stickToEnd = true;
+            messageList.positionViewAtEnd();
+        }
     }
 
     Rectangle {
@@ -300,8 +305,11 @@ Item {
             ListView {
                 id: messageList
                 objectName: "messageList"
+                property bool stickToEnd: false
                 anchors.fill: parent
                 anchors.margins: 12
+                onMovementStarted: stickToEnd = false
+                onContentHeightChanged: if (stickToEnd) positionViewAtEnd()
                 visible: conversation.pane === PrivateConversationScreenState.Messages
                 clip: true
                 model: conversation.messages
@@ -348,7 +356,7 @@ Item {
                                 bubble.widest - 24,
                                 Math.max(badge.visible ? badge.implicitWidth : 0,
                                          subjectLine.visible ? subjectLine.implicitWidth : 0,
-                                         contentText.visible ? contentText.implicitWidth : 0))
+                                         richContent.implicitWidth))
                             x: 12
                             y: 8
                             width: lineWidth
@@ -378,20 +386,33 @@ Item {
                                 font.weight: Font.Bold
                                 bottomPadding: 4
                             }
-                            Label {
-                                id: contentText
+                            MessageRichContent {
+                                id: richContent
                                 objectName: "messageContent"
                                 width: body.lineWidth
-                                visible: row.content.trim() !== ""
                                 text: row.content
-                                textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
-                                color: row.mine ? ZentroviaTheme.onPrimaryContainer : ZentroviaTheme.onSurface
+                                gifUrl: row.gifUrl
+                                imageUrl: row.imageUrl
+                                videoUrl: row.videoUrl
+                                mediaWidth: RichContent.mediaWidthFor(row.Window.width,
+                                                                      row.ListView.view.model.compactMedia)
                             }
                         }
                     }
                 }
             }
+        }
+
+        MessageComposerBar {
+            objectName: "conversationComposer"
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            Layout.bottomMargin: 12
+            Layout.topMargin: 4
+            host: conversation
+            sheetArea: screen
+            hintText: qsTr("Votre message…")
         }
     }
 }

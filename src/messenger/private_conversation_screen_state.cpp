@@ -63,6 +63,7 @@ void PrivateConversationScreenState::setEmbedded(bool embedded) {
         return;
     m_embedded = embedded;
     m_messages.setBubbleWidthFactor(bubbleWidthFactor());
+    m_messages.setCompactMedia(embedded);
     emit parametersChanged();
 }
 
@@ -185,15 +186,15 @@ QCoro::Task<> PrivateConversationScreenState::loadMe() {
     }
 }
 
-QCoro::Task<> PrivateConversationScreenState::send(QString content, Attachments attachments) {
+QCoro::Task<> PrivateConversationScreenState::sendComposed(ComposedMessage message) {
     QPointer<PrivateConversationScreenState> self(this);
     WpApiService::PrivateMessageExtras extras;
     extras.recipientId = m_otherUserId;
-    extras.gifUrl = attachments.gifUrl;
-    extras.imageUrl = attachments.imageUrl;
-    extras.attachmentId = attachments.attachmentId;
+    extras.gifUrl = message.gifUrl;
+    extras.imageUrl = message.imageUrl;
+    extras.attachmentId = message.attachmentId;
     const WpApiService api = m_api;
-    co_await api.sendPrivateMessage(std::move(content), std::move(extras));
+    co_await api.sendPrivateMessage(message.content, std::move(extras));
     if (!self)
         co_return;
     load(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "messenger/message_composer_state.h"
 #include "messenger/private_message_list_model.h"
 #include "services/wp_api_service.h"
 
@@ -15,10 +16,10 @@
 ///
 /// The view sets the parameters (`otherUserId`, `otherName`, `avatarUrl`, `isOnline`, `embedded`)
 /// before the state starts; they are fixed for the screen's life.
-class PrivateConversationScreenState : public QObject, public QQmlParserStatus {
+class PrivateConversationScreenState : public QObject, public QQmlParserStatus, public MessageComposerHost {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
+    Q_INTERFACES(QQmlParserStatus MessageComposerHost)
     Q_PROPERTY(int otherUserId READ otherUserId WRITE setOtherUserId NOTIFY parametersChanged)
     Q_PROPERTY(QString otherName READ otherName WRITE setOtherName NOTIFY parametersChanged)
     /// The avatar URL the opener knows (may be empty); the site's may replace it.
@@ -84,18 +85,11 @@ public:
     int refreshIntervalMs() const { return m_refreshIntervalMs; }
     void setRefreshIntervalMs(int ms);
 
-    /// Optional parts of a message from the composer. (A constructor on purpose: GCC 12 destroys a
-    /// braced aggregate argument of a coroutine twice inside co_await.)
-    struct Attachments {
-        Attachments() {}
-        QString gifUrl;
-        QString imageUrl;
-        qint64 attachmentId = 0;
-    };
-    /// Posts a message to the other member; completes when it is posted and fails with the post's
-    /// failure (the composer puts the text back and shows it). After a post the conversation reloads
-    /// silently and the sent callback runs.
-    QCoro::Task<> send(QString content, Attachments attachments);
+    /// The composer's send: posts the message to the other member with its GIF, image and attachment
+    /// id (a private message carries no voice recording or video file); completes when it is posted
+    /// and fails with the post's failure (the composer puts everything back and shows it). After a
+    /// post the conversation reloads silently and `sent` is emitted.
+    QCoro::Task<> sendComposed(ComposedMessage message) override;
     /// A reload that shows its failure while no message is shown.
     Q_INVOKABLE void reload() { load(false); }
     /// The call button: starts a call with the other member; a failure becomes a notification.

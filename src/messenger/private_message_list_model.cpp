@@ -67,3 +67,10 @@ void PrivateMessageListModel::setBubbleWidthFactor(qreal factor) {
     m_bubbleWidthFactor = factor;
     emit bubbleWidthFactorChanged();
 }
+
+void PrivateMessageListModel::setCompactMedia(bool compact) {
+    if (compact == m_compactMedia)
+        return;
+    m_compactMedia = compact;
+    emit bubbleWidthFactorChanged();
+}

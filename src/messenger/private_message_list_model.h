@@ -16,6 +16,8 @@ class PrivateMessageListModel : public QAbstractListModel {
     /// A bubble's widest, as a share of the window's width (not the pane's): 0.78 on a page, 0.55 in
     /// the split view.
     Q_PROPERTY(qreal bubbleWidthFactor READ bubbleWidthFactor NOTIFY bubbleWidthFactorChanged)
+    /// The media take the compact width of the split view.
+    Q_PROPERTY(bool compactMedia READ compactMedia NOTIFY bubbleWidthFactorChanged)
 public:
     enum Role {
         MineRole = Qt::UserRole + 1, ///< is_mine exactly true: the member's own message
@@ -39,6 +41,8 @@ public:
     void replace(const QList<QJsonObject> &messages);
     qreal bubbleWidthFactor() const { return m_bubbleWidthFactor; }
     void setBubbleWidthFactor(qreal factor);
+    bool compactMedia() const { return m_compactMedia; }
+    void setCompactMedia(bool compact);
 
     /// The subject line of a message: its `subject` unless empty or exactly "Message privé".
     static QString shownSubject(const QJsonObject &message);
@@ -50,4 +54,5 @@ signals:
 private:
     QList<QJsonObject> m_rows;
     qreal m_bubbleWidthFactor = 0.78;
+    bool m_compactMedia = false;
 };

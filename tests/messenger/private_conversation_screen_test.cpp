@@ -1,3 +1,4 @@
+#include "messenger/message_composer_state.h"
 #include "messenger/private_conversation_screen_state.h"
 #include "messenger/private_message_list_model.h"
 #include "messenger/private_messages_fixture.h"
@@ -158,10 +159,12 @@ TEST_F(PrivateConversationTest, SendingPostsTheMessageThenReloadsWithoutLosingIt
         conversation(QJsonArray{QJsonObject{{"content", "ancien"}}}, QJsonValue::Undefined, 300));
     state->reload();
     spinFor(30);
-    PrivateConversationScreenState::Attachments attachments;
-    attachments.gifUrl = QStringLiteral(" https://media.klipy.com/bravo.gif ");
-    attachments.attachmentId = 0;
-    runSync(state->send(QStringLiteral("Ça marche, à ce soir !"), attachments));
+    ComposedMessage message;
+    message.content = QStringLiteral("Ça marche, à ce soir !");
+    message.gifUrl = QStringLiteral(" https://media.klipy.com/bravo.gif ");
+    // A private message carries no voice recording or video file, whatever the composer gives.
+    message.audioUrl = QStringLiteral("https://site/voice.wav");
+    runSync(state->sendComposed(message));
     EXPECT_EQ(sent.count(), 1);
     const SiteRequest post = site->requestsTo(mobile("/messages/send")).last();
     EXPECT_EQ(
@@ -175,8 +178,9 @@ TEST_F(PrivateConversationTest, SendingPostsTheMessageThenReloadsWithoutLosingIt
     // A failed post reaches the composer; nothing else happens.
     site->scriptOnce("POST", mobile("/messages/send"),
                      SiteReply::wpError(400, "zentrovia_dm_empty", "Le message est vide."));
-    const PrivateConversationScreenState::Attachments none;
-    EXPECT_APP_ERROR(runSync(state->send(QStringLiteral(" "), none)), "Le message est vide.");
+    ComposedMessage blank;
+    blank.content = QStringLiteral(" ");
+    EXPECT_APP_ERROR(runSync(state->sendComposed(blank)), "Le message est vide.");
     EXPECT_EQ(sent.count(), 1);
 }
 
@@ -321,6 +325,25 @@ TEST_F(PrivateConversationViewTest, TheCallersBarKnowsHimOnceTheProfileAnswers) 
     EXPECT_TRUE(view->find("dmCallHangup")->isVisible());
     EXPECT_FALSE(view->find("dmCallAccept")->isVisible());
     EXPECT_FALSE(callButton->isEnabled());
+}
+
+TEST_F(PrivateConversationViewTest, TheComposerPostsToTheOtherMemberWithoutVoiceOrVideo) {
+    QQuickItem *screen = showPage(lucas(false));
+    ASSERT_NE(screen, nullptr);
+    QQuickItem *bar = view->find("conversationComposer");
+    ASSERT_NE(bar, nullptr);
+    auto *composer = bar->property("composerState").value<MessageComposerState *>();
+    ASSERT_NE(composer, nullptr);
+    EXPECT_FALSE(composer->offersAudio());
+    EXPECT_FALSE(composer->offersVideo());
+    composer->chooseGif(QStringLiteral("https://media.klipy.com/gg.gif"));
+    composer->setText(QStringLiteral("  GG !  "));
+    composer->submit();
+    ASSERT_TRUE(waitUntil([&] { return !site->requestsTo(mobile("/messages/send")).isEmpty(); }));
+    EXPECT_EQ(site->requestsTo(mobile("/messages/send")).last().body,
+              R"({"content":"GG !","recipient_id":2,"gif_url":"https://media.klipy.com/gg.gif"})");
+    ASSERT_TRUE(waitUntil([&] { return !composer->sending(); }));
+    EXPECT_TRUE(composer->text().isEmpty());
 }
 
 } // namespace

@@ -40,7 +40,7 @@ QJsonArray demoThreads() {
     };
 }
 
-QJsonObject demoConversation() {
+QJsonObject demoConversation(const QString &origin) {
     return QJsonObject{
         {"success", true},
         {"messages",
@@ -61,7 +61,11 @@ QJsonObject demoConversation() {
              QJsonObject{{"is_mine", true},
                          {"content", "Carrément, vers 21 h sur le serveur du club."},
                          {"client", "messenger"},
-                         {"gif_url", "/wp-content/uploads/zvr-demo/bravo.gif"}},
+                         {"gif_url", origin + "/wp-content/uploads/zvr-demo/bravo.gif"}},
+             QJsonObject{{"is_mine", false},
+                         {"content", "Ma capture du boss d’hier :"},
+                         {"client", "messenger"},
+                         {"image_url", origin + "/wp-content/uploads/2026/12/capture-boss.jpg"}},
          }},
         {"other_user", QJsonObject{{"id", 2}, {"display_name", "Lucas Martin"}, {"is_online", true}}},
     };
@@ -85,7 +89,7 @@ void prepareSite(StandInSite &site, const QString &screen) {
     site.script("GET", kMobile + QStringLiteral("/messages/threads"),
                 SiteReply::json(QJsonObject{{"success", true}, {"threads", demoThreads()}}));
     site.script("GET", kMobile + QStringLiteral("/messages/conversation"),
-                SiteReply::json(demoConversation()));
+                SiteReply::json(demoConversation(site.origin())));
     // A call from lucas rings for camille.
     if (screen == QLatin1String("dm-call")) {
         MessengerSiteState &state = site.store<MessengerSiteState>();
