@@ -2,23 +2,55 @@
 
 #include "services/member_session.h"
 
-QCoro::Task<qint64> fetchOwnUserId(WpApiService api) {
-    if (const qint64 known = MemberSession::instance().userId(); known > 0)
-        co_return known;
-    try {
-        const MemberProfileRecord profile = co_await api.fetchMemberProfile();
-        co_return profile.userId();
-    } catch (...) {
-        co_return 0;
-    }
+#include <QPointer>
+
+OwnUserId::OwnUserId(QObject *parent) : QObject(parent) {
+    connect(&MemberSession::instance(), &MemberSession::memberChanged, this, &OwnUserId::onMemberChanged);
 }
 
-bool sessionMemberDiffers(qint64 &ownUserId) {
-    const qint64 member = MemberSession::instance().userId();
-    if (ownUserId == 0) {
-        // The page's own lookup has not answered yet: it was made for this member.
-        ownUserId = member;
-        return false;
+void OwnUserId::lookUp() {
+    if (m_running) {
+        m_askedAgain = true;
+        return;
     }
-    return member != ownUserId;
+    run();
+}
+
+QCoro::Task<> OwnUserId::run() {
+    QPointer<OwnUserId> self(this);
+    m_running = true;
+    m_askedAgain = false;
+    const quint64 lookup = ++m_lookup;
+    MemberSession &session = MemberSession::instance();
+    if (session.userId() <= 0)
+        co_await session.reload();
+    if (!self || lookup != m_lookup)
+        co_return;
+    m_running = false;
+    setId(session.userId());
+    if (m_id == 0 && m_askedAgain)
+        run();
+}
+
+void OwnUserId::onMemberChanged() {
+    const qint64 member = MemberSession::instance().userId();
+    if (m_id == 0 || member == m_id) {
+        // Not known yet: the page's lookup was made for this member, who now answers it.
+        ++m_lookup;
+        m_running = false;
+        setId(member);
+        return;
+    }
+    ++m_lookup;
+    m_running = false;
+    setId(0);
+    emit memberSwitched();
+    lookUp();
+}
+
+void OwnUserId::setId(qint64 id) {
+    if (id == m_id)
+        return;
+    m_id = id;
+    emit idChanged();
 }

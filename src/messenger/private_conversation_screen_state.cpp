@@ -2,7 +2,6 @@
 
 #include "messenger/own_user_id.h"
 #include "services/app_activity.h"
-#include "services/member_session.h"
 #include "services/transient_notifications.h"
 #include "utils/app_error.h"
 #include "utils/json_utils.h"
@@ -18,13 +17,11 @@ PrivateConversationScreenState::PrivateConversationScreenState(QObject *parent) 
     });
     connect(&DmCallController::instance(), &DmCallController::callChanged, this,
             &PrivateConversationScreenState::canCallChanged);
-    // Another member signed in: the call bar needs his id, the messages his view of them.
-    connect(&MemberSession::instance(), &MemberSession::memberChanged, this, [this] {
-        if (!sessionNamesAnotherMember())
-            return;
-        forgetOwnUserId();
+    connect(&m_me, &OwnUserId::idChanged, this, &PrivateConversationScreenState::myUserIdChanged);
+    // Another member signed in: the messages are his view of them now; no reply to a load sent
+    // before is applied.
+    connect(&m_me, &OwnUserId::memberSwitched, this, [this] {
         m_lastApplied = ++m_lastStarted;
-        loadMe();
         load(false);
     });
 }
@@ -95,7 +92,7 @@ void PrivateConversationScreenState::componentComplete() {
     m_shownAvatarUrl = m_avatarUrl;
     m_online = m_isOnline;
     emit peerChanged();
-    loadMe();
+    m_me.lookUp();
     DmCallController::instance().ensurePolling();
     load(false);
     m_refreshTimer.start(m_refreshIntervalMs);
@@ -136,8 +133,7 @@ QCoro::Task<> PrivateConversationScreenState::load(bool silent) {
             }
         }
         emit scrollToEndRequested();
-        if (m_myUserId == 0)
-            loadMe();
+        m_me.afterLoad();
     } catch (const std::exception &failure) {
         if (!self || number < m_lastApplied)
             co_return;
@@ -145,44 +141,6 @@ QCoro::Task<> PrivateConversationScreenState::load(bool silent) {
         if (!silent)
             m_error = errorDisplay(failure);
         emit changed();
-    }
-}
-
-bool PrivateConversationScreenState::sessionNamesAnotherMember() {
-    const qint64 known = m_myUserId;
-    if (sessionMemberDiffers(m_myUserId))
-        return true;
-    if (m_myUserId != known) {
-        ++m_meRequest;
-        m_meInFlight = false;
-        emit myUserIdChanged();
-    }
-    return false;
-}
-
-void PrivateConversationScreenState::forgetOwnUserId() {
-    // A lookup still on its way is for the previous member.
-    ++m_meRequest;
-    m_meInFlight = false;
-    if (m_myUserId != 0) {
-        m_myUserId = 0;
-        emit myUserIdChanged();
-    }
-}
-
-QCoro::Task<> PrivateConversationScreenState::loadMe() {
-    if (m_meInFlight)
-        co_return;
-    QPointer<PrivateConversationScreenState> self(this);
-    m_meInFlight = true;
-    const quint64 request = ++m_meRequest;
-    const qint64 id = co_await fetchOwnUserId(m_api);
-    if (!self || request != m_meRequest)
-        co_return;
-    m_meInFlight = false;
-    if (id != 0 && id != m_myUserId) {
-        m_myUserId = id;
-        emit myUserIdChanged();
     }
 }
 

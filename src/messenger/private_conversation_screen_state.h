@@ -1,6 +1,7 @@
 #pragma once
 
 #include "messenger/message_composer_state.h"
+#include "messenger/own_user_id.h"
 #include "messenger/private_message_list_model.h"
 #include "services/wp_api_service.h"
 
@@ -79,7 +80,7 @@ public:
     QString shownAvatarUrl() const { return m_shownAvatarUrl; }
     bool online() const { return m_online; }
     QString statusText() const;
-    qint64 myUserId() const { return m_myUserId; }
+    qint64 myUserId() const { return m_me.id(); }
     bool canCall() const;
     qreal bubbleWidthFactor() const { return m_embedded ? kEmbeddedBubbleWidthFactor : kBubbleWidthFactor; }
     int refreshIntervalMs() const { return m_refreshIntervalMs; }
@@ -118,10 +119,6 @@ signals:
 
 private:
     QCoro::Task<> load(bool silent);
-    QCoro::Task<> loadMe();
-    void forgetOwnUserId();
-    /// The member session changed: true when this page belonged to another member.
-    bool sessionNamesAnotherMember();
     QCoro::Task<> callOtherMember();
 
     WpApiService m_api;
@@ -136,10 +133,7 @@ private:
     QString m_error;
     QString m_shownAvatarUrl;
     bool m_online = false;
-    qint64 m_myUserId = 0;
-    // The own-id lookup: one at a time; a newer number makes the one on its way void.
-    bool m_meInFlight = false;
-    quint64 m_meRequest = 0;
+    OwnUserId m_me;
     int m_refreshIntervalMs = kRefreshIntervalMs;
     // As in the thread list: only a reply newer than the last applied one is applied, so a tick
     // already in flight during a send cannot hide the message just sent.

@@ -2,7 +2,6 @@
 
 #include "messenger/own_user_id.h"
 #include "services/app_activity.h"
-#include "services/member_session.h"
 #include "utils/app_error.h"
 #include "voice/dm_call_controller.h"
 #include "widgets/app_navigator.h"
@@ -11,8 +10,8 @@
 
 PrivateMessagesScreenState::PrivateMessagesScreenState(QObject *parent) : QObject(parent) {
     connect(&m_threads, &DmThreadListModel::activated, this, &PrivateMessagesScreenState::selectThread);
-    connect(&MemberSession::instance(), &MemberSession::memberChanged, this,
-            &PrivateMessagesScreenState::onMemberChanged);
+    connect(&m_me, &OwnUserId::idChanged, this, &PrivateMessagesScreenState::myUserIdChanged);
+    connect(&m_me, &OwnUserId::memberSwitched, this, &PrivateMessagesScreenState::onMemberSwitched);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] {
         if (AppActivity::instance().foreground())
             loadThreads(true);
@@ -44,7 +43,7 @@ PrivateMessagesScreenState::Pane PrivateMessagesScreenState::pane() const {
 }
 
 void PrivateMessagesScreenState::componentComplete() {
-    loadMe();
+    m_me.lookUp();
     DmCallController::instance().ensurePolling();
     loadThreads(false);
     m_refreshTimer.start(m_refreshIntervalMs);
@@ -68,8 +67,7 @@ QCoro::Task<> PrivateMessagesScreenState::loadThreads(bool silent) {
         m_loading = false;
         m_error.clear();
         emit changed();
-        if (m_myUserId == 0)
-            loadMe();
+        m_me.afterLoad();
     } catch (const std::exception &failure) {
         if (!self || number < m_lastApplied)
             co_return;
@@ -80,54 +78,12 @@ QCoro::Task<> PrivateMessagesScreenState::loadThreads(bool silent) {
     }
 }
 
-bool PrivateMessagesScreenState::sessionNamesAnotherMember() {
-    const qint64 known = m_myUserId;
-    if (sessionMemberDiffers(m_myUserId))
-        return true;
-    if (m_myUserId != known) {
-        ++m_meRequest;
-        m_meInFlight = false;
-        emit myUserIdChanged();
-    }
-    return false;
-}
-
-void PrivateMessagesScreenState::forgetOwnUserId() {
-    // A lookup still on its way is for the previous member.
-    ++m_meRequest;
-    m_meInFlight = false;
-    if (m_myUserId != 0) {
-        m_myUserId = 0;
-        emit myUserIdChanged();
-    }
-}
-
-QCoro::Task<> PrivateMessagesScreenState::loadMe() {
-    if (m_meInFlight)
-        co_return;
-    QPointer<PrivateMessagesScreenState> self(this);
-    m_meInFlight = true;
-    const quint64 request = ++m_meRequest;
-    const qint64 id = co_await fetchOwnUserId(m_api);
-    if (!self || request != m_meRequest)
-        co_return;
-    m_meInFlight = false;
-    if (id != 0 && id != m_myUserId) {
-        m_myUserId = id;
-        emit myUserIdChanged();
-    }
-}
-
-void PrivateMessagesScreenState::onMemberChanged() {
-    if (!sessionNamesAnotherMember())
-        return;
+void PrivateMessagesScreenState::onMemberSwitched() {
     // Another member (or none): nothing of the previous one stays, not even while the reload runs,
     // and no reply to a load sent for him is applied.
     m_lastApplied = ++m_lastStarted;
     m_threads.replace({});
     setSelection(0, QString());
-    forgetOwnUserId();
-    loadMe();
     loadThreads(false);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "messenger/dm_thread_list_model.h"
+#include "messenger/own_user_id.h"
 #include "services/wp_api_service.h"
 
 #include <QCoroTask>
@@ -52,7 +53,7 @@ public:
     Pane pane() const;
     qint64 selectedUserId() const { return m_selectedUserId; }
     QString selectedName() const { return m_selectedName; }
-    qint64 myUserId() const { return m_myUserId; }
+    qint64 myUserId() const { return m_me.id(); }
     int refreshIntervalMs() const { return m_refreshIntervalMs; }
     void setRefreshIntervalMs(int ms);
 
@@ -79,13 +80,9 @@ signals:
 
 private:
     QCoro::Task<> loadThreads(bool silent);
-    QCoro::Task<> loadMe();
-    void forgetOwnUserId();
-    /// The member session changed: true when this page belonged to another member.
-    bool sessionNamesAnotherMember();
     QCoro::Task<> openConversationPage(DmThreadEntry thread);
     void setSelection(qint64 userId, const QString &name);
-    void onMemberChanged();
+    void onMemberSwitched();
 
     WpApiService m_api;
     DmThreadListModel m_threads;
@@ -95,10 +92,7 @@ private:
     QString m_error;
     qint64 m_selectedUserId = 0;
     QString m_selectedName;
-    qint64 m_myUserId = 0;
-    // The own-id lookup: one at a time; a newer number makes the one on its way void.
-    bool m_meInFlight = false;
-    quint64 m_meRequest = 0;
+    OwnUserId m_me;
     int m_refreshIntervalMs = kRefreshIntervalMs;
     // Reloads overlap; each is numbered at its start and only a reply newer than the last applied
     // one is applied, so a tick already in flight cannot undo the reload that followed a send.

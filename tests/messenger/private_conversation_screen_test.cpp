@@ -205,6 +205,8 @@ TEST_F(PrivateConversationTest, TheCallButtonWaitsForNoCallAndAMember) {
 }
 
 TEST_F(PrivateConversationTest, ASecondCallOnlyShowsTheControllersErrorAndAFailedOneIsNotified) {
+    // No poll refresh replaces the started record while the test reads it.
+    DmCallControllerTesting::reset(std::chrono::hours(1));
     Opening opening;
     opening.avatarUrl = QStringLiteral("https://cdn/l.png");
     auto state = open(opening);
@@ -257,7 +259,8 @@ protected:
         AppNavigator::instance().push(AppNavigator::page("Messenger", "PrivateConversationScreen"),
                                       properties);
         QQuickItem *screen = nullptr;
-        EXPECT_TRUE(waitUntil([&] { return (screen = view->find("PrivateConversationScreen")) != nullptr; }));
+        EXPECT_TRUE(
+            waitUntil([&] { return (screen = findOnTop(*view, "PrivateConversationScreen")) != nullptr; }));
         return screen;
     }
     static QVariantMap lucas(bool embedded) {
@@ -284,7 +287,7 @@ TEST_F(PrivateConversationViewTest, BubblesTakeAShareOfTheWindowNotOfThePane) {
             AppNavigator::instance().push(AppNavigator::page("Messenger", "PrivateMessagesScreen"),
                                           {{"wide", true}, {"embedded", true}});
             QQuickItem *tile = nullptr;
-            ASSERT_TRUE(waitUntil([&] { return (tile = view->find("threadTile")) != nullptr; }));
+            ASSERT_TRUE(waitUntil([&] { return (tile = findOnTop(*view, "threadTile")) != nullptr; }));
             QMetaObject::invokeMethod(tile->parentItem()->parentItem()->property("model").value<QObject *>(),
                                       "activate", Q_ARG(int, 0));
         } else {
@@ -293,8 +296,8 @@ TEST_F(PrivateConversationViewTest, BubblesTakeAShareOfTheWindowNotOfThePane) {
         }
         QQuickItem *bubble = nullptr;
         ASSERT_TRUE(
-            waitUntil([&] { return (bubble = view->find("messageBubble")) && bubble->width() > 100; }));
-        QQuickItem *screen = view->find("PrivateConversationScreen");
+            waitUntil([&] { return (bubble = findOnTop(*view, "messageBubble")) && bubble->width() > 100; }));
+        QQuickItem *screen = findOnTop(*view, "PrivateConversationScreen");
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->width(), split ? 679 : 1000);
         const qreal widest = split ? 550 : 780;
@@ -314,23 +317,24 @@ TEST_F(PrivateConversationViewTest, TheCallersBarKnowsHimOnceTheProfileAnswers) 
     auto *state = screen->property("conversation").value<PrivateConversationScreenState *>();
     ASSERT_NE(state, nullptr);
     ASSERT_TRUE(waitUntil([&] { return state->myUserId() == 1; }));
-    QQuickItem *callButton = view->find("voiceCallButton");
+    QQuickItem *callButton = findOnTop(*view, "voiceCallButton");
     ASSERT_NE(callButton, nullptr);
     EXPECT_TRUE(callButton->isEnabled());
     QMetaObject::invokeMethod(callButton, "clicked");
     QQuickItem *status = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (status = view->find("dmCallStatus")) && status->isVisible(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (status = findOnTop(*view, "dmCallStatus")) && status->isVisible(); }));
     EXPECT_EQ(status->property("text").toString(), "Appel en cours…");
-    EXPECT_EQ(view->find("dmCallLabel")->property("text").toString(), "Lucas Moreau");
-    EXPECT_TRUE(view->find("dmCallHangup")->isVisible());
-    EXPECT_FALSE(view->find("dmCallAccept")->isVisible());
+    EXPECT_EQ(findOnTop(*view, "dmCallLabel")->property("text").toString(), "Lucas Moreau");
+    EXPECT_TRUE(findOnTop(*view, "dmCallHangup")->isVisible());
+    EXPECT_FALSE(findOnTop(*view, "dmCallAccept")->isVisible());
     EXPECT_FALSE(callButton->isEnabled());
 }
 
 TEST_F(PrivateConversationViewTest, TheComposerPostsToTheOtherMemberWithoutVoiceOrVideo) {
     QQuickItem *screen = showPage(lucas(false));
     ASSERT_NE(screen, nullptr);
-    QQuickItem *bar = view->find("conversationComposer");
+    QQuickItem *bar = findOnTop(*view, "conversationComposer");
     ASSERT_NE(bar, nullptr);
     auto *composer = bar->property("composerState").value<MessageComposerState *>();
     ASSERT_NE(composer, nullptr);

@@ -2,6 +2,7 @@
 
 #include "messenger_site_state.h"
 #include "services/app_activity.h"
+#include "services/member_session.h"
 #include "services/transient_notifications.h"
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
@@ -13,6 +14,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QQuickItem>
 #include <QStringList>
 #include <chrono>
 
@@ -37,6 +39,10 @@ protected:
                          });
     }
     void TearDown() override {
+        // The pages ask the member session for the member; its load goes on to scope the messenger
+        // cache, which the next test resets: let it end first.
+        waitUntil([] { return !MemberSession::instance().loading(); });
+        spinFor(20);
         DmCallControllerTesting::reset();
         AppActivity::instance().setForeground(true);
         SiteTest::TearDown();
@@ -65,6 +71,22 @@ protected:
         return QStringLiteral("/wp-json/zentrovia/v1/messenger/dm-calls") + tail;
     }
     int requestCount(const QString &path) const { return int(site->requestsTo(path).size()); }
+
+    /// The first item of that name on the page on top of the page stack (the hub below holds private
+    /// messages of its own), or nullptr.
+    static QQuickItem *findOnTop(const QmlView &view, const QString &objectName) {
+        QQuickItem *stack = view.root() ? view.root()->property("pageStack").value<QQuickItem *>() : nullptr;
+        return findIn(stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr, objectName);
+    }
+    static QQuickItem *findIn(QQuickItem *item, const QString &objectName) {
+        if (!item || item->objectName() == objectName)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = findIn(child, objectName))
+                return found;
+        }
+        return nullptr;
+    }
 
     QObject context;
     QStringList shown;

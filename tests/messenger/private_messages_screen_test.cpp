@@ -303,12 +303,12 @@ TEST_F(PrivateMessagesScreenTest, TheSplitViewOpensTheNewConversationUnderTheNam
     AppNavigator::instance().push(AppNavigator::page("Messenger", "PrivateMessagesScreen"),
                                   {{"wide", true}, {"embedded", true}});
     QQuickItem *screen = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (screen = view.find("PrivateMessagesScreen")) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (screen = findOnTop(view, "PrivateMessagesScreen")) != nullptr; }));
     auto *state = screen->property("threadsState").value<PrivateMessagesScreenState *>();
     ASSERT_NE(state, nullptr);
     ASSERT_TRUE(waitUntil([&] { return loaded(*state); }));
-    EXPECT_EQ(view.find("PrivateConversationScreen"), nullptr);
-    EXPECT_NE(view.find("noConversationSelected"), nullptr);
+    EXPECT_EQ(findOnTop(view, "PrivateConversationScreen"), nullptr);
+    EXPECT_NE(findOnTop(view, "noConversationSelected"), nullptr);
 
     QMetaObject::invokeMethod(screen, "openCompose");
     QQuickItem *sheetItem = nullptr;
@@ -327,7 +327,7 @@ TEST_F(PrivateMessagesScreenTest, TheSplitViewOpensTheNewConversationUnderTheNam
 
     QQuickItem *conversation = nullptr;
     ASSERT_TRUE(
-        waitUntil([&] { return (conversation = view.find("PrivateConversationScreen")) != nullptr; }));
+        waitUntil([&] { return (conversation = findOnTop(view, "PrivateConversationScreen")) != nullptr; }));
     EXPECT_EQ(conversation->property("otherUserId").toInt(), 2);
     EXPECT_EQ(conversation->property("otherName").toString(), "LUCAS");
     EXPECT_TRUE(conversation->property("embedded").toBool());

@@ -71,6 +71,22 @@ QJsonObject demoConversation(const QString &origin) {
     };
 }
 
+QQuickItem *findIn(QQuickItem *item, const QString &objectName) {
+    if (!item || item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findIn(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+// An item of the page on top of the page stack.
+QQuickItem *findOnTop(QmlView &view, const QString &objectName) {
+    QQuickItem *stack = view.root() ? view.root()->property("pageStack").value<QQuickItem *>() : nullptr;
+    return findIn(stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr, objectName);
+}
+
 bool fail(QString *error, const QString &reason) {
     if (error)
         *error = reason;
@@ -111,12 +127,18 @@ bool show(const QString &screen, QmlView &view, QString *error) {
     auto arrangement = [](bool wide, bool embedded) {
         return QVariantMap{{QStringLiteral("wide"), wide}, {QStringLiteral("embedded"), embedded}};
     };
-    if (screen == QLatin1String("dms-split") || screen == QLatin1String("dm-split-open") ||
-        screen == QLatin1String("dm-call-outgoing"))
-        AppNavigator::instance().push(threads, arrangement(true, true));
-    else if (screen == QLatin1String("dms-narrow"))
-        AppNavigator::instance().push(threads, arrangement(false, true));
-    else if (screen == QLatin1String("dms-page") || screen == QLatin1String("dm-compose"))
+    // The hub opens on the private messages: the split view in the wide layout, the thread list in
+    // the narrow one.
+    const bool inHub = screen == QLatin1String("dms-split") || screen == QLatin1String("dms-narrow") ||
+                       screen == QLatin1String("dm-split-open") ||
+                       screen == QLatin1String("dm-call-outgoing");
+    if (inHub) {
+        QQuickItem *hub = view.find(QStringLiteral("MessengerHubScreen"));
+        if (!hub)
+            return fail(error, QStringLiteral("no hub"));
+        if (screen == QLatin1String("dms-narrow"))
+            hub->setProperty("wide", false);
+    } else if (screen == QLatin1String("dms-page") || screen == QLatin1String("dm-compose"))
         AppNavigator::instance().push(threads, arrangement(false, false));
     else if (screen == QLatin1String("dms-split-page"))
         AppNavigator::instance().push(threads, arrangement(true, false));
@@ -143,7 +165,8 @@ bool show(const QString &screen, QmlView &view, QString *error) {
             settle(1000);
         }
     } else if (screen == QLatin1String("dm-compose")) {
-        QQuickItem *button = view.find(QStringLiteral("newMessageFab"));
+        // The page's button: the hub below has one of its own.
+        QQuickItem *button = findOnTop(view, QStringLiteral("newMessageFab"));
         if (!button)
             return fail(error, QStringLiteral("no new-message button"));
         QMetaObject::invokeMethod(button, "clicked");

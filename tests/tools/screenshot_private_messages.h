@@ -6,15 +6,15 @@
 #include <QString>
 
 // The private-message screens of the screenshot harness, as camille (member 1):
-//   dms-split        the split view as the wide hub shows it (no application bar)
-//   dms-narrow       the thread list as the narrow hub shows it
+//   dms-split        the split view in the wide hub
+//   dms-narrow       the thread list in the narrow hub
 //   dms-page         the thread list as a page (the own profile page opens it so)
 //   dms-split-page   the split view as a page
 //   dm-conversation  a conversation page with rich content
-//   dm-split-open    the split view with that conversation open
+//   dm-split-open    the hub's split view with that conversation open
 //   dm-compose       the compose sheet over the thread list
 //   dm-call          the call bar of a ringing call received, over a conversation page
-//   dm-call-outgoing the call bar of a call the member started, over the split view
+//   dm-call-outgoing the call bar of a call the member started, over the hub's split view
 namespace PrivateMessagesShots {
 
 bool handles(const QString &screen);
