@@ -1,18 +1,5 @@
 #include "messenger/dm_thread_list_model.h"
 
-namespace {
-
-// The same thread in two lists: the same member, or for threads without a usable member id (which
-// cannot be told apart otherwise) the same record.
-bool sameThread(const DmThreadEntry &a, const DmThreadEntry &b) {
-    const qint64 id = a.otherUserId();
-    if (id > 0 || b.otherUserId() > 0)
-        return id == b.otherUserId();
-    return a.raw == b.raw;
-}
-
-} // namespace
-
 QString DmThreadListModel::subtitleOf(const DmThreadEntry &thread) {
     const QString preview = thread.lastPreview();
     return preview.isEmpty() ? thread.lastDateGmt().left(10) : preview;
@@ -55,33 +42,8 @@ QHash<int, QByteArray> DmThreadListModel::roleNames() const {
 
 void DmThreadListModel::replace(const QList<DmThreadEntry> &threads) {
     const int before = count();
-    for (int i = 0; i < threads.size(); ++i) {
-        int found = -1;
-        for (int j = i; j < m_rows.size() && found < 0; ++j) {
-            if (sameThread(m_rows.at(j), threads.at(i)))
-                found = j;
-        }
-        if (found < 0) {
-            beginInsertRows({}, i, i);
-            m_rows.insert(i, threads.at(i));
-            endInsertRows();
-            continue;
-        }
-        if (found != i) {
-            beginMoveRows({}, found, found, {}, i);
-            m_rows.move(found, i);
-            endMoveRows();
-        }
-        if (m_rows.at(i).raw != threads.at(i).raw) {
-            m_rows[i] = threads.at(i);
-            emit dataChanged(index(i), index(i));
-        }
-    }
-    if (m_rows.size() > threads.size()) {
-        beginRemoveRows({}, int(threads.size()), int(m_rows.size()) - 1);
-        m_rows.resize(threads.size());
-        endRemoveRows();
-    }
+    // Keyed by the other member; threads without one share the key 0.
+    applyRows(m_rows, threads, [](const DmThreadEntry &thread) { return thread.otherUserId(); });
     if (count() != before)
         emit countChanged();
 }

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "models/dm_thread_entry.h"
+#include "utils/keyed_list_model.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QQmlEngine>
 
 /// The private-message threads as the thread list shows them, in the site's order. A new list is
 /// applied by difference: rows of the same member are moved and updated in place, so a reload that
 /// changes nothing redraws nothing and a thread that moves up keeps its delegate.
-class DmThreadListModel : public QAbstractListModel {
+class DmThreadListModel : public KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by PrivateMessagesScreenState")
@@ -32,7 +32,7 @@ public:
     };
     Q_ENUM(Role)
 
-    explicit DmThreadListModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}
+    explicit DmThreadListModel(QObject *parent = nullptr) : KeyedListModel(parent) {}
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : count(); }
     QVariant data(const QModelIndex &index, int role) const override;
