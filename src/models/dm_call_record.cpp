@@ -36,3 +36,20 @@ DmCallRecord DmCallRecord::withLocalPeer(const QString &name, const QString &ava
     copy.fields.insert(QStringLiteral("local_peer_avatar"), avatarUrl);
     return copy;
 }
+
+QString DmCallRecord::peerLabel(qint64 myUserId) const {
+    const QJsonObject peer = isCaller(myUserId) ? callee() : caller();
+    if (const QString name = Json::text(peer.value(QStringLiteral("display_name"))).trimmed();
+        !name.isEmpty())
+        return name;
+    if (const QString name = localPeerName().trimmed(); !name.isEmpty())
+        return name;
+    return QStringLiteral("Membre");
+}
+
+QString DmCallRecord::peerAvatar(qint64 myUserId) const {
+    const QJsonObject peer = isCaller(myUserId) ? callee() : caller();
+    if (const QString url = Json::text(peer.value(QStringLiteral("avatar_url"))).trimmed(); !url.isEmpty())
+        return url;
+    return localPeerAvatar().trimmed();
+}

@@ -27,5 +27,14 @@ struct DmCallRecord {
     /// A copy with `local_peer_name` and `local_peer_avatar` set.
     DmCallRecord withLocalPeer(const QString &name, const QString &avatarUrl) const;
 
+    /// Whether the member `myUserId` started the call: `caller_id` equals it (0 while the id is unknown,
+    /// so a page that does not know its member yet sees its own ringing call as received).
+    bool isCaller(qint64 myUserId) const { return myUserId == callerId(); }
+    /// The other party's name for `myUserId`: the callee when he is the caller, else the caller; its
+    /// trimmed `display_name`, else the trimmed `local_peer_name`, else "Membre".
+    QString peerLabel(qint64 myUserId) const;
+    /// The other party's trimmed `avatar_url`, else the trimmed `local_peer_avatar`; "" for none.
+    QString peerAvatar(qint64 myUserId) const;
+
     bool operator==(const DmCallRecord &other) const { return fields == other.fields; }
 };

@@ -22,4 +22,6 @@ struct DmThreadEntry {
     QString avatarUrl() const;
     /// The other member is online only when `is_online` is exactly true.
     bool isOnline() const;
+
+    bool operator==(const DmThreadEntry &other) const { return raw == other.raw; }
 };

@@ -112,6 +112,14 @@ SiteReply notSignedIn() {
                               QStringLiteral("Vous n’êtes pas connecté."));
 }
 
+// The private-message routes name avatars on the host the request reached: the client shows those
+// unchanged, without the local-development rewrite of profile pictures.
+QString directAvatarOf(const SiteRequest &request, const SiteUser &user) {
+    return user.avatarUrl.isEmpty() ? QStringLiteral("http://") + QString::fromUtf8(request.header("host")) +
+                                          QStringLiteral("/wp-content/uploads/avatars/%1.jpg").arg(user.login)
+                                    : user.avatarUrl;
+}
+
 QString avatarOf(const SiteUser &user) {
     return user.avatarUrl.isEmpty() ? kDevMedia + QStringLiteral("/avatars/%1.jpg").arg(user.login)
                                     : user.avatarUrl;
@@ -286,7 +294,7 @@ void registerMemberRoutes(StandInSite &site) {
     });
 
     memberRoute(site, "GET", kMobile + QStringLiteral("/messages/threads"), notSignedIn(),
-                [s](const SiteRequest &, qint64 me) {
+                [s](const SiteRequest &request, qint64 me) {
                     SiteAccounts &accounts = s->store<SiteAccounts>();
                     // Newest message first per peer, threads ordered by their last message.
                     QList<int> peers;
@@ -315,7 +323,7 @@ void registerMemberRoutes(StandInSite &site) {
                                                    {"unread_count", unread.value(peer)},
                                                    {"last_preview", last.value(peer).content.left(80)},
                                                    {"last_date_gmt", last.value(peer).dateGmt},
-                                                   {"avatar_url", avatarOf(*other)},
+                                                   {"avatar_url", directAvatarOf(request, *other)},
                                                    {"is_online", peer == 2}});
                     }
                     return SiteReply::json(QJsonObject{{"success", true}, {"threads", threads}});
@@ -338,13 +346,13 @@ void registerMemberRoutes(StandInSite &site) {
                             message.read = true;
                         messages.append(messageJson(message, me));
                     }
-                    return SiteReply::json(
-                        QJsonObject{{"success", true},
-                                    {"messages", messages},
-                                    {"other_user", QJsonObject{{"id", other->id},
-                                                               {"display_name", other->displayName},
-                                                               {"avatar_url", avatarOf(*other)},
-                                                               {"is_online", other->id == 2}}}});
+                    return SiteReply::json(QJsonObject{
+                        {"success", true},
+                        {"messages", messages},
+                        {"other_user", QJsonObject{{"id", other->id},
+                                                   {"display_name", other->displayName},
+                                                   {"avatar_url", directAvatarOf(request, *other)},
+                                                   {"is_online", other->id == 2}}}});
                 });
 
     memberRoute(

@@ -24,7 +24,8 @@
 // hub-settings (the server settings page), hub-settings-end (its end), hub-settings-members (its members
 // page); view-<name> for a gallery of views (tests/ui_support/qml/<Name>Gallery.qml: view-rich-content
 // is RichContentGallery.qml; view-community-notifications shows the notifications button with a badge
-// of 128; view-text-channel+pinned gives TextChannelGallery.qml the variant "pinned"). TARGET scrolls the article page: "end", the index of a body block, or the
+// of 128; view-text-channel+pinned gives TextChannelGallery.qml the variant "pinned"); the private-message screens of
+// screenshot_private_messages.h (signed in). TARGET scrolls the article page: "end", the index of a body block, or the
 // objectName of one of its views (readerReviewsSlot, commentsPanel) brought to the top; on the game pages
 // "end" or a distance from the top in pixels. Run it under Xvfb for faithful Material rendering
 // (scripts/screenshot.sh).
@@ -38,6 +39,7 @@
 #include "platform/qt/qt_window_manager.h"
 #include "routes_update.h"
 #include "screenshot_home.h"
+#include "screenshot_private_messages.h"
 #include "services/app_update_service_testing.h"
 #include "services/site_route_prefixes.h"
 #include "services/theme_mode_controller.h"
@@ -116,7 +118,8 @@ int main(int argc, char **argv) {
     const int width = args[2].toInt();
     const QString out = args[3];
     const bool hubScreen = screen.startsWith(QLatin1String("hub-"));
-    const bool signedIn = hubScreen || args.mid(4).contains(QLatin1String("signed-in"));
+    const bool signedIn = hubScreen || PrivateMessagesShots::handles(screen) ||
+                          args.mid(4).contains(QLatin1String("signed-in"));
     QString scroll;
     for (const QString &arg : args.mid(4)) {
         if (arg.startsWith(QLatin1String("scroll=")))
@@ -190,6 +193,10 @@ int main(int argc, char **argv) {
     FakeComposerHost conversationHost;
     conversationHost.audio = conversationHost.video = false;
     FakeAudioRecorder::install(std::make_shared<FakeRecorderLog>());
+
+    if (PrivateMessagesShots::handles(screen))
+        PrivateMessagesShots::prepareSite(site, screen);
+
     std::unique_ptr<QtWindowManager> windowManager;
     const bool contentHarness = screen.startsWith(QLatin1String("content-"));
     const QString harnessUrl = testQmlUrl(
@@ -534,6 +541,10 @@ int main(int argc, char **argv) {
             QMetaObject::invokeMethod(sheet, "open");
         }
         settle(800);
+    } else if (PrivateMessagesShots::handles(screen)) {
+        QString error;
+        if (!PrivateMessagesShots::show(screen, view, &error))
+            return fail(error);
     } else if (screen != QLatin1String("app") && !gallery) {
         return fail(QStringLiteral("unknown screen ") + screen);
     }

@@ -1,0 +1,353 @@
+#include "messenger/message_composer_state.h"
+#include "messenger/private_conversation_screen_state.h"
+#include "messenger/private_message_list_model.h"
+#include "messenger/private_messages_fixture.h"
+#include "voice/dm_call_controller.h"
+#include "widgets/app_navigator.h"
+
+#include <QJsonDocument>
+#include <QQuickItem>
+#include <QSignalSpy>
+
+namespace {
+
+QJsonObject object(const char *json) {
+    return QJsonDocument::fromJson(json).object();
+}
+
+class PrivateConversationTest : public PrivateMessagesTest {
+protected:
+    struct Opening {
+        qint64 otherUserId = 2;
+        QString otherName = QStringLiteral("Lucas");
+        QString avatarUrl;
+        bool isOnline = false;
+        bool embedded = false;
+    };
+    std::unique_ptr<PrivateConversationScreenState> open(const Opening &opening) {
+        auto state = std::make_unique<PrivateConversationScreenState>();
+        state->setOtherUserId(opening.otherUserId);
+        state->setOtherName(opening.otherName);
+        state->setAvatarUrl(opening.avatarUrl);
+        state->setIsOnline(opening.isOnline);
+        state->setEmbedded(opening.embedded);
+        state->setRefreshIntervalMs(80);
+        state->componentComplete();
+        return state;
+    }
+    std::unique_ptr<PrivateConversationScreenState> open() { return open(Opening{}); }
+    static bool loaded(PrivateConversationScreenState &state) { return !state.loading(); }
+    SiteReply conversation(const QJsonValue &messages, const QJsonValue &otherUser = QJsonValue::Undefined,
+                           int delayMs = 0) {
+        QJsonObject reply{{"success", true}, {"messages", messages}};
+        if (!otherUser.isUndefined())
+            reply.insert("other_user", otherUser);
+        return SiteReply::json(reply).withDelay(delayMs);
+    }
+    static QStringList contents(PrivateConversationScreenState &state) {
+        QStringList list;
+        for (const QJsonObject &message : state.messages()->messages())
+            list << message.value("content").toString();
+        return list;
+    }
+    const QString conversationPath = mobile("/messages/conversation");
+};
+
+TEST(PrivateMessageList, SubjectAndBadgeFollowTheSitesFields) {
+    struct Case {
+        const char *json;
+        bool mine, badge;
+        const char *subject;
+    };
+    const QList<Case> cases = {
+        {R"({"is_mine":true,"client":"messenger","subject":"Message privé","content":"Salut"})", true, true,
+         ""},
+        {R"({"is_mine":1,"client":"Messenger","subject":"Soirée coop"})", false, false, "Soirée coop"},
+        {R"({"is_mine":"true","subject":null})", false, false, ""},
+        {R"({"client":"messenger","subject":" Message privé"})", false, true, " Message privé"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.json);
+        PrivateMessageListModel model;
+        model.replace({object(c.json)});
+        const QModelIndex row = model.index(0);
+        EXPECT_EQ(row.data(PrivateMessageListModel::MineRole).toBool(), c.mine);
+        EXPECT_EQ(row.data(PrivateMessageListModel::FromMessengerRole).toBool(), c.badge);
+        EXPECT_EQ(row.data(PrivateMessageListModel::SubjectRole).toString().toStdString(), c.subject);
+    }
+}
+
+TEST_F(PrivateConversationTest, TheSitesOtherUserReplacesWhatTheOpenerKnew) {
+    struct Case {
+        const char *name;
+        QString avatarUrl;
+        bool isOnline;
+        QJsonValue otherUser;
+        QString shownAvatar;
+        QString status;
+    };
+    const QList<Case> cases = {
+        {"split view, then the first reply", "", false,
+         object(R"({"avatar_url":"https://cdn/l.png","is_online":true})"), "https://cdn/l.png", "En ligne"},
+        {"no avatar in the reply keeps the one shown", "https://cdn/old.png", true,
+         object(R"({"is_online":true})"), "https://cdn/old.png", "En ligne"},
+        {"is_online missing", "https://cdn/old.png", true, object(R"({"avatar_url":""})"),
+         "https://cdn/old.png", "Hors ligne"},
+        {"is_online not exactly true", "", true, object(R"({"is_online":1})"), "", "Hors ligne"},
+        {"other_user not a map", "https://cdn/old.png", true, QJsonValue("lucas"), "https://cdn/old.png",
+         "En ligne"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        site->scriptOnce("GET", conversationPath, conversation(QJsonArray{}, c.otherUser));
+        Opening opening;
+        opening.avatarUrl = c.avatarUrl;
+        opening.isOnline = c.isOnline;
+        auto state = open(opening);
+        EXPECT_EQ(state->shownAvatarUrl(), c.avatarUrl);
+        ASSERT_TRUE(waitUntil([&] { return loaded(*state); }));
+        EXPECT_EQ(state->shownAvatarUrl(), c.shownAvatar);
+        EXPECT_EQ(state->statusText(), c.status);
+    }
+}
+
+TEST_F(PrivateConversationTest, EveryLoadEndsAtTheLastMessageAndKeepsOnlyMaps) {
+    site->script("GET", conversationPath,
+                 conversation(QJsonArray{QJsonObject{{"content", "un"}}, 7, "texte",
+                                         QJsonObject{{"content", "deux"}}}));
+    auto state = open();
+    QSignalSpy ends(state.get(), &PrivateConversationScreenState::scrollToEndRequested);
+    ASSERT_TRUE(waitUntil([&] { return ends.count() >= 3; }, 2000)); // the first load and two silent ticks
+    EXPECT_EQ(contents(*state), QStringList({"un", "deux"}));
+    EXPECT_EQ(site->requestsTo(conversationPath).first().queryValue("with"), "2");
+
+    site->script("GET", conversationPath, conversation(QJsonValue("aucun")));
+    ASSERT_TRUE(waitUntil([&] { return state->messages()->count() == 0; }));
+    EXPECT_EQ(state->pane(), PrivateConversationScreenState::Pane::Empty);
+}
+
+TEST_F(PrivateConversationTest, AFailedFirstLoadGivesWayToAnEmptyConversation) {
+    site->scriptOnce("GET", conversationPath,
+                     SiteReply::wpError(404, "zentrovia_dm_user", "Membre introuvable."));
+    site->script("GET", conversationPath, conversation(QJsonArray{}));
+    auto state = open();
+    ASSERT_TRUE(waitUntil([&] { return loaded(*state); }));
+    EXPECT_EQ(state->pane(), PrivateConversationScreenState::Pane::Error);
+    EXPECT_EQ(state->error(), "Exception: Membre introuvable.");
+    ASSERT_TRUE(waitUntil([&] { return state->pane() == PrivateConversationScreenState::Pane::Empty; }));
+    EXPECT_TRUE(state->error().isEmpty());
+
+    // A failing silent tick with messages shown changes nothing.
+    site->clearScripts();
+    ASSERT_TRUE(waitUntil([&] { return state->messages()->count() > 0; }));
+    site->script("GET", conversationPath, SiteReply::wpError(500, "zvr_error", "Erreur."));
+    spinFor(250);
+    EXPECT_EQ(state->pane(), PrivateConversationScreenState::Pane::Messages);
+    EXPECT_TRUE(state->error().isEmpty());
+}
+
+TEST_F(PrivateConversationTest, SendingPostsTheMessageThenReloadsWithoutLosingIt) {
+    auto state = open();
+    ASSERT_TRUE(waitUntil([&] { return loaded(*state); }));
+    state->setRefreshIntervalMs(60000);
+    QSignalSpy sent(state.get(), &PrivateConversationScreenState::sent);
+    const int before = state->messages()->count();
+
+    // A silent tick is on its way with the conversation as it was when the member sends.
+    site->scriptOnce(
+        "GET", conversationPath,
+        conversation(QJsonArray{QJsonObject{{"content", "ancien"}}}, QJsonValue::Undefined, 300));
+    state->reload();
+    spinFor(30);
+    ComposedMessage message;
+    message.content = QStringLiteral("Ça marche, à ce soir !");
+    message.gifUrl = QStringLiteral(" https://media.klipy.com/bravo.gif ");
+    // A private message carries no voice recording or video file, whatever the composer gives.
+    message.audioUrl = QStringLiteral("https://site/voice.wav");
+    runSync(state->sendComposed(message));
+    EXPECT_EQ(sent.count(), 1);
+    const SiteRequest post = site->requestsTo(mobile("/messages/send")).last();
+    EXPECT_EQ(
+        post.body,
+        R"({"content":"Ça marche, à ce soir !","recipient_id":2,"gif_url":"https://media.klipy.com/bravo.gif"})");
+    ASSERT_TRUE(waitUntil([&] { return state->messages()->count() == before + 1; }));
+    spinFor(400);
+    EXPECT_EQ(state->messages()->count(), before + 1);
+    EXPECT_EQ(contents(*state).last(), "Ça marche, à ce soir !");
+
+    // A failed post reaches the composer; nothing else happens.
+    site->scriptOnce("POST", mobile("/messages/send"),
+                     SiteReply::wpError(400, "zentrovia_dm_empty", "Le message est vide."));
+    ComposedMessage blank;
+    blank.content = QStringLiteral(" ");
+    EXPECT_APP_ERROR(runSync(state->sendComposed(blank)), "Le message est vide.");
+    EXPECT_EQ(sent.count(), 1);
+}
+
+TEST_F(PrivateConversationTest, TheCallButtonWaitsForNoCallAndAMember) {
+    Opening nobody;
+    nobody.otherUserId = 0;
+    auto withoutMember = open(nobody);
+    EXPECT_FALSE(withoutMember->canCall());
+
+    auto withLucas = open();
+    EXPECT_TRUE(withLucas->canCall());
+    QSignalSpy canCall(withLucas.get(), &PrivateConversationScreenState::canCallChanged);
+    // A call with someone else, found by the poll, disables it too.
+    signIn(1);
+    siteCall(3, 1);
+    runSync(DmCallController::instance().refreshIncoming());
+    ASSERT_TRUE(DmCallController::instance().hasCall());
+    EXPECT_FALSE(withLucas->canCall());
+    EXPECT_GE(canCall.count(), 1);
+    DmCallController::instance().decline();
+    ASSERT_TRUE(waitUntil([&] { return withLucas->canCall(); }));
+}
+
+TEST_F(PrivateConversationTest, ASecondCallOnlyShowsTheControllersErrorAndAFailedOneIsNotified) {
+    // No poll refresh replaces the started record while the test reads it.
+    DmCallControllerTesting::reset(std::chrono::hours(1));
+    Opening opening;
+    opening.avatarUrl = QStringLiteral("https://cdn/l.png");
+    auto state = open(opening);
+    ASSERT_TRUE(waitUntil([&] { return loaded(*state); }));
+    state->startVoiceCall();
+    ASSERT_TRUE(waitUntil([&] { return DmCallController::instance().hasCall(); }));
+    EXPECT_EQ(DmCallController::instance().call()->localPeerName(), "Lucas");
+    // The avatar shown, which the first reply replaced.
+    EXPECT_EQ(DmCallController::instance().call()->localPeerAvatar(), state->shownAvatarUrl());
+    EXPECT_NE(state->shownAvatarUrl(), "https://cdn/l.png");
+    state->startVoiceCall();
+    spinFor(50);
+    EXPECT_EQ(DmCallController::instance().error(), "Un appel est déjà en cours.");
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(requestCount(calls()), 1);
+
+    DmCallController::instance().hangup();
+    ASSERT_TRUE(waitUntil([&] { return !DmCallController::instance().hasCall(); }));
+    site->scriptOnce("POST", calls(),
+                     SiteReply::wpError(409, "zvr_busy", "Lucas est déjà en communication."));
+    state->startVoiceCall();
+    ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown.last(), "Exception: Lucas est déjà en communication.");
+    EXPECT_EQ(DmCallController::instance().error(), "Exception: Lucas est déjà en communication.");
+}
+
+TEST_F(PrivateConversationTest, TheMiniProfileIsAskedOnlyForAMember) {
+    Opening opening;
+    opening.isOnline = true;
+    auto state = open(opening);
+    QSignalSpy asked(state.get(), &PrivateConversationScreenState::miniProfileRequested);
+    state->openMiniProfile();
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked.first(), (QList<QVariant>{qint64(2), QString("Lucas"), QString(), QString("online")}));
+    Opening nobody;
+    nobody.otherUserId = 0;
+    auto other = open(nobody);
+    QSignalSpy none(other.get(), &PrivateConversationScreenState::miniProfileRequested);
+    other->openMiniProfile();
+    EXPECT_EQ(none.count(), 0);
+}
+
+class PrivateConversationViewTest : public PrivateConversationTest {
+protected:
+    std::unique_ptr<QmlView> view;
+
+    QQuickItem *showPage(QVariantMap properties, QSize size = QSize(1000, 700)) {
+        view = std::make_unique<QmlView>(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"), size);
+        EXPECT_NE(view->root(), nullptr);
+        AppNavigator::instance().push(AppNavigator::page("Messenger", "PrivateConversationScreen"),
+                                      properties);
+        QQuickItem *screen = nullptr;
+        EXPECT_TRUE(
+            waitUntil([&] { return (screen = findOnTop(*view, "PrivateConversationScreen")) != nullptr; }));
+        return screen;
+    }
+    static QVariantMap lucas(bool embedded) {
+        return {{"otherUserId", 2},
+                {"otherName", "Lucas"},
+                {"avatarUrl", ""},
+                {"isOnline", false},
+                {"embedded", embedded}};
+    }
+};
+
+TEST_F(PrivateConversationViewTest, BubblesTakeAShareOfTheWindowNotOfThePane) {
+    const QString longText = QString("Une très longue réponse sur la soirée coop d’hier soir. ").repeated(8);
+    site->script("GET", conversationPath,
+                 conversation(QJsonArray{QJsonObject{{"content", longText}, {"is_mine", true}},
+                                         QJsonObject{{"content", "Court"}}}));
+    for (const bool split : {false, true}) {
+        SCOPED_TRACE(split ? "split view" : "page");
+        view = std::make_unique<QmlView>(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"),
+                                         QSize(1000, 700));
+        ASSERT_NE(view->root(), nullptr);
+        if (split) {
+            // The conversation pane is 1000 - 321 px wide; the bubble's share is of the window.
+            AppNavigator::instance().push(AppNavigator::page("Messenger", "PrivateMessagesScreen"),
+                                          {{"wide", true}, {"embedded", true}});
+            QQuickItem *tile = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (tile = findOnTop(*view, "threadTile")) != nullptr; }));
+            QMetaObject::invokeMethod(tile->parentItem()->parentItem()->property("model").value<QObject *>(),
+                                      "activate", Q_ARG(int, 0));
+        } else {
+            AppNavigator::instance().push(AppNavigator::page("Messenger", "PrivateConversationScreen"),
+                                          lucas(false));
+        }
+        QQuickItem *bubble = nullptr;
+        ASSERT_TRUE(
+            waitUntil([&] { return (bubble = findOnTop(*view, "messageBubble")) && bubble->width() > 100; }));
+        QQuickItem *screen = findOnTop(*view, "PrivateConversationScreen");
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->width(), split ? 679 : 1000);
+        const qreal widest = split ? 550 : 780;
+        EXPECT_LE(bubble->width(), widest);
+        EXPECT_GE(bubble->width(), widest - 2);
+        // The member's own message stands on the right.
+        EXPECT_NEAR(bubble->mapToItem(screen, QPointF(bubble->width(), 0)).x(), screen->width() - 12, 1);
+        AppNavigator::instance().pop();
+        view.reset();
+    }
+}
+
+TEST_F(PrivateConversationViewTest, TheCallersBarKnowsHimOnceTheProfileAnswers) {
+    site->scriptOnce("GET", mobile("/profile"), SiteReply::wpError(503, "zvr_error", "Indisponible."));
+    QQuickItem *screen = showPage(lucas(false), QSize(1000, 700));
+    ASSERT_NE(screen, nullptr);
+    auto *state = screen->property("conversation").value<PrivateConversationScreenState *>();
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return state->myUserId() == 1; }));
+    QQuickItem *callButton = findOnTop(*view, "voiceCallButton");
+    ASSERT_NE(callButton, nullptr);
+    EXPECT_TRUE(callButton->isEnabled());
+    QMetaObject::invokeMethod(callButton, "clicked");
+    QQuickItem *status = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (status = findOnTop(*view, "dmCallStatus")) && status->isVisible(); }));
+    EXPECT_EQ(status->property("text").toString(), "Appel en cours…");
+    EXPECT_EQ(findOnTop(*view, "dmCallLabel")->property("text").toString(), "Lucas Moreau");
+    EXPECT_TRUE(findOnTop(*view, "dmCallHangup")->isVisible());
+    EXPECT_FALSE(findOnTop(*view, "dmCallAccept")->isVisible());
+    EXPECT_FALSE(callButton->isEnabled());
+}
+
+TEST_F(PrivateConversationViewTest, TheComposerPostsToTheOtherMemberWithoutVoiceOrVideo) {
+    QQuickItem *screen = showPage(lucas(false));
+    ASSERT_NE(screen, nullptr);
+    QQuickItem *bar = findOnTop(*view, "conversationComposer");
+    ASSERT_NE(bar, nullptr);
+    auto *composer = bar->property("composerState").value<MessageComposerState *>();
+    ASSERT_NE(composer, nullptr);
+    EXPECT_FALSE(composer->offersAudio());
+    EXPECT_FALSE(composer->offersVideo());
+    composer->chooseGif(QStringLiteral("https://media.klipy.com/gg.gif"));
+    composer->setText(QStringLiteral("  GG !  "));
+    composer->submit();
+    ASSERT_TRUE(waitUntil([&] { return !site->requestsTo(mobile("/messages/send")).isEmpty(); }));
+    EXPECT_EQ(site->requestsTo(mobile("/messages/send")).last().body,
+              R"({"content":"GG !","recipient_id":2,"gif_url":"https://media.klipy.com/gg.gif"})");
+    ASSERT_TRUE(waitUntil([&] { return !composer->sending(); }));
+    EXPECT_TRUE(composer->text().isEmpty());
+}
+
+} // namespace

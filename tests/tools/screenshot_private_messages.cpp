@@ -1,0 +1,178 @@
+#include "screenshot_private_messages.h"
+
+#include "messenger_site_state.h"
+#include "widgets/app_navigator.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMetaObject>
+#include <QQuickItem>
+
+namespace {
+
+const QString kMobile = QStringLiteral("/wp-json/zentrovia/v1/mobile");
+
+void settle(int ms) {
+    QmlView::waitFor([] { return false; }, ms);
+}
+
+QJsonArray demoThreads() {
+    return QJsonArray{
+        QJsonObject{{"other_user_id", 2},
+                    {"other_display_name", "Lucas Martin"},
+                    {"other_login", "lucas"},
+                    {"unread_count", 3},
+                    {"last_preview", "Carrément, vers 21 h sur le serveur du club."},
+                    {"last_date_gmt", "2026-12-14 18:07:03"},
+                    {"is_online", true}},
+        QJsonObject{{"other_user_id", 7},
+                    {"other_display_name", "Inès Morel"},
+                    {"unread_count", 0},
+                    {"last_date_gmt", "2026-12-13 09:41:00"},
+                    {"is_online", false}},
+        QJsonObject{{"other_user_id", 9},
+                    {"other_login", "theo_gg"},
+                    {"unread_count", 0},
+                    {"last_preview", "GG pour hier soir ! On remet ça samedi ?"},
+                    {"last_date_gmt", "2026-12-12 22:15:40"}},
+        QJsonObject{{"unread_count", 1}, {"last_preview", "Bienvenue sur Zentrovia Messenger."}},
+    };
+}
+
+QJsonObject demoConversation(const QString &origin) {
+    return QJsonObject{
+        {"success", true},
+        {"messages",
+         QJsonArray{
+             QJsonObject{{"is_mine", false},
+                         {"content", "Salut Camille ! Tu as vu le test de la nouvelle extension ?"},
+                         {"subject", "Message privé"},
+                         {"client", "mobile"}},
+             QJsonObject{{"is_mine", true},
+                         {"content", "Oui, 8/10, ça donne envie. On se fait une partie ce soir ?"},
+                         {"subject", "Message privé"},
+                         {"client", "messenger"}},
+             QJsonObject{
+                 {"is_mine", false},
+                 {"content", "Regarde la bande-annonce : https://www.youtube.com/watch?v=dQw4w9WgXcQ"},
+                 {"subject", "Soirée coop"},
+                 {"client", "messenger"}},
+             QJsonObject{{"is_mine", true},
+                         {"content", "Carrément, vers 21 h sur le serveur du club."},
+                         {"client", "messenger"},
+                         {"gif_url", origin + "/wp-content/uploads/zvr-demo/bravo.gif"}},
+             QJsonObject{{"is_mine", false},
+                         {"content", "Ma capture du boss d’hier :"},
+                         {"client", "messenger"},
+                         {"image_url", origin + "/wp-content/uploads/2026/12/capture-boss.jpg"}},
+         }},
+        {"other_user", QJsonObject{{"id", 2}, {"display_name", "Lucas Martin"}, {"is_online", true}}},
+    };
+}
+
+QQuickItem *findIn(QQuickItem *item, const QString &objectName) {
+    if (!item || item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findIn(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+// An item of the page on top of the page stack.
+QQuickItem *findOnTop(QmlView &view, const QString &objectName) {
+    QQuickItem *stack = view.root() ? view.root()->property("pageStack").value<QQuickItem *>() : nullptr;
+    return findIn(stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr, objectName);
+}
+
+bool fail(QString *error, const QString &reason) {
+    if (error)
+        *error = reason;
+    return false;
+}
+
+} // namespace
+
+namespace PrivateMessagesShots {
+
+bool handles(const QString &screen) {
+    return screen.startsWith(QLatin1String("dms-")) || screen.startsWith(QLatin1String("dm-"));
+}
+
+void prepareSite(StandInSite &site, const QString &screen) {
+    site.script("GET", kMobile + QStringLiteral("/messages/threads"),
+                SiteReply::json(QJsonObject{{"success", true}, {"threads", demoThreads()}}));
+    site.script("GET", kMobile + QStringLiteral("/messages/conversation"),
+                SiteReply::json(demoConversation(site.origin())));
+    // A call from lucas rings for camille.
+    if (screen == QLatin1String("dm-call")) {
+        MessengerSiteState &state = site.store<MessengerSiteState>();
+        state.calls.append(MessengerSiteState::Call{++state.nextId, 2, 1, QStringLiteral("ringing"),
+                                                    QDateTime::currentMSecsSinceEpoch()});
+    }
+}
+
+bool show(const QString &screen, QmlView &view, QString *error) {
+    const QUrl threads =
+        AppNavigator::page(QStringLiteral("Messenger"), QStringLiteral("PrivateMessagesScreen"));
+    const QUrl conversation =
+        AppNavigator::page(QStringLiteral("Messenger"), QStringLiteral("PrivateConversationScreen"));
+    const QVariantMap lucas{{QStringLiteral("otherUserId"), 2},
+                            {QStringLiteral("otherName"), QStringLiteral("Lucas Martin")},
+                            {QStringLiteral("avatarUrl"), QString()},
+                            {QStringLiteral("isOnline"), true},
+                            {QStringLiteral("embedded"), false}};
+    auto arrangement = [](bool wide, bool embedded) {
+        return QVariantMap{{QStringLiteral("wide"), wide}, {QStringLiteral("embedded"), embedded}};
+    };
+    // The hub opens on the private messages: the split view in the wide layout, the thread list in
+    // the narrow one.
+    const bool inHub = screen == QLatin1String("dms-split") || screen == QLatin1String("dms-narrow") ||
+                       screen == QLatin1String("dm-split-open") ||
+                       screen == QLatin1String("dm-call-outgoing");
+    if (inHub) {
+        QQuickItem *hub = view.find(QStringLiteral("MessengerHubScreen"));
+        if (!hub)
+            return fail(error, QStringLiteral("no hub"));
+        if (screen == QLatin1String("dms-narrow"))
+            hub->setProperty("wide", false);
+    } else if (screen == QLatin1String("dms-page") || screen == QLatin1String("dm-compose"))
+        AppNavigator::instance().push(threads, arrangement(false, false));
+    else if (screen == QLatin1String("dms-split-page"))
+        AppNavigator::instance().push(threads, arrangement(true, false));
+    else if (screen == QLatin1String("dm-conversation") || screen == QLatin1String("dm-call"))
+        AppNavigator::instance().push(conversation, lucas);
+    else
+        return fail(error, QStringLiteral("unknown screen ") + screen);
+    settle(1200);
+
+    if (screen == QLatin1String("dm-split-open") || screen == QLatin1String("dm-call-outgoing")) {
+        QQuickItem *tile = view.find(QStringLiteral("threadTile"));
+        QObject *model =
+            tile ? tile->parentItem()->parentItem()->property("model").value<QObject *>() : nullptr;
+        if (!model)
+            return fail(error, QStringLiteral("no thread list"));
+        QMetaObject::invokeMethod(model, "activate", Q_ARG(int, 0));
+        settle(1200);
+        // camille calls lucas from the open conversation.
+        if (screen == QLatin1String("dm-call-outgoing")) {
+            QQuickItem *call = view.find(QStringLiteral("voiceCallButton"));
+            if (!call)
+                return fail(error, QStringLiteral("no call button"));
+            QMetaObject::invokeMethod(call, "clicked");
+            settle(1000);
+        }
+    } else if (screen == QLatin1String("dm-compose")) {
+        // The page's button: the hub below has one of its own.
+        QQuickItem *button = findOnTop(view, QStringLiteral("newMessageFab"));
+        if (!button)
+            return fail(error, QStringLiteral("no new-message button"));
+        QMetaObject::invokeMethod(button, "clicked");
+        settle(800);
+    }
+    return true;
+}
+
+} // namespace PrivateMessagesShots
