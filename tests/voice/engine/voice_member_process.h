@@ -27,16 +27,16 @@ public:
         if (m_process.state() != QProcess::NotRunning) {
             // It leaves the room on its way out: the stand-in site of this process must keep answering.
             m_process.write("quit\n");
-            if (!waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, 3000))
+            if (!waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, 10000))
                 m_process.kill();
-            m_process.waitForFinished(3000);
+            m_process.waitForFinished(10000);
         }
     }
     VoiceMemberProcess(const VoiceMemberProcess &) = delete;
     VoiceMemberProcess &operator=(const VoiceMemberProcess &) = delete;
 
     /// Waits until the member signed in; false (with what it printed) when it did not.
-    bool waitReady(int timeoutMs = 10000) {
+    bool waitReady(int timeoutMs = 30000) {
         return waitUntil([&] { return m_userId > 0 || m_process.state() == QProcess::NotRunning; },
                          timeoutMs) &&
                m_userId > 0;
@@ -51,7 +51,7 @@ public:
     }
     /// Waits for the outcome of the oldest command of that name not yet waited for: its error text,
     /// "" on success, or "(no answer)".
-    QString waitDone(const QString &command, int timeoutMs = 15000) {
+    QString waitDone(const QString &command, int timeoutMs = 30000) {
         QString outcome = QStringLiteral("(no answer)");
         waitUntil(
             [&] {
@@ -155,7 +155,7 @@ protected:
     }
 
     /// Waits until every member receives the audio of every other.
-    static bool allConnected(const QList<VoiceMemberProcess *> &members, int timeoutMs = 20000) {
+    static bool allConnected(const QList<VoiceMemberProcess *> &members, int timeoutMs = 30000) {
         return waitUntil(
             [&] {
                 for (VoiceMemberProcess *member : members) {

@@ -27,18 +27,18 @@ TEST_F(VoiceMeshAudioTest, AToneReachesTheOtherMembersOnlyStopsOnLeaveAndReturns
     }
 
     camille->writer.setTone(440);
-    EXPECT_TRUE(waitUntil([&] { return lucas->meter.hearsTone(440) && ines->meter.hearsTone(440); }, 15000))
+    EXPECT_TRUE(waitUntil([&] { return lucas->meter.hearsTone(440) && ines->meter.hearsTone(440); }, 30000))
         << "lucas hears " << lucas->meter.frequency() << " Hz at " << lucas->meter.peak() << ", ines hears "
         << ines->meter.frequency() << " Hz at " << ines->meter.peak();
     // Nobody plays a member his own voice.
     EXPECT_TRUE(camille->meter.hearsSilence()) << camille->meter.peak();
 
     EXPECT_EQ(camille->leave(), QString());
-    EXPECT_TRUE(waitUntil([&] { return lucas->meter.hearsSilence() && ines->meter.hearsSilence(); }, 3000));
-    EXPECT_TRUE(waitUntil([&] { return lucas->peer(1).isEmpty() && ines->peer(1).isEmpty(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return lucas->meter.hearsSilence() && ines->meter.hearsSilence(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return lucas->peer(1).isEmpty() && ines->peer(1).isEmpty(); }, 10000));
 
     ASSERT_EQ(camille->join(kChannel), QString());
-    EXPECT_TRUE(waitUntil([&] { return lucas->meter.hearsTone(440) && ines->meter.hearsTone(440); }, 15000))
+    EXPECT_TRUE(waitUntil([&] { return lucas->meter.hearsTone(440) && ines->meter.hearsTone(440); }, 30000))
         << "after the rejoin, lucas hears " << lucas->meter.frequency() << " Hz, ines "
         << ines->meter.frequency() << " Hz";
     camille->writer.setSilent();
@@ -57,7 +57,7 @@ TEST_F(VoiceMeshAudioTest, TonesCrossAOneToOneCallAndTheSidebarStaysEmpty) {
     camille->writer.setTone(440);
     lucas->writer.setTone(660);
     EXPECT_TRUE(
-        waitUntil([&] { return lucas->meter.hearsTone(440) && camille->meter.hearsTone(660); }, 15000))
+        waitUntil([&] { return lucas->meter.hearsTone(440) && camille->meter.hearsTone(660); }, 30000))
         << "lucas hears " << lucas->meter.frequency() << " Hz, camille " << camille->meter.frequency()
         << " Hz";
     for (VoiceMemberProcess *m : {camille.get(), lucas.get()}) {

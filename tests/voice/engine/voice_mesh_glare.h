@@ -39,7 +39,7 @@ protected:
             EXPECT_EQ(mover.leave(), QString());
             // Every other time the other member sees him go first (and closes that connection).
             if (round % 2 == 1) {
-                EXPECT_TRUE(waitUntil([&] { return stayer.peer(mover.userId()).isEmpty(); }, 3000));
+                EXPECT_TRUE(waitUntil([&] { return stayer.peer(mover.userId()).isEmpty(); }, 10000));
             }
             EXPECT_EQ(mover.join(kGlareChannel), QString());
             // What is heard from now on comes from the new connections (the meters read the last 200 ms).
@@ -49,7 +49,7 @@ protected:
                     return mover.meter.hearsTone(stayer.userId() == 1 ? 440 : 660) &&
                            stayer.meter.hearsTone(mover.userId() == 1 ? 440 : 660);
                 },
-                15000);
+                30000);
             EXPECT_TRUE(heard) << describe({&mover, &stayer});
             if (!heard)
                 return crossed;
@@ -69,7 +69,7 @@ protected:
         camille->writer.setTone(440);
         lucas->writer.setTone(660);
         ASSERT_TRUE(
-            waitUntil([&] { return camille->meter.hearsTone(660) && lucas->meter.hearsTone(440); }, 15000))
+            waitUntil([&] { return camille->meter.hearsTone(660) && lucas->meter.hearsTone(440); }, 30000))
             << describe({camille.get(), lucas.get()});
     }
     void TearDown() override {

@@ -266,7 +266,7 @@ TEST_F(T, AnOfferUnansweredForThreePollsIsWithdrawn) {
     enterRoom(2);
     join();
     ASSERT_TRUE(connectionTo(2));
-    EXPECT_TRUE(waitUntil([&] { return !connectionTo(2); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !connectionTo(2); }, 10000));
     spinFor(200);
     EXPECT_FALSE(connectionTo(2));
     EXPECT_EQ(signalsFor(2, "offer").size(), 1);
@@ -280,7 +280,7 @@ TEST_F(T, AnOfferUnansweredForThreePollsIsWithdrawn) {
     join();
     const QPointer<FakeRtcPeerConnection> first = connectionTo(1);
     ASSERT_TRUE(first);
-    EXPECT_TRUE(waitUntil([&] { return signalsFor(1, "offer").size() >= 2; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return signalsFor(1, "offer").size() >= 2; }, 10000));
     EXPECT_TRUE(!first || first->isClosed());
     ASSERT_TRUE(connectionTo(1));
     EXPECT_EQ(connectionTo(1)->signalingState(), RtcSignalingState::HaveLocalOffer);

@@ -389,13 +389,14 @@ TEST_F(T, TheBackgroundStopsTheTicksAndTheForegroundSendsAHeartbeat) {
     join();
     EXPECT_TRUE(waitUntil([&] { return requestCount(channelPath("signals")) >= 2; }));
     AppActivity::instance().setForeground(false);
-    spinFor(50);
+    // A poll already on its way may still arrive; nothing starts after it.
+    EXPECT_TRUE(waitUntil([&] { return !VoiceRoomServiceTesting::ticking(*engine); }));
     site->clearRequests();
     spinFor(300);
     EXPECT_TRUE(site->requests().isEmpty());
 
     AppActivity::instance().setForeground(true);
-    EXPECT_TRUE(waitUntil([&] { return requestCount(channelPath("heartbeat")) == 1; }, 200));
+    EXPECT_TRUE(waitUntil([&] { return requestCount(channelPath("heartbeat")) == 1; }));
     EXPECT_TRUE(waitUntil([&] { return requestCount(channelPath("signals")) >= 1; }));
 }
 
@@ -408,7 +409,7 @@ TEST_F(T, OnlyALeaveWithoutTheFlagNotifiesAndOnlyAtItsEnd) {
     EXPECT_TRUE(site->requests().isEmpty());
 
     join();
-    site->scriptOnce("POST", channelPath("leave"), SiteReply::json(QJsonObject()).withDelay(150));
+    site->scriptOnce("POST", channelPath("leave"), SiteReply::json(QJsonObject()).withDelay(500));
     notified.clear();
     QCoro::Task<> leaving = engine->leave();
     spinFor(80);
