@@ -45,14 +45,17 @@ QJsonObject stateOf(const VoiceRoomService &engine) {
     const QMap<qint64, RtcRemoteStream *> received = engine.remoteStreams();
     for (auto it = received.cbegin(); it != received.cend(); ++it)
         streams.append(it.key());
-    // What this process's sidebar store holds: the members of each channel.
+    // What this process's sidebar store holds: the members of each channel as its rows show them.
     QJsonObject sidebar;
     const VoiceOccupancy occupancy = VoiceSidebarPresence::instance().membersByChannel();
     for (auto it = occupancy.cbegin(); it != occupancy.cend(); ++it) {
-        QJsonArray ids;
+        QJsonArray rows;
         for (const VoicePeerEntry &entry : it.value())
-            ids.append(entry.userId());
-        sidebar.insert(QString::number(it.key()), ids);
+            rows.append(QJsonObject{{"user_id", entry.userId()},
+                                    {"muted", entry.muted()},
+                                    {"speaking", entry.speaking()},
+                                    {"audio_level", entry.audioLevel()}});
+        sidebar.insert(QString::number(it.key()), rows);
     }
     return QJsonObject{{"event", "state"},
                        {"sidebar", sidebar},

@@ -80,6 +80,7 @@ QCoro::Task<> VoiceRoomService::joinMesh(std::shared_ptr<JoinAttempt> attempt, Q
 
     m_pollTimer.start(m_settings.signalPoll);
     m_heartbeatTimer.start(m_settings.meshHeartbeat);
+    m_levelTimer.start(m_settings.levelSample);
     m_activityConnection = connect(&AppActivity::instance(), &AppActivity::foregroundChanged, this,
                                    &VoiceRoomService::onAppActivityChanged);
     heartbeat();

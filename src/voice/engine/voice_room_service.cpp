@@ -38,6 +38,10 @@ VoiceRoomService::VoiceRoomService(WpApiService api, QObject *parent)
         if (mayTick())
             pollSignals();
     });
+    connect(&m_levelTimer, &QTimer::timeout, this, [this] {
+        if (mayTick())
+            sampleLevels();
+    });
 }
 
 VoiceRoomService::~VoiceRoomService() {
@@ -244,6 +248,7 @@ QCoro::Task<> VoiceRoomService::leaveRoom(bool silent) {
 void VoiceRoomService::stopTimers() {
     m_heartbeatTimer.stop();
     m_pollTimer.stop();
+    m_levelTimer.stop();
     m_heartbeatRunning = false;
     m_pollRunning = false;
     m_polls = 0;

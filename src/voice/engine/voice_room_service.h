@@ -29,7 +29,8 @@ class SharedOperation;
 /// Each voice-channel pane and each call owns one engine. Its public state changes only through the
 /// engine, and every change is followed by `changed` (a silent leave excepted). In a channel room the
 /// member list is copied into `VoiceSidebarPresence` after every change; call rooms never are. The
-/// periodic work (heartbeat, signal poll) does nothing while the application is in the background.
+/// periodic work (heartbeat, signal poll, level sample) does nothing while the application is in the
+/// background.
 ///
 /// A leave or `dispose` abandons whatever is still under way: a join, a heartbeat or a poll that
 /// resumes afterwards changes nothing, closes what it opened and, when the site had already let the
@@ -193,6 +194,11 @@ private:
     void applyMute();
     bool listsMember(qint64 userId) const;
 
+    // ---- levels (voice_levels.cpp)
+    /// One level sample: the microphone's reading, each member's reading of his own audio, then
+    /// every entry's `speaking` and `audio_level`; publishes and notifies.
+    void sampleLevels();
+
     WpApiService m_api;
     const VoiceSettings m_settings;
 
@@ -214,6 +220,7 @@ private:
     QMetaObject::Connection m_activityConnection;
     QTimer m_heartbeatTimer;
     QTimer m_pollTimer;
+    QTimer m_levelTimer;
     // A tick of a kind is skipped while the previous one still runs.
     bool m_heartbeatRunning = false;
     bool m_pollRunning = false;

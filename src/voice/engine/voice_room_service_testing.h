@@ -7,8 +7,10 @@
 struct VoiceRoomServiceTesting {
     static QCoro::Task<> poll(VoiceRoomService &engine) { return engine.pollSignals(); }
     static QCoro::Task<> heartbeat(VoiceRoomService &engine) { return engine.heartbeat(); }
+    static void sample(VoiceRoomService &engine) { engine.sampleLevels(); }
     static bool timersRunning(const VoiceRoomService &engine) {
-        return engine.m_pollTimer.isActive() || engine.m_heartbeatTimer.isActive();
+        return engine.m_pollTimer.isActive() || engine.m_heartbeatTimer.isActive() ||
+               engine.m_levelTimer.isActive();
     }
     /// A heartbeat or a poll is under way.
     static bool ticking(const VoiceRoomService &engine) {

@@ -2,7 +2,7 @@
 // GStreamer stack on a microphone and an output of its own, signed in to this test's stand-in site.
 
 #include "messenger_site_state.h"
-#include "voice_member_process.h"
+#include "voice_room_process_test.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -22,8 +22,7 @@ TEST_F(VoiceMeshAudioTest, AToneReachesTheOtherMembersOnlyStopsOnLeaveAndReturns
     ASSERT_TRUE(allConnected({camille.get(), lucas.get(), ines.get()}))
         << describe({camille.get(), lucas.get(), ines.get()});
     for (VoiceMemberProcess *m : {camille.get(), lucas.get(), ines.get()}) {
-        EXPECT_EQ(m->state().value("sidebar").toObject().value("12").toArray(), (QJsonArray{1, 2, 3}))
-            << m->login().toStdString();
+        EXPECT_EQ(m->sidebarIds(kChannel), (QList<qint64>{1, 2, 3})) << m->login().toStdString();
     }
 
     camille->writer.setTone(440);

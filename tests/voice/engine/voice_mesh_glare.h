@@ -1,6 +1,6 @@
 #pragma once
 
-#include "voice_member_process.h"
+#include "voice_room_process_test.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "site_accounts.h"
 #include "support/pulse_audio.h"
 #include "support/test_support.h"
 
@@ -10,6 +9,10 @@
 #include <QProcess>
 #include <QStringList>
 #include <memory>
+
+#ifndef ZVR_VOICE_MEMBER_TOOL
+#error "ZVR_VOICE_MEMBER_TOOL names the zvr-voice-member program (tests/CMakeLists.txt)"
+#endif
 
 /// One member of a voice room in a process of its own (the member tool), on a microphone and an
 /// output of its own: a tone writer feeds the first, a meter listens to the second.
@@ -42,6 +45,7 @@ public:
                m_userId > 0;
     }
     qint64 userId() const { return m_userId; }
+    qint64 processId() const { return m_process.processId(); }
     const QString &login() const { return m_login; }
 
     /// Sends a command line; `waitDone` waits for its outcome.
@@ -95,6 +99,17 @@ public:
         }
         return {};
     }
+    /// The members of a channel in its sidebar store, as its rows show them.
+    QJsonArray sidebar(qint64 channelId) const {
+        return m_state.value("sidebar").toObject().value(QString::number(channelId)).toArray();
+    }
+    /// The ids of those members.
+    QList<qint64> sidebarIds(qint64 channelId) const {
+        QList<qint64> ids;
+        for (const QJsonValue &row : sidebar(channelId))
+            ids.append(row.toObject().value("user_id").toInteger());
+        return ids;
+    }
     /// Every state it printed since the last call.
     QList<QJsonObject> takeStates() { return std::exchange(m_states, {}); }
 
@@ -128,72 +143,4 @@ private:
     QJsonObject m_state;
     QList<QJsonObject> m_states;
     QList<QJsonObject> m_done;
-};
-
-/// The stand-in site with all its routes in this process, and member processes signed in to it.
-class VoiceRoomProcessTest : public SiteTest {
-protected:
-    bool withAllRoutes() const override { return true; }
-
-    void SetUp() override {
-        SiteTest::SetUp();
-        ZVR_REQUIRE_PULSE_AUDIO();
-    }
-
-    /// A member process with the given periods, signed in. Its offers wait about 8 s for their answer
-    /// and connection, as three real periods do: on a loaded machine one step of the audio layer may
-    /// take seconds (measured here: 4 s to apply an offer at a load of 55).
-    std::unique_ptr<VoiceMemberProcess> member(const QString &login, int pollMs = 250,
-                                               int heartbeatMs = 1000) {
-        auto process = std::make_unique<VoiceMemberProcess>(
-            site->origin(), login,
-            QStringList{"--poll-ms", QString::number(pollMs), "--heartbeat-ms", QString::number(heartbeatMs),
-                        "--offer-patience", QString::number(std::max(3, 8000 / pollMs))});
-        EXPECT_EQ(process->devices.error(), QString());
-        EXPECT_TRUE(process->waitReady()) << login.toStdString() << " did not sign in";
-        return process;
-    }
-
-    /// Waits until every member receives the audio of every other.
-    static bool allConnected(const QList<VoiceMemberProcess *> &members, int timeoutMs = 30000) {
-        return waitUntil(
-            [&] {
-                for (VoiceMemberProcess *member : members) {
-                    for (VoiceMemberProcess *other : members) {
-                        if (other != member && !member->streams().contains(other->userId()))
-                            return false;
-                    }
-                }
-                return true;
-            },
-            timeoutMs);
-    }
-
-    /// For failure messages: what each member receives and lists, and the offers and answers the site
-    /// relayed, in order.
-    std::string describe(const QList<VoiceMemberProcess *> &members) const {
-        std::string text;
-        for (VoiceMemberProcess *member : members) {
-            text += member->login().toStdString() + " receives";
-            for (const qint64 id : member->streams())
-                text += " " + std::to_string(id);
-            text += ", lists";
-            for (const QJsonValue &entry : member->state().value("peers").toArray())
-                text += " " + std::to_string(entry.toObject().value("user_id").toInteger());
-            text += "; ";
-        }
-        for (const SiteRequest &request : site->requests()) {
-            const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-            const QString step = request.path.section('/', -1);
-            if (step != QLatin1String("join") && step != QLatin1String("leave") &&
-                body.value("type") != QJsonValue("offer") && body.value("type") != QJsonValue("answer"))
-                continue;
-            text += "\n  " + std::to_string(site->store<SiteAccounts>().userIdFor(request)) + " " +
-                    step.toStdString();
-            if (body.contains("type"))
-                text += " " + body.value("type").toString().toStdString() + " to " +
-                        std::to_string(body.value("to_user_id").toInteger());
-        }
-        return text;
-    }
 };
