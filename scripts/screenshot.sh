@@ -4,9 +4,10 @@
 #   scripts/screenshot.sh [SCREEN...] [--signed-in] [--widths "900 968 1280"] [--scroll TARGET] [--out DIR]
 # Screens: app menu notification update home games community account edit-profile public-profile
 # content-blocks content-blocks-scrolled content-views article article-plain review discussion hub-server
-# hub-directory hub-create hub-add-server hub-narrow hub-narrow-dms hub-voice hub-voice-pane hub-editor
-# hub-invite hub-join hub-status (the hub screens sign in as camille), view-<name> for a gallery of
-# views (tests/ui_support/qml/<Name>Gallery.qml) (default: app).
+# hub-directory hub-create hub-add-server hub-narrow hub-narrow-dms hub-voice hub-voice-pane
+# hub-voice-connecting hub-voice-failed hub-voice-joined hub-editor hub-invite hub-join hub-status (the
+# hub screens sign in as camille), view-<name> for a gallery of views
+# (tests/ui_support/qml/<Name>Gallery.qml) (default: app).
 # --scroll scrolls the article pages: "end", the index of a body block, or a view's objectName
 # (readerReviewsSlot, commentsPanel) brought to the top.
 # Files: DIR/<screen>[-signed-in][-scroll-TARGET]-<light|dark>-<width>.png, DIR defaults to screenshots/.
