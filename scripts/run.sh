@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the client against the stand-in site on http://127.0.0.1:8787 (another
-# port: ZVR_DEMO_PORT=8790 scripts/run.sh). Demo members: camille / motdepasse and lucas / motdepasse.
+# port: ZVR_DEMO_PORT=8790 scripts/run.sh). Demo members: camille, lucas, ines and theo, each with the
+# password motdepasse.
 #   scripts/run.sh [--offer-update]   --offer-update: the stand-in offers the demo update
 # Builds only the demo client and the stand-in site, in build/ (the test command's build, reused when
 # it is there). The demo keeps its keyring, preferences and cache in build/demo/, never in the

@@ -1,13 +1,15 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zentrovia.Theme
 import Zentrovia.Widgets
 import Zentrovia.Voice
 
-// A voice channel's pane: its icon, name and limit, the members present (from the occupancy store)
-// and the join button, which stays disabled here: this pane joins no room. It serves the one
-// channel it was made for; the hub gives each channel a pane of its own.
+// A voice channel's pane: its icon, name and limit, whether the member is in the room, the members
+// present with their speaking rings, the mute button and the join / leave button. It owns the room
+// engine of the one channel it was made for (the hub gives each channel a pane of its own); when the
+// pane goes, the member leaves the room.
 Item {
     id: pane
     objectName: "VoiceChannelPane"
@@ -17,8 +19,10 @@ Item {
     property string iconKey
     property int userLimit: 0
 
-    readonly property color muted: Qt.rgba(ZentroviaTheme.onSurface.r, ZentroviaTheme.onSurface.g,
-                                           ZentroviaTheme.onSurface.b, 0.65)
+    readonly property color secondaryText: Qt.rgba(ZentroviaTheme.onSurface.r, ZentroviaTheme.onSurface.g,
+                                                   ZentroviaTheme.onSurface.b, 0.65)
+    readonly property bool leaving: voice.buttonMode === VoiceChannelPaneState.Leave
+    readonly property bool joining: voice.buttonMode === VoiceChannelPaneState.Connecting
 
     VoiceChannelPaneState {
         id: voice
@@ -45,7 +49,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             color: ZentroviaTheme.onSurface
-            font.pixelSize: 24
+            font.pixelSize: ZentroviaTheme.headlineSmall.size
             font.weight: Font.ExtraBold
         }
         Text {
@@ -54,96 +58,137 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             text: voice.limitLine
             textFormat: Text.PlainText
-            color: pane.muted
-            font.pixelSize: 13
+            color: pane.secondaryText
+            font.pixelSize: ZentroviaTheme.labelLarge.size
             font.weight: Font.Bold
         }
         Text {
+            objectName: "voicePaneStatus"
             Layout.fillWidth: true
-            text: qsTr("Rejoignez pour parler avec les membres présents")
+            text: voice.statusLine
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            color: pane.muted
+            color: pane.secondaryText
             font.pixelSize: 14
         }
-        Flow {
+        Text {
+            objectName: "voicePaneError"
+            visible: voice.error !== ""
+            Layout.fillWidth: true
+            text: voice.error
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            color: ZentroviaTheme.error
+            font.pixelSize: 14
+        }
+        CenteredWrap {
             objectName: "voicePaneMembers"
-            visible: voice.members.length > 0
-            Layout.alignment: Qt.AlignHCenter
-            Layout.maximumWidth: parent.width
-            Layout.preferredWidth: Math.min(parent.width, implicitWidth)
+            visible: chips.count > 0
+            Layout.fillWidth: true
             spacing: 10
             Repeater {
-                model: voice.members
-                delegate: Rectangle {
-                    id: chip
-                    required property var modelData
-                    width: chipRow.implicitWidth + 20
-                    height: 44
-                    radius: 22
-                    color: ZentroviaTheme.surfaceContainerHighest
-                    border.width: 1
-                    border.color: chip.modelData.isSelf
-                                  ? Qt.rgba(ZentroviaTheme.primary.r, ZentroviaTheme.primary.g, ZentroviaTheme.primary.b, 0.5)
-                                  : Qt.rgba(ZentroviaTheme.outlineVariant.r, ZentroviaTheme.outlineVariant.g,
-                                            ZentroviaTheme.outlineVariant.b, 0.4)
-                    Row {
-                        id: chipRow
-                        anchors.centerIn: parent
-                        spacing: 8
-                        SpeakingAvatar {
-                            anchors.verticalCenter: parent.verticalCenter
-                            radius: 16
-                            name: chip.modelData.displayName
-                            avatarUrl: chip.modelData.avatarUrl
-                            speaking: chip.modelData.speaking && !chip.modelData.muted
-                            level: chip.modelData.level
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: chip.modelData.displayName + (chip.modelData.isSelf ? qsTr(" (vous)") : "")
-                            textFormat: Text.PlainText
-                            color: ZentroviaTheme.onSurface
-                            font.pixelSize: 14
-                            font.weight: Font.Bold
-                        }
-                        AppIcon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: chip.modelData.muted ? "mic_off" : "mic"
-                            size: 16
-                            color: chip.modelData.muted ? ZentroviaTheme.error : "#23A55A"
-                        }
-                    }
+                id: chips
+                model: voice.peers
+                delegate: VoicePeerChip {
+                    required property int index
+                    required property var userId
+                    required displayName
+                    required muted
+                    required isSelf
+                    required avatarUrl
+                    required speaking
+                    required level
+                    objectName: "voiceChip-" + userId
+                    width: implicitWidth
+                    height: implicitHeight
                 }
             }
         }
-        Button {
-            objectName: "voiceJoinButton"
+        Row {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 6
-            enabled: false
-            highlighted: true
-            text: qsTr("Rejoindre")
-            font.capitalization: Font.MixedCase
-            icon.source: ""
-            contentItem: Row {
-                spacing: 8
-                AppIcon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: "call"
-                    size: 18
-                    color: ZentroviaTheme.onSurface
-                    opacity: 0.5
+            spacing: 12
+
+            RoundButton {
+                id: muteButton
+                objectName: "voiceMuteButton"
+                visible: voice.joined
+                anchors.verticalCenter: parent.verticalCenter
+                width: 48
+                height: 48
+                flat: false
+                Material.background: ZentroviaTheme.secondaryContainer
+                Material.elevation: 0
+                Accessible.name: voice.muteTooltip
+                ToolTip.visible: hovered
+                ToolTip.delay: 400
+                ToolTip.text: voice.muteTooltip // own text
+                onClicked: voice.toggleMute()
+                contentItem: AppIcon {
+                    name: voice.muteIcon
+                    size: 22
+                    color: ZentroviaTheme.onSecondaryContainer
                 }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("Rejoindre")
-                    textFormat: Text.PlainText
-                    color: ZentroviaTheme.onSurface
-                    opacity: 0.5
-                    font.pixelSize: 14
-                    font.weight: Font.DemiBold
+            }
+            Button {
+                id: joinButton
+                objectName: "voiceJoinButton"
+                anchors.verticalCenter: parent.verticalCenter
+                enabled: !pane.joining
+                highlighted: true
+                text: voice.buttonLabel // own text
+                font.capitalization: Font.MixedCase
+                Material.background: pane.leaving ? ZentroviaTheme.error : ZentroviaTheme.filledButtonBackground
+                Material.foreground: pane.leaving ? ZentroviaTheme.onError : ZentroviaTheme.filledButtonForeground
+                Accessible.name: voice.buttonLabel
+                onClicked: voice.toggleJoin()
+                contentItem: Row {
+                    spacing: 8
+                    readonly property color ink: pane.leaving ? ZentroviaTheme.onError : ZentroviaTheme.filledButtonForeground
+                    opacity: joinButton.enabled ? 1 : 0.6
+                    Canvas {
+                        objectName: "voiceJoinSpinner"
+                        visible: pane.joining
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 18
+                        height: 18
+                        onPaint: {
+                            const ctx = getContext("2d")
+                            ctx.reset()
+                            ctx.lineWidth = 2
+                            ctx.lineCap = "round"
+                            ctx.strokeStyle = parent.ink
+                            ctx.beginPath()
+                            ctx.arc(9, 9, 8, 0, 1.5 * Math.PI)
+                            ctx.stroke()
+                        }
+                        RotationAnimator on rotation {
+                            running: pane.joining
+                            from: 0
+                            to: 360
+                            duration: 900
+                            loops: Animation.Infinite
+                        }
+                    }
+                    AppIcon {
+                        objectName: "voiceJoinIcon"
+                        visible: !pane.joining
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: voice.buttonIcon
+                        size: 18
+                        color: parent.ink
+                    }
+                    Text {
+                        objectName: "voiceJoinLabel"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: voice.buttonLabel
+                        textFormat: Text.PlainText
+                        color: parent.ink
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                    }
                 }
             }
         }

@@ -189,14 +189,14 @@ TEST_F(SidebarViewTest, VoiceChannelsShowTheirBadgeAndMembers) {
     EXPECT_EQ(visibleItem(shown("channelTile-10"), "occupancyBadge"), nullptr)
         << "no badge on a text channel";
 
-    // The voice pane shows the store's members and a join button that does nothing yet.
+    // The voice pane lists the members of its own room, none before joining (the sidebar shows who
+    // is there), and offers to join.
     hub->selectChannel(12);
     spinFor(100);
-    QQuickItem *members = shown("voicePaneMembers");
-    ASSERT_NE(members, nullptr);
+    EXPECT_EQ(shown("voicePaneMembers"), nullptr);
     QQuickItem *join = shown("voiceJoinButton");
     ASSERT_NE(join, nullptr);
-    EXPECT_FALSE(join->isEnabled());
+    EXPECT_TRUE(join->isEnabled());
     EXPECT_EQ(shown("voicePaneLimit"), nullptr) << "no limit, no limit line";
     hub->selectChannel(13);
     spinFor(100);

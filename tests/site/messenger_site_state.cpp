@@ -199,7 +199,12 @@ void seedMessengerDemo(StandInSite &site) {
     state.seeded = true;
     using S = MessengerSiteState;
     state.servers = {
-        S::Server{1, QStringLiteral("Les Rôlistes du Dimanche"), {}, {}, true, {{1, "owner"}, {2, "member"}}},
+        S::Server{1,
+                  QStringLiteral("Les Rôlistes du Dimanche"),
+                  {},
+                  {},
+                  true,
+                  {{1, "owner"}, {2, "member"}, {3, "member"}, {4, "member"}}},
         S::Server{2, QStringLiteral("Speedrun FR"), {}, {}, true, {{2, "owner"}, {1, "admin"}}},
         S::Server{3, QStringLiteral("Club Rétro 16-bit"), {}, {}, false, {{1, "owner"}}},
         S::Server{4, QStringLiteral("Tournoi de Mario Kart"), {}, {}, true, {{2, "owner"}}},

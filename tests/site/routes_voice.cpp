@@ -58,6 +58,12 @@ RoomAccess callRoom(State &state, qint64 callId, qint64 me) {
 
 using RoomResolver = RoomAccess (*)(State &, qint64, qint64);
 
+// The ICE entry the rooms hand out: a STUN address on loopback, so that no client of the stand-in
+// falls back to a public STUN server.
+QJsonArray loopbackIceServers() {
+    return QJsonArray{QJsonObject{{"urls", QJsonArray{"stun:127.0.0.1:3478"}}}};
+}
+
 void registerRoomRoutes(StandInSite &site, const QString &base, RoomResolver resolve) {
     StandInSite *s = &site;
 
@@ -84,11 +90,12 @@ void registerRoomRoutes(StandInSite &site, const QString &base, RoomResolver res
                                    {"display_name", user ? user->displayName : QStringLiteral("Membre")},
                                    {"muted", muted},
                                    {"avatar_url", user ? user->avatarUrl : QString()}};
-            return SiteReply::json(QJsonObject{{"success", true},
-                                               {"voice", QJsonObject{{"me", self},
-                                                                     {"provider", "mesh"},
-                                                                     {"peers", others},
-                                                                     {"ice_servers", QJsonArray{}}}}});
+            return SiteReply::json(
+                QJsonObject{{"success", true},
+                            {"voice", QJsonObject{{"me", self},
+                                                  {"provider", "mesh"},
+                                                  {"peers", others},
+                                                  {"ice_servers", loopbackIceServers()}}}});
         });
 
     memberRoute(site, "POST", base + "/voice/leave", notSignedIn(),

@@ -118,5 +118,11 @@ void seedDemoAccounts(SiteAccounts &accounts) {
          QStringLiteral("Joueuse de RPG et de jeux de rythme.")},
         {2, QStringLiteral("lucas"), QStringLiteral("motdepasse"), QStringLiteral("Lucas Moreau"),
          QStringLiteral("lucas@example.fr"), QString(), QStringLiteral("Speedrunner du dimanche.")},
+        {3, QStringLiteral("ines"), QStringLiteral("motdepasse"), QStringLiteral("Inès Garnier"),
+         QStringLiteral("ines@example.fr"), QString(),
+         QStringLiteral("Stratégie, 4X et soirées jeux de plateau.")},
+        {4, QStringLiteral("theo"), QStringLiteral("motdepasse"), QStringLiteral("Théo Lefèvre"),
+         QStringLiteral("theo@example.fr"), QString(),
+         QStringLiteral("Combat, rétro et tournois du vendredi.")},
     };
 }

@@ -76,5 +76,6 @@ void memberRoute(StandInSite &site, const QByteArray &method, const QString &pat
 /// WordPress's refusal of a wrong X-WP-Nonce.
 SiteReply restBadNonceReply();
 
-/// Seeds the two demo members: camille / motdepasse (id 1) and lucas / motdepasse (id 2).
+/// Seeds the demo members, all with the password motdepasse: camille (id 1), lucas (id 2), ines (id 3)
+/// and theo (id 4).
 void seedDemoAccounts(SiteAccounts &accounts);

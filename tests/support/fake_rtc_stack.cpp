@@ -328,7 +328,7 @@ FakeRtcStack::~FakeRtcStack() = default;
 
 QCoro::Task<std::unique_ptr<RtcLocalStream>> FakeRtcStack::captureMicrophone() {
     QPointer<FakeRtcStack> self(this);
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await QCoro::sleepFor(std::chrono::milliseconds(captureDelayMs));
     if (!self)
         throw AppError(QStringLiteral("Micro indisponible : pile fermée"));
     if (self->captureFailure)

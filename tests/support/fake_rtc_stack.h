@@ -156,6 +156,8 @@ public:
     // ---- script ----
     /// The capture fails with "Micro indisponible : " followed by this.
     std::optional<QString> captureFailure;
+    /// The capture completes (or fails) after this long, as a device that is slow to open.
+    int captureDelayMs = 0;
     /// Candidates each connection gathers after each local description.
     int candidatesPerDescription = 1;
     /// Once a connection has both descriptions: connecting, then connected, then a remote track

@@ -17,7 +17,9 @@
 // the hub, signed in as camille: hub-server (a server open), hub-directory, hub-create (the
 // create-server dialog), hub-add-server (the add-server sheet), hub-narrow (the narrow layout at any
 // width, a server open), hub-narrow-dms, hub-voice (the sidebar with lucas joined to a voice channel
-// through the site's voice route, one speaking, a full channel), hub-voice-pane, hub-editor (the
+// through the site's voice route, one speaking, a full channel), hub-voice-pane, hub-voice-connecting,
+// hub-voice-failed and hub-voice-joined (the tavern's pane after "Rejoindre": the site not answering,
+// refusing, and in the room with lucas speaking and ines muted; a fake audio stack), hub-editor (the
 // channel editor), hub-invite (the invitation dialog), hub-join (the join dialog after a check),
 // hub-status (the status sheet), hub-members-sheet (the narrow members sheet), hub-member-actions (a
 // member's action sheet), hub-mini-profile and hub-mini-profile-self (the card of lucas, of camille),
@@ -47,6 +49,7 @@
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
 #include "site_routes.h"
+#include "support/fake_rtc_stack.h"
 #include "support/test_support.h"
 #include "ui_plugins.h"
 #include "ui_support/fake_media.h"
@@ -154,6 +157,23 @@ int main(int argc, char **argv) {
     if (screen == QLatin1String("update"))
         site.store<UpdateSiteState>().offerUpdate();
 
+    // The voice pane's engine on a fake audio stack: no sound server under Xvfb.
+    FakeRtcStack::Installed fakeAudio;
+    const bool voiceRoom = screen.startsWith(QLatin1String("hub-voice-"));
+    if (screen == QLatin1String("hub-voice-joined")) {
+        // lucas speaks in the tavern, ines sits there muted.
+        joinVoice(site, 2, 12, false, 64);
+        joinVoice(site, 3, 12, true, 0);
+    } else if (screen == QLatin1String("hub-voice-connecting")) {
+        SiteReply hanging = SiteReply::json(QJsonObject());
+        hanging.hang = true;
+        site.script("POST", QStringLiteral("/wp-json/zentrovia/v1/messenger/channels/12/voice/join"),
+                    hanging);
+    } else if (screen == QLatin1String("hub-voice-failed")) {
+        site.script("POST", QStringLiteral("/wp-json/zentrovia/v1/messenger/channels/12/voice/join"),
+                    SiteReply::wpError(409, QStringLiteral("zvr_room_full"),
+                                       QStringLiteral("Ce salon vocal est complet.")));
+    }
     if (screen == QLatin1String("hub-voice") || screen == QLatin1String("hub-voice-pane")) {
         // lucas speaks in the tavern; the raid is full (two places), camille muted there.
         joinVoice(site, 2, 12, false, 64);
@@ -471,7 +491,7 @@ int main(int argc, char **argv) {
             if (screen == QLatin1String("hub-members-sheet"))
                 hub->setProperty("wide", false);
         }
-        if (onServer.contains(screen))
+        if (onServer.contains(screen) || voiceRoom)
             QMetaObject::invokeMethod(hubState, "openServer", Q_ARG(qint64, 1), Q_ARG(bool, false));
         else if (screen == QLatin1String("hub-directory"))
             QMetaObject::invokeMethod(hubState, "openDirectory");
@@ -485,6 +505,15 @@ int main(int argc, char **argv) {
             QMetaObject::invokeMethod(sheet, "open");
         } else if (screen == QLatin1String("hub-voice-pane")) {
             QMetaObject::invokeMethod(hubState, "selectChannel", Q_ARG(qint64, 12));
+        } else if (voiceRoom) {
+            // The member presses "Rejoindre" in the tavern's pane.
+            QMetaObject::invokeMethod(hubState, "selectChannel", Q_ARG(qint64, 12));
+            settle(600);
+            QQuickItem *join = view.find(QStringLiteral("voiceJoinButton"));
+            if (!join)
+                return fail(QStringLiteral("no voice pane"));
+            QMetaObject::invokeMethod(join, "clicked");
+            settle(1500);
         } else if (screen == QLatin1String("hub-editor")) {
             QMetaObject::invokeMethod(hubState, "showEditChannelDialog", Q_ARG(qint64, 13));
         } else if (screen == QLatin1String("hub-invite")) {

@@ -1,0 +1,462 @@
+// The room side of the voice engine: join and its failure, leave, mute, the heartbeat, the member
+// list from the site, the sidebar copy and the pause in the background. The connections are in
+// voice_mesh.cpp.
+
+#include "voice/engine/voice_room_service.h"
+
+#include "services/app_activity.h"
+#include "services/voice_sidebar_presence.h"
+#include "utils/app_error.h"
+#include "utils/json_utils.h"
+#include "utils/shared_operation.h"
+#include "voice/engine/voice_join_attempt.h"
+#include "voice/engine/voice_level_rules.h"
+
+#include <QCoroSignal>
+
+namespace {
+
+QString printed(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return errorDisplay(error);
+    } catch (...) {
+        return QStringLiteral("Exception: erreur inconnue");
+    }
+}
+
+} // namespace
+
+VoiceRoomService::VoiceRoomService(WpApiService api, QObject *parent)
+    : QObject(parent), m_api(std::move(api)), m_settings(VoiceSettings::current()) {
+    connect(&m_heartbeatTimer, &QTimer::timeout, this, [this] {
+        if (mayTick())
+            heartbeat();
+    });
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
+        if (mayTick())
+            pollSignals();
+    });
+    connect(&m_levelTimer, &QTimer::timeout, this, [this] {
+        if (mayTick())
+            sampleLevels();
+    });
+}
+
+VoiceRoomService::~VoiceRoomService() {
+    dispose();
+}
+
+QVariantList VoiceRoomService::peersVariant() const {
+    QVariantList list;
+    list.reserve(m_peers.size());
+    for (const VoicePeerEntry &entry : m_peers)
+        list.append(entry.fields.toVariantMap());
+    return list;
+}
+
+void VoiceRoomService::notify() {
+    if (!m_disposed)
+        emit changed();
+}
+
+// ---- join ------------------------------------------------------------------------------------------
+
+QCoro::Task<> VoiceRoomService::join(qint64 channelId) {
+    Room room;
+    room.channelId = channelId;
+    co_await joinRoom(room);
+}
+
+QCoro::Task<> VoiceRoomService::joinDmCall(qint64 callId) {
+    Room room;
+    room.callId = callId;
+    co_await joinRoom(room);
+}
+
+bool VoiceRoomService::joinInProgress() const {
+    return m_join && m_join->epoch == m_epoch && m_join->starting;
+}
+
+QCoro::Task<> VoiceRoomService::joinRoom(Room room) {
+    if (m_disposed || joinInProgress())
+        co_return;
+    const bool call = room.callId != 0;
+    if (m_joined && (call ? m_room.callId == room.callId : m_room == room))
+        co_return;
+    // The silent leave tears the previous room down before its first wait and moves the epoch on,
+    // so the attempt starts under the epoch that a later leave will end.
+    QCoro::Task<> leaving = leaveRoom(true);
+    auto attempt = std::make_shared<JoinAttempt>(room, call, m_epoch);
+    m_join = attempt;
+    QTimer::singleShot(m_settings.joinTimeout, this, [this, attempt] { onJoinDeadline(attempt); });
+    runJoin(room, attempt, std::move(leaving));
+    co_await attempt->wait();
+}
+
+QCoro::Task<> VoiceRoomService::runJoin(Room room, std::shared_ptr<JoinAttempt> attempt,
+                                        QCoro::Task<> leaving) {
+    QPointer<VoiceRoomService> self(this);
+    const quint64 epoch = attempt->epoch;
+    auto live = [self, epoch] { return self && self->m_epoch == epoch; };
+    co_await std::move(leaving);
+    if (!live()) {
+        attempt->finish();
+        co_return;
+    }
+    m_connecting = true;
+    m_error.clear();
+    m_room = room;
+    notify();
+
+    std::exception_ptr failure;
+    try {
+        co_await joinSteps(attempt);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || !live()) {
+        // Done, or abandoned by a leave (whatever the abandoned steps threw on their way out).
+        if (live() && m_join == attempt)
+            m_join.reset();
+        attempt->finish();
+        co_return;
+    }
+    co_await failJoin(attempt, failure);
+}
+
+QCoro::Task<> VoiceRoomService::joinSteps(std::shared_ptr<JoinAttempt> attempt) {
+    QPointer<VoiceRoomService> self(this);
+    const quint64 epoch = attempt->epoch;
+    auto live = [self, epoch] { return self && self->m_epoch == epoch; };
+    const WpApiService api = m_api;
+    const Room room = attempt->room;
+    const bool muted = m_muted;
+    const QJsonObject reply = co_await joinRoute(api, attempt->call, attempt->id(), muted);
+    if (!live()) {
+        // The site let the member in after he had left: tell it he is gone.
+        Room addressed = room;
+        leaveRouteDetached(api, addressed);
+        co_return;
+    }
+    const QJsonValue voiceValue = reply.value(QStringLiteral("voice"));
+    if (!voiceValue.isObject())
+        throw AppError(attempt->call ? QStringLiteral("Réponse appel vocal invalide.")
+                                     : QStringLiteral("Réponse vocal invalide."));
+    const QJsonObject voice = voiceValue.toObject();
+    const QJsonValue meValue = voice.value(QStringLiteral("me"));
+    const QJsonObject me = meValue.toObject();
+    // Each join needs an id of its own reply: the id an earlier room left behind does not count.
+    qint64 replyUserId = 0;
+    if (meValue.isObject()) {
+        m_ownUserId = VoicePeerEntry(me).userId();
+        m_ownDisplayName = Json::text(me.value(QStringLiteral("display_name")));
+        m_muted = Json::isTrue(me.value(QStringLiteral("muted")));
+        replyUserId = m_ownUserId;
+    }
+    if (replyUserId < 1)
+        throw AppError(QStringLiteral("Identifiant utilisateur manquant."));
+    const QJsonValue liveKitValue = voice.value(QStringLiteral("livekit"));
+    if (!attempt->call && Json::text(voice.value(QStringLiteral("provider"))) == QLatin1String("livekit") &&
+        liveKitValue.isObject()) {
+        const QJsonObject liveKit = liveKitValue.toObject();
+        co_await joinLiveKit(attempt, voice, liveKit, me);
+    } else {
+        co_await joinMesh(attempt, voice, me);
+    }
+}
+
+QCoro::Task<> VoiceRoomService::failJoin(std::shared_ptr<JoinAttempt> attempt, std::exception_ptr failure) {
+    // The attempt reports this failure itself: the leave below must not complete it as abandoned.
+    if (m_join == attempt)
+        m_join.reset();
+    m_error = printed(failure);
+    m_connecting = false;
+    m_joined = false;
+    notify();
+    co_await leaveRoom(true);
+    attempt->finish(failure);
+}
+
+void VoiceRoomService::onJoinDeadline(const std::shared_ptr<JoinAttempt> &attempt) {
+    if (attempt->isFinished() || attempt->epoch != m_epoch)
+        return;
+    const std::exception_ptr failure = std::make_exception_ptr(
+        AppError(QStringLiteral("Connexion au salon vocal impossible (délai dépassé).")));
+    failJoin(attempt, failure);
+}
+
+void VoiceRoomService::abandonJoin() {
+    if (std::shared_ptr<JoinAttempt> attempt = std::exchange(m_join, nullptr))
+        attempt->finishLater();
+}
+
+// ---- leave -----------------------------------------------------------------------------------------
+
+QCoro::Task<> VoiceRoomService::leave(bool silent) {
+    co_await leaveRoom(silent);
+}
+
+void VoiceRoomService::dispose() {
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    // Everything is torn down before the leave's first wait; its site request ends on its own.
+    leaveRoom(true);
+}
+
+QCoro::Task<> VoiceRoomService::leaveRoom(bool silent) {
+    ++m_epoch;
+    abandonJoin();
+    QObject::disconnect(m_activityConnection);
+    stopTimers();
+    m_paused = false;
+    // A media-server room would be left here; none is joined by this engine yet.
+    closeAllPeers();
+    m_pendingIce.clear();
+    m_levels.clear();
+    m_localLevel = 0.0;
+    if (m_localStream) {
+        m_localStream->stop();
+        m_localStream.release()->deleteLater();
+    }
+    m_stack.reset();
+
+    const Room room = m_room;
+    const qint64 ownUserId = m_ownUserId;
+    const WpApiService api = m_api;
+    m_room = Room();
+    m_joined = false;
+    m_connecting = false;
+    m_peers.clear();
+
+    QPointer<VoiceRoomService> self(this);
+    co_await leaveRoute(api, room);
+    // The own entry leaves the sidebar, unless this engine is back in that channel meanwhile.
+    const bool back = self && (self->m_joined || self->m_connecting) && self->m_room == room;
+    if (room.isChannel() && !back) {
+        if (ownUserId >= 1)
+            VoiceSidebarPresence::instance().removeUser(room.channelId, ownUserId);
+        else
+            VoiceSidebarPresence::instance().removeChannel(room.channelId);
+    }
+    if (!silent && self)
+        self->notify();
+}
+
+void VoiceRoomService::stopTimers() {
+    m_heartbeatTimer.stop();
+    m_pollTimer.stop();
+    m_levelTimer.stop();
+    m_heartbeatRunning = false;
+    m_pollRunning = false;
+    m_polls = 0;
+}
+
+// ---- microphone and levels ------------------------------------------------------------------------
+
+QCoro::Task<> VoiceRoomService::setMuted(bool muted) {
+    m_muted = muted;
+    if (muted)
+        m_localLevel = 0.0;
+    applyMute();
+    notify();
+    if (!m_joined || !m_room.isSet())
+        co_return;
+    OwnValues own;
+    own.muted = muted;
+    const Room room = m_room;
+    const WpApiService api = m_api;
+    try {
+        co_await heartbeatRoute(api, room, own);
+    } catch (const std::exception &) {
+        // The next heartbeat tells the site again.
+    }
+}
+
+double VoiceRoomService::audioLevelFor(qint64 userId) const {
+    if (userId == m_ownUserId)
+        return m_localLevel;
+    return m_levels.value(userId, 0.0);
+}
+
+QMap<qint64, RtcRemoteStream *> VoiceRoomService::remoteStreams() const {
+    QMap<qint64, RtcRemoteStream *> streams;
+    for (const auto &[memberId, peer] : m_peerConnections) {
+        if (peer.stream)
+            streams.insert(memberId, peer.stream);
+    }
+    return streams;
+}
+
+VoiceRoomService::OwnValues VoiceRoomService::ownValues() const {
+    OwnValues own;
+    own.muted = m_muted;
+    own.speaking = VoiceLevelRules::speaking(m_muted, m_localLevel);
+    own.audioLevel = VoiceLevelRules::percent(m_localLevel);
+    return own;
+}
+
+// ---- heartbeat and member list ---------------------------------------------------------------------
+
+bool VoiceRoomService::mayTick() const {
+    return m_joined && !m_paused && m_room.isSet() && AppActivity::instance().foreground();
+}
+
+QCoro::Task<> VoiceRoomService::heartbeat() {
+    if (!mayTick() || m_heartbeatRunning)
+        co_return;
+    m_heartbeatRunning = true;
+    QPointer<VoiceRoomService> self(this);
+    const quint64 epoch = m_epoch;
+    auto live = [self, epoch] { return self && self->m_epoch == epoch; };
+    const OwnValues own = ownValues();
+    const Room room = m_room;
+    const WpApiService api = m_api;
+    std::optional<QJsonObject> reply;
+    try {
+        reply = co_await heartbeatRoute(api, room, own);
+    } catch (const std::exception &) {
+        // The previous state stays.
+    }
+    if (!live())
+        co_return;
+    m_heartbeatRunning = false;
+    if (!reply)
+        co_return;
+    const QJsonValue peers = reply->value(QStringLiteral("peers"));
+    if (!peers.isArray())
+        co_return;
+    adoptPeers(peers.toArray(), own);
+    publishSidebarPresence();
+    notify();
+}
+
+VoicePeerEntry VoiceRoomService::ownEntry(const OwnValues &own) const {
+    return VoicePeerEntry(QJsonObject{
+        {QStringLiteral("user_id"), m_ownUserId},
+        {QStringLiteral("display_name"), m_ownDisplayName},
+        {QStringLiteral("muted"), own.muted},
+        {QStringLiteral("speaking"), own.speaking},
+        {QStringLiteral("audio_level"), own.audioLevel},
+        {QStringLiteral("is_self"), true},
+    });
+}
+
+void VoiceRoomService::adoptPeers(const QJsonArray &list, const std::optional<OwnValues> &own) {
+    QList<VoicePeerEntry> adopted;
+    adopted.reserve(list.size() + 1);
+    bool hasOwn = false;
+    for (const QJsonValue &value : list) {
+        if (!value.isObject())
+            continue;
+        QJsonObject fields = value.toObject();
+        const qint64 userId = VoicePeerEntry(fields).userId();
+        if (userId == m_ownUserId) {
+            fields.insert(QStringLiteral("is_self"), true);
+            if (own) {
+                fields.insert(QStringLiteral("muted"), own->muted);
+                fields.insert(QStringLiteral("speaking"), own->speaking);
+                fields.insert(QStringLiteral("audio_level"), own->audioLevel);
+            }
+            hasOwn = true;
+            adopted.append(VoicePeerEntry(fields));
+            continue;
+        }
+        if (userId >= 1) {
+            const QJsonValue reported = fields.value(QStringLiteral("audio_level"));
+            const double level =
+                (reported.isDouble() ? reported.toDouble() : double(Json::intOf(reported))) / 100.0;
+            const double stored = m_levels.value(userId, 0.0);
+            if (level > stored || stored < 0.02)
+                m_levels.insert(userId, level);
+        }
+        adopted.append(VoicePeerEntry(fields));
+    }
+    if (!hasOwn && m_ownUserId >= 1)
+        adopted.append(ownEntry(ownValues()));
+    m_peers = adopted;
+}
+
+bool VoiceRoomService::listsMember(qint64 userId) const {
+    if (userId < 1 || userId == m_ownUserId)
+        return false;
+    return std::any_of(m_peers.cbegin(), m_peers.cend(),
+                       [userId](const VoicePeerEntry &entry) { return entry.userId() == userId; });
+}
+
+void VoiceRoomService::publishSidebarPresence() {
+    if (m_joined && m_room.isChannel())
+        VoiceSidebarPresence::instance().setChannel(m_room.channelId, m_peers);
+}
+
+void VoiceRoomService::onAppActivityChanged(bool foreground) {
+    if (!m_joined)
+        return;
+    m_paused = !foreground;
+    if (foreground)
+        heartbeat();
+}
+
+// ---- site routes -----------------------------------------------------------------------------------
+
+QCoro::Task<QJsonObject> VoiceRoomService::joinRoute(WpApiService api, bool call, qint64 id, bool muted) {
+    if (call)
+        co_return co_await api.joinDmCallVoice(id, muted);
+    co_return co_await api.joinMessengerVoice(id, muted);
+}
+
+QCoro::Task<> VoiceRoomService::leaveRoute(WpApiService api, Room room) {
+    try {
+        if (room.isCall())
+            co_await api.leaveDmCallVoice(room.callId);
+        else if (room.isChannel())
+            co_await api.leaveMessengerVoice(room.channelId);
+    } catch (const std::exception &) {
+        // A leave never fails: the site drops members whose heartbeat stopped.
+    }
+}
+
+void VoiceRoomService::leaveRouteDetached(WpApiService api, Room room) {
+    leaveRoute(std::move(api), room);
+}
+
+QCoro::Task<QJsonObject> VoiceRoomService::heartbeatRoute(WpApiService api, Room room, OwnValues own) {
+    WpApiService::VoiceHeartbeat state;
+    state.muted = own.muted;
+    state.speaking = own.speaking;
+    state.audioLevel = own.audioLevel;
+    if (room.isCall())
+        co_return co_await api.heartbeatDmCallVoice(room.callId, state);
+    if (room.isChannel())
+        co_return co_await api.heartbeatMessengerVoice(room.channelId, state);
+    co_return QJsonObject();
+}
+
+QCoro::Task<> VoiceRoomService::signalRoute(WpApiService api, Room room, qint64 to, QString type,
+                                            QJsonObject payload) {
+    if (room.isCall())
+        co_await api.sendDmCallVoiceSignal(room.callId, to, type, payload);
+    else if (room.isChannel())
+        co_await api.sendMessengerVoiceSignal(room.channelId, to, type, payload);
+}
+
+void VoiceRoomService::sendSignalDetached(WpApiService api, Room room, qint64 to, QString type,
+                                          QJsonObject payload) {
+    [](WpApiService api, Room room, qint64 to, QString type, QJsonObject payload) -> QCoro::Task<> {
+        try {
+            co_await signalRoute(api, room, to, type, payload);
+        } catch (const std::exception &) {
+            // A lost candidate is one of several; the connection does without it.
+        }
+    }(std::move(api), room, to, std::move(type), std::move(payload));
+}
+
+QCoro::Task<QJsonObject> VoiceRoomService::pollRoute(WpApiService api, Room room) {
+    if (room.isCall())
+        co_return co_await api.pollDmCallVoiceSignals(room.callId);
+    if (room.isChannel())
+        co_return co_await api.pollMessengerVoiceSignals(room.channelId);
+    co_return QJsonObject{{QStringLiteral("signals"), QJsonArray()}, {QStringLiteral("peers"), QJsonArray()}};
+}

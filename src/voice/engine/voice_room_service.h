@@ -1,0 +1,237 @@
+#pragma once
+
+#include "models/voice_peer_entry.h"
+#include "services/wp_api_service.h"
+#include "voice/engine/voice_settings.h"
+#include "voice/rtc/rtc_stack.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVariantList>
+#include <map>
+#include <memory>
+#include <optional>
+
+class SharedOperation;
+
+/// Puts the local member into one voice room at a time: the room of a voice channel (`join`) or of a
+/// one-to-one call (`joinDmCall`). The audio goes over one direct connection to each other member,
+/// whose offers, answers and candidates the site relays; the site also keeps the room's member list,
+/// which every poll and heartbeat brings back and which the connections follow.
+///
+/// Each voice-channel pane and each call owns one engine. Its public state changes only through the
+/// engine, and every change is followed by `changed` (a silent leave excepted). In a channel room the
+/// member list is copied into `VoiceSidebarPresence` after every change; call rooms never are. The
+/// periodic work (heartbeat, signal poll, level sample) does nothing while the application is in the
+/// background.
+///
+/// A leave or `dispose` abandons whatever is still under way: a join, a heartbeat or a poll that
+/// resumes afterwards changes nothing, closes what it opened and, when the site had already let the
+/// member in, tells the site he left. Destroying the engine disposes it.
+class VoiceRoomService : public QObject {
+    Q_OBJECT
+    /// The engine is in a room (set as soon as a transport starts, before it has connected).
+    Q_PROPERTY(bool joined READ joined NOTIFY changed)
+    /// A join is under way.
+    Q_PROPERTY(bool connecting READ connecting NOTIFY changed)
+    /// The printed form of the last failed join ("Exception: …"); "" for none. A join clears it, a
+    /// leave keeps it.
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    /// The room's members as `VoicePeerEntry` objects, the own entry (`is_self`) included.
+    Q_PROPERTY(QVariantList peers READ peersVariant NOTIFY changed)
+    Q_PROPERTY(bool muted READ muted NOTIFY changed)
+    /// The local member as the join reply named him; kept after a leave.
+    Q_PROPERTY(qint64 ownUserId READ ownUserId NOTIFY changed)
+    Q_PROPERTY(QString ownDisplayName READ ownDisplayName NOTIFY changed)
+    /// The joined channel, 0 in a call room and when in no room.
+    Q_PROPERTY(qint64 channelId READ channelId NOTIFY changed)
+    /// The joined call, 0 in a channel room and when in no room.
+    Q_PROPERTY(qint64 dmCallId READ dmCallId NOTIFY changed)
+
+public:
+    /// An engine in no room, with the periods of `VoiceSettings::current()`.
+    explicit VoiceRoomService(WpApiService api = WpApiService(), QObject *parent = nullptr);
+    /// Disposes the engine (a silent leave whose site request outlives it).
+    ~VoiceRoomService() override;
+
+    bool joined() const { return m_joined; }
+    bool connecting() const { return m_connecting; }
+    QString error() const { return m_error; }
+    QList<VoicePeerEntry> peers() const { return m_peers; }
+    QVariantList peersVariant() const;
+    bool muted() const { return m_muted; }
+    qint64 ownUserId() const { return m_ownUserId; }
+    QString ownDisplayName() const { return m_ownDisplayName; }
+    qint64 channelId() const { return m_room.channelId; }
+    qint64 dmCallId() const { return m_room.callId; }
+
+    /// Joins a channel's voice room; completes when the transport is up. Does nothing while a join is
+    /// under way, or when the engine is already in that channel's room. A failure is kept in `error`,
+    /// the engine leaves silently (the site is told) and the failure is rethrown. A join that a leave
+    /// or `dispose` abandons completes without effect.
+    QCoro::Task<> join(qint64 channelId);
+    /// Joins a one-to-one call's voice room, always over direct connections; as `join`.
+    QCoro::Task<> joinDmCall(qint64 callId);
+    /// Leaves whatever room the engine is in and returns to no room (`error`, `muted` and the own id
+    /// and name stay). Never fails. Emits `changed` once at its end unless `silent`.
+    QCoro::Task<> leave(bool silent = false);
+    /// Switches the microphone off or on in the current room and tells the site at once (a heartbeat
+    /// with level 0, not speaking). Before a join it only sets the flag that the join sends.
+    QCoro::Task<> setMuted(bool muted);
+    /// The member's level 0..1: the microphone's for the own id, else the last known level, else 0.
+    double audioLevelFor(qint64 userId) const;
+    /// The audio received from each other member, by member id (a copy; the streams belong to their
+    /// connections and play by themselves).
+    QMap<qint64, RtcRemoteStream *> remoteStreams() const;
+    /// Starts a silent leave and stops notifying for good. The engine may be destroyed right after.
+    void dispose();
+    bool isDisposed() const { return m_disposed; }
+
+signals:
+    /// After every change of the public state.
+    void changed();
+
+private:
+    friend struct VoiceRoomServiceTesting;
+
+    /// The room a step addresses: a call id above 0 selects the call's routes, else a channel id
+    /// above 0 the channel's; neither addresses nothing.
+    struct Room {
+        qint64 channelId = 0;
+        qint64 callId = 0;
+        bool isCall() const { return callId > 0; }
+        bool isChannel() const { return callId <= 0 && channelId > 0; }
+        bool isSet() const { return isCall() || isChannel(); }
+        bool operator==(const Room &) const = default;
+    };
+    /// The connection to one other member and what it carries.
+    struct Peer {
+        std::unique_ptr<RtcPeerConnection> connection;
+        QPointer<RtcRemoteStream> stream;
+        /// The poll that had last started when the own offer was set, then when its answer was
+        /// applied; none once the connection is up.
+        std::optional<quint64> waitingSincePoll;
+    };
+    struct JoinAttempt;
+    /// What a heartbeat reports of the local member.
+    struct OwnValues {
+        bool muted = false;
+        bool speaking = false;
+        int audioLevel = 0;
+    };
+
+    // ---- room (voice_room_service.cpp)
+    QCoro::Task<> joinRoom(Room room);
+    QCoro::Task<> runJoin(Room room, std::shared_ptr<JoinAttempt> attempt, QCoro::Task<> leaving);
+    /// The join request, its reply's checks and the transport's start.
+    QCoro::Task<> joinSteps(std::shared_ptr<JoinAttempt> attempt);
+    /// The one place a live join fails: `error`, flags, notification, silent leave, the caller told.
+    QCoro::Task<> failJoin(std::shared_ptr<JoinAttempt> attempt, std::exception_ptr failure);
+    void onJoinDeadline(const std::shared_ptr<JoinAttempt> &attempt);
+    bool joinInProgress() const;
+    /// Starts a leave: everything is torn down and the state is back to no room before the first
+    /// wait; the rest tells the site and the sidebar.
+    QCoro::Task<> leaveRoom(bool silent);
+    /// Forgets the join attempt under way, which then completes without effect.
+    void abandonJoin();
+    void stopTimers();
+    void closeAllPeers();
+    OwnValues ownValues() const;
+    QCoro::Task<> heartbeat();
+    /// Makes the site's member list the room's `peers` (own entry with `is_self`; with `own`, a
+    /// heartbeat's own values) and merges the members' levels into the level store.
+    void adoptPeers(const QJsonArray &list, const std::optional<OwnValues> &own);
+    VoicePeerEntry ownEntry(const OwnValues &own) const;
+    void publishSidebarPresence();
+    void onAppActivityChanged(bool foreground);
+    bool mayTick() const;
+    void notify();
+
+    // ---- site routes by room
+    static QCoro::Task<QJsonObject> joinRoute(WpApiService api, bool call, qint64 id, bool muted);
+    /// Tells the site the member left the room; never fails.
+    static QCoro::Task<> leaveRoute(WpApiService api, Room room);
+    static void leaveRouteDetached(WpApiService api, Room room);
+    static QCoro::Task<QJsonObject> heartbeatRoute(WpApiService api, Room room, OwnValues own);
+    static QCoro::Task<> signalRoute(WpApiService api, Room room, qint64 to, QString type,
+                                     QJsonObject payload);
+    static QCoro::Task<QJsonObject> pollRoute(WpApiService api, Room room);
+    /// Posts a signal without waiting for it; its failure is ignored.
+    static void sendSignalDetached(WpApiService api, Room room, qint64 to, QString type, QJsonObject payload);
+
+    // ---- mesh (voice_mesh.cpp)
+    /// The mesh start of a join whose reply has been read.
+    QCoro::Task<> joinMesh(std::shared_ptr<JoinAttempt> attempt, QJsonObject voice, QJsonObject me);
+    /// The media-server start of a channel join (the room client is not part of this engine yet).
+    QCoro::Task<> joinLiveKit(std::shared_ptr<JoinAttempt> attempt, QJsonObject voice, QJsonObject liveKit,
+                              QJsonObject me);
+    /// The member's connection, made (without an offer) when there is none.
+    RtcPeerConnection *ensurePeer(qint64 memberId);
+    /// Makes the member's connection if needed and offers on it, unless it existed already. Throws
+    /// the stack's or the site's failure.
+    QCoro::Task<> offerTo(qint64 memberId);
+    /// `offerTo`, with a failure closing that member only (he may just have left).
+    QCoro::Task<> offerOrDrop(qint64 memberId);
+    void closePeer(qint64 memberId);
+    bool isCurrent(qint64 memberId, const RtcPeerConnection *connection) const;
+    QCoro::Task<> pollSignals();
+    /// Closes the connections of own offers that have waited too many polls for their answer, or
+    /// since the answer for the connection to come up.
+    void withdrawStaleOffers(quint64 poll);
+    QCoro::Task<> handleSignal(QJsonObject signal);
+    QCoro::Task<> onOffer(qint64 from, QJsonObject payload);
+    QCoro::Task<> onAnswer(qint64 from, QJsonObject payload);
+    QCoro::Task<> onIce(qint64 from, QJsonObject payload);
+    /// Adds the member's queued candidates to its connection, in arrival order; refused ones drop.
+    QCoro::Task<> addQueuedCandidates(qint64 memberId);
+    void applyMute();
+    bool listsMember(qint64 userId) const;
+
+    // ---- levels (voice_levels.cpp)
+    /// One level sample: the microphone's reading, each member's reading of his own audio, then
+    /// every entry's `speaking` and `audio_level`; publishes and notifies.
+    void sampleLevels();
+
+    WpApiService m_api;
+    const VoiceSettings m_settings;
+
+    // Public state.
+    bool m_joined = false;
+    bool m_connecting = false;
+    QString m_error;
+    QList<VoicePeerEntry> m_peers;
+    bool m_muted = false;
+    qint64 m_ownUserId = 0;
+    QString m_ownDisplayName;
+    Room m_room;
+
+    // Bumped by every leave and by dispose: work begun under an older value has been abandoned.
+    quint64 m_epoch = 0;
+    std::shared_ptr<JoinAttempt> m_join;
+    bool m_disposed = false;
+    bool m_paused = false;
+    QMetaObject::Connection m_activityConnection;
+    QTimer m_heartbeatTimer;
+    QTimer m_pollTimer;
+    QTimer m_levelTimer;
+    // A tick of a kind is skipped while the previous one still runs.
+    bool m_heartbeatRunning = false;
+    bool m_pollRunning = false;
+    quint64 m_polls = 0; ///< polls started in this room
+
+    double m_localLevel = 0.0;
+    QMap<qint64, double> m_levels;
+    QJsonArray m_iceServers;
+    // The stack is shared with the steps waiting on it, so that it outlives a leave under way.
+    std::shared_ptr<RtcStack> m_stack;
+    std::unique_ptr<RtcLocalStream> m_localStream;
+    std::map<qint64, Peer> m_peerConnections;
+    QMap<qint64, QList<RtcIceCandidate>> m_pendingIce;
+};
