@@ -65,8 +65,8 @@ int NodeParticipant::exitCode() const {
     return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;
 }
 
-void NodeParticipant::command(const QString &line) {
-    m_process->write(line.toUtf8() + '\n');
+void NodeParticipant::closeInput() {
+    m_process->closeWriteChannel();
 }
 
 void NodeParticipant::read() {

@@ -31,8 +31,8 @@ public:
 
     bool running() const;
     int exitCode() const;
-    /// Sends one command line on the script's standard input.
-    void command(const QString &line);
+    /// Closes the script's standard input: a script waiting on it goes on to its end.
+    void closeInput();
     /// The events printed so far, and whether one named `event` (with `key` = `value` when given)
     /// was among them.
     const QList<QJsonObject> &events();

@@ -304,10 +304,15 @@ void LiveKitRoom::Private::onSocketError() {
 }
 
 void LiveKitRoom::Private::onSocketClosed() {
-    if (state == State::Connecting)
-        failConnect(QStringLiteral("Connexion au serveur LiveKit interrompue."));
-    else
+    if (state != State::Connecting) {
         drop(DisconnectReason::SignalClosed);
+        return;
+    }
+    // A refused connection may close before its error is signalled.
+    if (socket->error() != QAbstractSocket::UnknownSocketError)
+        onSocketError();
+    else
+        failConnect(QStringLiteral("Connexion au serveur LiveKit interrompue."));
 }
 
 QString LiveKitRoom::Private::withoutSecrets(const QString &text) const {

@@ -469,6 +469,25 @@ bool LiveKitStandInServer::muteMicrophone(const QString &room, const QString &id
     return false;
 }
 
+void LiveKitStandInServer::sendSpeakerChanges(const QString &room,
+                                              const QList<LiveKitStandInSpeaker> &changes) {
+    livekit::SignalResponse response;
+    const QList<StandInLiveKitSession *> members = roomOf(room);
+    for (const LiveKitStandInSpeaker &change : changes) {
+        QString sid = QStringLiteral("PA_unknown");
+        for (const StandInLiveKitSession *session : members) {
+            if (session->identity == change.identity)
+                sid = session->sid;
+        }
+        livekit::SpeakerInfo *speaker = response.mutable_speakers_changed()->add_speakers();
+        speaker->set_sid(text(sid));
+        speaker->set_level(float(change.level));
+        speaker->set_active(change.active);
+    }
+    for (StandInLiveKitSession *session : members)
+        session->send(response);
+}
+
 void LiveKitStandInServer::closeAll() {
     for (StandInLiveKitSession *session : std::as_const(m_sessions))
         session->socket->abort();
@@ -567,7 +586,8 @@ void LiveKitStandInServer::remove(StandInLiveKitSession *session) {
         return;
     session->socket->disconnect(session);
     session->close();
-    session->socket->close();
+    if (session->socket->isValid())
+        session->socket->close();
     livekit::SignalResponse response;
     *response.mutable_update()->add_participants() = session->info(livekit::ParticipantInfo::DISCONNECTED);
     for (StandInLiveKitSession *other : roomOf(session->room))

@@ -29,6 +29,13 @@ struct LiveKitStandInSettings {
     int speakerIntervalMs = 500;
 };
 
+/// One entry of a speaker update a test makes the server send.
+struct LiveKitStandInSpeaker {
+    QString identity; ///< a participant of the room (an unknown one is sent under an unknown sid)
+    double level = 0.0;
+    bool active = true;
+};
+
 /// A LiveKit server for the tests, on loopback, speaking LiveKit's signalling protocol (the
 /// two-connection flow at protocol 16) over a WebSocket and real WebRTC through the audio layer:
 /// access tokens (HS256, checked with the test key; a bad one is refused at the upgrade with 401),
@@ -63,6 +70,8 @@ public:
     /// moderation does: the participant is asked to mute it and everyone is told. False when it has
     /// none.
     bool muteMicrophone(const QString &room, const QString &identity, bool muted = true);
+    /// Sends everyone in `room` one speaker update made of `changes`, beside the server's own.
+    void sendSpeakerChanges(const QString &room, const QList<LiveKitStandInSpeaker> &changes);
     /// Closes every client's socket at once, as a server that goes away.
     void closeAll();
 
