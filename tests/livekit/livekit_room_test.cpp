@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -301,4 +302,27 @@ TEST(LiveKitRoomTest, ConnectingFailsInFrenchWithoutTheTokenOrTheQuery) {
         EXPECT_TRUE(events.log.isEmpty());
         EXPECT_FALSE(events.reason.has_value());
     }
+}
+
+TEST(LiveKitRoomTest, ADestroyedRoomFailsItsStepFromTheEventLoopAndASlotMayDestroyIt) {
+    // Destroyed while connecting to a server that never answers: the step fails, later.
+    QTcpServer mute;
+    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost));
+    {
+        FakeRtcStack::Installed fakes;
+        auto room = std::make_unique<LiveKitRoom>();
+        QCoro::Task<> connecting = room->connectToRoom(
+            QStringLiteral("ws://127.0.0.1:%1").arg(mute.serverPort()), QStringLiteral("jeton"));
+        QTimer::singleShot(100, [&] { room.reset(); });
+        EXPECT_APP_ERROR(runSync(std::move(connecting)), QStringLiteral("Salon LiveKit déconnecté."));
+    }
+
+    // Destroyed by a slot of its own signal, when the server goes away.
+    std::unique_ptr<LiveKitStandInServer> server = startStandInServer();
+    auto room = std::make_unique<LiveKitRoom>(clientStack());
+    runSync(room->connectToRoom(server->url(), server->token(QStringLiteral("u1"), QString(), kRoom)));
+    QObject::connect(room.get(), &LiveKitRoom::disconnected, [&] { room.reset(); });
+    server->closeAll();
+    EXPECT_TRUE(waitUntil([&] { return !room; }));
+    spinFor(200);
 }

@@ -35,13 +35,19 @@ LiveKitRoom::Private::Private(LiveKitRoom *room, std::unique_ptr<RtcStack> stack
     : q(room), stack(std::move(stack)), socket(std::make_unique<QWebSocket>()) {
     connectTimer.setSingleShot(true);
     pongTimer.setSingleShot(true);
-    QObject::connect(&connectTimer, &QTimer::timeout, q, [this] {
-        failConnect(QStringLiteral("Le serveur LiveKit ne répond pas (délai de connexion dépassé)."));
-    });
-    QObject::connect(&pingTimer, &QTimer::timeout, q, [this] { sendPing(); });
-    QObject::connect(&pongTimer, &QTimer::timeout, q, [this] { drop(DisconnectReason::PingTimeout); });
-    // Queued: a handler may end the room, and a slot of the room's signals may destroy it; neither
-    // then happens inside a call of the socket or of a connection.
+    // Everything below is queued: a handler may end the room and a slot of the room's signals may
+    // destroy it, which then never happens inside a call of a timer, the socket or a connection.
+    QObject::connect(
+        &connectTimer, &QTimer::timeout, q,
+        [this] {
+            failConnect(QStringLiteral("Le serveur LiveKit ne répond pas (délai de connexion dépassé)."));
+        },
+        Qt::QueuedConnection);
+    QObject::connect(
+        &pingTimer, &QTimer::timeout, q, [this] { sendPing(); }, Qt::QueuedConnection);
+    QObject::connect(
+        &pongTimer, &QTimer::timeout, q, [this] { drop(DisconnectReason::PingTimeout); },
+        Qt::QueuedConnection);
     QObject::connect(
         socket.get(), &QWebSocket::binaryMessageReceived, q,
         [this](const QByteArray &data) { onMessage(data); }, Qt::QueuedConnection);
@@ -379,8 +385,10 @@ std::unique_ptr<RtcPeerConnection> LiveKitRoom::Private::makeConnection(const QJ
                                                                         livekit::SignalTarget target) {
     std::unique_ptr<RtcPeerConnection> connection = stack->createConnection(RtcConfiguration(iceServers));
     RtcPeerConnection *raw = connection.get();
-    QObject::connect(raw, &RtcPeerConnection::iceCandidate, q,
-                     [this, target](const RtcIceCandidate &candidate) { sendCandidate(target, candidate); });
+    QObject::connect(
+        raw, &RtcPeerConnection::iceCandidate, q,
+        [this, target](const RtcIceCandidate &candidate) { sendCandidate(target, candidate); },
+        Qt::QueuedConnection);
     QObject::connect(
         raw, &RtcPeerConnection::connectionStateChanged, q,
         [this, raw](RtcConnectionState state) { onConnectionState(raw, state); }, Qt::QueuedConnection);
