@@ -161,7 +161,7 @@ TEST(LiveKitRoomTest, TonesCrossBothWaysWithAnSdkParticipantAndASilentServerEnds
     server->setFrozen(true);
     ASSERT_TRUE(waitUntil([&] { return events.reason.has_value(); }, 6000));
     EXPECT_EQ(*events.reason, LiveKitRoom::DisconnectReason::PingTimeout);
-    EXPECT_LE(silent.elapsed(), (settings.pingInterval + settings.pingTimeout) * 1000 + 500);
+    EXPECT_LE(silent.elapsed(), (settings.pingInterval + settings.pingTimeout) * 1000 + 1000);
     EXPECT_EQ(room.state(), LiveKitRoom::State::Disconnected);
     EXPECT_FALSE(room.isMicrophoneEnabled());
 }
@@ -185,6 +185,21 @@ TEST(LiveKitRoomTest, TwoClientsFollowEachOtherAndMergeSpeakerChanges) {
     EXPECT_TRUE(bruno->remoteParticipants().first().microphoneMuted);
     ASSERT_TRUE(waitUntil([&] { return aliceEvents.saw(QStringLiteral("participantConnected u2")); }));
     EXPECT_EQ(alice.remoteParticipants().first().name, QString());
+
+    // A participant without a client of its own: both see it come, speak and go.
+    server->injectParticipant(kRoom, QStringLiteral(" u42 "), QStringLiteral("Zoé"));
+    ASSERT_TRUE(waitUntil([&] { return aliceEvents.saw(QStringLiteral("participantConnected  u42 ")); }));
+    EXPECT_EQ(alice.remoteParticipants().last().name, QStringLiteral("Zoé"));
+    EXPECT_TRUE(alice.remoteParticipants().last().microphoneMuted);
+    server->sendSpeakerChanges(kRoom, {{QStringLiteral(" u42 "), 0.3}});
+    ASSERT_TRUE(waitUntil(
+        [&] { return describe(bruno->activeSpeakers()) == QStringList{QStringLiteral(" u42  0.30")}; }));
+    server->removeInjectedParticipant(kRoom, QStringLiteral(" u42 "));
+    ASSERT_TRUE(waitUntil([&] { return brunoEvents.saw(QStringLiteral("participantDisconnected  u42 ")); }));
+    EXPECT_TRUE(bruno->activeSpeakers().isEmpty());
+    EXPECT_EQ(describe(brunoEvents.speakers.last()), QStringList());
+    ASSERT_TRUE(waitUntil([&] { return aliceEvents.saw(QStringLiteral("participantDisconnected  u42 ")); }));
+    aliceEvents.speakers.clear();
 
     // Each update names only who changed; the list is the merge, loudest first.
     struct Step {

@@ -129,7 +129,8 @@ public:
         socket->sendBinaryMessage(QByteArray::fromStdString(bytes));
     }
 
-    void sendJoin(const QList<StandInLiveKitSession *> &others) {
+    void sendJoin(const QList<StandInLiveKitSession *> &others,
+                  const QList<livekit::ParticipantInfo> &injected) {
         livekit::SignalResponse response;
         livekit::JoinResponse *join = response.mutable_join();
         join->mutable_room()->set_sid(text(QStringLiteral("RM_") + QString::number(qHash(room), 36)));
@@ -138,6 +139,8 @@ public:
         *join->mutable_participant() = info(livekit::ParticipantInfo::JOINED);
         for (const StandInLiveKitSession *other : others)
             *join->add_other_participants() = other->info();
+        for (const livekit::ParticipantInfo &info : injected)
+            *join->add_other_participants() = info;
         join->set_server_version("1.8.0");
         join->set_subscriber_primary(true);
         join->set_ping_interval(server->m_settings.pingInterval);
@@ -469,6 +472,33 @@ bool LiveKitStandInServer::muteMicrophone(const QString &room, const QString &id
     return false;
 }
 
+livekit::ParticipantInfo LiveKitStandInServer::injectedInfo(const Injected &injected, bool left) const {
+    livekit::ParticipantInfo info;
+    info.set_sid(text(injected.sid));
+    info.set_identity(text(injected.identity));
+    info.set_name(text(injected.name));
+    info.set_state(left ? livekit::ParticipantInfo::DISCONNECTED : livekit::ParticipantInfo::ACTIVE);
+    info.set_version(left ? 2 : 1);
+    return info;
+}
+
+void LiveKitStandInServer::injectParticipant(const QString &room, const QString &identity,
+                                             const QString &name) {
+    const Injected injected{room, randomId("PA_"), identity, name};
+    m_injected.append(injected);
+    broadcast(room, injectedInfo(injected, false));
+}
+
+void LiveKitStandInServer::removeInjectedParticipant(const QString &room, const QString &identity) {
+    for (qsizetype i = 0; i < m_injected.size(); ++i) {
+        if (m_injected.at(i).room == room && m_injected.at(i).identity == identity) {
+            const Injected gone = m_injected.takeAt(i);
+            broadcast(room, injectedInfo(gone, true));
+            return;
+        }
+    }
+}
+
 void LiveKitStandInServer::sendSpeakerChanges(const QString &room,
                                               const QList<LiveKitStandInSpeaker> &changes) {
     livekit::SignalResponse response;
@@ -478,6 +508,10 @@ void LiveKitStandInServer::sendSpeakerChanges(const QString &room,
         for (const StandInLiveKitSession *session : members) {
             if (session->identity == change.identity)
                 sid = session->sid;
+        }
+        for (const Injected &injected : std::as_const(m_injected)) {
+            if (injected.room == room && injected.identity == change.identity)
+                sid = injected.sid;
         }
         livekit::SpeakerInfo *speaker = response.mutable_speakers_changed()->add_speakers();
         speaker->set_sid(text(sid));
@@ -569,7 +603,12 @@ void LiveKitStandInServer::onUpgraded() {
         auto *session = new StandInLiveKitSession(this, socket, *claims);
         const QList<StandInLiveKitSession *> others = roomOf(claims->room);
         m_sessions.append(session);
-        session->sendJoin(others);
+        QList<livekit::ParticipantInfo> present;
+        for (const Injected &injected : std::as_const(m_injected)) {
+            if (injected.room == claims->room)
+                present.append(injectedInfo(injected, false));
+        }
+        session->sendJoin(others, present);
         broadcast(claims->room, session->info());
         for (StandInLiveKitSession *other : others) {
             for (const StandInLiveKitSession::Track &track : other->published)

@@ -70,6 +70,11 @@ public:
     /// moderation does: the participant is asked to mute it and everyone is told. False when it has
     /// none.
     bool muteMicrophone(const QString &room, const QString &identity, bool muted = true);
+    /// A participant without a client (any identity and name a test needs): everyone in `room` is
+    /// told it joined, later joiners find it there, and speaker updates may name it. `remove…` tells
+    /// everyone it left.
+    void injectParticipant(const QString &room, const QString &identity, const QString &name);
+    void removeInjectedParticipant(const QString &room, const QString &identity);
     /// Sends everyone in `room` one speaker update made of `changes`, beside the server's own.
     void sendSpeakerChanges(const QString &room, const QList<LiveKitStandInSpeaker> &changes);
     /// Closes every client's socket at once, as a server that goes away.
@@ -96,6 +101,14 @@ private:
     QTcpServer m_tcp;
     QWebSocketServer m_webSockets;
     QList<StandInLiveKitSession *> m_sessions;
+    struct Injected {
+        QString room;
+        QString sid;
+        QString identity;
+        QString name;
+    };
+    QList<Injected> m_injected;
+    livekit::ParticipantInfo injectedInfo(const Injected &injected, bool left) const;
     QTimer m_speakerTimer;
     QTimer m_silenceTimer;
     bool m_frozen = false;
