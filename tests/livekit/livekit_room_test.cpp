@@ -10,6 +10,8 @@
 #include "voice/livekit/livekit_room.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTcpServer>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -340,4 +342,40 @@ TEST(LiveKitRoomTest, ADestroyedRoomFailsItsStepFromTheEventLoopAndASlotMayDestr
     server->closeAll();
     EXPECT_TRUE(waitUntil([&] { return !room; }));
     spinFor(200);
+}
+
+TEST(LiveKitRoomTest, BothConnectionsAreMadeWithTheJoinsIceServers) {
+    LiveKitStandInSettings settings;
+    settings.iceServers = {
+        {QStringLiteral("stun:stun.example.test:3478"), QString(), QString()},
+        {QStringLiteral("turn:turn.example.test:3478?transport=udp turns:turn.example.test:5349"),
+         QStringLiteral("u1"), QStringLiteral("secret")}};
+    std::unique_ptr<LiveKitStandInServer> server = startStandInServer(settings);
+    FakeRtcStack::Installed fakes;
+    LiveKitRoom room;
+    runSync(room.connectToRoom(server->url(), server->token(QStringLiteral("u1"), QString(), kRoom)));
+    ASSERT_EQ(fakes.made.size(), 1);
+    ASSERT_EQ(fakes.made.first()->connections.size(), 2);
+    const QJsonArray expected = {
+        QJsonObject{{QStringLiteral("urls"), QJsonArray{QStringLiteral("stun:stun.example.test:3478")}},
+                    {QStringLiteral("username"), QString()},
+                    {QStringLiteral("credential"), QString()}},
+        QJsonObject{
+            {QStringLiteral("urls"), QJsonArray{QStringLiteral("turn:turn.example.test:3478?transport=udp"),
+                                                QStringLiteral("turns:turn.example.test:5349")}},
+            {QStringLiteral("username"), QStringLiteral("u1")},
+            {QStringLiteral("credential"), QStringLiteral("secret")}}};
+    for (const auto &connection : fakes.made.first()->connections) {
+        ASSERT_TRUE(connection);
+        EXPECT_EQ(connection->configuration.iceServers, expected);
+    }
+}
+
+TEST(LiveKitRoomTest, AServerWhosePrimaryConnectionIsThePublisherIsJoinedThroughIt) {
+    LiveKitStandInSettings settings;
+    settings.subscriberPrimary = false;
+    std::unique_ptr<LiveKitStandInServer> server = startStandInServer(settings);
+    LiveKitRoom room(clientStack());
+    runSync(room.connectToRoom(server->url(), server->token(QStringLiteral("u1"), QString(), kRoom)));
+    EXPECT_EQ(room.state(), LiveKitRoom::State::Connected);
 }

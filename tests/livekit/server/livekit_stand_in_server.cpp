@@ -142,7 +142,14 @@ public:
         for (const livekit::ParticipantInfo &info : injected)
             *join->add_other_participants() = info;
         join->set_server_version("1.8.0");
-        join->set_subscriber_primary(true);
+        for (const QStringList &entry : server->m_settings.iceServers) {
+            livekit::ICEServer *ice = join->add_ice_servers();
+            for (const QString &url : entry.value(0).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                ice->add_urls(text(url));
+            ice->set_username(text(entry.value(1)));
+            ice->set_credential(text(entry.value(2)));
+        }
+        join->set_subscriber_primary(server->m_settings.subscriberPrimary);
         join->set_ping_interval(server->m_settings.pingInterval);
         join->set_ping_timeout(server->m_settings.pingTimeout);
         join->mutable_server_info()->set_version("1.8.0");

@@ -25,6 +25,12 @@ struct LiveKitStandInSettings {
     /// What the join response tells clients (seconds); a client silent for `pingTimeout` is dropped.
     int pingInterval = 5;
     int pingTimeout = 15;
+    /// The ICE servers the join response names, each as {urls separated by blanks, username,
+    /// credential}; the server's own connections stay on loopback.
+    QList<QStringList> iceServers;
+    /// Whether the join response makes the subscriber connection the primary one (as current
+    /// servers do); false: the publisher, which the client then negotiates at once.
+    bool subscriberPrimary = true;
     /// How often speaker changes are worked out from the audio-level header extension.
     int speakerIntervalMs = 500;
 };
