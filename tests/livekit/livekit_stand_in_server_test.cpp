@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
 #include <QWebSocket>
 #include <gtest/gtest.h>
 
@@ -108,6 +109,14 @@ TEST(LiveKitStandInServerTest, JoinsAnswersBothPingsAndDropsASilentClient) {
     BareSignal client;
     ASSERT_TRUE(
         client.open(server->url(), server->token(QStringLiteral("u4"), QStringLiteral("Dina"), kRoom)));
+    // Pings keep the client in the room until it falls silent on purpose.
+    QTimer keepAlive;
+    QObject::connect(&keepAlive, &QTimer::timeout, [&] {
+        livekit::SignalRequest ping;
+        ping.set_ping(1);
+        client.send(ping);
+    });
+    keepAlive.start(200);
     const auto join = client.next(livekit::SignalResponse::kJoin);
     ASSERT_TRUE(join);
     EXPECT_EQ(join->join().participant().identity(), "u4");
@@ -140,6 +149,7 @@ TEST(LiveKitStandInServerTest, JoinsAnswersBothPingsAndDropsASilentClient) {
     EXPECT_EQ(server->identities(kRoom), QStringList{QStringLiteral("u4")});
 
     // Silent for longer than the ping timeout: dropped.
+    keepAlive.stop();
     EXPECT_TRUE(waitUntil([&] { return client.socket.state() == QAbstractSocket::UnconnectedState; }, 3000));
     EXPECT_TRUE(server->identities(kRoom).isEmpty());
 }
