@@ -288,7 +288,7 @@ TEST(LiveKitRoomTest, ConnectingFailsInFrenchWithoutTheTokenOrTheQuery) {
          QStringLiteral("Jeton LiveKit refusé par le serveur.")},
         {"nobody listens", closedUrl, token, QStringLiteral("Serveur LiveKit injoignable : …")},
         {"not a LiveKit server", server->url() + QStringLiteral("/ailleurs"), token,
-         QStringLiteral("Serveur LiveKit injoignable : …")},
+         QStringLiteral("Serveur LiveKit injoignable : réponse HTTP 404.")},
         {"no answer", muteUrl, token,
          QStringLiteral("Le serveur LiveKit ne répond pas (délai de connexion dépassé).")},
     };

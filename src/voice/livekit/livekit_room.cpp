@@ -306,7 +306,9 @@ void LiveKitRoom::Private::onSocketError() {
         failConnect(QStringLiteral("Jeton LiveKit refusé par le serveur."));
         return;
     }
-    failConnect(QStringLiteral("Serveur LiveKit injoignable : ") + reason);
+    // Qt words a refused upgrade after its own internals; the status is what tells.
+    failConnect(QStringLiteral("Serveur LiveKit injoignable : ") +
+                (status.hasMatch() ? QStringLiteral("réponse HTTP %1.").arg(status.captured(1)) : reason));
 }
 
 void LiveKitRoom::Private::onSocketClosed() {
