@@ -379,3 +379,28 @@ TEST(LiveKitRoomTest, AServerWhosePrimaryConnectionIsThePublisherIsJoinedThrough
     runSync(room.connectToRoom(server->url(), server->token(QStringLiteral("u1"), QString(), kRoom)));
     EXPECT_EQ(room.state(), LiveKitRoom::State::Connected);
 }
+
+TEST(LiveKitRoomTest, ARoomDestroyedWhilePublishingItsMicrophoneLeavesNothingRunning) {
+    ZVR_REQUIRE_PULSE_AUDIO();
+    std::unique_ptr<LiveKitStandInServer> server = startStandInServer();
+    // At different points of the publication (capture, offer, AddTrack, answer); one that
+    // completed first is fine too.
+    for (const int delayMs : {0, 10, 40, 80}) {
+        SCOPED_TRACE(delayMs);
+        GstRtcSettings settings = GstRtcSettings::defaults();
+        settings.loopbackOnly = true;
+        auto room = std::make_unique<LiveKitRoom>(std::make_unique<GstRtcStack>(settings));
+        runSync(room->connectToRoom(server->url(), server->token(QStringLiteral("u1"), QString(), kRoom)));
+        QCoro::Task<> publishing = room->setMicrophoneEnabled(true);
+        QTimer::singleShot(delayMs, [&] { room.reset(); });
+        try {
+            runSync(std::move(publishing));
+        } catch (const AppError &error) {
+            EXPECT_EQ(error.message(), QStringLiteral("Salon LiveKit déconnecté."));
+        }
+        EXPECT_TRUE(waitUntil([&] { return !room; }));
+        EXPECT_TRUE(waitUntil([&] { return server->identities(kRoom).isEmpty(); }));
+    }
+    EXPECT_TRUE(waitUntil([] { return GstRtcStack::pipelinesForTesting() <= 0; }))
+        << GstRtcStack::pipelinesForTesting() << " pipelines left";
+}

@@ -32,10 +32,19 @@ QCoro::Task<> LiveKitRoom::setMicrophoneEnabled(bool enabled) {
     try {
         co_await d->publishMicrophone();
     } catch (...) {
-        publication->fail(std::current_exception());
-        if (self && d->microphonePublication == publication)
+        // A room that ended meanwhile says so, whichever of its steps noticed; a refused publication
+        // releases the microphone, and the next switch on starts over.
+        const bool closed = !self || d->state != State::Connected;
+        const std::exception_ptr error =
+            closed ? std::make_exception_ptr(AppError(kClosedMessage)) : std::current_exception();
+        if (!closed) {
             d->microphonePublication.reset();
-        throw;
+            if (d->microphone)
+                std::exchange(d->microphone, {})->stop();
+            d->microphoneSid.clear();
+        }
+        publication->fail(error);
+        std::rethrow_exception(error);
     }
     if (!self)
         throw AppError(kClosedMessage);
