@@ -370,6 +370,7 @@ void LiveKitRoom::Private::tearDown(bool leave) {
     heldSubscriberCandidates.clear();
     subscriberOffers.clear();
     token.clear();
+    signalUrl.clear();
     const auto closed = std::make_exception_ptr(AppError(kClosedMessage));
     for (auto &[cid, pending] : std::exchange(publishing, {}))
         pending->fail(closed);
@@ -407,6 +408,7 @@ void LiveKitRoom::Private::onConnectionState(RtcPeerConnection *connection,
         connectTimer.stop();
         state = State::Connected;
         token.clear();
+        signalUrl.clear();
         const std::shared_ptr<LiveKitPending<void>> pending = std::exchange(connecting, {});
         emit q->connected();
         if (pending)

@@ -75,7 +75,7 @@ struct LiveKitRoom::Private {
     std::unique_ptr<QWebSocket> socket;
     LiveKitRoom::State state = LiveKitRoom::State::Disconnected;
     bool used = false;
-    /// Only while connecting, to clear failure texts of them.
+    /// Only while connecting, to clear failure texts of them (the URL's query holds the token).
     QString token;
     QUrl signalUrl;
     int connectTimeoutMs = LiveKitRoom::kConnectTimeoutMs;
