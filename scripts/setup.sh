@@ -28,10 +28,24 @@ PACKAGES=(
 
 conformance="$(cd "$(dirname "$0")/.." && pwd)/tests/livekit/conformance"
 install_conformance() {
-  # From the lock alone; the download cache stays in ~/.npm for the next fresh checkout.
-  if [ ! -d "$conformance/node_modules" ] || [ "$conformance/package-lock.json" -nt "$conformance/node_modules" ]; then
-    (cd "$conformance" && npm ci --no-audit --no-fund --loglevel=error)
-  fi
+  # Exactly what the lock names (versions and integrity hashes), installed again only when the lock
+  # changed since the last complete install; the download cache in ~/.npm serves later checkouts.
+  # A download that fails is tried again; an install whose SDK cannot load (npm skips an optional
+  # package it could not fetch, such as the SDK's native library) fails here rather than in the tests.
+  local stamp="$conformance/node_modules/.zvr-lock-sha256" lock_sum
+  lock_sum="$(sha256sum "$conformance/package-lock.json" | cut -d' ' -f1)"
+  [ "$(cat "$stamp" 2>/dev/null)" = "$lock_sum" ] && return 0
+  local attempt
+  for attempt in 1 2 3; do
+    if (cd "$conformance" && npm ci --no-audit --no-fund --loglevel=error --fetch-retries=4) &&
+       (cd "$conformance" && node --input-type=module -e "await import('@livekit/rtc-node')"); then
+      echo "$lock_sum" >"$stamp"
+      return 0
+    fi
+    echo "npm ci of $conformance failed (attempt $attempt of 3)." >&2
+    sleep $((attempt * 10))
+  done
+  return 1
 }
 
 missing=()
@@ -40,6 +54,9 @@ for pkg in "${PACKAGES[@]}"; do
     missing+=("$pkg")
   fi
 done
+# Debian's nodejs comes without npm (its own package); NodeSource's nodejs carries it and replaces
+# that package, so the command is what counts.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 if [ ${#missing[@]} -eq 0 ]; then
   install_conformance
   exit 0
