@@ -202,6 +202,13 @@ TEST(LiveKitRoomTest, TwoClientsFollowEachOtherAndMergeSpeakerChanges) {
     EXPECT_EQ(describe(brunoEvents.speakers.last()), QStringList());
     ASSERT_TRUE(waitUntil([&] { return aliceEvents.saw(QStringLiteral("participantDisconnected  u42 ")); }));
     aliceEvents.speakers.clear();
+    // One with a published microphone counts as unmuted.
+    server->injectParticipant(kRoom, QStringLiteral("u43"), QStringLiteral("Yann"), true);
+    ASSERT_TRUE(waitUntil([&] { return aliceEvents.saw(QStringLiteral("participantConnected u43")); }));
+    EXPECT_TRUE(alice.remoteParticipants().last().hasMicrophone);
+    EXPECT_FALSE(alice.remoteParticipants().last().microphoneMuted);
+    server->removeInjectedParticipant(kRoom, QStringLiteral("u43"));
+    ASSERT_TRUE(waitUntil([&] { return aliceEvents.saw(QStringLiteral("participantDisconnected u43")); }));
 
     // Each update names only who changed; the list is the merge, loudest first.
     struct Step {

@@ -486,12 +486,20 @@ livekit::ParticipantInfo LiveKitStandInServer::injectedInfo(const Injected &inje
     info.set_name(text(injected.name));
     info.set_state(left ? livekit::ParticipantInfo::DISCONNECTED : livekit::ParticipantInfo::ACTIVE);
     info.set_version(left ? 2 : 1);
+    if (!injected.microphoneSid.isEmpty()) {
+        livekit::TrackInfo *track = info.add_tracks();
+        track->set_sid(text(injected.microphoneSid));
+        track->set_type(livekit::AUDIO);
+        track->set_source(livekit::MICROPHONE);
+        track->set_name("microphone");
+        track->set_mime_type("audio/opus");
+    }
     return info;
 }
 
 void LiveKitStandInServer::injectParticipant(const QString &room, const QString &identity,
-                                             const QString &name) {
-    const Injected injected{room, randomId("PA_"), identity, name};
+                                             const QString &name, bool microphone) {
+    const Injected injected{room, randomId("PA_"), identity, name, microphone ? randomId("TR_") : QString()};
     m_injected.append(injected);
     broadcast(room, injectedInfo(injected, false));
 }

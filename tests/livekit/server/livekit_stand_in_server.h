@@ -77,9 +77,11 @@ public:
     /// none.
     bool muteMicrophone(const QString &room, const QString &identity, bool muted = true);
     /// A participant without a client (any identity and name a test needs): everyone in `room` is
-    /// told it joined, later joiners find it there, and speaker updates may name it. `remove…` tells
+    /// told it joined, later joiners find it there, and speaker updates may name it; with
+    /// `microphone`, it has published an unmuted microphone (which sends nothing). `remove…` tells
     /// everyone it left.
-    void injectParticipant(const QString &room, const QString &identity, const QString &name);
+    void injectParticipant(const QString &room, const QString &identity, const QString &name,
+                           bool microphone = false);
     void removeInjectedParticipant(const QString &room, const QString &identity);
     /// Sends everyone in `room` one speaker update made of `changes`, beside the server's own.
     void sendSpeakerChanges(const QString &room, const QList<LiveKitStandInSpeaker> &changes);
@@ -112,6 +114,7 @@ private:
         QString sid;
         QString identity;
         QString name;
+        QString microphoneSid; ///< empty: no microphone
     };
     QList<Injected> m_injected;
     livekit::ParticipantInfo injectedInfo(const Injected &injected, bool left) const;
