@@ -1,3 +1,4 @@
+#include "livekit_token.h"
 #include "messenger_route_fixture.h"
 
 using Heartbeat = WpApiService::VoiceHeartbeat;
@@ -263,6 +264,45 @@ TEST_F(VoiceRoutesTest, ACallRingsIsAnsweredAndEnds) {
     signInAs(1);
     EXPECT_EQ(DmCallRecord(runSync(api.fetchDmCall(second)).value("call").toObject()).status(),
               QStringLiteral("declined"));
+}
+
+TEST_F(VoiceRoutesTest, ALiveKitChannelHandsOutTheServerAndATokenForTheMemberAndTheRoom) {
+    const QString key = QStringLiteral("site-key"), secret = QStringLiteral("site-secret");
+    state().liveKit.channelIds = {12};
+    state().liveKit.url = QStringLiteral("ws://127.0.0.1:7880");
+    state().liveKit.token = [&](const QString &identity, const QString &name, const QString &room) {
+        return LiveKitToken::mint(key, secret, {identity, name, room});
+    };
+    signInAs(1);
+    const QJsonObject voice = runSync(api.joinMessengerVoice(12, false)).value("voice").toObject();
+    EXPECT_EQ(voice.value("provider").toString(), QStringLiteral("livekit"));
+    const QJsonObject liveKit = voice.value("livekit").toObject();
+    EXPECT_EQ(liveKit.value("url").toString(), QStringLiteral("ws://127.0.0.1:7880"));
+    const std::optional<LiveKitToken::Claims> claims =
+        LiveKitToken::verify(liveKit.value("token").toString(), key, secret);
+    ASSERT_TRUE(claims.has_value());
+    EXPECT_EQ(claims->identity, QStringLiteral("u1"));
+    EXPECT_EQ(claims->name, QStringLiteral("Camille Laurent"));
+    EXPECT_EQ(claims->room, QStringLiteral("zvr-channel-12"));
+    // The other member gets his own token for the same room; other channels stay on the mesh.
+    signInAs(2);
+    const QJsonObject lucas = runSync(api.joinMessengerVoice(12, false)).value("voice").toObject();
+    const std::optional<LiveKitToken::Claims> his =
+        LiveKitToken::verify(lucas.value("livekit").toObject().value("token").toString(), key, secret);
+    ASSERT_TRUE(his.has_value());
+    EXPECT_EQ(his->identity, QStringLiteral("u2"));
+    EXPECT_EQ(his->room, claims->room);
+    EXPECT_EQ(
+        runSync(api.joinMessengerVoice(13, false)).value("voice").toObject().value("provider").toString(),
+        QStringLiteral("mesh"));
+
+    // A broken site: blank or missing values.
+    state().liveKit.urlOverride = QJsonValue(QStringLiteral("  "));
+    state().liveKit.tokenOverride = QJsonValue(QJsonValue::Undefined);
+    const QJsonObject broken =
+        runSync(api.joinMessengerVoice(12, false)).value("voice").toObject().value("livekit").toObject();
+    EXPECT_EQ(broken.value("url").toString(), QStringLiteral("  "));
+    EXPECT_FALSE(broken.contains("token"));
 }
 
 TEST(VoiceRecords, ReadTheirKeysLeniently) {

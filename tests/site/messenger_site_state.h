@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <optional>
 
 /// The stand-in site's messenger: servers with their members and channels, channel messages with pins
@@ -85,6 +86,21 @@ struct MessengerSiteState {
         qint64 startedAtMs = 0;
     };
 
+    /// Voice channels whose rooms are on a LiveKit server (tests name the stand-in LiveKit server): their
+    /// join reply has the provider "livekit" with the server's `url` and a `token` for the identity
+    /// "u<id>", the member's display name and the channel's room (`roomOf`).
+    struct LiveKitRooms {
+        QSet<qint64> channelIds;
+        QString url;
+        /// Mints a token for (identity, name, room).
+        std::function<QString(const QString &, const QString &, const QString &)> token;
+        /// Replace what the reply's `livekit` carries (a broken site); an undefined value leaves the key out.
+        std::optional<QJsonValue> urlOverride;
+        std::optional<QJsonValue> tokenOverride;
+
+        static QString roomOf(qint64 channelId) { return QStringLiteral("zvr-channel-%1").arg(channelId); }
+    };
+
     /// A voice member without a heartbeat for this long has left.
     static constexpr qint64 kVoiceStaleMs = 45000;
     /// A call nobody answered for this long is missed.
@@ -97,6 +113,7 @@ struct MessengerSiteState {
     QHash<qint64, QString> presence; ///< chosen status by user id
     QHash<QString, Upload> uploads;  ///< by file name under /wp-content/uploads/zvr/
     QHash<QString, VoiceRoom> rooms; ///< "channel:<id>" or "call:<id>"
+    LiveKitRooms liveKit;
     QList<Call> calls;
     qint64 nextId = 100;
     bool seeded = false;

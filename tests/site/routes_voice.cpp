@@ -64,6 +64,26 @@ QJsonArray loopbackIceServers() {
     return QJsonArray{QJsonObject{{"urls", QJsonArray{"stun:127.0.0.1:3478"}}}};
 }
 
+// A channel room on the LiveKit server: the reply names the server and hands out the member's token.
+void offerLiveKitRoom(const State::LiveKitRooms &liveKit, qint64 channelId, const QJsonObject &self,
+                      QJsonObject &voice) {
+    const QString identity = QStringLiteral("u%1").arg(self.value("user_id").toInteger());
+    const QString token = liveKit.token ? liveKit.token(identity, self.value("display_name").toString(),
+                                                        liveKit.roomOf(channelId))
+                                        : QString();
+    QJsonObject settings{{"url", liveKit.url}, {"token", token}};
+    const std::pair<const char *, const std::optional<QJsonValue> &> overrides[] = {
+        {"url", liveKit.urlOverride}, {"token", liveKit.tokenOverride}};
+    for (const auto &[key, value] : overrides) {
+        if (value && value->isUndefined())
+            settings.remove(QLatin1String(key));
+        else if (value)
+            settings.insert(QLatin1String(key), *value);
+    }
+    voice.insert("provider", "livekit");
+    voice.insert("livekit", settings);
+}
+
 void registerRoomRoutes(StandInSite &site, const QString &base, RoomResolver resolve) {
     StandInSite *s = &site;
 
@@ -90,12 +110,15 @@ void registerRoomRoutes(StandInSite &site, const QString &base, RoomResolver res
                                    {"display_name", user ? user->displayName : QStringLiteral("Membre")},
                                    {"muted", muted},
                                    {"avatar_url", user ? user->avatarUrl : QString()}};
-            return SiteReply::json(
-                QJsonObject{{"success", true},
-                            {"voice", QJsonObject{{"me", self},
-                                                  {"provider", "mesh"},
-                                                  {"peers", others},
-                                                  {"ice_servers", loopbackIceServers()}}}});
+            QJsonObject voice{{"me", self},
+                              {"provider", "mesh"},
+                              {"peers", others},
+                              {"ice_servers", loopbackIceServers()}};
+            const qint64 channelId = r.captures.value(0).toLongLong();
+            if (access.key == QStringLiteral("channel:%1").arg(channelId) &&
+                state.liveKit.channelIds.contains(channelId))
+                offerLiveKitRoom(state.liveKit, channelId, self, voice);
+            return SiteReply::json(QJsonObject{{"success", true}, {"voice", voice}});
         });
 
     memberRoute(site, "POST", base + "/voice/leave", notSignedIn(),

@@ -345,9 +345,9 @@ std::unique_ptr<RtcPeerConnection> FakeRtcStack::createConnection(const RtcConfi
     return connection;
 }
 
-std::unique_ptr<RtcLocalStream> FakeRtcStack::relay(RtcRemoteStream &received) {
+std::unique_ptr<RtcLocalStream> FakeRtcStack::relay(RtcRemoteStream &received, const QString &streamId) {
     auto stream = std::make_unique<FakeRtcLocalStream>();
-    stream->m_id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    stream->m_id = streamId.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : streamId;
     stream->relayOf = &received;
     return stream;
 }

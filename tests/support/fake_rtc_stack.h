@@ -151,7 +151,7 @@ public:
     QCoro::Task<std::unique_ptr<RtcLocalStream>> captureMicrophone() override;
     std::unique_ptr<RtcPeerConnection> createConnection(const RtcConfiguration &configuration) override;
     /// A fake local stream whose `relayOf` is `received`.
-    std::unique_ptr<RtcLocalStream> relay(RtcRemoteStream &received) override;
+    std::unique_ptr<RtcLocalStream> relay(RtcRemoteStream &received, const QString &streamId) override;
 
     // ---- script ----
     /// The capture fails with "Micro indisponible : " followed by this.

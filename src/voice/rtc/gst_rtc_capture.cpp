@@ -271,8 +271,9 @@ void GstCapture::detach(GstElement *appSource) {
 
 // ---- the Qt side ------------------------------------------------------------------------------
 
-GstRtcLocalStream::GstRtcLocalStream(std::shared_ptr<GstCapture> capture)
-    : m_capture(std::move(capture)), m_id(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+GstRtcLocalStream::GstRtcLocalStream(std::shared_ptr<GstCapture> capture, const QString &id)
+    : m_capture(std::move(capture)),
+      m_id(id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : id) {}
 
 GstRtcLocalStream::~GstRtcLocalStream() {
     stop();

@@ -74,7 +74,8 @@ private:
 class GstRtcLocalStream final : public RtcLocalStream {
     Q_OBJECT
 public:
-    explicit GstRtcLocalStream(std::shared_ptr<GstCapture> capture);
+    /// `id` empty: a fresh one.
+    explicit GstRtcLocalStream(std::shared_ptr<GstCapture> capture, const QString &id = QString());
     ~GstRtcLocalStream() override;
 
     QString id() const override { return m_id; }

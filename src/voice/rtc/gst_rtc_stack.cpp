@@ -65,7 +65,7 @@ std::unique_ptr<RtcPeerConnection> GstRtcStack::createConnection(const RtcConfig
     return std::make_unique<GstRtcPeerConnection>(m_settings, configuration);
 }
 
-std::unique_ptr<RtcLocalStream> GstRtcStack::relay(RtcRemoteStream &received) {
+std::unique_ptr<RtcLocalStream> GstRtcStack::relay(RtcRemoteStream &received, const QString &streamId) {
     std::shared_ptr<GstCapture> relay = GstCapture::relay();
     auto *remote = qobject_cast<GstRtcRemoteStream *>(&received);
     if (remote && !remote->ended()) {
@@ -74,7 +74,7 @@ std::unique_ptr<RtcLocalStream> GstRtcStack::relay(RtcRemoteStream &received) {
             track->relayTo(relay);
         });
     }
-    return std::make_unique<GstRtcLocalStream>(relay);
+    return std::make_unique<GstRtcLocalStream>(relay, streamId);
 }
 
 int GstRtcStack::pipelinesForTesting() {

@@ -25,7 +25,7 @@ public:
 
     QCoro::Task<std::unique_ptr<RtcLocalStream>> captureMicrophone() override;
     std::unique_ptr<RtcPeerConnection> createConnection(const RtcConfiguration &configuration) override;
-    std::unique_ptr<RtcLocalStream> relay(RtcRemoteStream &received) override;
+    std::unique_ptr<RtcLocalStream> relay(RtcRemoteStream &received, const QString &streamId) override;
 
     const GstRtcSettings &settings() const { return m_settings; }
     /// Tests: the captures and connections whose pipeline still exists, in the whole process.

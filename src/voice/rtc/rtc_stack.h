@@ -171,7 +171,10 @@ public:
     /// A stream that sends on what `received` receives, decoded and encoded again (a media server
     /// forwarding one member's audio to the others): added to connections like the microphone, it
     /// goes silent when the connection of `received` closes. A stream of another stack relays nothing.
-    virtual std::unique_ptr<RtcLocalStream> relay(RtcRemoteStream &received) = 0;
+    /// `streamId` names the stream in the SDP of the connections it is sent on (media servers name
+    /// the sender there); empty: a fresh id.
+    virtual std::unique_ptr<RtcLocalStream> relay(RtcRemoteStream &received,
+                                                  const QString &streamId = QString()) = 0;
 
     /// A stack for a new room: the GStreamer stack with the default devices, unless a test installed
     /// another maker.

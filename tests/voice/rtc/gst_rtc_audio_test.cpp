@@ -263,7 +263,10 @@ TEST_F(GstRtcAudioTest, AServerRelaysOneMembersAudioToAnother) {
     runSync(negotiate(*aliceSide, *fromAlice, aliceWire));
     ASSERT_TRUE(waitUntil([&] { return !fromAlice->remoteStreams().isEmpty(); }));
 
-    std::unique_ptr<RtcLocalStream> relayed = server.relay(*fromAlice->remoteStreams().first());
+    // Named as a media server names a sender's track in what it forwards.
+    const QString relayId = QStringLiteral("PA_alice|TR_microphone");
+    std::unique_ptr<RtcLocalStream> relayed = server.relay(*fromAlice->remoteStreams().first(), relayId);
+    EXPECT_EQ(relayed->id(), relayId);
     std::unique_ptr<RtcPeerConnection> toBruno = server.createConnection(RtcConfiguration());
     std::unique_ptr<RtcPeerConnection> brunoSide = bruno.stack.createConnection(RtcConfiguration());
     toBruno->addTrack(*relayed);
@@ -273,7 +276,7 @@ TEST_F(GstRtcAudioTest, AServerRelaysOneMembersAudioToAnother) {
         << bruno.meter.frequency() << " Hz at " << bruno.meter.peak();
     RtcRemoteStream *heard = brunoSide->remoteStreams().value(0);
     ASSERT_NE(heard, nullptr);
-    EXPECT_EQ(heard->streamId(), relayed->id());
+    EXPECT_EQ(heard->streamId(), relayId);
     EXPECT_GT(largestReading([&] { return heard->takeAnnouncedLevel(); }), 0.2);
 
     alice.mic->setEnabled(false);
