@@ -110,10 +110,8 @@ void registerRoomRoutes(StandInSite &site, const QString &base, RoomResolver res
                                    {"display_name", user ? user->displayName : QStringLiteral("Membre")},
                                    {"muted", muted},
                                    {"avatar_url", user ? user->avatarUrl : QString()}};
-            QJsonObject voice{{"me", self},
-                              {"provider", "mesh"},
-                              {"peers", others},
-                              {"ice_servers", loopbackIceServers()}};
+            QJsonObject voice{
+                {"me", self}, {"provider", "mesh"}, {"peers", others}, {"ice_servers", loopbackIceServers()}};
             const qint64 channelId = r.captures.value(0).toLongLong();
             if (access.key == QStringLiteral("channel:%1").arg(channelId) &&
                 state.liveKit.channelIds.contains(channelId))

@@ -26,11 +26,11 @@
 // hub-settings (the server settings page), hub-settings-end (its end), hub-settings-members (its members
 // page); view-<name> for a gallery of views (tests/ui_support/qml/<Name>Gallery.qml: view-rich-content
 // is RichContentGallery.qml; view-community-notifications shows the notifications button with a badge
-// of 128; view-text-channel+pinned gives TextChannelGallery.qml the variant "pinned"); the private-message screens of
-// screenshot_private_messages.h (signed in). TARGET scrolls the article page: "end", the index of a body block, or the
-// objectName of one of its views (readerReviewsSlot, commentsPanel) brought to the top; on the game pages
-// "end" or a distance from the top in pixels. Run it under Xvfb for faithful Material rendering
-// (scripts/screenshot.sh).
+// of 128; view-text-channel+pinned gives TextChannelGallery.qml the variant "pinned"); the private-message
+// screens of screenshot_private_messages.h (signed in). TARGET scrolls the article page: "end", the index of
+// a body block, or the objectName of one of its views (readerReviewsSlot, commentsPanel) brought to the top;
+// on the game pages "end" or a distance from the top in pixels. Run it under Xvfb for faithful Material
+// rendering (scripts/screenshot.sh).
 
 #include "content_fixtures.h"
 #include "messenger_site_state.h"
