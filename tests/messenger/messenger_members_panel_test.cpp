@@ -113,6 +113,8 @@ protected:
 
     void SetUp() override {
         SiteTest::SetUp();
+        // The first server with camille (owner) and lucas only, as these cases count on.
+        site->store<MessengerSiteState>().servers[0].members.resize(2);
         WpApiServiceTesting::setCookie(SiteAccounts::kLoginCookie,
                                        site->store<SiteAccounts>().openSession(1));
         TransientNotifications::instance().dismiss();

@@ -47,6 +47,8 @@ protected:
 
     void SetUp() override {
         SiteTest::SetUp();
+        // The first server with camille (owner) and lucas only, as these cases count on.
+        site->store<MessengerSiteState>().servers[0].members.resize(2);
         MessengerLocalCache::resetForTesting();
         MessengerLocalCache::setDirectoryForTesting(tempDir.path());
         const QString session = site->store<SiteAccounts>().openSession(1);
