@@ -33,7 +33,9 @@ protected:
     static TextChannelPaneState *stateOf(QmlView &view) {
         return view.root()->property("paneState").value<TextChannelPaneState *>();
     }
-    static bool waitUntil(const std::function<bool()> &done) { return QmlView::waitFor(done, 10000); }
+    static bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000) {
+        return QmlView::waitFor(done, timeoutMs);
+    }
     static QQuickItem *tileAt(QQuickItem *list, int index) {
         QQuickItem *item = nullptr;
         QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
@@ -41,6 +43,9 @@ protected:
     }
     int files = 0;
 };
+
+// 200 tiles laid out and scrolled on a loaded machine (the whole suite in parallel) take seconds.
+constexpr int kSettleMs = 20000;
 
 TEST_F(TextChannelViewsTest, APinnedMessageIsReachedWhateverTheHeightsAboveIt) {
     QJsonArray messages;
@@ -61,13 +66,15 @@ TEST_F(TextChannelViewsTest, APinnedMessageIsReachedWhateverTheHeightsAboveIt) {
     // It opens at the newest message, at the bottom.
     ASSERT_TRUE(waitUntil([&] { return tileAt(list, 0) != nullptr; }));
     double bottom = -1;
-    EXPECT_TRUE(waitUntil([&] {
-        // Asked again each time: the list may lay its tiles out anew (and reuse them) meanwhile.
-        QQuickItem *newest = tileAt(list, 0);
-        bottom = newest ? newest->mapToItem(list, QPointF(0, newest->height())).y() : -1;
-        return std::abs(bottom - (list->height() - 12)) < 1.0;
-    })) << bottom
-        << " in a list " << list->height() << " high";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            // Asked again each time: the list may lay its tiles out anew (and reuse them) meanwhile.
+            QQuickItem *newest = tileAt(list, 0);
+            bottom = newest ? newest->mapToItem(list, QPointF(0, newest->height())).y() : -1;
+            return std::abs(bottom - (list->height() - 12)) < 1.0;
+        },
+        kSettleMs))
+        << bottom << " in a list " << list->height() << " high";
 
     // The message lands at the top of the list and stays there (the oldest ones as far up as the
     // list goes).
@@ -80,7 +87,7 @@ TEST_F(TextChannelViewsTest, APinnedMessageIsReachedWhateverTheHeightsAboveIt) {
             top = tile ? tile->mapToItem(list, QPointF(0, 0)).y() : -1;
             return tile && (std::abs(top) < 1.0 || (id == 3 && list->property("atYEnd").toBool()));
         };
-        EXPECT_TRUE(waitUntil(at)) << "message " << id << " stands at " << top;
+        EXPECT_TRUE(waitUntil(at, kSettleMs)) << "message " << id << " stands at " << top;
         spinFor(800);
         EXPECT_TRUE(at()) << "message " << id << " moved to " << top;
     }
