@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QQuickItem>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -307,8 +308,13 @@ TEST_F(VoicePaneTest, ThePaneOfAnotherChannelLeavesTheRoom) {
     ASSERT_TRUE(waitUntil([&] { return site->requestsTo(channelPath("leave")).size() == 1; }));
     ASSERT_TRUE(waitUntil([&] { return paneState() && paneState()->channelId() == 13; }));
     EXPECT_FALSE(paneState()->joined());
-    for (const VoicePeerEntry &entry : VoiceSidebarPresence::instance().membersFor(12))
-        EXPECT_NE(entry.userId(), 1);
+    // The own entry leaves the sidebar once the site has answered the leave.
+    const auto ownEntryGone = [] {
+        const QList<VoicePeerEntry> members = VoiceSidebarPresence::instance().membersFor(12);
+        return std::none_of(members.begin(), members.end(),
+                            [](const VoicePeerEntry &entry) { return entry.userId() == 1; });
+    };
+    EXPECT_TRUE(waitUntil(ownEntryGone));
     if (stack) {
         for (const QPointer<FakeRtcLocalStream> &capture : stack->captures)
             EXPECT_TRUE(!capture || capture->stopped());

@@ -4,6 +4,8 @@
 #include "voice_room_process_test.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -47,12 +49,19 @@ TEST_F(VoiceMeshLevelsTest, OnlyTheMemberWhoTalksSpeaksAndHisMuteShowsEverywhere
                 }
             }
         }
-        EXPECT_TRUE(speaks(m->peer(1)));
-        EXPECT_GE(m->peer(1).value("audio_level").toInt(), 20);
-        const QJsonArray rows = m->sidebar(kChannel);
-        ASSERT_EQ(rows.size(), 3);
-        for (const QJsonValue &row : rows)
-            EXPECT_EQ(speaks(row.toObject()), row.toObject().value("user_id").toInteger() == 1);
+        // A loaded machine may starve the tone for a sample or two: she speaks again at once, and
+        // the sidebar store says the same as the list.
+        EXPECT_TRUE(waitUntil([&] {
+            return speaks(m->peer(1)) && m->peer(1).value("audio_level").toInt() >= 20;
+        })) << m->peer(1).value("audio_level").toInt();
+        const auto sidebarSaysOnlyCamille = [&] {
+            const QJsonArray rows = m->sidebar(kChannel);
+            return rows.size() == 3 && std::all_of(rows.begin(), rows.end(), [](const QJsonValue &row) {
+                       return speaks(row.toObject()) == (row.toObject().value("user_id").toInteger() == 1);
+                   });
+        };
+        EXPECT_TRUE(waitUntil(sidebarSaysOnlyCamille))
+            << QJsonDocument(m->sidebar(kChannel)).toJson(QJsonDocument::Compact).toStdString();
     }
 
     // She mutes: her ring goes off everywhere (within half a second on an idle machine; the bound

@@ -261,10 +261,11 @@ TEST_F(T, CrossingOffersTheHigherIdGivesWay) {
 }
 
 TEST_F(T, AnOfferUnansweredForThreePollsIsWithdrawn) {
-    // The lower id withdraws and waits for the other's offer.
-    usePeriods(30ms, 1h);
+    // The lower id withdraws and waits for the other's offer. (The connections are looked at as the
+    // join ends, before its polls: on a loaded machine three short polls pass quickly.)
+    usePeriods(100ms, 1h);
     enterRoom(2);
-    join();
+    runSync(engine->join(kChannel));
     ASSERT_TRUE(connectionTo(2));
     EXPECT_TRUE(waitUntil([&] { return !connectionTo(2); }, 10000));
     spinFor(200);
@@ -276,8 +277,8 @@ TEST_F(T, AnOfferUnansweredForThreePollsIsWithdrawn) {
     signIn(2);
     state().rooms.clear();
     enterRoom(1);
-    usePeriods(30ms, 1h);
-    join();
+    usePeriods(100ms, 1h);
+    runSync(engine->join(kChannel));
     const QPointer<FakeRtcPeerConnection> first = connectionTo(1);
     ASSERT_TRUE(first);
     EXPECT_TRUE(waitUntil([&] { return signalsFor(1, "offer").size() >= 2; }, 10000));

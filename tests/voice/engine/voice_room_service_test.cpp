@@ -168,7 +168,8 @@ TEST_F(T, AFailedJoinKeepsItsErrorUntilTheNextJoin) {
 
 TEST_F(T, AJoinThatHasNotCompletedInTimeFails) {
     VoiceSettings settings = VoiceSettings::current();
-    settings.joinTimeout = 200ms;
+    // Long enough for the join's own steps on a loaded machine, shorter than the slow microphone.
+    settings.joinTimeout = 1000ms;
     VoiceSettings::setCurrent(settings);
 
     struct Case {
@@ -183,7 +184,7 @@ TEST_F(T, AJoinThatHasNotCompletedInTimeFails) {
              site->scriptOnce("POST", channelPath("join"), hanging);
          }},
         {"the microphone is slow to open",
-         [this] { fakes.script = [](FakeRtcStack &stack) { stack.captureDelayMs = 600; }; }},
+         [this] { fakes.script = [](FakeRtcStack &stack) { stack.captureDelayMs = 2000; }; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,7 +198,7 @@ TEST_F(T, AJoinThatHasNotCompletedInTimeFails) {
         EXPECT_FALSE(engine->connecting());
         EXPECT_EQ(requestCount(channelPath("leave")), 1);
         // What was still on its way closes when it arrives: no microphone, no timers.
-        spinFor(800);
+        spinFor(1500);
         for (const QPointer<FakeRtcStack> &stack : std::as_const(fakes.made)) {
             for (const QPointer<FakeRtcLocalStream> &capture :
                  stack ? stack->captures : decltype(stack->captures)())

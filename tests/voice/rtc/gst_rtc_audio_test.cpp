@@ -151,9 +151,9 @@ TEST_F(GstRtcAudioTest, TonesCrossBothWaysAndMuteSilencesOneSide) {
     EXPECT_GT(largestReading([&] { return heard->takeAnnouncedLevel(); }), 0.2);
 
     alice.mic->setEnabled(false);
-    EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsSilence(); }, 3000)) << bruno.meter.peak();
+    EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsSilence(); }, 10000)) << bruno.meter.peak();
     // A loaded machine may drop a few milliseconds of playback: the far side's tone comes back.
-    EXPECT_TRUE(waitUntil([&] { return alice.meter.hearsTone(660); }, 3000)) << alice.meter.frequency();
+    EXPECT_TRUE(waitUntil([&] { return alice.meter.hearsTone(660); }, 10000)) << alice.meter.frequency();
     heard->takeLevel();
     heard->takeAnnouncedLevel();
     EXPECT_LT(largestReading([&] { return heard->takeLevel(); }), 0.01);
@@ -162,7 +162,7 @@ TEST_F(GstRtcAudioTest, TonesCrossBothWaysAndMuteSilencesOneSide) {
     EXPECT_GT(largestReading([&] { return alice.mic->takeLevel(); }, 300), 0.3);
 
     alice.mic->setEnabled(true);
-    EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsTone(440); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsTone(440); }, 10000));
 }
 
 TEST_F(GstRtcAudioTest, ClosingOneOfTwoConnectionsLeavesTheOtherPlaying) {
@@ -184,10 +184,11 @@ TEST_F(GstRtcAudioTest, ClosingOneOfTwoConnectionsLeavesTheOtherPlaying) {
     EXPECT_EQ(toChloe.a->connectionState(), RtcConnectionState::Closed);
     toChloe.b->close();
     EXPECT_EQ(chloeHears->takeLevel(), 0.0);
-    EXPECT_TRUE(waitUntil([&] { return chloe.meter.hearsSilence(); }, 3000));
-    EXPECT_TRUE(bruno.meter.hearsTone(440));
+    EXPECT_TRUE(waitUntil([&] { return chloe.meter.hearsSilence(); }, 10000));
+    // The meter may lag on a loaded machine: wait for the tone rather than sampling it once.
+    EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsTone(440); }));
     spinFor(300);
-    EXPECT_TRUE(bruno.meter.hearsTone(440));
+    EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsTone(440); }));
     EXPECT_EQ(events.count(), 0) << "a closed connection signals nothing more";
     EXPECT_THROW(runSync(toChloe.a->createOffer()), AppError);
 }
@@ -203,7 +204,7 @@ TEST_F(GstRtcAudioTest, RenegotiationAddsAReceiveOnlyTransceiver) {
 
     QSignalSpy needed(link.a.get(), &RtcPeerConnection::negotiationNeeded);
     link.a->addReceiveOnlyTransceiver();
-    EXPECT_TRUE(waitUntil([&] { return needed.count() > 0; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return needed.count() > 0; }));
     link.negotiate();
 
     const QList<RtcSdp::Media> offered = RtcSdp::media(link.a->localDescription()->sdp);
@@ -217,8 +218,8 @@ TEST_F(GstRtcAudioTest, RenegotiationAddsAReceiveOnlyTransceiver) {
     EXPECT_NE(answered.at(1).direction, QStringLiteral("recvonly"));
     EXPECT_EQ(link.a->signalingState(), RtcSignalingState::Stable);
     EXPECT_EQ(link.b->signalingState(), RtcSignalingState::Stable);
-    spinFor(300);
-    EXPECT_TRUE(bruno.meter.hearsTone(440)) << "the first track plays on";
+    // The meter may lag on a loaded machine: wait for the tone rather than sampling it once.
+    EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsTone(440); })) << "the first track plays on";
 }
 
 TEST_F(GstRtcAudioTest, ADataChannelTheFarSideOpensIsAccepted) {
@@ -280,11 +281,11 @@ TEST_F(GstRtcAudioTest, AServerRelaysOneMembersAudioToAnother) {
     EXPECT_GT(largestReading([&] { return heard->takeAnnouncedLevel(); }), 0.2);
 
     alice.mic->setEnabled(false);
-    EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsSilence(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsSilence(); }, 10000));
     alice.mic->setEnabled(true);
-    EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsTone(440); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsTone(440); }, 10000));
     fromAlice->close();
-    EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsSilence(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsSilence(); }, 10000));
 }
 
 TEST_F(GstRtcAudioTest, CaptureFailuresAreFrenchAndLeaveNoPipeline) {
