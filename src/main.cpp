@@ -2,6 +2,7 @@
 #include "platform/qt/qt_audio_player.h"
 #include "platform/qt/qt_audio_recorder.h"
 #include "platform/qt/qt_colour_scheme.h"
+#include "platform/qt/qt_looping_sound.h"
 #include "platform/qt/qt_share_sheet.h"
 #include "platform/qt/qt_url_launcher.h"
 #include "platform/qt/qt_window_manager.h"
@@ -67,6 +68,7 @@ QCoro::Task<> startUp(Application &app) {
     FilePicker::setInstance(app.filePicker.get());
     AudioRecorder::setFactory([] { return std::make_unique<QtAudioRecorder>(); });
     AudioPlayer::setFactory([] { return std::make_unique<QtAudioPlayer>(); });
+    LoopingSound::setFactory([] { return std::make_unique<QtLoopingSound>(); });
 
     prepareMainWindow(*app.windowManager,
                       [](std::function<void()> show) { QTimer::singleShot(0, qApp, std::move(show)); });
