@@ -12,6 +12,8 @@
 #include "theme/zentrovia_theme.h"
 #include "ui_plugins.h"
 #include "utils/app_error.h"
+#include "voice/dm_call_controller.h"
+#include "voice/voice_room_call_media.h"
 #include "widgets/notification_routing.h"
 
 #include <QCoroTask>
@@ -69,6 +71,8 @@ QCoro::Task<> startUp(Application &app) {
     AudioRecorder::setFactory([] { return std::make_unique<QtAudioRecorder>(); });
     AudioPlayer::setFactory([] { return std::make_unique<QtAudioPlayer>(); });
     LoopingSound::setFactory([] { return std::make_unique<QtLoopingSound>(); });
+    DmCallController::setMediaFactory(
+        [](const WpApiService &api) { return std::make_unique<VoiceRoomCallMedia>(api); });
 
     prepareMainWindow(*app.windowManager,
                       [](std::function<void()> show) { QTimer::singleShot(0, qApp, std::move(show)); });

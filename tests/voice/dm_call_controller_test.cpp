@@ -1,7 +1,10 @@
 #include "messenger/private_messages_fixture.h"
+#include "support/fake_rtc_stack.h"
 #include "utils/app_error.h"
 #include "voice/dm_call_controller.h"
 #include "voice/dm_call_fakes.h"
+#include "voice/engine/voice_room_service_testing.h"
+#include "voice/voice_room_call_media.h"
 
 #include <QSignalSpy>
 
@@ -417,6 +420,91 @@ TEST_F(DmCallAudioTest, RepliesOnTheirWayWhenTheCallEndsAreDropped) {
         EXPECT_FALSE(audio.micOpen);
         EXPECT_FALSE(audio.ringing);
     }
+}
+
+// ---- The call's room through the voice engine, over fake audio stacks ----
+
+class DmCallEngineTest : public DmCallControllerTest {
+protected:
+    static constexpr std::chrono::milliseconds kWatch{80};
+
+    void SetUp() override {
+        DmCallControllerTest::SetUp();
+        // Only the call's own requests: the room's periodic work waits an hour.
+        VoiceSettings settings;
+        settings.meshHeartbeat = std::chrono::hours(1);
+        settings.signalPoll = std::chrono::hours(1);
+        settings.levelSample = std::chrono::hours(1);
+        VoiceSettings::setCurrent(settings);
+        DmCallControllerTesting::reset(kPoll, kWatch);
+        DmCallController::setMediaFactory(
+            [](const WpApiService &api) { return std::make_unique<VoiceRoomCallMedia>(api); });
+    }
+    void TearDown() override {
+        DmCallControllerTesting::reset();
+        DmCallController::setMediaFactory({});
+        // The room's last leave reaches this test's site.
+        spinFor(50);
+        VoiceSettings::setCurrent(VoiceSettings());
+        DmCallControllerTest::TearDown();
+    }
+    bool microphoneOpen() const {
+        for (const QPointer<FakeRtcStack> &stack : fakes.made) {
+            for (const auto &capture : stack ? stack->captures : QList<QPointer<FakeRtcLocalStream>>()) {
+                if (capture && !capture->stopped())
+                    return true;
+            }
+        }
+        return false;
+    }
+    QString voicePath(qint64 id, const char *step) const {
+        return calls(QStringLiteral("/%1/voice/").arg(id) + QLatin1String(step));
+    }
+
+    FakeRtcStack::Installed fakes;
+};
+
+TEST_F(DmCallEngineTest, AnAnsweredCallJoinsItsRoomMutesThroughItAndTheHangUpLeavesIt) {
+    const qint64 id = siteCall(2, 1);
+    runSync(controller.refreshIncoming());
+    runSync(controller.answerCall());
+    auto *media = static_cast<VoiceRoomCallMedia *>(controller.voice());
+    ASSERT_NE(media, nullptr);
+    EXPECT_TRUE(media->joined());
+    EXPECT_EQ(media->dmCallId(), id);
+    EXPECT_EQ(requestCount(voicePath(id, "join")), 1);
+    EXPECT_TRUE(microphoneOpen());
+
+    controller.toggleMute();
+    ASSERT_TRUE(waitUntil([&] { return controller.muted(); }));
+    EXPECT_TRUE(media->room().muted());
+
+    controller.hangup();
+    ASSERT_TRUE(waitUntil([&] { return !controller.hasCall(); }));
+    ASSERT_TRUE(waitUntil([&] { return requestCount(voicePath(id, "leave")) >= 1; }));
+    EXPECT_FALSE(microphoneOpen());
+    EXPECT_EQ(callOnSite(id)->status, "ended");
+    EXPECT_FALSE(controller.muted());
+}
+
+TEST_F(DmCallEngineTest, AStatusReplyHeldBackUntilAfterTheHangUpJoinsNothing) {
+    runSync(controller.startCall(2, QStringLiteral("Lucas"), QString()));
+    const qint64 id = controller.call()->id();
+    const QString path = calls(QStringLiteral("/%1").arg(id));
+    // lucas answered, but the watch's reply saying so arrives after camille hung up.
+    site->scriptOnce(
+        "GET", path,
+        SiteReply::json(
+            QJsonObject{{"call", QJsonObject{{"id", id}, {"status", "active"}, {"caller_id", 1}}}})
+            .withDelay(300));
+    ASSERT_TRUE(waitUntil([&] { return requestCount(path) >= 1; }));
+    controller.hangup();
+    ASSERT_TRUE(waitUntil([&] { return !controller.hasCall(); }));
+    spinFor(600);
+    EXPECT_FALSE(controller.hasCall());
+    EXPECT_EQ(controller.voice(), nullptr);
+    EXPECT_EQ(requestCount(voicePath(id, "join")), 0);
+    EXPECT_FALSE(microphoneOpen());
 }
 
 } // namespace
