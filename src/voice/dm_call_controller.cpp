@@ -1,8 +1,11 @@
 #include "voice/dm_call_controller.h"
 
+#include "platform/looping_sound.h"
 #include "services/app_activity.h"
 #include "utils/app_error.h"
+#include "utils/shared_operation.h"
 
+#include <QPointer>
 #include <exception>
 
 namespace {
@@ -16,9 +19,16 @@ bool hasEnded(const QString &status) {
            status == QLatin1String("missed") || status == QLatin1String("cancelled");
 }
 
+DmCallMedia::Factory &mediaFactory() {
+    static DmCallMedia::Factory factory;
+    return factory;
+}
+
 } // namespace
 
-DmCallController::DmCallController() = default;
+DmCallController::DmCallController() {
+    connect(&AppActivity::instance(), &AppActivity::foregroundChanged, this, &DmCallController::syncRingtone);
+}
 
 DmCallController &DmCallController::instance() {
     static DmCallController *controller = new DmCallController;
@@ -29,6 +39,18 @@ DmCallController *DmCallController::create(QQmlEngine *, QJSEngine *) {
     DmCallController *controller = &instance();
     QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
     return controller;
+}
+
+void DmCallController::setMediaFactory(DmCallMedia::Factory factory) {
+    mediaFactory() = std::move(factory);
+}
+
+QString DmCallController::peerLabel(qint64 myUserId) const {
+    return m_call ? m_call->peerLabel(myUserId) : tr("Appel");
+}
+
+QString DmCallController::peerAvatar(qint64 myUserId) const {
+    return m_call ? m_call->peerAvatar(myUserId) : QString();
 }
 
 void DmCallController::ensurePolling() {
@@ -44,8 +66,8 @@ void DmCallController::ensurePolling() {
     refreshIncoming();
 }
 
+// The controller lives for the whole process: `this` outlives every request.
 QCoro::Task<> DmCallController::refreshIncoming() {
-    // The controller lives for the whole process: `this` outlives every request.
     if (m_busy && status() == QLatin1String("active"))
         co_return;
     const quint64 generation = m_generation;
@@ -62,8 +84,15 @@ QCoro::Task<> DmCallController::refreshIncoming() {
             co_return;
         }
         const QList<DmCallRecord> incoming = co_await api.fetchIncomingDmCalls();
-        if (!incoming.isEmpty() && generation == m_generation)
+        if (generation != m_generation)
+            co_return;
+        if (!incoming.isEmpty()) {
             applyCall(incoming.first());
+            co_return;
+        }
+        const std::optional<DmCallRecord> active = co_await api.fetchActiveDmCall();
+        if (active && generation == m_generation)
+            applyCall(*active);
     } catch (...) {
         // A failed refresh changes nothing; the next tick tries again.
     }
@@ -76,6 +105,7 @@ QCoro::Task<> DmCallController::startCall(qint64 calleeId, QString name, QString
     }
     setBusy(true);
     setError(QString());
+    const quint64 generation = m_generation;
     const WpApiService api = m_api;
     std::exception_ptr failure;
     try {
@@ -83,7 +113,47 @@ QCoro::Task<> DmCallController::startCall(qint64 calleeId, QString name, QString
         const QJsonValue call = reply.value(QStringLiteral("call"));
         if (!call.isObject())
             throw AppError(tr("Réponse appel invalide."));
-        applyCall(DmCallRecord(call.toObject()).withLocalPeer(name, avatarUrl));
+        // Another call that began meanwhile (an incoming one the poll found) keeps the bar.
+        if (generation == m_generation) {
+            applyCall(DmCallRecord(call.toObject()).withLocalPeer(name, avatarUrl));
+            if (m_call)
+                startStatusWatch();
+        }
+    } catch (const std::exception &error) {
+        failure = std::current_exception();
+        setError(errorDisplay(error));
+    }
+    setBusy(false);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void DmCallController::answer() {
+    [](DmCallController *self) -> QCoro::Task<> {
+        try {
+            co_await self->answerCall();
+        } catch (...) {
+            // The bar shows the failure through `error`.
+        }
+    }(this);
+}
+
+QCoro::Task<> DmCallController::answerCall() {
+    const qint64 id = m_call ? m_call->id() : 0;
+    if (id < 1)
+        co_return;
+    setBusy(true);
+    setError(QString());
+    const quint64 generation = m_generation;
+    const WpApiService api = m_api;
+    std::exception_ptr failure;
+    try {
+        const QJsonObject reply = co_await api.answerDmCall(id);
+        const QJsonValue call = reply.value(QStringLiteral("call"));
+        if (call.isObject() && generation == m_generation)
+            applyCall(DmCallRecord(call.toObject()));
+        if (generation == m_generation)
+            co_await ensureMedia();
     } catch (const std::exception &error) {
         failure = std::current_exception();
         setError(errorDisplay(error));
@@ -99,6 +169,10 @@ void DmCallController::decline() {
 
 void DmCallController::hangup() {
     hangupCall();
+}
+
+void DmCallController::toggleMute() {
+    toggleMuteNow();
 }
 
 QCoro::Task<> DmCallController::declineCall() {
@@ -126,34 +200,178 @@ QCoro::Task<> DmCallController::hangupCall() {
         } catch (...) {
             // As for a decline: the local call ends whatever the site answered.
         }
-        if (!m_call || m_call->id() != id)
+        if (m_call && m_call->id() != id)
             co_return;
     }
     clearCall();
 }
 
+QCoro::Task<> DmCallController::toggleMuteNow() {
+    if (!m_voice)
+        co_return;
+    const QPointer<DmCallMedia> voice = m_voice.get();
+    const bool mute = !voice->muted();
+    co_await voice->setMuted(mute);
+    onVoice();
+    emit changed();
+}
+
 void DmCallController::applyCall(const DmCallRecord &record) {
-    if (hasEnded(record.status())) {
+    const QString previous = status();
+    const QString next = record.status();
+    if (hasEnded(next)) {
         if (m_call)
             clearCall();
         return;
     }
     if (!m_call || m_call->id() != record.id())
         ++m_generation;
-    if (m_call && *m_call == record)
-        return;
-    m_call = record;
-    emit callChanged();
-    emit changed();
+    if (next == QLatin1String("ringing"))
+        startStatusWatch();
+    if (!m_call || *m_call != record) {
+        m_call = record;
+        emit callChanged();
+        emit changed();
+    }
+    if (next == QLatin1String("active") && previous != QLatin1String("active"))
+        ensureMedia();
+    syncRingtone();
 }
 
 void DmCallController::clearCall() {
     ++m_generation;
-    if (!m_call)
-        return;
+    stopStatusWatch();
+    teardownMedia();
+    const bool had = m_call.has_value();
     m_call.reset();
-    emit callChanged();
-    emit changed();
+    syncRingtone();
+    if (had) {
+        emit callChanged();
+        emit changed();
+    }
+}
+
+void DmCallController::startStatusWatch() {
+    if (!m_statusTimer) {
+        m_statusTimer = new QTimer(this);
+        connect(m_statusTimer, &QTimer::timeout, this, [this] {
+            if (AppActivity::instance().foreground())
+                watchTick();
+        });
+    }
+    m_statusTimer->setInterval(m_statusWatchInterval);
+    m_statusTimer->start(); // a running watch starts over
+}
+
+void DmCallController::stopStatusWatch() {
+    if (m_statusTimer)
+        m_statusTimer->stop();
+}
+
+QCoro::Task<> DmCallController::watchTick() {
+    const qint64 id = m_call ? m_call->id() : 0;
+    if (id < 1)
+        co_return;
+    const quint64 generation = m_generation;
+    const WpApiService api = m_api;
+    try {
+        const QJsonObject reply = co_await api.fetchDmCall(id);
+        const QJsonValue call = reply.value(QStringLiteral("call"));
+        if (call.isObject() && generation == m_generation)
+            applyCall(DmCallRecord(call.toObject()));
+    } catch (...) {
+        // The next tick asks again.
+    }
+}
+
+QCoro::Task<> DmCallController::ensureMedia() {
+    const qint64 id = m_call ? m_call->id() : 0;
+    if (id < 1 || status() != QLatin1String("active"))
+        co_return;
+    if (m_mediaSetup && m_mediaSetupFor == id) {
+        // One call, one set-up: wait for the one under way.
+        const std::shared_ptr<SharedOperation> running = m_mediaSetup;
+        co_await running->wait();
+        co_return;
+    }
+    // One call, one set-up: a failed one is not tried again by itself.
+    if (m_mediaDoneFor == id)
+        co_return;
+    if (!m_voice) {
+        if (!mediaFactory())
+            co_return; // no voice-room engine in this program: the call carries no audio
+        m_voice = mediaFactory()(m_api);
+        if (!m_voice)
+            co_return;
+        m_lastMuted = m_voice->muted();
+        connect(m_voice.get(), &DmCallMedia::changed, this, &DmCallController::onVoice);
+    }
+    const QPointer<DmCallMedia> voice = m_voice.get();
+    const std::shared_ptr<SharedOperation> setup = SharedOperation::create();
+    m_mediaSetup = setup;
+    m_mediaSetupFor = id;
+    m_mediaDoneFor = id;
+    try {
+        co_await voice->joinDmCall(id);
+    } catch (const std::exception &error) {
+        // The room left itself silently; the call stays and can be hung up.
+        if (voice && voice == m_voice.get())
+            setError(errorDisplay(error));
+    }
+    if (m_mediaSetup == setup) {
+        m_mediaSetup.reset();
+        m_mediaSetupFor = 0;
+    }
+    setup->finish();
+}
+
+QCoro::Task<> DmCallController::teardownMedia() {
+    m_mediaSetup.reset();
+    m_mediaSetupFor = 0;
+    m_mediaDoneFor = 0;
+    std::unique_ptr<DmCallMedia> voice = std::move(m_voice);
+    if (!voice)
+        co_return;
+    disconnect(voice.get(), nullptr, this, nullptr);
+    if (m_lastMuted) {
+        m_lastMuted = false;
+        emit mutedChanged();
+        emit changed();
+    }
+    emit voiceChanged();
+    // The room is disposed after its silent leave; a join still under way ends with it.
+    DmCallMedia *room = voice.release();
+    const QPointer<DmCallMedia> guard = room;
+    co_await room->leave();
+    if (guard) {
+        guard->dispose();
+        guard->deleteLater();
+    }
+}
+
+void DmCallController::onVoice() {
+    emit voiceChanged();
+    const bool nowMuted = muted();
+    if (nowMuted != m_lastMuted) {
+        m_lastMuted = nowMuted;
+        emit mutedChanged();
+        emit changed();
+    }
+}
+
+void DmCallController::syncRingtone() {
+    const bool wanted = status() == QLatin1String("ringing") && AppActivity::instance().foreground();
+    if (wanted && !m_ringtonePlaying) {
+        if (!m_ringtone)
+            m_ringtone = LoopingSound::create();
+        if (!m_ringtone)
+            return; // no sound output in this program
+        m_ringtonePlaying = true;
+        m_ringtone->play(kRingtone, kRingtoneVolume);
+    } else if (!wanted && m_ringtonePlaying) {
+        m_ringtonePlaying = false;
+        m_ringtone->stop();
+    }
 }
 
 void DmCallController::setError(const QString &error) {

@@ -1,14 +1,32 @@
 #pragma once
 
+#include "platform/looping_sound.h"
 #include "voice/dm_call_controller.h"
 
-/// Tests: the controller as at process start, with a poll period of their choosing.
+/// Tests: the controller as at process start, with poll and status-watch periods of their choosing.
 struct DmCallControllerTesting {
-    static void reset(std::chrono::milliseconds pollInterval = DmCallController::kPollInterval) {
+    static void
+    reset(std::chrono::milliseconds pollInterval = DmCallController::kPollInterval,
+          std::chrono::milliseconds statusWatchInterval = DmCallController::kStatusWatchInterval) {
         DmCallController &controller = DmCallController::instance();
         delete controller.m_pollTimer;
         controller.m_pollTimer = nullptr;
+        delete controller.m_statusTimer;
+        controller.m_statusTimer = nullptr;
         controller.m_pollInterval = pollInterval;
+        controller.m_statusWatchInterval = statusWatchInterval;
+        if (controller.m_voice) {
+            controller.m_voice->dispose();
+            controller.m_voice.reset();
+        }
+        controller.m_mediaSetup.reset();
+        controller.m_mediaSetupFor = 0;
+        controller.m_mediaDoneFor = 0;
+        controller.m_lastMuted = false;
+        if (controller.m_ringtone)
+            controller.m_ringtone->stop();
+        controller.m_ringtone.reset();
+        controller.m_ringtonePlaying = false;
         controller.m_call.reset();
         controller.m_error.clear();
         controller.m_busy = false;
@@ -16,6 +34,11 @@ struct DmCallControllerTesting {
         emit controller.callChanged();
         emit controller.errorChanged();
         emit controller.busyChanged();
+        emit controller.mutedChanged();
         emit controller.changed();
+    }
+    static bool statusWatchRunning() {
+        const DmCallController &controller = DmCallController::instance();
+        return controller.m_statusTimer && controller.m_statusTimer->isActive();
     }
 };

@@ -25,6 +25,7 @@ Rectangle {
         id: barState
         call: bar.controller ? bar.controller.call : ({})
         myUserId: bar.myUserId
+        muted: bar.controller ? bar.controller.muted : false
     }
 
     // A raised surface: a soft shadow below the bar.
@@ -149,22 +150,21 @@ Rectangle {
             iconName: "call_end"
             onClicked: bar.controller.decline()
         }
-        // Answering needs the call's audio, which this controller does not carry.
         CallButton {
             objectName: "dmCallAccept"
             visible: barState.incoming
-            enabled: false
             tip: qsTr("Accepter")
             iconName: "call"
             fill: "#23A55A"
+            onClicked: bar.controller.answer()
         }
         CallButton {
             objectName: "dmCallMicrophone"
             visible: barState.active
-            enabled: false
             tip: barState.muted ? qsTr("Activer le micro") : qsTr("Couper le micro")
             iconName: barState.muted ? "mic_off" : "mic"
             fill: barState.muted ? "#F0B232" : Qt.rgba(1, 1, 1, 0.18)
+            onClicked: bar.controller.toggleMute()
         }
         CallButton {
             objectName: "dmCallHangup"

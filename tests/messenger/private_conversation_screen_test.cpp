@@ -3,10 +3,12 @@
 #include "messenger/private_message_list_model.h"
 #include "messenger/private_messages_fixture.h"
 #include "voice/dm_call_controller.h"
+#include "voice/dm_call_fakes.h"
 #include "widgets/app_navigator.h"
 
 #include <QJsonDocument>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 namespace {
@@ -329,6 +331,42 @@ TEST_F(PrivateConversationViewTest, TheCallersBarKnowsHimOnceTheProfileAnswers) 
     EXPECT_TRUE(findOnTop(*view, "dmCallHangup")->isVisible());
     EXPECT_FALSE(findOnTop(*view, "dmCallAccept")->isVisible());
     EXPECT_FALSE(callButton->isEnabled());
+}
+
+TEST_F(PrivateConversationViewTest, TheCallBarsButtonsAnswerMuteAndHangUp) {
+    FakeCallAudio audio;
+    DmCallController::setMediaFactory(
+        [&audio](const WpApiService &) { return std::make_unique<FakeDmCallMedia>(audio); });
+    // The room goes before the audio it reports to, whatever the test's outcome.
+    const auto cleanup = qScopeGuard([] {
+        DmCallControllerTesting::reset(kPoll);
+        DmCallController::setMediaFactory({});
+    });
+    const qint64 id = siteCall(2, 1);
+    QQuickItem *screen = showPage(lucas(false));
+    ASSERT_NE(screen, nullptr);
+    QQuickItem *accept = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (accept = findOnTop(*view, "dmCallAccept")) && accept->isVisible(); }));
+    EXPECT_TRUE(accept->isEnabled());
+    QMetaObject::invokeMethod(accept, "clicked");
+    ASSERT_TRUE(waitUntil([&] { return audio.micOpen; }));
+    QQuickItem *status = findOnTop(*view, "dmCallStatus");
+    QQuickItem *microphone = findOnTop(*view, "dmCallMicrophone");
+    ASSERT_TRUE(status && microphone);
+    ASSERT_TRUE(waitUntil([&] { return microphone->isVisible(); }));
+    EXPECT_EQ(status->property("text").toString(), "En communication");
+    EXPECT_EQ(microphone->property("tip").toString(), "Couper le micro");
+
+    QMetaObject::invokeMethod(microphone, "clicked");
+    ASSERT_TRUE(waitUntil([&] { return status->property("text").toString() == "Micro coupé"; }));
+    EXPECT_EQ(microphone->property("tip").toString(), "Activer le micro");
+
+    QMetaObject::invokeMethod(findOnTop(*view, "dmCallHangup"), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return !DmCallController::instance().hasCall(); }));
+    EXPECT_EQ(callOnSite(id)->status, "ended");
+    ASSERT_TRUE(waitUntil([&] { return audio.disposed == 1; }));
+    EXPECT_FALSE(audio.micOpen);
 }
 
 TEST_F(PrivateConversationViewTest, TheComposerPostsToTheOtherMemberWithoutVoiceOrVideo) {

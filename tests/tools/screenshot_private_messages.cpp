@@ -1,6 +1,8 @@
 #include "screenshot_private_messages.h"
 
 #include "messenger_site_state.h"
+#include "voice/dm_call_controller.h"
+#include "voice/dm_call_fakes.h"
 #include "widgets/app_navigator.h"
 
 #include <QDateTime>
@@ -107,11 +109,36 @@ void prepareSite(StandInSite &site, const QString &screen) {
     site.script("GET", kMobile + QStringLiteral("/messages/conversation"),
                 SiteReply::json(demoConversation(site.origin())));
     // A call from lucas rings for camille.
-    if (screen == QLatin1String("dm-call")) {
-        MessengerSiteState &state = site.store<MessengerSiteState>();
-        state.calls.append(MessengerSiteState::Call{++state.nextId, 2, 1, QStringLiteral("ringing"),
-                                                    QDateTime::currentMSecsSinceEpoch()});
+    MessengerSiteState &state = site.store<MessengerSiteState>();
+    const bool ringing = screen == QLatin1String("dm-call") || screen == QLatin1String("dm-call-error");
+    const bool active = screen == QLatin1String("dm-call-active") || screen == QLatin1String("dm-call-muted");
+    if (ringing || active)
+        state.calls.append(MessengerSiteState::Call{
+            ++state.nextId, 2, 1, ringing ? QStringLiteral("ringing") : QStringLiteral("active"),
+            QDateTime::currentMSecsSinceEpoch()});
+    // The call's audio through a stand-in room, so that the microphone button has something to mute.
+    if (active) {
+        static FakeCallAudio audio;
+        DmCallController::setMediaFactory(
+            [](const WpApiService &) { return std::make_unique<FakeDmCallMedia>(audio); });
     }
+    if (screen == QLatin1String("dm-call-error"))
+        site.script(
+            "POST", QStringLiteral("/wp-json/zentrovia/v1/messenger/dm-calls/%1/answer").arg(state.nextId),
+            SiteReply::wpError(503, "zvr_unavailable", QStringLiteral("Service d’appel indisponible.")));
+    // A status the client has no meaning for, with a picture of the caller.
+    if (screen == QLatin1String("dm-call-status"))
+        site.scriptOnce(
+            "GET", QStringLiteral("/wp-json/zentrovia/v1/messenger/dm-calls/incoming"),
+            SiteReply::json(QJsonObject{
+                {"calls",
+                 QJsonArray{QJsonObject{
+                     {"id", 77},
+                     {"status", "en_attente"},
+                     {"caller_id", 2},
+                     {"caller", QJsonObject{{"display_name", "Lucas Moreau"},
+                                            {"avatar_url",
+                                             site.origin() + "/wp-content/uploads/avatars/lucas.jpg"}}}}}}}));
 }
 
 bool show(const QString &screen, QmlView &view, QString *error) {
@@ -142,7 +169,7 @@ bool show(const QString &screen, QmlView &view, QString *error) {
         AppNavigator::instance().push(threads, arrangement(false, false));
     else if (screen == QLatin1String("dms-split-page"))
         AppNavigator::instance().push(threads, arrangement(true, false));
-    else if (screen == QLatin1String("dm-conversation") || screen == QLatin1String("dm-call"))
+    else if (screen == QLatin1String("dm-conversation") || screen.startsWith(QLatin1String("dm-call")))
         AppNavigator::instance().push(conversation, lucas);
     else
         return fail(error, QStringLiteral("unknown screen ") + screen);
@@ -164,6 +191,19 @@ bool show(const QString &screen, QmlView &view, QString *error) {
             QMetaObject::invokeMethod(call, "clicked");
             settle(1000);
         }
+    } else if (screen == QLatin1String("dm-call-error")) {
+        // camille answers; the site refuses.
+        QQuickItem *accept = view.find(QStringLiteral("dmCallAccept"));
+        if (!accept)
+            return fail(error, QStringLiteral("no answer button"));
+        QMetaObject::invokeMethod(accept, "clicked");
+        settle(800);
+    } else if (screen == QLatin1String("dm-call-muted")) {
+        QQuickItem *microphone = view.find(QStringLiteral("dmCallMicrophone"));
+        if (!microphone)
+            return fail(error, QStringLiteral("no microphone button"));
+        QMetaObject::invokeMethod(microphone, "clicked");
+        settle(600);
     } else if (screen == QLatin1String("dm-compose")) {
         // The page's button: the hub below has one of its own.
         QQuickItem *button = findOnTop(view, QStringLiteral("newMessageFab"));

@@ -15,6 +15,10 @@
 //   dm-compose       the compose sheet over the thread list
 //   dm-call          the call bar of a ringing call received, over a conversation page
 //   dm-call-outgoing the call bar of a call the member started, over the hub's split view
+//   dm-call-active   the call bar of a call under way, over a conversation page (a stand-in room)
+//   dm-call-muted    the same with the microphone muted
+//   dm-call-error    the call bar of a ringing call whose answer the site refused
+//   dm-call-status   the call bar of a call in a status the client does not know, with a picture
 namespace PrivateMessagesShots {
 
 bool handles(const QString &screen);
