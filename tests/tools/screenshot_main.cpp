@@ -20,7 +20,8 @@
 // through the site's voice route, one speaking, a full channel), hub-voice-pane, hub-voice-connecting,
 // hub-voice-failed and hub-voice-joined (the tavern's pane after "Rejoindre": the site not answering,
 // refusing, and in the room with lucas speaking and ines muted; a fake audio stack), hub-voice-livekit
-// (the same room on a stand-in LiveKit server, lucas speaking there), hub-editor (the
+// (the same room on a stand-in LiveKit server, lucas speaking there), hub-voice-livekit-lost (that
+// room after the server went away), hub-editor (the
 // channel editor), hub-invite (the invitation dialog), hub-join (the join dialog after a check),
 // hub-status (the status sheet), hub-members-sheet (the narrow members sheet), hub-member-actions (a
 // member's action sheet), hub-mini-profile and hub-mini-profile-self (the card of lucas, of camille),
@@ -180,7 +181,7 @@ int main(int argc, char **argv) {
     // speaks and ines sits without a microphone.
     std::unique_ptr<LiveKitStandInServer> liveKit;
     const QString liveKitRoom = MessengerSiteState::LiveKitRooms::roomOf(12);
-    if (screen == QLatin1String("hub-voice-livekit")) {
+    if (screen.startsWith(QLatin1String("hub-voice-livekit"))) {
         liveKit = std::make_unique<LiveKitStandInServer>(std::make_unique<FakeRtcStack>());
         if (!liveKit->listen())
             return fail(QStringLiteral("the LiveKit stand-in did not listen"));
@@ -537,6 +538,10 @@ int main(int argc, char **argv) {
             if (liveKit) {
                 liveKit->sendSpeakerChanges(liveKitRoom, {{QStringLiteral("u2"), 0.64}});
                 settle(800);
+                if (screen == QLatin1String("hub-voice-livekit-lost")) {
+                    liveKit->closeAll();
+                    settle(1500);
+                }
             }
         } else if (screen == QLatin1String("hub-editor")) {
             QMetaObject::invokeMethod(hubState, "showEditChannelDialog", Q_ARG(qint64, 13));
