@@ -8,10 +8,10 @@
 # content-blocks content-blocks-scrolled content-views article article-plain review discussion game
 # game-bare game-reviews hub-server
 # hub-directory hub-create hub-add-server hub-narrow hub-narrow-dms hub-voice hub-voice-pane
-# hub-voice-connecting hub-voice-failed hub-voice-joined hub-editor hub-invite hub-join hub-status
-# hub-members-sheet hub-member-actions hub-mini-profile hub-mini-profile-self hub-settings
-# hub-settings-end hub-settings-members (the hub screens sign in as camille), view-<name> for a gallery
-# of views (tests/ui_support/qml/<Name>Gallery.qml) (default: app).
+# hub-voice-connecting hub-voice-failed hub-voice-joined hub-voice-livekit hub-voice-livekit-lost
+# hub-editor hub-invite hub-join hub-status hub-members-sheet hub-member-actions hub-mini-profile
+# hub-mini-profile-self hub-settings hub-settings-end hub-settings-members (the hub screens sign in as
+# camille), view-<name> for a gallery of views (tests/ui_support/qml/<Name>Gallery.qml) (default: app).
 # --scroll scrolls the article pages: "end", the index of a body block, or a view's objectName
 # (readerReviewsSlot, commentsPanel) brought to the top; the game pages "end" or a distance in pixels.
 # Files: DIR/<screen>[-signed-in][-scroll-TARGET]-<light|dark>-<width>.png, DIR defaults to screenshots/.

@@ -19,7 +19,9 @@
 // width, a server open), hub-narrow-dms, hub-voice (the sidebar with lucas joined to a voice channel
 // through the site's voice route, one speaking, a full channel), hub-voice-pane, hub-voice-connecting,
 // hub-voice-failed and hub-voice-joined (the tavern's pane after "Rejoindre": the site not answering,
-// refusing, and in the room with lucas speaking and ines muted; a fake audio stack), hub-editor (the
+// refusing, and in the room with lucas speaking and ines muted; a fake audio stack), hub-voice-livekit
+// (the same room on a stand-in LiveKit server, lucas speaking there), hub-voice-livekit-lost (that
+// room after the server went away), hub-editor (the
 // channel editor), hub-invite (the invitation dialog), hub-join (the join dialog after a check),
 // hub-status (the status sheet), hub-members-sheet (the narrow members sheet), hub-member-actions (a
 // member's action sheet), hub-mini-profile and hub-mini-profile-self (the card of lucas, of camille),
@@ -33,6 +35,7 @@
 // rendering (scripts/screenshot.sh).
 
 #include "content_fixtures.h"
+#include "livekit_stand_in_server.h"
 #include "messenger_site_state.h"
 #include "models/game.h"
 #include "news/article_screen.h"
@@ -173,6 +176,24 @@ int main(int argc, char **argv) {
         site.script("POST", QStringLiteral("/wp-json/zentrovia/v1/messenger/channels/12/voice/join"),
                     SiteReply::wpError(409, QStringLiteral("zvr_room_full"),
                                        QStringLiteral("Ce salon vocal est complet.")));
+    }
+    // hub-voice-livekit: the tavern's room on a stand-in LiveKit server (fake audio too), where lucas
+    // speaks and ines sits without a microphone.
+    std::unique_ptr<LiveKitStandInServer> liveKit;
+    const QString liveKitRoom = MessengerSiteState::LiveKitRooms::roomOf(12);
+    if (screen.startsWith(QLatin1String("hub-voice-livekit"))) {
+        liveKit = std::make_unique<LiveKitStandInServer>(std::make_unique<FakeRtcStack>());
+        if (!liveKit->listen())
+            return fail(QStringLiteral("the LiveKit stand-in did not listen"));
+        LiveKitStandInServer *media = liveKit.get();
+        MessengerSiteState &messenger = site.store<MessengerSiteState>();
+        messenger.liveKit.channelIds = {12};
+        messenger.liveKit.url = media->url();
+        messenger.liveKit.token = [media](const QString &identity, const QString &name, const QString &room) {
+            return media->token(identity, name, room);
+        };
+        liveKit->injectParticipant(liveKitRoom, QStringLiteral("u2"), QStringLiteral("Lucas Moreau"), true);
+        liveKit->injectParticipant(liveKitRoom, QStringLiteral("u3"), QStringLiteral("Inès Garnier"));
     }
     if (screen == QLatin1String("hub-voice") || screen == QLatin1String("hub-voice-pane")) {
         // lucas speaks in the tavern; the raid is full (two places), camille muted there.
@@ -514,6 +535,14 @@ int main(int argc, char **argv) {
                 return fail(QStringLiteral("no voice pane"));
             QMetaObject::invokeMethod(join, "clicked");
             settle(1500);
+            if (liveKit) {
+                liveKit->sendSpeakerChanges(liveKitRoom, {{QStringLiteral("u2"), 0.64}});
+                settle(800);
+                if (screen == QLatin1String("hub-voice-livekit-lost")) {
+                    liveKit->closeAll();
+                    settle(1500);
+                }
+            }
         } else if (screen == QLatin1String("hub-editor")) {
             QMetaObject::invokeMethod(hubState, "showEditChannelDialog", Q_ARG(qint64, 13));
         } else if (screen == QLatin1String("hub-invite")) {

@@ -1,13 +1,242 @@
-// The media-server transport of channel rooms whose join reply names a LiveKit room. The room client
-// is not part of this engine yet: such a join fails with a clear text instead of sitting alone in a
-// mesh that nobody else in that room uses.
+// The media-server transport of channel rooms whose join reply names a LiveKit room: the room client
+// carries the audio both ways and plays what it receives; its participants and speakers are mapped
+// to members ("u<id>") and merged into the site's list, which only ever grows while in the room.
 
+#include "services/app_activity.h"
 #include "utils/app_error.h"
+#include "utils/json_utils.h"
 #include "voice/engine/voice_join_attempt.h"
+#include "voice/engine/voice_level_rules.h"
 #include "voice/engine/voice_room_service.h"
+#include "voice/livekit/livekit_room.h"
 
-QCoro::Task<> VoiceRoomService::joinLiveKit(std::shared_ptr<JoinAttempt>, QJsonObject, QJsonObject,
-                                            QJsonObject) {
-    throw AppError(QStringLiteral("Les salons vocaux LiveKit ne sont pas encore pris en charge."));
-    co_return;
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+
+/// The entries by member id, in the list's order (ids below 1 dropped).
+struct EntryIndex {
+    QList<qint64> order;
+    QHash<qint64, QJsonObject> entries;
+
+    explicit EntryIndex(const QList<VoicePeerEntry> &peers) {
+        for (const VoicePeerEntry &entry : peers)
+            put(entry.userId(), entry.fields);
+    }
+    void put(qint64 id, const QJsonObject &fields) {
+        if (id < 1)
+            return;
+        if (!entries.contains(id))
+            order.append(id);
+        entries.insert(id, fields);
+    }
+    QList<VoicePeerEntry> list() const {
+        QList<VoicePeerEntry> peers;
+        peers.reserve(order.size());
+        for (qint64 id : order)
+            peers.append(VoicePeerEntry(entries.value(id)));
+        return peers;
+    }
+};
+
+QString trimmedText(const QJsonValue &value) {
+    return Json::text(value).trimmed();
+}
+
+double clampedLevel(double level) {
+    return std::isfinite(level) ? std::clamp(level, 0.0, 1.0) : 0.0;
+}
+
+} // namespace
+
+qint64 VoiceRoomService::userIdFromIdentity(const QString &identity) {
+    static const QRegularExpression pattern(QStringLiteral("^u(\\d+)$"));
+    const QRegularExpressionMatch match = pattern.match(identity.trimmed());
+    if (!match.hasMatch())
+        return 0;
+    bool ok = false;
+    const qint64 id = match.captured(1).toLongLong(&ok);
+    return ok ? id : 0;
+}
+
+// ---- start -----------------------------------------------------------------------------------------
+
+QCoro::Task<> VoiceRoomService::joinLiveKit(std::shared_ptr<JoinAttempt> attempt, QJsonObject voice,
+                                            QJsonObject liveKit, QJsonObject me) {
+    QPointer<VoiceRoomService> self(this);
+    const quint64 epoch = attempt->epoch;
+    auto live = [self, epoch] { return self && self->m_epoch == epoch; };
+
+    const QString url = trimmedText(liveKit.value(QStringLiteral("url")));
+    const QString token = trimmedText(liveKit.value(QStringLiteral("token")));
+    if (url.isEmpty() || token.isEmpty())
+        throw AppError(QStringLiteral("LiveKit mal configuré (url/token)."));
+
+    QList<VoicePeerEntry> peers;
+    for (const QJsonValue &entry : voice.value(QStringLiteral("peers")).toArray()) {
+        if (entry.isObject())
+            peers.append(VoicePeerEntry(entry.toObject()));
+    }
+    peers.append(VoicePeerEntry::self(m_ownUserId, m_ownDisplayName,
+                                      Json::text(me.value(QStringLiteral("avatar_url"))), m_muted, false, 0));
+    m_peers = peers;
+    m_useLiveKit = true;
+    m_joined = true;
+    publishSidebarPresence();
+    notify();
+
+    auto *room = new LiveKitRoom(this);
+    m_liveKitRoom = room;
+    connect(room, &LiveKitRoom::connected, this, &VoiceRoomService::syncLiveKitPeers);
+    connect(room, &LiveKitRoom::participantConnected, this, &VoiceRoomService::syncLiveKitPeers);
+    connect(room, &LiveKitRoom::trackMuted, this, &VoiceRoomService::syncLiveKitPeers);
+    connect(room, &LiveKitRoom::trackUnmuted, this, &VoiceRoomService::syncLiveKitPeers);
+    connect(room, &LiveKitRoom::participantDisconnected, this,
+            &VoiceRoomService::onLiveKitParticipantDisconnected);
+    connect(room, &LiveKitRoom::activeSpeakersChanged, this, &VoiceRoomService::onLiveKitSpeakersChanged);
+    connect(room, &LiveKitRoom::disconnected, this, &VoiceRoomService::onLiveKitDisconnected);
+
+    // A leave meanwhile disconnects the room, which fails these steps; the epoch tells them apart.
+    const QPointer<LiveKitRoom> guard(room);
+    co_await room->connectToRoom(url, token);
+    if (!live() || !guard)
+        co_return;
+    if (room->localParticipant()) {
+        const bool enabled = !m_muted;
+        co_await room->setMicrophoneEnabled(enabled);
+        if (!live() || !guard)
+            co_return;
+    }
+    // A room that ended while the microphone was switched would leave the engine joined to nothing.
+    if (room->state() != LiveKitRoom::State::Connected)
+        throw AppError(QStringLiteral("Connexion au salon vocal perdue."));
+
+    m_connecting = false;
+    attempt->starting = false;
+    syncLiveKitPeers();
+
+    m_heartbeatTimer.stop();
+    m_heartbeatTimer.start(m_settings.liveKitHeartbeat);
+    m_activityConnection = connect(&AppActivity::instance(), &AppActivity::foregroundChanged, this,
+                                   &VoiceRoomService::onAppActivityChanged);
+    heartbeat();
+}
+
+void VoiceRoomService::closeLiveKitRoom() {
+    m_useLiveKit = false;
+    LiveKitRoom *room = m_liveKitRoom;
+    m_liveKitRoom.clear();
+    if (!room)
+        return;
+    disconnect(room, nullptr, this, nullptr);
+    room->disconnectFromRoom();
+    // The room may be emitting the signal that brought the engine here.
+    room->deleteLater();
+}
+
+// ---- room events -----------------------------------------------------------------------------------
+
+void VoiceRoomService::onLiveKitParticipantDisconnected(const LiveKitParticipant &participant) {
+    const qint64 memberId = userIdFromIdentity(participant.identity);
+    if (memberId > 0)
+        m_levels.remove(memberId);
+    syncLiveKitPeers();
+}
+
+void VoiceRoomService::onLiveKitSpeakersChanged(const QList<LiveKitSpeaker> &speakers) {
+    const std::optional<LiveKitParticipant> local =
+        m_liveKitRoom ? m_liveKitRoom->localParticipant() : std::nullopt;
+    QSet<qint64> speaking;
+    bool localSpeaks = false;
+    for (const LiveKitSpeaker &speaker : speakers) {
+        const bool isLocal = local && !speaker.sid.isEmpty() && speaker.sid == local->sid;
+        const qint64 memberId = isLocal ? m_ownUserId : userIdFromIdentity(speaker.identity);
+        if (memberId < 1)
+            continue;
+        const double level = clampedLevel(speaker.level);
+        if (memberId == m_ownUserId) {
+            m_localLevel = level;
+            localSpeaks = true;
+        } else {
+            m_levels.insert(memberId, level);
+            speaking.insert(memberId);
+        }
+    }
+    for (auto it = m_levels.begin(); it != m_levels.end(); ++it) {
+        if (!speaking.contains(it.key()))
+            it.value() = 0.0;
+    }
+    if (!localSpeaks)
+        m_localLevel = 0.0;
+    syncLiveKitPeers();
+}
+
+void VoiceRoomService::onLiveKitDisconnected() {
+    // A join under way fails on its own (its step fails or finds the room ended).
+    if (!m_joined || m_connecting)
+        return;
+    m_error = errorDisplay(AppError(QStringLiteral("Connexion au salon vocal perdue.")));
+    leaveRoom(false);
+}
+
+// ---- member list -----------------------------------------------------------------------------------
+
+void VoiceRoomService::syncLiveKitPeers() {
+    LiveKitRoom *room = m_liveKitRoom;
+    if (!room)
+        return;
+    EntryIndex index(m_peers);
+    const auto update = [&](const LiveKitParticipant &participant, bool isLocal) {
+        const qint64 memberId = isLocal ? m_ownUserId : userIdFromIdentity(participant.identity);
+        if (memberId < 1)
+            return;
+        QJsonObject fields = index.entries.value(memberId);
+        const bool muted = isLocal ? m_muted : participant.microphoneMuted;
+        const double level = isLocal ? m_localLevel : m_levels.value(memberId, 0.0);
+        QString name = participant.name;
+        if (name.isEmpty())
+            name = Json::text(fields.value(QStringLiteral("display_name")));
+        if (name.isEmpty())
+            name = participant.identity;
+        fields.insert(QStringLiteral("user_id"), memberId);
+        fields.insert(QStringLiteral("display_name"), name);
+        fields.insert(QStringLiteral("muted"), muted);
+        fields.insert(QStringLiteral("speaking"), VoiceLevelRules::speaking(muted, level));
+        fields.insert(QStringLiteral("audio_level"), VoiceLevelRules::percent(level));
+        if (isLocal)
+            fields.insert(QStringLiteral("is_self"), true);
+        index.put(memberId, fields);
+    };
+    if (const std::optional<LiveKitParticipant> local = room->localParticipant())
+        update(*local, true);
+    for (const LiveKitParticipant &participant : room->remoteParticipants())
+        update(participant, false);
+    m_peers = index.list();
+    publishSidebarPresence();
+    notify();
+}
+
+void VoiceRoomService::mergeLiveKitPeers(const QJsonArray &list, const OwnValues &own) {
+    EntryIndex index(m_peers);
+    for (const QJsonValue &value : list) {
+        if (!value.isObject())
+            continue;
+        const QJsonObject reported = value.toObject();
+        const qint64 memberId = VoicePeerEntry(reported).userId();
+        if (memberId < 1)
+            continue;
+        QJsonObject fields = index.entries.value(memberId);
+        for (auto it = reported.begin(); it != reported.end(); ++it)
+            fields.insert(it.key(), it.value());
+        if (memberId == m_ownUserId) {
+            fields.insert(QStringLiteral("is_self"), true);
+            fields.insert(QStringLiteral("muted"), own.muted);
+            fields.insert(QStringLiteral("speaking"), own.speaking);
+            fields.insert(QStringLiteral("audio_level"), own.audioLevel);
+        }
+        index.put(memberId, fields);
+    }
+    m_peers = index.list();
+    syncLiveKitPeers();
 }

@@ -11,6 +11,7 @@
 #include "utils/shared_operation.h"
 #include "voice/engine/voice_join_attempt.h"
 #include "voice/engine/voice_level_rules.h"
+#include "voice/livekit/livekit_room.h"
 
 #include <QCoroSignal>
 
@@ -212,7 +213,7 @@ QCoro::Task<> VoiceRoomService::leaveRoom(bool silent) {
     QObject::disconnect(m_activityConnection);
     stopTimers();
     m_paused = false;
-    // A media-server room would be left here; none is joined by this engine yet.
+    closeLiveKitRoom();
     closeAllPeers();
     m_pendingIce.clear();
     m_levels.clear();
@@ -260,7 +261,22 @@ QCoro::Task<> VoiceRoomService::setMuted(bool muted) {
     m_muted = muted;
     if (muted)
         m_localLevel = 0.0;
-    applyMute();
+    if (m_useLiveKit && m_liveKitRoom) {
+        QPointer<VoiceRoomService> self(this);
+        const quint64 epoch = m_epoch;
+        const QPointer<LiveKitRoom> room = m_liveKitRoom;
+        const bool enabled = !muted;
+        try {
+            co_await room->setMicrophoneEnabled(enabled);
+        } catch (const std::exception &) {
+            // The flag stands; the room tells the others what it could apply.
+        }
+        if (!self || self->m_epoch != epoch)
+            co_return;
+        syncLiveKitPeers();
+    } else {
+        applyMute();
+    }
     notify();
     if (!m_joined || !m_room.isSet())
         co_return;
@@ -328,6 +344,10 @@ QCoro::Task<> VoiceRoomService::heartbeat() {
     const QJsonValue peers = reply->value(QStringLiteral("peers"));
     if (!peers.isArray())
         co_return;
+    if (m_useLiveKit) {
+        mergeLiveKitPeers(peers.toArray(), own);
+        co_return;
+    }
     adoptPeers(peers.toArray(), own);
     publishSidebarPresence();
     notify();

@@ -19,12 +19,17 @@
 #include <memory>
 #include <optional>
 
+class LiveKitRoom;
 class SharedOperation;
+struct LiveKitParticipant;
+struct LiveKitSpeaker;
 
 /// Puts the local member into one voice room at a time: the room of a voice channel (`join`) or of a
 /// one-to-one call (`joinDmCall`). The audio goes over one direct connection to each other member,
 /// whose offers, answers and candidates the site relays; the site also keeps the room's member list,
-/// which every poll and heartbeat brings back and which the connections follow.
+/// which every poll and heartbeat brings back and which the connections follow. A channel whose join
+/// reply names a LiveKit room goes through that media server instead: the room's participants and
+/// speakers then join the site's list.
 ///
 /// Each voice-channel pane and each call owns one engine. Its public state changes only through the
 /// engine, and every change is followed by `changed` (a silent leave excepted). In a channel room the
@@ -169,9 +174,23 @@ private:
     // ---- mesh (voice_mesh.cpp)
     /// The mesh start of a join whose reply has been read.
     QCoro::Task<> joinMesh(std::shared_ptr<JoinAttempt> attempt, QJsonObject voice, QJsonObject me);
-    /// The media-server start of a channel join (the room client is not part of this engine yet).
+    // ---- LiveKit (voice_livekit.cpp)
+    /// The media-server start of a channel join.
     QCoro::Task<> joinLiveKit(std::shared_ptr<JoinAttempt> attempt, QJsonObject voice, QJsonObject liveKit,
                               QJsonObject me);
+    /// Rebuilds `peers` from the current list and the room's participants (entries are added and
+    /// updated, never dropped); publishes and notifies.
+    void syncLiveKitPeers();
+    /// The heartbeat's merge of the site's list over LiveKit (entries not named stay).
+    void mergeLiveKitPeers(const QJsonArray &list, const OwnValues &own);
+    void onLiveKitParticipantDisconnected(const LiveKitParticipant &participant);
+    void onLiveKitSpeakersChanged(const QList<LiveKitSpeaker> &speakers);
+    /// A room that ends after its join: the engine leaves with "Connexion au salon vocal perdue.".
+    void onLiveKitDisconnected();
+    /// Stops listening to the room, disconnects it and lets it go.
+    void closeLiveKitRoom();
+    /// The member id a participant's identity names ("u42" after trimming), else 0.
+    static qint64 userIdFromIdentity(const QString &identity);
     /// The member's connection, made (without an offer) when there is none.
     RtcPeerConnection *ensurePeer(qint64 memberId);
     /// Makes the member's connection if needed and offers on it, unless it existed already. Throws
@@ -234,4 +253,7 @@ private:
     std::unique_ptr<RtcLocalStream> m_localStream;
     std::map<qint64, Peer> m_peerConnections;
     QMap<qint64, QList<RtcIceCandidate>> m_pendingIce;
+
+    bool m_useLiveKit = false;
+    QPointer<LiveKitRoom> m_liveKitRoom;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "voice/engine/voice_room_service.h"
+#include "voice/livekit/livekit_room.h"
 
 /// Tests: one tick of the engine's periodic work at a moment of their choosing, and a look at what
 /// the engine holds.
@@ -31,4 +32,8 @@ struct VoiceRoomServiceTesting {
         return engine.m_localStream && !engine.m_localStream->stopped();
     }
     static void setLocalLevel(VoiceRoomService &engine, double level) { engine.m_localLevel = level; }
+    static LiveKitRoom *liveKitRoom(const VoiceRoomService &engine) { return engine.m_liveKitRoom; }
+    static qint64 userIdFromIdentity(const QString &identity) {
+        return VoiceRoomService::userIdFromIdentity(identity);
+    }
 };

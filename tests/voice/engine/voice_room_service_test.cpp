@@ -76,7 +76,8 @@ TEST_F(T, TheSiteChoosesTheTransportByProviderAndItsRoom) {
         QJsonValue liveKit;
         bool mesh;
     };
-    const QJsonObject room{{"url", "wss://media.zentrovia.fr"}, {"token", "jeton"}};
+    // Nobody listens there: a join that takes the media-server path fails at its room client.
+    const QJsonObject room{{"url", "ws://127.0.0.1:1"}, {"token", "jeton"}};
     const QList<Case> cases = {
         {"mesh", "mesh", QJsonValue(), true},
         {"no provider", QJsonValue(), room, true},
@@ -98,7 +99,13 @@ TEST_F(T, TheSiteChoosesTheTransportByProviderAndItsRoom) {
             join();
             EXPECT_TRUE(VoiceRoomServiceTesting::capturing(*engine));
         } else {
-            EXPECT_APP_ERROR(join(), "Les salons vocaux LiveKit ne sont pas encore pris en charge.");
+            try {
+                join();
+                ADD_FAILURE() << "joined";
+            } catch (const AppError &e) {
+                EXPECT_TRUE(e.message().startsWith(QStringLiteral("Serveur LiveKit injoignable")))
+                    << e.message().toStdString();
+            }
             EXPECT_FALSE(VoiceRoomServiceTesting::capturing(*engine));
         }
         runSync(engine->leave());
