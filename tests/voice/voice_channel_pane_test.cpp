@@ -177,8 +177,12 @@ TEST_F(VoicePaneTest, TheJoinButtonFollowsTheRoom) {
     EXPECT_EQ(microphone->property("name").toString(), QString("mic_off"));
     EXPECT_EQ(microphone->property("color").value<QColor>(), ZentroviaTheme::instance().error());
 
+    // The leave notifies once the site has answered it; the pane follows then.
     click(shown("voiceJoinButton"));
-    ASSERT_TRUE(QmlView::waitFor([&] { return !engine().joined(); }));
+    ASSERT_TRUE(QmlView::waitFor([&] {
+        return paneState()->buttonMode() == VoiceChannelPaneState::ButtonMode::Join &&
+               !site->requestsTo(channelPath("leave")).isEmpty();
+    }));
     spinFor(50);
     EXPECT_EQ(textOf("voiceJoinLabel"), QString("Rejoindre"));
     EXPECT_EQ(shown("voiceMuteButton"), nullptr);
