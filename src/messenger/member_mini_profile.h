@@ -5,8 +5,7 @@
 #include <QString>
 
 /// Opens a member's mini-profile card (from a message's avatar or name, the members panel, a private
-/// conversation's header). The card itself is not built yet: show() records the request and draws
-/// nothing.
+/// conversation's header) over the view `context`; `requested` tells who was asked for.
 class MemberMiniProfile : public QObject {
     Q_OBJECT
     QML_ELEMENT

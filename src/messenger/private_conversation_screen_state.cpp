@@ -1,5 +1,6 @@
 #include "messenger/private_conversation_screen_state.h"
 
+#include "messenger/member_mini_profile_card.h"
 #include "messenger/own_user_id.h"
 #include "services/app_activity.h"
 #include "services/transient_notifications.h"
@@ -177,6 +178,7 @@ QCoro::Task<> PrivateConversationScreenState::callOtherMember() {
 void PrivateConversationScreenState::openMiniProfile() {
     if (m_otherUserId < 1)
         return;
-    emit miniProfileRequested(m_otherUserId, m_otherName, m_shownAvatarUrl,
-                              m_online ? QStringLiteral("online") : QStringLiteral("offline"));
+    const QString status = m_online ? QStringLiteral("online") : QStringLiteral("offline");
+    emit miniProfileRequested(m_otherUserId, m_otherName, m_shownAvatarUrl, status);
+    showMemberMiniProfile(this, m_otherUserId, m_otherName, m_shownAvatarUrl, status, QString(), QString());
 }

@@ -5,6 +5,7 @@
 #include "voice/dm_call_controller.h"
 #include "voice/dm_call_fakes.h"
 #include "widgets/app_navigator.h"
+#include "widgets/dialog_requests.h"
 
 #include <QJsonDocument>
 #include <QQuickItem>
@@ -240,9 +241,21 @@ TEST_F(PrivateConversationTest, TheMiniProfileIsAskedOnlyForAMember) {
     opening.isOnline = true;
     auto state = open(opening);
     QSignalSpy asked(state.get(), &PrivateConversationScreenState::miniProfileRequested);
+    QList<DialogRequest *> cards;
+    const QMetaObject::Connection opened = QObject::connect(
+        &DialogRequests::instance(), &DialogRequests::openRequested, [&cards](DialogRequest *request) {
+            cards.append(request);
+        });
     state->openMiniProfile();
+    QObject::disconnect(opened);
     ASSERT_EQ(asked.count(), 1);
     EXPECT_EQ(asked.first(), (QList<QVariant>{qint64(2), QString("Lucas"), QString(), QString("online")}));
+    // The card itself opens, with what the conversation knows.
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_TRUE(cards[0]->dialog().fileName().endsWith("MemberMiniProfileDialog.qml"));
+    EXPECT_EQ(cards[0]->properties().value("userId").toLongLong(), 2);
+    EXPECT_EQ(cards[0]->properties().value("status").toString(), QString("online"));
+    cards[0]->finish(QVariant());
     Opening nobody;
     nobody.otherUserId = 0;
     auto other = open(nobody);
