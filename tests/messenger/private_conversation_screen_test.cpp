@@ -242,10 +242,9 @@ TEST_F(PrivateConversationTest, TheMiniProfileIsAskedOnlyForAMember) {
     auto state = open(opening);
     QSignalSpy asked(state.get(), &PrivateConversationScreenState::miniProfileRequested);
     QList<DialogRequest *> cards;
-    const QMetaObject::Connection opened = QObject::connect(
-        &DialogRequests::instance(), &DialogRequests::openRequested, [&cards](DialogRequest *request) {
-            cards.append(request);
-        });
+    const QMetaObject::Connection opened =
+        QObject::connect(&DialogRequests::instance(), &DialogRequests::openRequested,
+                         [&cards](DialogRequest *request) { cards.append(request); });
     state->openMiniProfile();
     QObject::disconnect(opened);
     ASSERT_EQ(asked.count(), 1);
