@@ -22,7 +22,7 @@ public:
     bool operator==(const ZentroviaTextStyle &other) const = default;
 };
 
-/// The Material 3 type scale: the size / line height pairs of the specification (57/64 … 11/16).
+/// The Material 3 type scale: the size / line height pairs Material 3 gives (57/64 … 11/16).
 namespace ZentroviaTypeScale {
 // clang-format off
 inline constexpr ZentroviaTextStyle displayLarge   {57, 400, 64.0 / 57, -0.25};
