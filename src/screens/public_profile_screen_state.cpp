@@ -1,5 +1,6 @@
 #include "screens/public_profile_screen_state.h"
 
+#include "models/community_post_record.h"
 #include "platform/file_picker.h"
 #include "platform/url_launcher.h"
 #include "services/transient_notifications.h"
@@ -84,19 +85,15 @@ ProfileRelationButtons ProfileRelationButtons::of(const PublicProfileRecord &rec
     return buttons;
 }
 
-ProfilePostView ProfilePostView::of(const QJsonObject &post) {
+ProfilePostView ProfilePostView::of(const QJsonObject &object) {
+    const CommunityPostRecord post = CommunityPostRecord::fromJson(object);
     ProfilePostView view;
-    const QString html = textAt(post, "content_html");
+    const QString html = post.contentHtml();
     if (!html.trimmed().isEmpty())
         view.html = html;
-    view.imageUrl = SiteOrigin::remapMediaUrl(textAt(post, "thumbnail_url"));
-    if (view.imageUrl.isEmpty())
-        view.imageUrl = SiteOrigin::remapMediaUrl(textAt(post, "external_image_url"));
-    view.videoId = youtubeVideoId(textAt(post, "video_url").trimmed()).value_or(QString());
-    const QJsonValue likes = post.value(QStringLiteral("likes_count"));
-    const QString likesText =
-        likes.isUndefined() || likes.isNull() ? QStringLiteral("0") : Json::textOf(likes);
-    view.likesLine = likesText + QStringLiteral(" j'aime");
+    view.imageUrl = post.imageUrl();
+    view.videoId = youtubeVideoId(post.videoUrl().trimmed()).value_or(QString());
+    view.likesLine = post.likesText() + QStringLiteral(" j'aime");
     return view;
 }
 

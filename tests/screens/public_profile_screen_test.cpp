@@ -5,9 +5,11 @@
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
 #include "support/test_support.h"
+#include "ui_support/fake_media.h"
 #include "ui_support/recording_url_launcher.h"
 #include "widgets/app_navigator.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -374,6 +376,62 @@ TEST_F(PublicProfileScreenTest, OnlyTheNewestOfTwoLoadsShows) {
     ASSERT_TRUE(waitUntil([&] { return settled(*state); }));
     spinFor(600);
     EXPECT_EQ(state->status(), PublicProfileScreenState::Status::Ready);
+}
+
+TEST_F(PublicProfileScreenTest, TheLatestPickedImageWinsAndPublishWaitsForItsUpload) {
+    signIn(1);
+    FakeFilePicker picker;
+    FilePicker::setInstance(&picker);
+    QStringList files;
+    for (const char *name : {"old.png", "new.png"}) {
+        QFile file(tempDir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\x89PNG\r\n\x1a\n fake", 14));
+        files.append(file.fileName());
+    }
+    picker.images = {files.at(0), files.at(1), std::nullopt};
+    auto state = openPage(0);
+    const QString upload = kCommunity + "/upload-media";
+    site->scriptOnce("POST", upload,
+                     SiteReply::json(object(R"({"success": true, "url": "https://zentrovia.fr/old.png"})"), 201)
+                         .withDelay(600));
+    state->pickImage();
+    ASSERT_TRUE(waitUntil([&] { return state->uploading(); }));
+    state->setDraft("Avec une image");
+    state->publish(); // an upload is running: nothing is sent
+    state->pickImage();
+    ASSERT_TRUE(waitUntil([&] { return requests(upload) == 2 && !state->uploading(); }, 8000));
+    EXPECT_EQ(requests(kCommunity + "/post"), 0);
+    const QString latest = state->pickedImageUrl();
+    EXPECT_TRUE(latest.startsWith(site->origin())) << latest.toStdString();
+    EXPECT_EQ(notification(), "Image ajoutée depuis la galerie.");
+    state->pickImage(); // cancelled: the picture stays
+    spinFor(100);
+    EXPECT_EQ(state->pickedImageUrl(), latest);
+
+    state->publish();
+    ASSERT_TRUE(waitUntil([&] { return requests(kCommunity + "/post") == 1 && !state->publishing(); }));
+    EXPECT_EQ(site->requestsTo(kCommunity + "/post").first().formValue("image_url"), latest);
+    EXPECT_EQ(state->pickedImageUrl(), "");
+    FilePicker::setInstance(nullptr);
+}
+
+TEST_F(PublicProfileScreenTest, AFailedUploadSaysSo) {
+    signIn(1);
+    FakeFilePicker picker;
+    FilePicker::setInstance(&picker);
+    picker.images = {tempDir.filePath("absent.png")};
+    site->script("POST", kCommunity + "/upload-media", SiteReply::text("non", "text/plain", 413));
+    QFile file(tempDir.filePath("absent.png"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("img");
+    file.close();
+    auto state = openPage(0);
+    state->pickImage();
+    ASSERT_TRUE(waitUntil([&] { return notification().startsWith("Erreur image: "); }));
+    EXPECT_EQ(state->pickedImageUrl(), "");
+    EXPECT_FALSE(state->uploading());
+    FilePicker::setInstance(nullptr);
 }
 
 } // namespace
