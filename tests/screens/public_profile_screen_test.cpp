@@ -392,9 +392,10 @@ TEST_F(PublicProfileScreenTest, TheLatestPickedImageWinsAndPublishWaitsForItsUpl
     picker.images = {files.at(0), files.at(1), std::nullopt};
     auto state = openPage(0);
     const QString upload = kCommunity + "/upload-media";
-    site->scriptOnce("POST", upload,
-                     SiteReply::json(object(R"({"success": true, "url": "https://zentrovia.fr/old.png"})"), 201)
-                         .withDelay(600));
+    site->scriptOnce(
+        "POST", upload,
+        SiteReply::json(object(R"({"success": true, "url": "https://zentrovia.fr/old.png"})"), 201)
+            .withDelay(600));
     state->pickImage();
     ASSERT_TRUE(waitUntil([&] { return state->uploading(); }));
     state->setDraft("Avec une image");

@@ -480,6 +480,7 @@ int main(int argc, char **argv) {
         QQuickItem *slot = view.find(QStringLiteral("tabSlot"));
         if (body && list && slot && tab > 0) {
             body->setProperty("tab", tab);
+            settle(600);
             // The tab bar pinned under the app bar, the tab's content below it.
             auto *content = list->property("contentItem").value<QQuickItem *>();
             list->setProperty("contentY", slot->mapToItem(content, QPointF(0, 0)).y());
