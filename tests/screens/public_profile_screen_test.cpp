@@ -403,8 +403,15 @@ TEST_F(PublicProfileScreenTest, TheLatestPickedImageWinsAndPublishWaitsForItsUpl
     state->pickImage();
     ASSERT_TRUE(waitUntil([&] { return requests(upload) == 2 && !state->uploading(); }, 8000));
     EXPECT_EQ(requests(kCommunity + "/post"), 0);
+    // The scripted slow reply went to whichever upload reached the site first; the picture kept is
+    // the one of the later pick (new.png) either way.
     const QString latest = state->pickedImageUrl();
-    EXPECT_TRUE(latest.startsWith(site->origin())) << latest.toStdString();
+    const bool newArrivedFirst = site->requestsTo(upload).first().part("image")->fileName == "new.png";
+    if (newArrivedFirst) {
+        EXPECT_EQ(latest, "https://zentrovia.fr/old.png");
+    } else {
+        EXPECT_TRUE(latest.startsWith(site->origin())) << latest.toStdString();
+    }
     EXPECT_EQ(notification(), "Image ajoutée depuis la galerie.");
     state->pickImage(); // cancelled: the picture stays
     spinFor(100);
