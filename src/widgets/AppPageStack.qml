@@ -24,6 +24,10 @@ StackView {
             if (stack.depth > 1)
                 stack.pop()
         }
+        function onPopToRootRequested() {
+            if (stack.depth > 1)
+                stack.pop(null)
+        }
     }
 
     onDepthChanged: AppNavigator.setDepth(depth)

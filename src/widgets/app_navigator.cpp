@@ -66,6 +66,10 @@ void AppNavigator::pop() {
     emit popRequested();
 }
 
+void AppNavigator::popToRoot() {
+    emit popToRootRequested();
+}
+
 void AppNavigator::setDepth(int depth) {
     if (depth == m_depth)
         return;

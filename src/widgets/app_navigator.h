@@ -78,6 +78,8 @@ public:
                   NavigationRequest::Transition transition = NavigationRequest::Transition::Default);
     /// Closes the page on top (the back action); the home page stays.
     Q_INVOKABLE void pop();
+    /// Closes every page above the first one (back to the messenger hub).
+    Q_INVOKABLE void popToRoot();
 
     int depth() const { return m_depth; }
     /// Kept up to date by the stack view.
@@ -92,6 +94,7 @@ public:
 signals:
     void pushRequested(NavigationRequest *request);
     void popRequested();
+    void popToRootRequested();
     void depthChanged();
 
 private:

@@ -33,4 +33,27 @@ TEST_F(PublicProfileOpenTest, PushesThePageWithItsFieldsAndCompletesWhenItCloses
     }
 }
 
+TEST_F(PublicProfileOpenTest, AccueilMessengerClosesEveryPageAboveTheHub) {
+    QmlView view(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"));
+    ASSERT_NE(view.root(), nullptr);
+    bool first = false, second = false;
+    auto open = [&](qint64 userId, bool &done) -> QCoro::Task<> {
+        co_await PublicProfileScreen::open(view.root(), userId, std::nullopt);
+        done = true;
+    };
+    auto opening = open(1, first);
+    ASSERT_TRUE(QmlView::waitFor([&] { return AppNavigator::instance().depth() == 2; }));
+    auto another = open(2, second);
+    ASSERT_TRUE(QmlView::waitFor([&] { return AppNavigator::instance().depth() == 3; }));
+    spinFor(400);
+    QQuickItem *home = nullptr;
+    for (QQuickItem *item : view.root()->findChildren<QQuickItem *>(QStringLiteral("homeButton"))) {
+        if (item->isVisible())
+            home = item;
+    }
+    ASSERT_NE(home, nullptr);
+    QMetaObject::invokeMethod(home, "clicked");
+    EXPECT_TRUE(QmlView::waitFor([&] { return first && second && AppNavigator::instance().depth() == 1; }));
+}
+
 } // namespace

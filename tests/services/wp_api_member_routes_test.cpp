@@ -202,7 +202,8 @@ TEST_F(MemberRoutesTest, PublicProfilePathsAndQueries) {
     EXPECT_EQ(own.collectionGames().size(), 1);
     const PublicProfileRecord other = runSync(api.fetchPublicProfile(2));
     EXPECT_FALSE(other.isSelf());
-    EXPECT_TRUE(other.relationFlag("is_friend"));
+    // The community routes decide the relation: camille does not follow lucas (he follows her).
+    EXPECT_FALSE(other.relationFlag("is_following"));
     EXPECT_TRUE(other.gamingHandles().contains("xbox"));
 }
 

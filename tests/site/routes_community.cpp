@@ -1,3 +1,4 @@
+#include "community_relations.h"
 #include "content_catalog.h"
 #include "services/site_route_prefixes.h"
 #include "site_accounts.h"
@@ -8,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -31,6 +33,8 @@ struct CommunityState {
     QSet<QPair<int, int>> follows;        ///< (follower, followed)
     QSet<QPair<int, int>> friendRequests; ///< (requester, target)
     QSet<QPair<int, int>> friends;        ///< both orders
+    QSet<QPair<int, int>> seededFollows;
+    QSet<QPair<int, int>> seededFriends;
     int nextPostId = 720;
     int nextNotificationId = 60;
 };
@@ -219,6 +223,8 @@ CommunityState &state(StandInSite &site) {
         {53, 2, QStringLiteral("Bienvenue dans la communauté Zentrovia !"), QString(), false, at(2000)},
     };
     s.follows = {{2, 1}};
+    s.seededFollows = s.follows;
+    s.seededFriends = s.friends;
     return s;
 }
 
@@ -394,4 +400,43 @@ void registerCommunityRoutes(StandInSite &site) {
                            QStringLiteral("friend_accept"));
                     return SiteReply::json(QJsonObject{{"success", true}, {"status", "friends"}});
                 });
+}
+
+namespace {
+
+int countWhere(const QSet<QPair<int, int>> &links, const std::function<bool(const QPair<int, int> &)> &test) {
+    return int(std::count_if(links.begin(), links.end(), test));
+}
+
+} // namespace
+
+CommunityRelation communityRelation(StandInSite &site, int viewer, int member) {
+    const CommunityState &s = state(site);
+    CommunityRelation relation;
+    relation.following = s.follows.contains({viewer, member});
+    relation.friends = s.friends.contains({viewer, member});
+    relation.requested = s.friendRequests.contains({viewer, member});
+    relation.canAccept = s.friendRequests.contains({member, viewer});
+    const auto followed = [member](const QPair<int, int> &link) { return link.second == member; };
+    const auto follows = [member](const QPair<int, int> &link) { return link.first == member; };
+    relation.followersChange = countWhere(s.follows, followed) - countWhere(s.seededFollows, followed);
+    relation.followingChange = countWhere(s.follows, follows) - countWhere(s.seededFollows, follows);
+    relation.friendsChange = countWhere(s.friends, follows) - countWhere(s.seededFriends, follows);
+    return relation;
+}
+
+QJsonArray communityPostsBy(StandInSite &site, int member) {
+    QJsonArray posts;
+    for (const QJsonObject &post : state(site).posts) {
+        if (post.value("author").toObject().value("id").toInt() == member)
+            posts.append(post);
+    }
+    return posts;
+}
+
+void clearCommunityRelations(StandInSite &site) {
+    CommunityState &s = state(site);
+    s.follows.clear();
+    s.friends.clear();
+    s.friendRequests.clear();
 }

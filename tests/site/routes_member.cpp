@@ -1,3 +1,4 @@
+#include "community_relations.h"
 #include "services/site_route_prefixes.h"
 #include "site_accounts.h"
 #include "site_routes.h"
@@ -174,7 +175,10 @@ SiteReply publicProfile(StandInSite &site, const SiteRequest &request, const Sit
         return SiteReply::json(QJsonObject{{"success", false}, {"message", "Ce profil est privé."}});
     const int viewer = accounts.userIdFor(request);
     const bool self = viewer == user->id;
-    const bool friends = viewer > 0 && !self; // the two demo members are friends
+    // The follow and friend routes decide the relation and move the counts.
+    const CommunityRelation relation =
+        viewer > 0 && !self ? communityRelation(site, viewer, user->id) : CommunityRelation();
+    const CommunityRelation counts = communityRelation(site, 0, user->id);
     QJsonObject profile{
         {"id", user->id},
         {"name", user->displayName},
@@ -185,26 +189,20 @@ SiteReply publicProfile(StandInSite &site, const SiteRequest &request, const Sit
         {"status", extras.status},
         {"about_description", extras.aboutDescription},
         {"profile_url", site.origin() + QStringLiteral("/membre/") + extras.slug},
-        {"stats", QJsonObject{{"followers", extras.followers},
-                              {"following", extras.following},
-                              {"friends", extras.friends}}},
+        {"stats", QJsonObject{{"followers", extras.followers + counts.followersChange},
+                              {"following", extras.following + counts.followingChange},
+                              {"friends", extras.friends + counts.friendsChange}}},
         {"relation", QJsonObject{{"is_self", self},
-                                 {"is_following", friends},
-                                 {"is_friend", friends},
-                                 {"has_requested_friendship", false},
-                                 {"can_accept_friend_request", false}}},
+                                 {"is_following", relation.following},
+                                 {"is_friend", relation.friends},
+                                 {"has_requested_friendship", relation.requested},
+                                 {"can_accept_friend_request", relation.canAccept}}},
         {"socials", extras.socials},
         {"privacy_show_socials", extras.showSocials},
         {"gaming_handles",
          extras.gamingHandles.isEmpty() ? QJsonValue(QJsonArray()) : QJsonValue(extras.gamingHandles)},
     };
-    const QJsonArray posts{QJsonObject{
-        {"id", 100 + user->id},
-        {"content_html", QStringLiteral("<p>Première session sur le nouveau Zelda, quelle claque !</p>")},
-        {"thumbnail_url", QString()},
-        {"external_image_url", QString()},
-        {"video_url", QString()},
-        {"likes_count", 7}}};
+    const QJsonArray posts = communityPostsBy(site, user->id);
     return SiteReply::json(QJsonObject{
         {"success", true},
         {"is_self", self},

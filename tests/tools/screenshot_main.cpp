@@ -465,6 +465,27 @@ int main(int argc, char **argv) {
     } else if (screen == QLatin1String("view-community-notifications")) {
         QMetaObject::invokeMethod(view.root()->property("flow").value<QObject *>(), "reloadUnreadCount");
         settle(800);
+    } else if (screen.startsWith(QLatin1String("public-profile-"))) {
+        // Lucas's profile (another member), or one's own on a given tab.
+        QVariantMap fields;
+        if (screen.endsWith(QLatin1String("-lucas")))
+            fields.insert(QStringLiteral("userId"), 2);
+        AppNavigator::instance().push(AppNavigator::screen(QStringLiteral("PublicProfileScreen")), fields);
+        settle(1500);
+        const int tab = screen.endsWith(QLatin1String("-collection")) ? 1
+                        : screen.endsWith(QLatin1String("-hype"))     ? 2
+                                                                      : 0;
+        QQuickItem *body = view.find(QStringLiteral("profileBody"));
+        QQuickItem *list = view.find(QStringLiteral("profileList"));
+        QQuickItem *slot = view.find(QStringLiteral("tabSlot"));
+        if (body && list && slot && tab > 0) {
+            body->setProperty("tab", tab);
+            settle(600);
+            // The tab bar pinned under the app bar, the tab's content below it.
+            auto *content = list->property("contentItem").value<QQuickItem *>();
+            list->setProperty("contentY", slot->mapToItem(content, QPointF(0, 0)).y());
+        }
+        settle(1200);
     } else if (sectionPages.contains(screen)) {
         AppNavigator::instance().push(sectionPages.value(screen), {},
                                       NavigationRequest::Transition::SectionRise);

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "models/public_profile_record.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <QQmlParserStatus>
+#include <QVariantList>
+
+/// What the follow and friend buttons of another member's profile show and do, from the profile's
+/// relation flags.
+struct ProfileRelationButtons {
+    enum class FriendPress { None, Accept, Send };
+
+    QString followLabel;
+    QString followIcon;
+    QString friendLabel;
+    QString friendIcon;
+    FriendPress friendPress = FriendPress::None;
+
+    static ProfileRelationButtons of(const PublicProfileRecord &record);
+};
+
+/// What one post of the profile's Posts tab shows.
+struct ProfilePostView {
+    QString html;      ///< empty: no text
+    QString imageUrl;  ///< the remapped thumbnail, else the remapped outside image; empty: none
+    QString videoId;   ///< a recognised YouTube video; empty: none
+    QString likesLine; ///< "<likes> j'aime"
+
+    static ProfilePostView of(const QJsonObject &post);
+    QVariantMap toMap() const;
+};
+
+/// The state of a member's public profile page: the loads (only the newest one shows), the header's
+/// values, the relation actions, the conversation, and the member's own post box.
+class PublicProfileScreenState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    /// The member asked for (0 or below: none); site ids fit an int.
+    Q_PROPERTY(int userId READ userIdValue WRITE setUserId NOTIFY requestChanged)
+    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY requestChanged)
+    Q_PROPERTY(Status status READ status NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    /// Goes up on every load that shows: the view builds its tabs afresh (Posts, at the top).
+    Q_PROPERTY(int generation READ generation NOTIFY changed)
+    Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
+    Q_PROPERTY(QString handle READ handle NOTIFY changed)
+    Q_PROPERTY(QString about READ about NOTIFY changed)
+    Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY changed)
+    Q_PROPERTY(QString bannerUrl READ bannerUrl NOTIFY changed)
+    Q_PROPERTY(QString initials READ initials NOTIFY changed)
+    Q_PROPERTY(QString profileLinkText READ profileLinkText NOTIFY changed)
+    Q_PROPERTY(int followers READ followers NOTIFY changed)
+    Q_PROPERTY(int following READ following NOTIFY changed)
+    Q_PROPERTY(int friends READ friends NOTIFY changed)
+    Q_PROPERTY(bool isSelf READ isSelf NOTIFY changed)
+    Q_PROPERTY(QString followLabel READ followLabel NOTIFY changed)
+    Q_PROPERTY(QString followIcon READ followIcon NOTIFY changed)
+    Q_PROPERTY(QString friendLabel READ friendLabel NOTIFY changed)
+    Q_PROPERTY(QString friendIcon READ friendIcon NOTIFY changed)
+    Q_PROPERTY(QStringList socialChips READ socialChips NOTIFY changed)
+    Q_PROPERTY(QStringList gamingChips READ gamingChips NOTIFY changed)
+    Q_PROPERTY(QVariantList posts READ posts NOTIFY changed)
+    Q_PROPERTY(QVariantList collectionGames READ collectionGames NOTIFY changed)
+    Q_PROPERTY(QVariantList hypeGames READ hypeGames NOTIFY changed)
+    Q_PROPERTY(bool relationBusy READ relationBusy NOTIFY busyChanged)
+    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
+    Q_PROPERTY(QString pickedImageUrl READ pickedImageUrl NOTIFY draftChanged)
+    Q_PROPERTY(bool publishing READ publishing NOTIFY busyChanged)
+    Q_PROPERTY(bool uploading READ uploading NOTIFY busyChanged)
+public:
+    enum class Status { Waiting, Failed, Ready };
+    Q_ENUM(Status)
+
+    explicit PublicProfileScreenState(QObject *parent = nullptr);
+
+    qint64 userId() const { return m_userId; }
+    int userIdValue() const { return int(m_userId); }
+    void setUserId(qint64 userId);
+    QString username() const { return m_username; }
+    void setUsername(const QString &username);
+
+    Status status() const { return m_status; }
+    QString errorText() const { return m_errorText; }
+    int generation() const { return m_generation; }
+    const PublicProfileRecord &record() const { return m_record; }
+
+    QString displayName() const;
+    QString handle() const;
+    QString about() const;
+    QString avatarUrl() const;
+    QString bannerUrl() const;
+    QString initials() const;
+    /// "Voir sur <site host>" when the profile has a page on the site; empty otherwise.
+    QString profileLinkText() const;
+    int followers() const;
+    int following() const;
+    int friends() const;
+    bool isSelf() const { return m_record.isSelf(); }
+    QString followLabel() const { return m_buttons.followLabel; }
+    QString followIcon() const { return m_buttons.followIcon; }
+    QString friendLabel() const { return m_buttons.friendLabel; }
+    QString friendIcon() const { return m_buttons.friendIcon; }
+    QStringList socialChips() const;
+    QStringList gamingChips() const;
+    QVariantList posts() const;
+    QVariantList collectionGames() const;
+    QVariantList hypeGames() const;
+    bool relationBusy() const { return m_relationBusy; }
+    QString draft() const { return m_draft; }
+    void setDraft(const QString &draft);
+    QString pickedImageUrl() const { return m_pickedImageUrl; }
+    bool publishing() const { return m_publishing; }
+    bool uploading() const { return m_uploads > 0; }
+
+    /// Loads the profile again (the spinner first); "Réessayer" and pull-to-refresh.
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void toggleFollow();
+    Q_INVOKABLE void pressFriend();
+    /// "Message privé": the conversation with this member.
+    Q_INVOKABLE void openMessages();
+    /// "Voir sur …": the profile's page in the browser, when it is a web address.
+    Q_INVOKABLE void openProfileLink();
+    /// "Modifier": the edit-profile form, then a reload.
+    Q_INVOKABLE void editProfile();
+    /// A post's video preview: the video's page in the browser.
+    Q_INVOKABLE void openVideo(const QString &videoId);
+    Q_INVOKABLE void pickImage();
+    Q_INVOKABLE void publish();
+
+    /// The site's id of `profile`.`id`, 0 for none.
+    qint64 memberId() const { return m_record.profileId(); }
+    /// The waiting part of the newest load (tests).
+    QCoro::Task<> refresh();
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+signals:
+    void requestChanged();
+    void changed();
+    void busyChanged();
+    void draftChanged();
+
+private:
+    QCoro::Task<> loadQuietly();
+    QCoro::Task<> runRelationAction(int kind);
+    QCoro::Task<> pickImageTask();
+    QCoro::Task<> publishTask();
+    QCoro::Task<> editProfileTask();
+    void setRelationBusy(bool busy);
+
+    qint64 m_userId = 0;
+    QString m_username;
+    Status m_status = Status::Waiting;
+    QString m_errorText;
+    int m_generation = 0;
+    int m_loads = 0;
+    PublicProfileRecord m_record;
+    ProfileRelationButtons m_buttons;
+    bool m_started = false;
+    bool m_relationBusy = false;
+    bool m_publishing = false;
+    int m_uploads = 0;
+    int m_picks = 0;
+    QString m_draft;
+    QString m_pickedImageUrl;
+};
