@@ -79,10 +79,18 @@ Page {
             anchors.right: parent.right
             anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
+
+            CommunityNotificationsButton {
+                flow: home.notifications
+            }
         }
     }
 
     // Below the window's title bar, over the rest of the window's height; 0.9 × its width.
+    CommunityNotificationsSheet {
+        flow: home.notifications
+    }
+
     HomeDrawer {
         id: drawer
         width: Math.round((screen.Window.window ? screen.Window.window.width : screen.width) * 0.9)

@@ -27,7 +27,13 @@ HomeScreenState::HomeScreenState(QObject *parent)
     : QObject(parent), m_hero(new ArticleListModel(this)), m_grid(new ArticleListModel(this)),
       m_popularGames(new HomeGamesModel(this)), m_upcoming(new HomeGamesModel(this)),
       m_gameReviews(new ArticleListModel(this)), m_hardwareReviews(new ArticleListModel(this)),
-      m_events(new GeekEventListModel(this)), m_categories(new HomeCategoriesModel(this)) {}
+      m_events(new GeekEventListModel(this)), m_categories(new HomeCategoriesModel(this)),
+      m_notifications(new CommunityNotificationsFlow(this)) {
+    m_notifications->setFollowUp([this]() -> QCoro::Task<> {
+        m_notifications->reloadUnreadCount();
+        co_return;
+    });
+}
 
 void HomeScreenState::componentComplete() {
     if (m_started)
@@ -72,6 +78,7 @@ QCoro::Task<> HomeScreenState::reload() {
     QCoro::Task<> events = loadEvents(generation);
     loadCategories(generation);
     emit loadsStarted();
+    m_notifications->reloadUnreadCount();
 
     co_await std::move(articles);
     co_await std::move(games);

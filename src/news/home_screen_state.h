@@ -4,6 +4,7 @@
 #include "news/home_games_model.h"
 #include "services/wp_api_service.h"
 #include "widgets/article_list_model.h"
+#include "widgets/community_notifications_flow.h"
 #include "widgets/geek_event_list_model.h"
 
 #include <QCoroTask>
@@ -37,6 +38,9 @@ class HomeScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(GeekEventListModel *events READ events CONSTANT)
     Q_PROPERTY(bool categoriesLoading READ categoriesLoading NOTIFY categoriesChanged)
     Q_PROPERTY(HomeCategoriesModel *categories READ categories CONSTANT)
+    /// The app bar's notifications: its badge is reloaded with the page's loads and once the sheet
+    /// has marked them read.
+    Q_PROPERTY(CommunityNotificationsFlow *notifications READ notifications CONSTANT)
     /// The drawer's search text as typed; the filter uses it trimmed and lower-cased.
     Q_PROPERTY(
         QString categorySearch READ categorySearch WRITE setCategorySearch NOTIFY categorySearchChanged)
@@ -90,6 +94,8 @@ public:
     /// is gone).
     QCoro::Task<> openCategoryArticlesFlow(qint64 categoryId, QString name);
 
+    CommunityNotificationsFlow *notifications() const { return m_notifications; }
+
     void classBegin() override {}
     void componentComplete() override;
 
@@ -131,5 +137,6 @@ private:
     GeekEventListModel *m_events;
     bool m_categoriesLoading = true;
     HomeCategoriesModel *m_categories;
+    CommunityNotificationsFlow *m_notifications;
     QString m_categorySearch;
 };

@@ -1,8 +1,11 @@
 #include "content_catalog.h"
 #include "services/site_route_prefixes.h"
+#include "services/wp_api_service_testing.h"
+#include "site_accounts.h"
 #include "support/test_support.h"
 #include "ui_support/qml_view.h"
 #include "widgets/app_navigator.h"
+#include "widgets/community_notifications_flow.h"
 
 #include <QJsonArray>
 #include <QQuickItem>
@@ -11,6 +14,7 @@
 
 namespace {
 
+using SiteRoutePrefix::kCommunity;
 using SiteRoutePrefix::kMobile;
 using SiteRoutePrefix::kWp;
 
@@ -100,6 +104,35 @@ TEST_F(HomeScreenTest, ACategoryOfTheDrawerOpensItsListAboveTheHomePage) {
     EXPECT_EQ(page->property("categoryName").toString(), "Actus");
     EXPECT_EQ(page->property("categoryId").toInt(), 30);
     ASSERT_TRUE(QmlView::waitFor([&] { return textOf("categoryHeading") == QLatin1String("ACTUS"); }));
+}
+
+TEST_F(HomeScreenTest, TheBellCountsUnreadNotificationsAndCountsAgainOnceTheyAreRead) {
+    WpApiServiceTesting::setCookie(SiteAccounts::kLoginCookie, site->store<SiteAccounts>().openSession(1));
+    site->script("GET", kMobile + "/profile",
+                 SiteReply::rawJson(R"({"profile": {"unread_notifications": 5}})"));
+    openHome();
+    QQuickItem *bell = find("notificationsButton");
+    ASSERT_NE(bell, nullptr);
+    EXPECT_EQ(bell->parentItem()->objectName(), QString("homeActions"));
+    auto *flow = bell->property("flow").value<CommunityNotificationsFlow *>();
+    ASSERT_NE(flow, nullptr);
+    ASSERT_TRUE(QmlView::waitFor([&] { return flow->badgeText() == "5"; }));
+
+    // The sheet closed: the notifications are marked read, then the badge counts again.
+    site->script("GET", kMobile + "/profile",
+                 SiteReply::rawJson(R"({"profile": {"unread_notifications": 0}})"));
+    flow->open();
+    ASSERT_TRUE(QmlView::waitFor([&] {
+        QObject *sheet = nullptr;
+        for (QObject *object : view->root()->findChildren<QObject *>()) {
+            if (object->objectName() == QLatin1String("notificationsSheet"))
+                sheet = object;
+        }
+        return sheet && sheet->property("opened").toBool();
+    }));
+    flow->sheetClosed();
+    ASSERT_TRUE(QmlView::waitFor([&] { return !flow->running() && flow->badgeText().isEmpty(); }));
+    EXPECT_EQ(site->requestsTo(kCommunity + "/notifications").last().formValue("read_all"), "1");
 }
 
 } // namespace
