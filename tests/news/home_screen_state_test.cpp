@@ -75,7 +75,9 @@ TEST_F(HomeStateTest, TheLoadsLeaveTogetherAtCreationAndAgainOnRefresh) {
     // Every reply waits, so that all requests must have left before the first one comes back.
     for (const QString &path : {kPosts, kGames, kReviews, kEvents, kCategories})
         site->script("GET", path, SiteReply::json(QJsonArray()).withDelay(700));
-    const QStringList expected{kPosts, kGames, kReviews, kReviews, kEvents, kCategories};
+    // The profile's read is the notifications badge's count, which follows the page's loads.
+    const QStringList expected{
+        kPosts, kGames, kReviews, kReviews, kEvents, kCategories, kMobile + "/profile"};
     auto state = open();
     ASSERT_TRUE(waitUntil([&] { return paths().size() >= expected.size(); }));
     EXPECT_EQ(state->articlesStatus(), HomeScreenState::Status::Waiting);

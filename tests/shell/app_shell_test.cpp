@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -124,16 +125,18 @@ TEST_F(AppShellViewTest, ClosingASectionPageReloadsTheProfile) {
     AppShellState *shell = shellOf(*view);
     ASSERT_NE(shell, nullptr);
     ASSERT_TRUE(QmlView::waitFor([&] { return profileRequests() == 1; }));
-    const QList<std::pair<ZentroviaShellSection::Value, QString>> sections{
-        {ZentroviaShellSection::Home, "HomeScreen"},
-        {ZentroviaShellSection::Games, "GamesScreen"},
-        {ZentroviaShellSection::Community, "CommunityScreen"},
+    // The home page reads the profile once itself, for its notifications badge.
+    const QList<std::tuple<ZentroviaShellSection::Value, QString, int>> sections{
+        {ZentroviaShellSection::Home, "HomeScreen", 1},
+        {ZentroviaShellSection::Games, "GamesScreen", 0},
+        {ZentroviaShellSection::Community, "CommunityScreen", 0},
     };
-    for (const auto &[section, page] : sections) {
-        const int before = profileRequests();
+    for (const auto &[section, page, ownReads] : sections) {
+        const int opened = profileRequests();
         shell->openSection(section);
         ASSERT_TRUE(QmlView::waitFor([&] { return view->find(page) != nullptr; })) << page.toStdString();
         spinFor(400);
+        const int before = opened + ownReads;
         EXPECT_EQ(profileRequests(), before) << "no reload while the page is open";
         AppNavigator::instance().pop();
         ASSERT_TRUE(QmlView::waitFor([&] { return view->find(page) == nullptr; })) << page.toStdString();
