@@ -216,6 +216,8 @@ Item {
                 onMovementEnded: stick = atNewest()
                 onContentHeightChanged: if (stick && !moving && !scroll.running) keepAtNewest.restart()
                 onCountChanged: if (stick && !moving && !scroll.running) keepAtNewest.restart()
+                // The pane itself grows or shrinks (the window, the composer's lines).
+                onHeightChanged: if (stick && !moving && !scroll.running) keepAtNewest.restart()
 
                 // After the layout that changed the heights.
                 Timer {
@@ -243,6 +245,13 @@ Item {
 
                 function toEnd() {
                     positionViewAtBeginning()
+                    // Qt may leave the newest tile on the list's edge, inside its bottom margin.
+                    const tile = itemAtIndex(0)
+                    if (tile !== null) {
+                        const inside = tile.mapToItem(list, 0, tile.height).y - (height - bottomMargin)
+                        if (inside > 0)
+                            contentY += inside
+                    }
                 }
 
                 function scrollToIndex(index) {
