@@ -330,9 +330,13 @@ void MessengerLocalCache::stopWorker() {
     m_ready = false;
 }
 
-CacheWorker &MessengerLocalCache::worker() {
-    if (!m_worker)
+void MessengerLocalCache::expectWorkerRun(quint64 run) const {
+    if (!m_worker || run != m_workerRun)
         throw AppError(QStringLiteral("Le cache local est fermé."));
+}
+
+CacheWorker &MessengerLocalCache::worker() {
+    expectWorkerRun(m_workerRun);
     return *m_worker;
 }
 
@@ -398,13 +402,11 @@ QCoro::Task<> MessengerLocalCache::open() {
     };
     co_await worker().run(std::move(opening));
     // The thread may have been stopped while the file opened; its handle went with it.
-    if (run != m_workerRun)
-        throw AppError(QStringLiteral("Le cache local est fermé."));
+    expectWorkerRun(run);
     m_dbOpen = true;
     // Ready only once the scope is checked, so that no read ever sees another site's entries.
     co_await ensureScope();
-    if (run != m_workerRun)
-        throw AppError(QStringLiteral("Le cache local est fermé."));
+    expectWorkerRun(run);
     m_ready = true;
 }
 

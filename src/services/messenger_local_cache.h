@@ -84,7 +84,9 @@ private:
 
     void startWorker();
     void stopWorker();
-    /// The database thread; throws when it has been stopped, as it is at exit.
+    /// Throws when the database thread has been stopped (as it is at exit) since `run` began.
+    void expectWorkerRun(quint64 run) const;
+    /// The database thread; throws when it has been stopped.
     CacheWorker &worker();
 
     QObject m_replyContext; ///< on the thread that made the cache; database replies come back to it
