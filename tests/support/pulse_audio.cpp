@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -18,14 +19,28 @@ namespace {
 
 constexpr int kRate = 48000;
 
-/// Runs pactl and gives its standard output, or nothing when it failed.
-std::optional<QString> pactl(const QStringList &arguments) {
-    QProcess process;
-    process.start(QStringLiteral("pactl"), arguments);
-    if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+/// Runs pactl and gives its standard output, or nothing when it failed; `failure` gets what pactl
+/// said. A refused connection (the server takes 64 clients at once) is tried again for a few seconds.
+std::optional<QString> pactl(const QStringList &arguments, QString *failure = nullptr, int attempts = 20) {
+    QString said;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(250);
+        QProcess process;
+        process.start(QStringLiteral("pactl"), arguments);
+        if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit) {
+            said = QStringLiteral("pactl did not finish");
+            continue;
+        }
+        if (process.exitCode() == 0)
+            return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+        said = QString::fromUtf8(process.readAllStandardError()).trimmed();
+        if (!said.contains(QLatin1String("Connection")))
+            break;
+    }
+    if (failure)
+        *failure = said;
+    return std::nullopt;
 }
 
 QString uniqueName(const QString &tag) {
@@ -36,7 +51,10 @@ QString uniqueName(const QString &tag) {
 } // namespace
 
 bool pulseAudioAvailable() {
-    static const bool available = pactl({QStringLiteral("info")}).has_value();
+    // Without a server of the suite's own, one try: no sound server is the usual answer then.
+    static const bool available =
+        pactl({QStringLiteral("info")}, nullptr, qEnvironmentVariableIsSet("ZVR_REQUIRE_PULSE") ? 20 : 1)
+            .has_value();
     return available;
 }
 
@@ -51,20 +69,23 @@ PulseTestDevices::PulseTestDevices(const QString &tag) {
         folder = QDir::tempPath();
     m_fifo = QDir(folder).filePath(base + QStringLiteral(".fifo"));
 
+    QString failure;
     const std::optional<QString> sink =
         pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-               QStringLiteral("sink_name=") + m_sink});
+               QStringLiteral("sink_name=") + m_sink},
+              &failure);
     if (!sink) {
-        m_error = QStringLiteral("cannot load the null sink ") + m_sink;
+        m_error = QStringLiteral("cannot load the null sink %1: %2").arg(m_sink, failure);
         return;
     }
     m_sinkModule = sink->toInt();
     const std::optional<QString> source =
         pactl({QStringLiteral("load-module"), QStringLiteral("module-pipe-source"),
                QStringLiteral("source_name=") + m_source, QStringLiteral("file=") + m_fifo,
-               QStringLiteral("format=s16le"), QStringLiteral("rate=48000"), QStringLiteral("channels=1")});
+               QStringLiteral("format=s16le"), QStringLiteral("rate=48000"), QStringLiteral("channels=1")},
+              &failure);
     if (!source) {
-        m_error = QStringLiteral("cannot load the pipe source ") + m_source;
+        m_error = QStringLiteral("cannot load the pipe source %1: %2").arg(m_source, failure);
         return;
     }
     m_sourceModule = source->toInt();
