@@ -4,6 +4,7 @@
 #include "services/app_activity.h"
 #include "utils/app_error.h"
 #include "utils/shared_operation.h"
+#include "voice/engine/voice_settings.h"
 
 #include <QPointer>
 #include <exception>
@@ -56,7 +57,7 @@ QString DmCallController::peerAvatar(qint64 myUserId) const {
 void DmCallController::ensurePolling() {
     if (!m_pollTimer) {
         m_pollTimer = new QTimer(this);
-        m_pollTimer->setInterval(m_pollInterval);
+        m_pollTimer->setInterval(VoiceSettings::current().callPoll);
         connect(m_pollTimer, &QTimer::timeout, this, [this] {
             if (AppActivity::instance().foreground())
                 refreshIncoming();
@@ -259,7 +260,7 @@ void DmCallController::startStatusWatch() {
                 watchTick();
         });
     }
-    m_statusTimer->setInterval(m_statusWatchInterval);
+    m_statusTimer->setInterval(VoiceSettings::current().callStatusWatch);
     m_statusTimer->start(); // a running watch starts over
 }
 

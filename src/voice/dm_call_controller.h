@@ -44,8 +44,6 @@ class DmCallController : public QObject {
     /// The call's room exists and its microphone is muted.
     Q_PROPERTY(bool muted READ muted NOTIFY mutedChanged)
 public:
-    static constexpr std::chrono::milliseconds kPollInterval{3000};
-    static constexpr std::chrono::milliseconds kStatusWatchInterval{2000};
     static constexpr double kRingtoneVolume = 0.85;
     static inline const QString kRingtone = QStringLiteral(":/assets/sounds/call_ringtone.wav");
 
@@ -72,8 +70,9 @@ public:
     Q_INVOKABLE QString peerLabel(qint64 myUserId) const;
     Q_INVOKABLE QString peerAvatar(qint64 myUserId) const;
 
-    /// The first call starts the 3 s incoming-call poll (its ticks do nothing while the application is
-    /// in the background; it is never stopped); every call also refreshes once at once.
+    /// The first call starts the incoming-call poll (`VoiceSettings::callPoll`, 3 s; its ticks do
+    /// nothing while the application is in the background; it is never stopped); every call also
+    /// refreshes once at once.
     Q_INVOKABLE void ensurePolling();
     /// One refresh: the current ringing or active call from the site, else the first incoming call,
     /// else the member's active call. Never fails; a failed request changes nothing.
@@ -128,8 +127,6 @@ private:
     WpApiService m_api;
     QTimer *m_pollTimer = nullptr;
     QTimer *m_statusTimer = nullptr;
-    std::chrono::milliseconds m_pollInterval = kPollInterval;
-    std::chrono::milliseconds m_statusWatchInterval = kStatusWatchInterval;
     std::optional<DmCallRecord> m_call;
     QString m_error;
     bool m_busy = false;

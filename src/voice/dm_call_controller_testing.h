@@ -2,19 +2,22 @@
 
 #include "platform/looping_sound.h"
 #include "voice/dm_call_controller.h"
+#include "voice/engine/voice_settings.h"
 
-/// Tests: the controller as at process start, with poll and status-watch periods of their choosing.
+/// Tests: the controller as at process start, with poll and status-watch periods of their choosing
+/// (written into the current voice settings; the other settings stay).
 struct DmCallControllerTesting {
-    static void
-    reset(std::chrono::milliseconds pollInterval = DmCallController::kPollInterval,
-          std::chrono::milliseconds statusWatchInterval = DmCallController::kStatusWatchInterval) {
+    static void reset(std::chrono::milliseconds pollInterval = VoiceSettings().callPoll,
+                      std::chrono::milliseconds statusWatchInterval = VoiceSettings().callStatusWatch) {
+        VoiceSettings settings = VoiceSettings::current();
+        settings.callPoll = pollInterval;
+        settings.callStatusWatch = statusWatchInterval;
+        VoiceSettings::setCurrent(settings);
         DmCallController &controller = DmCallController::instance();
         delete controller.m_pollTimer;
         controller.m_pollTimer = nullptr;
         delete controller.m_statusTimer;
         controller.m_statusTimer = nullptr;
-        controller.m_pollInterval = pollInterval;
-        controller.m_statusWatchInterval = statusWatchInterval;
         if (controller.m_voice) {
             controller.m_voice->dispose();
             controller.m_voice.reset();

@@ -3,8 +3,9 @@
 #include <QString>
 #include <chrono>
 
-/// The periods and limits of the voice code. Engines take a copy when they are made; tests and the
-/// member tool shorten the periods through `setCurrent`.
+/// The periods and limits of the voice code. Engines take a copy when they are made, the call
+/// controller reads its periods when it starts its timers; tests and the member tool shorten the
+/// periods through `setCurrent`.
 struct VoiceSettings {
     /// The heartbeat that tells the site the member is still in a mesh room.
     std::chrono::milliseconds meshHeartbeat{8000};
@@ -20,6 +21,10 @@ struct VoiceSettings {
     /// many polls after the answer, is withdrawn: a lost or late signal cannot leave two members
     /// waiting for each other.
     int offerPatiencePolls = 3;
+    /// The incoming-call poll, from the first private-message page to the end of the process.
+    std::chrono::milliseconds callPoll{3000};
+    /// The watch of a call's status, from its first ringing record to its end.
+    std::chrono::milliseconds callStatusWatch{2000};
     /// The STUN server of a mesh room whose join reply names no ICE server.
     QString publicStunUrl = QStringLiteral("stun:stun.l.google.com:19302");
 
