@@ -1,28 +1,35 @@
 // One member of a voice room per process (the site origin and the cookie jar are process-wide), for
-// the tests that put several members in one room:
+// the tests that put several members in one room or call each other:
 //   zvr-voice-member --origin URL --login NAME [--password PASSWORD]
 //                    [--heartbeat-ms N] [--poll-ms N] [--sample-ms N] [--join-timeout-ms N]
-//                    [--offer-patience POLLS]
+//                    [--offer-patience POLLS] [--call-poll-ms N] [--call-watch-ms N]
 // It signs in to the site, then reads one command a line on stdin:
-//   join CHANNEL | join-call CALL | leave | mute | unmute | quit
-// and prints JSON lines on stdout: {"event":"ready","user_id":…} once signed in, {"event":"state",…}
-// after every change of what it shows (its sidebar store included),
-// {"event":"done","command":…,"ok":…,"error":…} when a command has completed. The microphone and the output
-// are the sound server's defaults, which PULSE_SOURCE and PULSE_SINK choose; connections stay on loopback.
+//   join CHANNEL | join-call CALL | leave | mute | unmute | quit            (its own voice room)
+//   watch-calls | call USER | answer | decline | hangup | background | foreground   (the call controller)
+// mute and unmute act on the current call's room while the controller has one. It prints JSON lines
+// on stdout: {"event":"ready","user_id":…} once signed in, {"event":"state",…} after every change of
+// what it shows (its sidebar store and its call included), {"event":"done","command":…,"ok":…,"error":…}
+// when a command has completed. The microphone and the output (the ringtone's too) are the sound
+// server's defaults, which PULSE_SOURCE and PULSE_SINK choose; connections stay on loopback.
 
 #include "platform/preferences.h"
+#include "platform/qt/qt_looping_sound.h"
+#include "services/app_activity.h"
 #include "services/voice_sidebar_presence.h"
 #include "services/wp_api_service.h"
 #include "services/wp_api_service_testing.h"
 #include "support/test_support.h"
 #include "utils/app_error.h"
+#include "voice/dm_call_controller.h"
 #include "voice/engine/voice_room_service.h"
 #include "voice/rtc/gst_rtc_stack.h"
+#include "voice/voice_room_call_media.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMediaDevices>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -57,8 +64,18 @@ QJsonObject stateOf(const VoiceRoomService &engine) {
                                     {"audio_level", entry.audioLevel()}});
         sidebar.insert(QString::number(it.key()), rows);
     }
+    // The call controller's current call and its room.
+    const DmCallController &calls = DmCallController::instance();
+    QJsonValue call;
+    if (const std::optional<DmCallRecord> &record = calls.call())
+        call = QJsonObject{{"id", record->id()},
+                           {"status", record->status()},
+                           {"joined", calls.voice() && calls.voice()->joined()},
+                           {"muted", calls.muted()}};
     return QJsonObject{{"event", "state"},
                        {"sidebar", sidebar},
+                       {"call", call},
+                       {"call_error", calls.error()},
                        {"joined", engine.joined()},
                        {"connecting", engine.connecting()},
                        {"error", engine.error()},
@@ -73,8 +90,25 @@ QJsonObject stateOf(const VoiceRoomService &engine) {
 /// Runs one command and prints its outcome.
 QCoro::Task<> run(VoiceRoomService &engine, QString command, QString argument) {
     QJsonObject done{{"event", "done"}, {"command", command}, {"ok", true}};
+    DmCallController &calls = DmCallController::instance();
     try {
-        if (command == QLatin1String("join"))
+        if ((command == QLatin1String("mute") || command == QLatin1String("unmute")) && calls.hasCall()) {
+            if (!calls.voice())
+                throw AppError(QStringLiteral("the call has no room yet"));
+            co_await calls.voice()->setMuted(command == QLatin1String("mute"));
+        } else if (command == QLatin1String("watch-calls"))
+            calls.ensurePolling();
+        else if (command == QLatin1String("call"))
+            co_await calls.startCall(argument.toLongLong(), QStringLiteral("Membre ") + argument, QString());
+        else if (command == QLatin1String("answer"))
+            co_await calls.answerCall();
+        else if (command == QLatin1String("decline"))
+            calls.decline();
+        else if (command == QLatin1String("hangup"))
+            calls.hangup();
+        else if (command == QLatin1String("background") || command == QLatin1String("foreground"))
+            AppActivity::instance().setForeground(command == QLatin1String("foreground"));
+        else if (command == QLatin1String("join"))
             co_await engine.join(argument.toLongLong());
         else if (command == QLatin1String("join-call"))
             co_await engine.joinDmCall(argument.toLongLong());
@@ -128,11 +162,15 @@ int main(int argc, char **argv) {
             settings.joinTimeout = ms;
         else if (name == QLatin1String("--offer-patience"))
             settings.offerPatiencePolls = value.toInt();
+        else if (name == QLatin1String("--call-poll-ms"))
+            settings.callPoll = ms;
+        else if (name == QLatin1String("--call-watch-ms"))
+            settings.callStatusWatch = ms;
     }
     if (origin.isEmpty() || login.isEmpty()) {
         QTextStream(stderr) << "usage: zvr-voice-member --origin URL --login NAME [--password PASSWORD] "
                                "[--heartbeat-ms N] [--poll-ms N] [--sample-ms N] [--join-timeout-ms N] "
-                               "[--offer-patience POLLS]\n";
+                               "[--offer-patience POLLS] [--call-poll-ms N] [--call-watch-ms N]\n";
         return 2;
     }
     VoiceSettings::setCurrent(settings);
@@ -143,6 +181,18 @@ int main(int argc, char **argv) {
     MemorySecureStore store;
     SecureStore::setInstanceForTesting(&store);
     WpApiServiceTesting::setSettings(origin);
+    // The ringtone plays to the output PULSE_SINK names, as the call's audio does: the media layer
+    // picks the server's default output, not the one the environment names.
+    LoopingSound::setFactory([] {
+        const QByteArray wanted = qgetenv("PULSE_SINK");
+        for (const QAudioDevice &device : QMediaDevices::audioOutputs()) {
+            if (device.id() == wanted)
+                return std::make_unique<QtLoopingSound>(device);
+        }
+        return std::make_unique<QtLoopingSound>();
+    });
+    DmCallController::setMediaFactory(
+        [](const WpApiService &api) { return std::make_unique<VoiceRoomCallMedia>(api); });
     RtcStack::setFactoryForTesting([] {
         GstRtcSettings stack = GstRtcSettings::defaults();
         stack.loopbackOnly = true;
@@ -159,12 +209,15 @@ int main(int argc, char **argv) {
 
     VoiceRoomService engine;
     QJsonObject shown;
-    QObject::connect(&engine, &VoiceRoomService::changed, [&] {
+    const auto show = [&] {
         const QJsonObject state = stateOf(engine);
         if (state != shown)
             print(state);
         shown = state;
-    });
+    };
+    QObject::connect(&engine, &VoiceRoomService::changed, show);
+    QObject::connect(&DmCallController::instance(), &DmCallController::changed, show);
+    QObject::connect(&DmCallController::instance(), &DmCallController::voiceChanged, show);
     print(QJsonObject{{"event", "ready"}, {"user_id", userId}});
 
     QByteArray pending;
@@ -173,9 +226,10 @@ int main(int argc, char **argv) {
         char chunk[512];
         const ssize_t read = ::read(STDIN_FILENO, chunk, sizeof chunk);
         if (read <= 0) {
-            // The test is gone: leave the room on the way out.
+            // The test is gone: leave the room and the call on the way out.
             input.setEnabled(false);
             engine.dispose();
+            DmCallController::instance().hangup();
             QTimer::singleShot(200, &app, &QCoreApplication::quit);
             return;
         }
@@ -190,6 +244,11 @@ int main(int argc, char **argv) {
             if (command == QLatin1String("quit")) {
                 input.setEnabled(false);
                 runSync(engine.leave(true));
+                DmCallController &calls = DmCallController::instance();
+                if (calls.hasCall()) {
+                    calls.hangup();
+                    waitUntil([&] { return !calls.voice(); }, 5000);
+                }
                 app.quit();
                 return;
             }

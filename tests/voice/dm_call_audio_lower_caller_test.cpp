@@ -1,0 +1,12 @@
+// Camille (id 1) calls Lucas (id 2) three times: the ringtone at both ends, their voices both ways,
+// mute, hang-up on either side and a refused call.
+
+#include "voice_call_audio.h"
+
+namespace {
+
+TEST_F(VoiceCallAudioTest, TheLowerIdCallsTheHigherOne) {
+    callThreeTimes(*camille, *lucas);
+}
+
+} // namespace

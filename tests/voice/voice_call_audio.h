@@ -1,0 +1,252 @@
+#pragma once
+
+// One-to-one calls between two member processes, each with the call controller, the ringtone and the
+// engine over the GStreamer stack on a microphone and an output of its own, signed in to this test's
+// stand-in site. What is measured is what the members hear: the ringtone at both outputs while the
+// call rings, and each other's voice once it is answered.
+
+#include "engine/voice_room_process_test.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+/// The periods of the members' call controllers: short, so that a test runs a few calls.
+inline constexpr int kCallPollMs = 500;
+inline constexpr int kCallWatchMs = 1000;
+/// The ringtone's file lasts 2 s: two chimes in its first 0.85 s, then a pause.
+inline constexpr int kRingtoneLoopMs = 2000;
+/// The voices of the call, away from the ringtone's pitches (659 and 831 Hz).
+inline constexpr double kCallerTone = 440;
+inline constexpr double kCalleeTone = 550;
+
+class VoiceCallAudioTest : public VoiceRoomProcessTest {
+protected:
+    void SetUp() override {
+        VoiceRoomProcessTest::SetUp();
+        if (IsSkipped())
+            return;
+        camille = callMember(QStringLiteral("camille"));
+        lucas = callMember(QStringLiteral("lucas"));
+        ASSERT_EQ(camille->userId(), 1);
+        ASSERT_EQ(lucas->userId(), 2);
+    }
+    void TearDown() override {
+        camille.reset();
+        lucas.reset();
+        VoiceRoomProcessTest::TearDown();
+    }
+
+    /// A member process that watches for calls, as the private-message pages make it do.
+    std::unique_ptr<VoiceMemberProcess> callMember(const QString &login) {
+        auto process = std::make_unique<VoiceMemberProcess>(
+            site->origin(), login,
+            QStringList{"--poll-ms", "250", "--heartbeat-ms", "1000", "--offer-patience", "32",
+                        "--call-poll-ms", QString::number(kCallPollMs), "--call-watch-ms",
+                        QString::number(kCallWatchMs)});
+        EXPECT_EQ(process->devices.error(), QString());
+        EXPECT_TRUE(process->waitReady()) << login.toStdString() << " did not sign in";
+        process->send(QStringLiteral("watch-calls"));
+        EXPECT_EQ(process->waitDone(QStringLiteral("watch-calls")), QString());
+        return process;
+    }
+
+    static QJsonObject callOf(const VoiceMemberProcess &member) {
+        return member.state().value("call").toObject();
+    }
+    static QString statusOf(const VoiceMemberProcess &member) {
+        return callOf(member).value("status").toString();
+    }
+    static bool hasCall(const VoiceMemberProcess &member) { return !callOf(member).isEmpty(); }
+
+    /// The capture streams that record from the member's microphone.
+    static int captureStreams(const VoiceMemberProcess &member) {
+        QProcess sources;
+        sources.start(QStringLiteral("pactl"), {"list", "short", "sources"});
+        sources.waitForFinished(5000);
+        QString index;
+        for (const QString &line : QString::fromUtf8(sources.readAllStandardOutput()).split('\n')) {
+            const QStringList columns = line.split('\t');
+            if (columns.value(1) == member.devices.sourceName())
+                index = columns.value(0);
+        }
+        QProcess outputs;
+        outputs.start(QStringLiteral("pactl"), {"list", "short", "source-outputs"});
+        outputs.waitForFinished(5000);
+        int count = 0;
+        for (const QString &line : QString::fromUtf8(outputs.readAllStandardOutput()).split('\n'))
+            count += !index.isEmpty() && line.split('\t').value(1) == index;
+        return count;
+    }
+
+    /// Listens to both outputs for `ms`: whether each heard the ringtone play over a span longer
+    /// than its file (so the sound started over), and the span it heard.
+    struct Ringing {
+        bool looped = false;
+        qint64 spanMs = 0;
+    };
+    static std::pair<Ringing, Ringing> listenForRingtone(VoiceMemberProcess &a, VoiceMemberProcess &b,
+                                                         int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 first[2] = {-1, -1};
+        qint64 last[2] = {-1, -1};
+        while (clock.elapsed() < ms) {
+            spinFor(50);
+            int side = 0;
+            for (VoiceMemberProcess *member : {&a, &b}) {
+                if (member->meter.peak(100) >= 0.05) {
+                    if (first[side] < 0)
+                        first[side] = clock.elapsed();
+                    last[side] = clock.elapsed();
+                }
+                ++side;
+            }
+        }
+        std::pair<Ringing, Ringing> heard;
+        heard.first.spanMs = first[0] < 0 ? 0 : last[0] - first[0];
+        heard.second.spanMs = first[1] < 0 ? 0 : last[1] - first[1];
+        heard.first.looped = heard.first.spanMs >= kRingtoneLoopMs;
+        heard.second.looped = heard.second.spanMs >= kRingtoneLoopMs;
+        return heard;
+    }
+
+    /// Whether the output stays silent for `ms` (longer than the ringtone's pause).
+    static bool staysSilent(VoiceMemberProcess &member, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            spinFor(50);
+            if (member.meter.peak(100) >= 0.02)
+                return false;
+        }
+        return true;
+    }
+
+    /// `caller` calls `callee`; both ring.
+    void ring(VoiceMemberProcess &caller, VoiceMemberProcess &callee) {
+        caller.send(QStringLiteral("call %1").arg(callee.userId()));
+        ASSERT_EQ(caller.waitDone(QStringLiteral("call")), QString());
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return statusOf(caller) == QLatin1String("ringing") &&
+                       statusOf(callee) == QLatin1String("ringing");
+            },
+            10000))
+            << "caller " << statusOf(caller).toStdString() << ", callee " << statusOf(callee).toStdString();
+        const auto [atCaller, atCallee] = listenForRingtone(caller, callee, kRingtoneLoopMs + 2500);
+        EXPECT_TRUE(atCaller.looped) << "the caller heard the ringtone over " << atCaller.spanMs << " ms";
+        EXPECT_TRUE(atCallee.looped) << "the callee heard the ringtone over " << atCallee.spanMs << " ms";
+    }
+
+    /// `member` goes to the background while the call rings: his ringtone stops, the other's goes on;
+    /// back in the foreground his rings again.
+    void ringInTheBackground(VoiceMemberProcess &member, VoiceMemberProcess &other) {
+        member.send(QStringLiteral("background"));
+        ASSERT_EQ(member.waitDone(QStringLiteral("background")), QString());
+        spinFor(300);
+        EXPECT_TRUE(staysSilent(member, kRingtoneLoopMs + 500)) << "the ringtone plays in the background";
+        EXPECT_GE(other.meter.peak(kRingtoneLoopMs), 0.05) << "the other member's ringtone stopped";
+        member.send(QStringLiteral("foreground"));
+        ASSERT_EQ(member.waitDone(QStringLiteral("foreground")), QString());
+        EXPECT_TRUE(waitUntil([&] { return member.meter.peak(100) >= 0.05; }, kRingtoneLoopMs + 2000))
+            << "no ringtone back in the foreground";
+    }
+
+    /// `callee` answers: the ringtone goes at both ends, and each hears the other's voice.
+    void answer(VoiceMemberProcess &caller, VoiceMemberProcess &callee) {
+        callee.send(QStringLiteral("answer"));
+        ASSERT_EQ(callee.waitDone(QStringLiteral("answer")), QString());
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return callOf(caller).value("joined").toBool() && callOf(callee).value("joined").toBool();
+            },
+            30000))
+            << "caller " << statusOf(caller).toStdString() << ", callee " << statusOf(callee).toStdString();
+        spinFor(300);
+        // Longer than the ringtone's file: a ringtone still looping would be heard.
+        EXPECT_TRUE(staysSilent(caller, kRingtoneLoopMs + 500)) << "the caller still rings";
+        EXPECT_TRUE(staysSilent(callee, kRingtoneLoopMs + 500)) << "the callee still rings";
+
+        caller.writer.setTone(kCallerTone);
+        callee.writer.setTone(kCalleeTone);
+        EXPECT_TRUE(waitUntil(
+            [&] { return callee.meter.hearsTone(kCallerTone) && caller.meter.hearsTone(kCalleeTone); },
+            30000))
+            << "the callee hears " << callee.meter.frequency() << " Hz, the caller "
+            << caller.meter.frequency() << " Hz";
+        EXPECT_GE(captureStreams(caller), 1);
+        EXPECT_GE(captureStreams(callee), 1);
+    }
+
+    /// `member` mutes: the other stops hearing him until he unmutes.
+    void muteAndUnmute(VoiceMemberProcess &member, VoiceMemberProcess &other, double tone) {
+        member.send(QStringLiteral("mute"));
+        ASSERT_EQ(member.waitDone(QStringLiteral("mute")), QString());
+        EXPECT_TRUE(callOf(member).value("muted").toBool());
+        EXPECT_TRUE(waitUntil([&] { return other.meter.hearsSilence(); }, 5000)) << other.meter.peak();
+        member.send(QStringLiteral("unmute"));
+        ASSERT_EQ(member.waitDone(QStringLiteral("unmute")), QString());
+        EXPECT_TRUE(waitUntil([&] { return other.meter.hearsTone(tone); }, 10000)) << other.meter.frequency();
+    }
+
+    /// `hanger` hangs up: the other's call ends within a watch period (and the reply's way), and
+    /// neither microphone is recorded any more.
+    void hangUp(VoiceMemberProcess &hanger, VoiceMemberProcess &other) {
+        hanger.send(QStringLiteral("hangup"));
+        ASSERT_EQ(hanger.waitDone(QStringLiteral("hangup")), QString());
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(waitUntil([&] { return !hasCall(hanger); }, 2000));
+        EXPECT_TRUE(waitUntil([&] { return !hasCall(other); }, 10000));
+        // A watch period, and one more for the site's reply on a loaded machine.
+        EXPECT_LE(clock.elapsed(), 2 * kCallWatchMs)
+            << "the other end saw the call end after " << clock.elapsed() << " ms";
+        hanger.writer.setSilent();
+        other.writer.setSilent();
+        EXPECT_TRUE(
+            waitUntil([&] { return captureStreams(hanger) == 0 && captureStreams(other) == 0; }, 5000))
+            << "capture streams left: " << captureStreams(hanger) << " and " << captureStreams(other);
+        EXPECT_TRUE(
+            waitUntil([&] { return hanger.meter.hearsSilence() && other.meter.hearsSilence(); }, 5000));
+    }
+
+    /// `caller` calls `callee` three times: the callee goes to the background while it rings, the
+    /// call is answered, the caller mutes once, the caller hangs up; the caller goes to the
+    /// background while it rings, the call is answered, the callee hangs up; the callee declines.
+    void callThreeTimes(VoiceMemberProcess &caller, VoiceMemberProcess &callee) {
+        {
+            SCOPED_TRACE("first call");
+            ring(caller, callee);
+            ringInTheBackground(callee, caller);
+            answer(caller, callee);
+            muteAndUnmute(caller, callee, kCallerTone);
+            hangUp(caller, callee);
+        }
+        {
+            SCOPED_TRACE("second call");
+            ring(caller, callee);
+            ringInTheBackground(caller, callee);
+            answer(caller, callee);
+            hangUp(callee, caller);
+        }
+        {
+            SCOPED_TRACE("third call, declined");
+            caller.send(QStringLiteral("call %1").arg(callee.userId()));
+            ASSERT_EQ(caller.waitDone(QStringLiteral("call")), QString());
+            ASSERT_TRUE(waitUntil([&] { return statusOf(callee) == QLatin1String("ringing"); }, 10000));
+            callee.send(QStringLiteral("decline"));
+            ASSERT_EQ(callee.waitDone(QStringLiteral("decline")), QString());
+            EXPECT_TRUE(
+                waitUntil([&] { return !hasCall(caller) && !hasCall(callee); }, 2 * kCallWatchMs + 1000));
+            spinFor(300);
+            EXPECT_TRUE(staysSilent(caller, kRingtoneLoopMs + 500));
+            EXPECT_TRUE(staysSilent(callee, kRingtoneLoopMs + 500));
+            EXPECT_EQ(captureStreams(caller), 0);
+            EXPECT_EQ(captureStreams(callee), 0);
+        }
+    }
+
+    std::unique_ptr<VoiceMemberProcess> camille;
+    std::unique_ptr<VoiceMemberProcess> lucas;
+};
