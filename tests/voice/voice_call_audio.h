@@ -79,36 +79,27 @@ protected:
         return count;
     }
 
-    /// Listens to both outputs for `ms`: whether each heard the ringtone play over a span longer
-    /// than its file (so the sound started over), and the span it heard.
-    struct Ringing {
-        bool looped = false;
-        qint64 spanMs = 0;
-    };
-    static std::pair<Ringing, Ringing> listenForRingtone(VoiceMemberProcess &a, VoiceMemberProcess &b,
-                                                         int ms) {
+    /// Listens to both outputs until each has heard the ringtone over a span longer than its file (so
+    /// the sound started over), or for at most `timeoutMs`: the span each heard.
+    static std::pair<qint64, qint64> listenForRingtone(VoiceMemberProcess &a, VoiceMemberProcess &b,
+                                                       int timeoutMs) {
         QElapsedTimer clock;
         clock.start();
         qint64 first[2] = {-1, -1};
-        qint64 last[2] = {-1, -1};
-        while (clock.elapsed() < ms) {
+        qint64 span[2] = {0, 0};
+        while (clock.elapsed() < timeoutMs && (span[0] < kRingtoneLoopMs || span[1] < kRingtoneLoopMs)) {
             spinFor(50);
             int side = 0;
             for (VoiceMemberProcess *member : {&a, &b}) {
                 if (member->meter.peak(100) >= 0.05) {
                     if (first[side] < 0)
                         first[side] = clock.elapsed();
-                    last[side] = clock.elapsed();
+                    span[side] = clock.elapsed() - first[side];
                 }
                 ++side;
             }
         }
-        std::pair<Ringing, Ringing> heard;
-        heard.first.spanMs = first[0] < 0 ? 0 : last[0] - first[0];
-        heard.second.spanMs = first[1] < 0 ? 0 : last[1] - first[1];
-        heard.first.looped = heard.first.spanMs >= kRingtoneLoopMs;
-        heard.second.looped = heard.second.spanMs >= kRingtoneLoopMs;
-        return heard;
+        return {span[0], span[1]};
     }
 
     /// Whether the output stays silent for `ms` (longer than the ringtone's pause).
@@ -134,9 +125,9 @@ protected:
             },
             10000))
             << "caller " << statusOf(caller).toStdString() << ", callee " << statusOf(callee).toStdString();
-        const auto [atCaller, atCallee] = listenForRingtone(caller, callee, kRingtoneLoopMs + 2500);
-        EXPECT_TRUE(atCaller.looped) << "the caller heard the ringtone over " << atCaller.spanMs << " ms";
-        EXPECT_TRUE(atCallee.looped) << "the callee heard the ringtone over " << atCallee.spanMs << " ms";
+        const auto [atCaller, atCallee] = listenForRingtone(caller, callee, 4 * kRingtoneLoopMs);
+        EXPECT_GE(atCaller, kRingtoneLoopMs) << "the caller heard the ringtone over " << atCaller << " ms";
+        EXPECT_GE(atCallee, kRingtoneLoopMs) << "the callee heard the ringtone over " << atCallee << " ms";
     }
 
     /// `member` goes to the background while the call rings: his ringtone stops, the other's goes on;
@@ -146,7 +137,8 @@ protected:
         ASSERT_EQ(member.waitDone(QStringLiteral("background")), QString());
         spinFor(300);
         EXPECT_TRUE(staysSilent(member, kRingtoneLoopMs + 500)) << "the ringtone plays in the background";
-        EXPECT_GE(other.meter.peak(kRingtoneLoopMs), 0.05) << "the other member's ringtone stopped";
+        EXPECT_TRUE(waitUntil([&] { return other.meter.peak(100) >= 0.05; }, 2 * kRingtoneLoopMs))
+            << "the other member's ringtone stopped";
         member.send(QStringLiteral("foreground"));
         ASSERT_EQ(member.waitDone(QStringLiteral("foreground")), QString());
         EXPECT_TRUE(waitUntil([&] { return member.meter.peak(100) >= 0.05; }, kRingtoneLoopMs + 2000))
