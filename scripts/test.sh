@@ -44,7 +44,6 @@ set -a
 set +a
 
 export ZVR_BUILD_DIR="$PWD/$build_dir"
-export ZVR_SOUND_SERVER_RESOURCES="$PWD/tests/sound_server_resources.json"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 HOME="$session_home" XDG_RUNTIME_DIR="$runtime_dir" dbus-run-session -- bash -c '
@@ -63,6 +62,5 @@ HOME="$session_home" XDG_RUNTIME_DIR="$runtime_dir" dbus-run-session -- bash -c 
   pactl set-default-source zvr_default_input
   export ZVR_REQUIRE_PULSE=1
   cd "$ZVR_BUILD_DIR"
-  # The resource file keeps the audio tests running together within what the sound server takes.
-  ctest --output-on-failure --parallel "$(nproc)" --resource-spec-file "$ZVR_SOUND_SERVER_RESOURCES"
+  ctest --output-on-failure --parallel "$(nproc)"
 '
