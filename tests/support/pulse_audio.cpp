@@ -117,6 +117,27 @@ QProcessEnvironment PulseTestDevices::environment() const {
     return environment;
 }
 
+int PulseTestDevices::captureStreams() const {
+    const QString sources =
+        pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")})
+            .value_or(QString());
+    QString index;
+    for (const QString &line : sources.split('\n')) {
+        const QStringList columns = line.split('\t');
+        if (columns.value(1) == m_source)
+            index = columns.value(0);
+    }
+    if (index.isEmpty())
+        return 0;
+    const QString outputs =
+        pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")})
+            .value_or(QString());
+    int count = 0;
+    for (const QString &line : outputs.split('\n'))
+        count += line.split('\t').value(1) == index;
+    return count;
+}
+
 // ---- tone writer --------------------------------------------------------------------------------
 
 ToneWriter::ToneWriter(const QString &fifoPath) {

@@ -49,6 +49,8 @@ public:
     QString fifoPath() const { return m_fifo; }
     /// The environment that sends a child process to this pair (its default input and output).
     QProcessEnvironment environment() const;
+    /// How many streams record from the microphone now.
+    int captureStreams() const;
 
 private:
     QString m_sink;

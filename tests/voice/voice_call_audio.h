@@ -8,7 +8,6 @@
 #include "engine/voice_room_process_test.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 /// The periods of the members' call controllers: short, so that a test runs a few calls.
@@ -39,13 +38,9 @@ protected:
 
     /// A member process that watches for calls, as the private-message pages make it do.
     std::unique_ptr<VoiceMemberProcess> callMember(const QString &login) {
-        auto process = std::make_unique<VoiceMemberProcess>(
-            site->origin(), login,
-            QStringList{"--poll-ms", "250", "--heartbeat-ms", "1000", "--offer-patience", "32",
-                        "--call-poll-ms", QString::number(kCallPollMs), "--call-watch-ms",
-                        QString::number(kCallWatchMs)});
-        EXPECT_EQ(process->devices.error(), QString());
-        EXPECT_TRUE(process->waitReady()) << login.toStdString() << " did not sign in";
+        auto process = member(login, 250, 1000, 400,
+                              {"--call-poll-ms", QString::number(kCallPollMs), "--call-watch-ms",
+                               QString::number(kCallWatchMs)});
         process->send(QStringLiteral("watch-calls"));
         EXPECT_EQ(process->waitDone(QStringLiteral("watch-calls")), QString());
         return process;
@@ -59,25 +54,7 @@ protected:
     }
     static bool hasCall(const VoiceMemberProcess &member) { return !callOf(member).isEmpty(); }
 
-    /// The capture streams that record from the member's microphone.
-    static int captureStreams(const VoiceMemberProcess &member) {
-        QProcess sources;
-        sources.start(QStringLiteral("pactl"), {"list", "short", "sources"});
-        sources.waitForFinished(5000);
-        QString index;
-        for (const QString &line : QString::fromUtf8(sources.readAllStandardOutput()).split('\n')) {
-            const QStringList columns = line.split('\t');
-            if (columns.value(1) == member.devices.sourceName())
-                index = columns.value(0);
-        }
-        QProcess outputs;
-        outputs.start(QStringLiteral("pactl"), {"list", "short", "source-outputs"});
-        outputs.waitForFinished(5000);
-        int count = 0;
-        for (const QString &line : QString::fromUtf8(outputs.readAllStandardOutput()).split('\n'))
-            count += !index.isEmpty() && line.split('\t').value(1) == index;
-        return count;
-    }
+    static int captureStreams(const VoiceMemberProcess &member) { return member.devices.captureStreams(); }
 
     /// Listens to both outputs until each has heard the ringtone over a span longer than its file (so
     /// the sound started over), or for at most `timeoutMs`: the span each heard.

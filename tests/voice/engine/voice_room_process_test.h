@@ -19,13 +19,15 @@ protected:
     /// A member process with the given periods, signed in. Its offers wait about 8 s for their answer
     /// and connection, as three real periods do: on a loaded machine one step of the audio layer may
     /// take seconds (measured here: 4 s to apply an offer at a load of 55).
+    /// `options` go to the member tool after the periods.
     std::unique_ptr<VoiceMemberProcess> member(const QString &login, int pollMs = 250, int heartbeatMs = 1000,
-                                               int sampleMs = 400) {
+                                               int sampleMs = 400, const QStringList &options = {}) {
         auto process = std::make_unique<VoiceMemberProcess>(
             site->origin(), login,
             QStringList{"--poll-ms", QString::number(pollMs), "--heartbeat-ms", QString::number(heartbeatMs),
                         "--sample-ms", QString::number(sampleMs), "--offer-patience",
-                        QString::number(std::max(3, 8000 / pollMs))});
+                        QString::number(std::max(3, 8000 / pollMs))} +
+                options);
         EXPECT_EQ(process->devices.error(), QString());
         EXPECT_TRUE(process->waitReady()) << login.toStdString() << " did not sign in";
         return process;
