@@ -3,6 +3,7 @@
 #   scripts/test.sh             warnings as errors, everything built, build/
 #   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer, only the tests built,
 #                               build-asan/
+# Arguments after those (or after --) go to ctest, e.g. `scripts/test.sh -R cache --repeat until-fail:5`.
 # The suite runs in a private D-Bus session with an unlocked gnome-keyring of its own, so the real
 # protected storage is exercised without touching the user's keyring, and with a PulseAudio server of
 # its own, so that real audio crosses the voice tests without reaching the machine's devices. The
@@ -15,12 +16,15 @@ build_dir=build
 extra=()
 targets=()
 if [ "${1:-}" = "--sanitize" ]; then
+  shift
   build_dir=build-asan
   # The tools, benchmarks and programs are built once, in build/; here only what the suite runs.
   # Line tables are enough for the sanitizers' reports and keep the folder a few GB instead of ten.
   extra=(-DZVR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZVR_BUILD_BENCH=OFF)
   targets=(--target zvr_tests)
 fi
+[ "${1:-}" = "--" ] && shift
+ctest_args=("$@")
 
 scripts/setup.sh
 
@@ -30,7 +34,10 @@ wp_dir="$(mktemp -d -u "${TMPDIR:-/tmp}/zvr-wordpress.XXXXXX")"
 session_home=$(mktemp -d)
 runtime_dir=$(mktemp -d)
 chmod 700 "$runtime_dir"
-tests/wordpress/wordpress.sh start "$wp_dir" >/dev/null &
+# What the start says goes to a file, shown whole if it fails (in the middle of the build's output it
+# would be lost).
+wp_log="$runtime_dir/wordpress-start.log"
+tests/wordpress/wordpress.sh start "$wp_dir" >/dev/null 2>"$wp_log" &
 wp_start=$!
 trap 'wait "$wp_start" 2>/dev/null || true; tests/wordpress/wordpress.sh stop "$wp_dir"; rm -rf "$session_home" "$runtime_dir"' EXIT
 trap 'exit 130' INT TERM
@@ -38,7 +45,7 @@ trap 'exit 130' INT TERM
 cmake -S . -B "$build_dir" -G Ninja -DZVR_WERROR=ON "${extra[@]}"
 cmake --build "$build_dir" --parallel "${targets[@]}"
 
-wait "$wp_start" || { echo "The real WordPress of the tests did not start." >&2; exit 1; }
+wait "$wp_start" || { cat "$wp_log" >&2; echo "The real WordPress of the tests did not start." >&2; exit 1; }
 set -a
 . "$wp_dir/env"
 set +a
@@ -62,5 +69,5 @@ HOME="$session_home" XDG_RUNTIME_DIR="$runtime_dir" dbus-run-session -- bash -c 
   pactl set-default-source zvr_default_input
   export ZVR_REQUIRE_PULSE=1
   cd "$ZVR_BUILD_DIR"
-  ctest --output-on-failure --parallel "$(nproc)"
-'
+  ctest --output-on-failure --parallel "$(nproc)" "$@"
+' zvr-suite "${ctest_args[@]}"

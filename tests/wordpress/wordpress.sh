@@ -7,8 +7,10 @@
 #                                            ZVR_WORDPRESS_SEEDED (the identifiers of the fixtures)
 #   tests/wordpress/wordpress.sh stop DIR    stops what start started (by pid) and removes DIR
 #
-# Run as root, the servers and the PHP scripts run as www-data. A failed start stops what it had
-# started before it exits non-zero. The packages come from scripts/setup.sh.
+# Run as root, the servers and the PHP scripts run as www-data, which may not be able to read the
+# checkout (a clone under a private home folder): the scripts and fixtures they read are copied into
+# DIR first. A failed start prints the end of the logs that say why, stops what it had started and
+# exits non-zero. The packages come from scripts/setup.sh.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -66,11 +68,23 @@ for tool in mariadbd mariadb-install-db apache2 php; do
 done
 [ -f /usr/share/wordpress/wp-load.php ] || { echo "missing the wordpress package: run scripts/setup.sh" >&2; exit 1; }
 
-trap 'status=$?; if [ $status -ne 0 ]; then echo "WordPress did not start; logs:" >&2; tail -n 20 "$dir"/*.log >&2 2>/dev/null || true; stop; fi' EXIT
+# On failure the logs go to standard error before DIR goes: the caller may keep only that.
+failed() {
+  local log
+  echo "WordPress did not start (in $dir); the end of its logs:" >&2
+  for log in "$dir"/*.log; do
+    [ -s "$log" ] || continue
+    echo "--- $(basename "$log")" >&2
+    tail -n 20 "$log" >&2
+  done
+  stop
+}
+trap 'status=$?; if [ $status -ne 0 ]; then failed; fi' EXIT
 
 mkdir -p "$dir"
 dir="$(cd "$dir" && pwd)"
-mkdir -p "$dir/db" "$dir/wp-content/uploads" "$dir/run"
+mkdir -p "$dir/db" "$dir/wp-content/uploads" "$dir/run" "$dir/scripts"
+cp "$here"/bootstrap.php "$here"/install.php "$here"/seed.php "$here"/fixtures.json "$dir/scripts/"
 ln -s /usr/share/wordpress/wp-content/themes "$dir/wp-content/themes"
 ln -s /usr/share/wordpress/wp-content/plugins "$dir/wp-content/plugins"
 chown -R "$owner" "$dir"
@@ -122,8 +136,8 @@ EOF
 chmod 644 "/etc/wordpress/config-$name.php"
 
 export ZVR_WP_CONFIG="$name" ZVR_WP_ORIGIN="$origin"
-"${run_as[@]}" env ZVR_WP_CONFIG="$name" ZVR_WP_ORIGIN="$origin" php "$here/install.php" >"$dir/install.log" 2>&1
-"${run_as[@]}" env ZVR_WP_CONFIG="$name" ZVR_WP_ORIGIN="$origin" php "$here/seed.php" "$dir/seeded.json" \
+"${run_as[@]}" env ZVR_WP_CONFIG="$name" ZVR_WP_ORIGIN="$origin" php "$dir/scripts/install.php" >"$dir/install.log" 2>&1
+"${run_as[@]}" env ZVR_WP_CONFIG="$name" ZVR_WP_ORIGIN="$origin" php "$dir/scripts/seed.php" "$dir/seeded.json" \
   >"$dir/seed.log" 2>&1
 
 # ---- Apache: private configuration, prefork with PHP, pretty permalinks without .htaccess
