@@ -2,7 +2,6 @@
 #include "platform/qt/qt_audio_player.h"
 #include "platform/qt/qt_audio_recorder.h"
 #include "platform/qt/qt_colour_scheme.h"
-#include "platform/qt/qt_looping_sound.h"
 #include "platform/qt/qt_share_sheet.h"
 #include "platform/qt/qt_url_launcher.h"
 #include "platform/qt/qt_window_manager.h"
@@ -13,6 +12,7 @@
 #include "ui_plugins.h"
 #include "utils/app_error.h"
 #include "voice/dm_call_controller.h"
+#include "voice/rtc/gst_looping_sound.h"
 #include "voice/voice_room_call_media.h"
 #include "widgets/notification_routing.h"
 
@@ -70,7 +70,7 @@ QCoro::Task<> startUp(Application &app) {
     FilePicker::setInstance(app.filePicker.get());
     AudioRecorder::setFactory([] { return std::make_unique<QtAudioRecorder>(); });
     AudioPlayer::setFactory([] { return std::make_unique<QtAudioPlayer>(); });
-    LoopingSound::setFactory([] { return std::make_unique<QtLoopingSound>(); });
+    LoopingSound::setFactory([] { return std::make_unique<GstLoopingSound>(); });
     DmCallController::setMediaFactory(
         [](const WpApiService &api) { return std::make_unique<VoiceRoomCallMedia>(api); });
 

@@ -1,10 +1,15 @@
+#include "support/glib_criticals.h"
+
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv) {
     QStandardPaths::setTestModeEnabled(true);
+    watchGlibCriticals(true);
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // One logged between tests fails no test of its own: it fails the program.
+    return status == 0 && glibCriticalCount() == 0 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/glib_criticals.h"
 #include "support/pulse_audio.h"
 #include "support/test_support.h"
 
@@ -34,6 +35,9 @@ public:
                 m_process.kill();
             m_process.waitForFinished(10000);
         }
+        EXPECT_FALSE(m_process.exitStatus() == QProcess::NormalExit &&
+                     m_process.exitCode() == kGlibCriticalExitCode)
+            << m_login.toStdString() << "'s process logged a GLib or GStreamer CRITICAL (above)";
     }
     VoiceMemberProcess(const VoiceMemberProcess &) = delete;
     VoiceMemberProcess &operator=(const VoiceMemberProcess &) = delete;

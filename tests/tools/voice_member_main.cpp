@@ -13,15 +13,16 @@
 // server's defaults, which PULSE_SOURCE and PULSE_SINK choose; connections stay on loopback.
 
 #include "platform/preferences.h"
-#include "platform/qt/qt_looping_sound.h"
 #include "services/app_activity.h"
 #include "services/voice_sidebar_presence.h"
 #include "services/wp_api_service.h"
 #include "services/wp_api_service_testing.h"
+#include "support/glib_criticals.h"
 #include "support/test_support.h"
 #include "utils/app_error.h"
 #include "voice/dm_call_controller.h"
 #include "voice/engine/voice_room_service.h"
+#include "voice/rtc/gst_looping_sound.h"
 #include "voice/rtc/gst_rtc_stack.h"
 #include "voice/voice_room_call_media.h"
 
@@ -29,7 +30,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMediaDevices>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -136,6 +136,7 @@ QCoro::Task<> signIn(QString login, QString password, qint64 *userId) {
 } // namespace
 
 int main(int argc, char **argv) {
+    watchGlibCriticals(false);
     QCoreApplication app(argc, argv);
     QString origin;
     QString login;
@@ -181,16 +182,9 @@ int main(int argc, char **argv) {
     MemorySecureStore store;
     SecureStore::setInstanceForTesting(&store);
     WpApiServiceTesting::setSettings(origin);
-    // The ringtone plays to the output PULSE_SINK names, as the call's audio does: the media layer
-    // picks the server's default output, not the one the environment names.
-    LoopingSound::setFactory([] {
-        const QByteArray wanted = qgetenv("PULSE_SINK");
-        for (const QAudioDevice &device : QMediaDevices::audioOutputs()) {
-            if (device.id() == wanted)
-                return std::make_unique<QtLoopingSound>(device);
-        }
-        return std::make_unique<QtLoopingSound>();
-    });
+    // The ringtone plays to the output PULSE_SINK names, as the call's audio does.
+    LoopingSound::setFactory(
+        [] { return std::make_unique<GstLoopingSound>(qEnvironmentVariable("PULSE_SINK")); });
     DmCallController::setMediaFactory(
         [](const WpApiService &api) { return std::make_unique<VoiceRoomCallMedia>(api); });
     RtcStack::setFactoryForTesting([] {
@@ -255,5 +249,7 @@ int main(int argc, char **argv) {
             run(engine, command, words.value(1));
         }
     });
-    return app.exec();
+    const int status = app.exec();
+    // The test that started this member fails on this status (a CRITICAL line alone goes unseen).
+    return glibCriticalCount() > 0 ? kGlibCriticalExitCode : status;
 }

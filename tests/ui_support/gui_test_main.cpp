@@ -1,3 +1,4 @@
+#include "support/glib_criticals.h"
 #include "ui_plugins.h"
 
 #include <QGuiApplication>
@@ -7,10 +8,13 @@
 
 int main(int argc, char **argv) {
     QStandardPaths::setTestModeEnabled(true);
+    watchGlibCriticals(true);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // One logged between tests fails no test of its own: it fails the program.
+    return status == 0 && glibCriticalCount() == 0 ? 0 : 1;
 }

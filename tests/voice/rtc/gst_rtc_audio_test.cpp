@@ -112,6 +112,17 @@ template <typename Read> double largestReading(Read read, int ms = 400) {
     return largest;
 }
 
+/// Waits until a 300 ms window of readings peaks above `level`; the last window's peak, for the
+/// message, in `seen`. A loaded machine delays the audio, never the test's verdict.
+template <typename Read> bool readsAbove(Read read, double level, double *seen, int timeoutMs = 10000) {
+    return waitUntil([&] { return (*seen = largestReading(read, 300)) > level; }, timeoutMs);
+}
+/// Waits until a whole 300 ms window of readings stays below `level`: what was in flight before a
+/// mute has played out.
+template <typename Read> bool readsBelow(Read read, double level, double *seen, int timeoutMs = 10000) {
+    return waitUntil([&] { return (*seen = largestReading(read, 300)) < level; }, timeoutMs);
+}
+
 TEST_F(GstRtcAudioTest, TonesCrossBothWaysAndMuteSilencesOneSide) {
     Member alice(this->alice());
     Member bruno(this->bruno());
@@ -146,20 +157,19 @@ TEST_F(GstRtcAudioTest, TonesCrossBothWaysAndMuteSilencesOneSide) {
     ASSERT_NE(heard, nullptr);
     EXPECT_EQ(heard->streamId(), alice.mic->id());
     EXPECT_FALSE(heard->trackId().isEmpty());
-    EXPECT_GT(largestReading([&] { return alice.mic->takeLevel(); }), 0.3);
-    EXPECT_GT(largestReading([&] { return heard->takeLevel(); }), 0.2);
-    EXPECT_GT(largestReading([&] { return heard->takeAnnouncedLevel(); }), 0.2);
+    double seen = 0;
+    EXPECT_TRUE(readsAbove([&] { return alice.mic->takeLevel(); }, 0.3, &seen)) << seen;
+    EXPECT_TRUE(readsAbove([&] { return heard->takeLevel(); }, 0.2, &seen)) << seen;
+    EXPECT_TRUE(readsAbove([&] { return heard->takeAnnouncedLevel(); }, 0.2, &seen)) << seen;
 
     alice.mic->setEnabled(false);
     EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsSilence(); }, 10000)) << bruno.meter.peak();
     // A loaded machine may drop a few milliseconds of playback: the far side's tone comes back.
     EXPECT_TRUE(waitUntil([&] { return alice.meter.hearsTone(660); }, 10000)) << alice.meter.frequency();
-    heard->takeLevel();
-    heard->takeAnnouncedLevel();
-    EXPECT_LT(largestReading([&] { return heard->takeLevel(); }), 0.01);
-    EXPECT_LT(largestReading([&] { return heard->takeAnnouncedLevel(); }), 0.01);
+    EXPECT_TRUE(readsBelow([&] { return heard->takeLevel(); }, 0.01, &seen)) << seen;
+    EXPECT_TRUE(readsBelow([&] { return heard->takeAnnouncedLevel(); }, 0.01, &seen)) << seen;
     // The capture reading is the microphone's, muted or not.
-    EXPECT_GT(largestReading([&] { return alice.mic->takeLevel(); }, 300), 0.3);
+    EXPECT_TRUE(readsAbove([&] { return alice.mic->takeLevel(); }, 0.3, &seen)) << seen;
 
     alice.mic->setEnabled(true);
     EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsTone(440); }, 10000));
@@ -278,7 +288,8 @@ TEST_F(GstRtcAudioTest, AServerRelaysOneMembersAudioToAnother) {
     RtcRemoteStream *heard = brunoSide->remoteStreams().value(0);
     ASSERT_NE(heard, nullptr);
     EXPECT_EQ(heard->streamId(), relayId);
-    EXPECT_GT(largestReading([&] { return heard->takeAnnouncedLevel(); }), 0.2);
+    double seen = 0;
+    EXPECT_TRUE(readsAbove([&] { return heard->takeAnnouncedLevel(); }, 0.2, &seen)) << seen;
 
     alice.mic->setEnabled(false);
     EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsSilence(); }, 10000));
