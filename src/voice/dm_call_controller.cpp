@@ -55,6 +55,10 @@ QString DmCallController::peerAvatar(qint64 myUserId) const {
 }
 
 void DmCallController::ensurePolling() {
+    // The ringtone's player is made with the watch, not at the first ring: its sound output starts
+    // in the background meanwhile, and a first call rings at once.
+    if (!m_ringtone)
+        m_ringtone = LoopingSound::create();
     if (!m_pollTimer) {
         m_pollTimer = new QTimer(this);
         m_pollTimer->setInterval(VoiceSettings::current().callPoll);

@@ -59,9 +59,12 @@ void feed(GstAppSrc *source, guint, gpointer data) {
     gst_app_src_push_buffer(source, buffer);
 }
 
-GstBusSyncReply dropMessage(GstBus *, GstMessage *, gpointer) {
+GstBusSyncReply onBusMessage(GstBus *, GstMessage *message, gpointer) {
     // An output that fails stops the stream: the sound stays silent, as a sound that cannot play
-    // does. Nothing else on the bus is of use, and a bus nobody drains keeps what it is sent.
+    // does, and the log says why. Nothing else on the bus is of use, and a bus nobody drains keeps
+    // what it is sent.
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+        qWarning("Looping sound: %s", qUtf8Printable(GstRtcUtil::errorText(message)));
     return GST_BUS_DROP;
 }
 
@@ -101,7 +104,7 @@ void startPlayback(GstLoopingPipeline &playback, const QString &element, const Q
     gst_bin_add_many(GST_BIN(playback.pipeline), source, convert, resample, gain, output, nullptr);
     gst_element_link_many(source, convert, resample, gain, output, nullptr);
     GstBus *bus = gst_element_get_bus(playback.pipeline);
-    gst_bus_set_sync_handler(bus, &dropMessage, nullptr, nullptr);
+    gst_bus_set_sync_handler(bus, &onBusMessage, nullptr, nullptr);
     gst_object_unref(bus);
     gst_element_set_state(playback.pipeline, GST_STATE_PLAYING);
 }
@@ -122,7 +125,11 @@ void stopPlayback(GstLoopingPipeline &playback) {
 
 GstLoopingSound::GstLoopingSound(QString device, QString element, QObject *parent)
     : LoopingSound(parent), m_device(std::move(device)),
-      m_element(element.isEmpty() ? GstRtcSettings::defaults().playbackElement : std::move(element)) {}
+      m_element(element.isEmpty() ? GstRtcSettings::defaults().playbackElement : std::move(element)) {
+    // GStreamer's first start in a new profile scans every plugin, seconds on a slow machine: it runs
+    // now on the audio layer's thread, so that the first play is heard at once.
+    GstRtcThread::run([] {});
+}
 
 GstLoopingSound::~GstLoopingSound() {
     stop();
