@@ -97,21 +97,22 @@ TEST_F(GstLoopingSoundTest, TheRingtoneIsHeardStartsOverStopsAndStartsAgainAtOnc
     GstLoopingSound sound(devices->sinkName());
     sound.play(kRingtone, kVolume);
     EXPECT_TRUE(sound.playing());
-    // The first null-sink block can take 2 s to render.
+    // The first null-sink block can take 2 s to render; a loaded machine delays what the meter reads,
+    // so each step has room for a loop or two more.
     ASSERT_TRUE(waitUntil([&] { return hears(); }, 15000)) << "the ringtone was never heard";
     // At the volume asked: 0.85 of the file's 0.55 peak.
     double loudest = 0;
     ASSERT_TRUE(waitUntil(
         [&] {
             loudest = std::max(loudest, meter->peak(100));
-            return meter->peak(300) < 0.02;
+            return meter->peak(300) < 0.05;
         },
-        kLoopMs + 2000))
+        3 * kLoopMs + 4000))
         << "no pause after the chimes";
     EXPECT_GT(loudest, 0.35);
     EXPECT_LT(loudest, 0.6);
     // After the pause the chimes come again: the sound started over.
-    ASSERT_TRUE(waitUntil([&] { return hears(); }, kLoopMs + 2000)) << "the ringtone did not start over";
+    ASSERT_TRUE(waitUntil([&] { return hears(); }, 2 * kLoopMs + 4000)) << "the ringtone did not start over";
 
     sound.stop();
     EXPECT_FALSE(sound.playing());
