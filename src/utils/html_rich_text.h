@@ -23,13 +23,13 @@ struct Options {
     /// The widest an image may be shown, in pixels; 0 keeps the declared sizes. A declared size
     /// is scaled down in proportion; an image that declares no width is shown this wide.
     int maxImageWidth = 0;
-    /// The tallest an image that declares its height may be shown, in pixels; 0 for no bound. Its
-    /// width is scaled down in proportion.
-    int maxImageHeight = 0;
     /// The space below each paragraph, in pixels (none above).
     qreal paragraphGap = 0;
     /// The colour of links as "#rrggbb"; anything else keeps Qt's own.
     QString linkColor;
+    /// The tallest an image that declares its height may be shown, in pixels; 0 for no bound. Its
+    /// width is scaled down in proportion. (Last: callers list the fields above in order.)
+    int maxImageHeight = 0;
 };
 
 /// An HTML fragment read once: its rich text with the images' places, for any image bounds.
