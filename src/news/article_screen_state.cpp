@@ -5,6 +5,7 @@
 #include "platform/url_launcher.h"
 #include "services/wp_api_service.h"
 #include "utils/article_html.h"
+#include "utils/background_work.h"
 #include "utils/content_rules.h"
 #include "utils/link_rules.h"
 #include "utils/video_link_utils.h"
@@ -13,6 +14,7 @@
 #include "widgets/content_blocks_model.h"
 #include "widgets/site_api.h"
 
+#include <QCoroFuture>
 #include <optional>
 
 namespace {
@@ -134,22 +136,51 @@ QCoro::Task<> ArticleScreenState::loadArticle() {
     }
     if (!self)
         co_return;
-    show(fetched.value_or(opener));
+    const Article article = fetched.value_or(opener);
+    co_await show(article);
+    if (!self)
+        co_return;
     // The review route found a review the opener took for a post: its reader figures too.
-    if (isReview() && !ReviewRules::isReview(opener))
+    if (ReviewRules::isReview(article) && !ReviewRules::isReview(opener))
         startExtras();
 }
 
-void ArticleScreenState::show(const Article &article) {
-    m_displayed = article;
+namespace {
+
+/// What the page draws of a body, read on a worker: the body is parsed twice (its blocks from the
+/// sanitised HTML, its text from the HTML as the site sent it), never on the window's thread.
+struct BodyReading {
+    QList<ContentBlock> blocks;
+    QStringList videoIds;
+    QString plainText;
+};
+
+BodyReading readBody(const QString &html) {
+    BodyReading reading;
+    reading.blocks = ContentBlocksModel::blocksOf(html);
+    reading.videoIds = extractYoutubeIds(html);
+    reading.plainText = ArticleHtml::toPlainText(html);
+    return reading;
+}
+
+} // namespace
+
+QCoro::Task<> ArticleScreenState::show(Article article) {
+    QPointer<ArticleScreenState> self(this);
+    const int generation = ++m_bodyGeneration;
     const QString html = ArticleRules::bodyHtml(article);
-    m_blocks->setBlocks(ArticleHtml::extractContentBlocks(ArticleHtml::sanitizeHtmlForMobile(html)));
-    m_videoIds = extractYoutubeIds(html);
-    m_readingMinutes = ContentRules::readingMinutes(html);
+    // Named, not a temporary of the co_await: GCC 12 destroys those twice.
+    const QFuture<BodyReading> work = BackgroundWork::run([html] { return readBody(html); });
+    const BodyReading reading = co_await work;
+    if (!self || generation != m_bodyGeneration)
+        co_return; // the page is gone, or a newer article took over
+    m_displayed = article;
+    m_blocks->setBlocks(reading.blocks);
+    m_videoIds = reading.videoIds;
+    m_readingMinutes = ContentRules::readingMinutesOfText(reading.plainText);
     m_dateLabel = formatDate(article.date);
     // The verdict of a review without one falls back on the body's text; a post needs none.
-    m_review = ReviewRules::isReview(article) ? ReviewLayout::of(article, ArticleHtml::toPlainText(html))
-                                              : ReviewLayout();
+    m_review = ReviewRules::isReview(article) ? ReviewLayout::of(article, reading.plainText) : ReviewLayout();
     m_loading = false;
     emit displayedChanged();
 }

@@ -129,7 +129,8 @@ private:
     QCoro::Task<> loadArticle();
     QCoro::Task<> loadExtras();
     void startExtras();
-    void show(const Article &article);
+    /// Shows the article once its body is read on a worker; a newer article shown meanwhile wins.
+    QCoro::Task<> show(Article article);
 
     Article m_opener;
     Article m_displayed;
@@ -146,4 +147,5 @@ private:
     ExtrasStatus m_extrasStatus = ExtrasStatus::Loaded;
     QJsonObject m_extras;
     int m_extrasGeneration = 0;
+    int m_bodyGeneration = 0;
 };

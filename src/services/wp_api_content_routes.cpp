@@ -2,9 +2,11 @@
 #include "services/site_route_prefixes.h"
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
+#include "utils/background_work.h"
 #include "utils/date_utils.h"
 #include "utils/transfer_limits.h"
 
+#include <QCoroFuture>
 #include <QDate>
 #include <QJsonArray>
 
@@ -220,15 +222,22 @@ QCoro::Task<QList<ArticleComment>> WpApiService::fetchCommentsForArticle(qint64 
     const QJsonValue reply = co_await getJson(uri);
     if (!reply.isArray())
         throw AppError(QStringLiteral("Format commentaires invalide."));
-    QList<ArticleComment> comments;
-    for (const QJsonValue &entry : reply.toArray()) {
-        // A reply longer than the page asked for is cut to it: the panel and its tree stay bounded.
-        if (comments.size() == kCommentsPage)
-            break;
-        if (!entry.isObject())
-            RecordJson::throwTypeError(QStringLiteral("commentaires"), QStringLiteral("réponse"));
-        comments.append(ArticleComment::fromJson(entry.toObject()));
-    }
+    // Each comment's HTML is parsed for its text: on a worker, as a member may post anything. (The
+    // future is named: GCC 12 destroys a temporary of a co_await expression twice.)
+    const QJsonArray entries = reply.toArray();
+    const QFuture<QList<ArticleComment>> reading = BackgroundWork::run([entries] {
+        QList<ArticleComment> comments;
+        for (const QJsonValue &entry : entries) {
+            // A reply longer than the page asked for is cut to it: the panel and its tree stay bounded.
+            if (comments.size() == kCommentsPage)
+                break;
+            if (!entry.isObject())
+                RecordJson::throwTypeError(QStringLiteral("commentaires"), QStringLiteral("réponse"));
+            comments.append(ArticleComment::fromJson(entry.toObject()));
+        }
+        return comments;
+    });
+    QList<ArticleComment> comments = co_await reading;
     co_return comments;
 }
 

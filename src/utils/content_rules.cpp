@@ -33,7 +33,10 @@ QDate rolledDate(int year, int month, int day) {
 } // namespace
 
 int readingMinutes(const QString &html) {
-    const QString text = ArticleHtml::toPlainText(html);
+    return readingMinutesOfText(ArticleHtml::toPlainText(html));
+}
+
+int readingMinutesOfText(const QString &text) {
     const qsizetype words = text.isEmpty() ? 0 : text.count(QLatin1Char(' ')) + 1;
     const qsizetype minutes = (words + kWordsPerMinute - 1) / kWordsPerMinute;
     return int(std::clamp<qsizetype>(minutes, 1, kMaxReadingMinutes));

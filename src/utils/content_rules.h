@@ -10,6 +10,8 @@ namespace ContentRules {
 /// Minutes to read an article body (HTML): its words (runs without white space of its plain text)
 /// at 200 a minute, rounded up, from 1 to 999.
 int readingMinutes(const QString &html);
+/// The same from the body's plain text (`ArticleHtml::toPlainText`), read once for other uses too.
+int readingMinutesOfText(const QString &plainText);
 
 /// The article pages' date label: "5 mars 2024" for an ISO 8601 date or date-time (read as written,
 /// no zone conversion); otherwise the text before the first "T", trimmed, or the text unchanged when

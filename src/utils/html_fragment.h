@@ -3,14 +3,18 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <cstddef>
 #include <gumbo.h>
 
 /// An HTML fragment parsed by the HTML5 rules with Gumbo, for the article and rich-text readers.
 ///
+/// The markup is held to HtmlBudget first, so that a parse costs time in proportion to its length
+/// whatever the nesting; still, a long body is parsed on a worker, never on the window's thread.
+///
 /// Gumbo keeps no parse errors (each would copy the open-element stack: a long run of unclosed tags
 /// costs gigabytes otherwise), and its tree is released without walking it: every block Gumbo takes
-/// is chained to the fragment and freed in one loop, so a tree nested thousands of levels deep
-/// costs no call stack to destroy. Only the files of `utils/` include this header.
+/// belongs to the fragment and goes in one loop, so a tree nested thousands of levels deep costs no
+/// call stack to destroy. Only the files of `utils/` include this header.
 class HtmlFragment {
 public:
     /// Parses `html` as the children of a `context` element (the standard fragment algorithm).
@@ -22,13 +26,19 @@ public:
     /// The element whose children are the fragment's top-level nodes.
     const GumboNode *root() const { return m_output ? m_output->root : nullptr; }
 
+    static constexpr size_t kFreeLists = 4096 / alignof(std::max_align_t) + 1;
+
 private:
     struct Block;
     static void *allocate(void *fragment, size_t size);
     static void release(void *fragment, void *pointer);
 
     QByteArray m_utf8;
-    Block *m_blocks = nullptr;
+    Block *m_large = nullptr;
+    char *m_chunk = nullptr;
+    size_t m_chunkUsed = 0;
+    /// Small blocks given back, by size in steps of the alignment.
+    void *m_free[kFreeLists] = {};
     GumboOutput *m_output = nullptr;
 };
 

@@ -99,6 +99,8 @@ QString escapedAttribute(const QUrl &url) {
     return url.toString(QUrl::FullyEncoded).toHtmlEscaped();
 }
 
+} // namespace
+
 class Writer {
 public:
     explicit Writer(const Options &options) : m_options(options) {}
@@ -179,7 +181,10 @@ public:
         }
     }
 
-    QString take() { return std::move(m_out); }
+    Reading take() {
+        m_reading.m_texts.append(std::move(m_out));
+        return std::move(m_reading);
+    }
 
 private:
     static bool isBlockTag(Mapping mapping) {
@@ -275,25 +280,13 @@ private:
         const QString address = LinkRules::webImageAddress(HtmlNodes::attribute(node, "src"));
         if (address.isEmpty())
             return;
-        int width = declaredSize(HtmlNodes::attribute(node, "width"));
-        int height = declaredSize(HtmlNodes::attribute(node, "height"));
-        const int widest = m_options.maxImageWidth;
-        if (widest > 0) {
-            if (width <= 0) {
-                width = widest;
-                height = 0; // Qt derives the height from the picture's own proportions
-            } else if (width > widest) {
-                height = height > 0 ? int(std::lround(double(height) * widest / width)) : 0;
-                width = widest;
-            }
-        }
-        QString tag = QStringLiteral("<img src=\"%1\"").arg(escapedAttribute(QUrl(address)));
-        if (width > 0)
-            tag += QStringLiteral(" width=\"%1\"").arg(width);
-        if (height > 0)
-            tag += QStringLiteral(" height=\"%1\"").arg(height);
         flushBreak();
-        m_out += tag + QStringLiteral(" />");
+        // Its size waits for the bounds: the text around it stays as it was read.
+        m_reading.m_texts.append(std::move(m_out));
+        m_out.clear();
+        m_reading.m_images.append({escapedAttribute(QUrl(address)),
+                                   declaredSize(HtmlNodes::attribute(node, "width")),
+                                   declaredSize(HtmlNodes::attribute(node, "height"))});
         m_atLineStart = false;
     }
 
@@ -302,17 +295,57 @@ private:
     int m_openTags = 0;
     bool m_atLineStart = true;
     bool m_pendingBreak = false;
+    Reading m_reading;
 };
 
-} // namespace
+QString Reading::write(int maxImageWidth, int maxImageHeight) const {
+    if (m_images.isEmpty())
+        return m_texts.value(0);
+    QString out;
+    qsizetype length = 0;
+    for (const QString &text : m_texts)
+        length += text.size();
+    out.reserve(length + m_images.size() * 64);
+    for (qsizetype i = 0; i < m_images.size(); ++i) {
+        out += m_texts.at(i);
+        const Image &image = m_images.at(i);
+        int width = image.width;
+        int height = image.height;
+        if (maxImageWidth > 0) {
+            if (width <= 0) {
+                width = maxImageWidth;
+                height = 0; // Qt derives the height from the picture's own proportions
+            } else if (width > maxImageWidth) {
+                height = height > 0 ? int(std::lround(double(height) * maxImageWidth / width)) : 0;
+                width = maxImageWidth;
+            }
+        }
+        if (maxImageHeight > 0 && height > maxImageHeight) {
+            width = width > 0 ? std::max(1, int(std::lround(double(width) * maxImageHeight / height))) : 0;
+            height = maxImageHeight;
+        }
+        out += QStringLiteral("<img src=\"%1\"").arg(image.source);
+        if (width > 0)
+            out += QStringLiteral(" width=\"%1\"").arg(width);
+        if (height > 0)
+            out += QStringLiteral(" height=\"%1\"").arg(height);
+        out += QStringLiteral(" />");
+    }
+    out += m_texts.last();
+    return out;
+}
 
-QString render(const QString &html, const Options &options) {
+Reading read(const QString &html, const Options &options) {
     if (html.trimmed().isEmpty())
         return {};
     const HtmlFragment fragment(html, GUMBO_TAG_BODY);
     Writer writer(options);
     writer.write(fragment.root());
     return writer.take();
+}
+
+QString render(const QString &html, const Options &options) {
+    return read(html, options).write(options.maxImageWidth, options.maxImageHeight);
 }
 
 } // namespace HtmlRichText

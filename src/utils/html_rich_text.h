@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 /// The one sanitiser whose output may be shown as rich text.
 ///
@@ -10,7 +12,11 @@
 /// kept as a line break), what a browser hides is dropped, text is escaped, and only link targets,
 /// image sources and image sizes survive of the attributes: no `style`, `class` or `<link>` (Qt
 /// would fetch a style sheet's images and fonts). Links go only to http, https and mailto; images
-/// load only from absolute http or https addresses and are never wider than `maxImageWidth`.
+/// load only from absolute http or https addresses and are never wider than `maxImageWidth` nor
+/// taller than `maxImageHeight`.
+///
+/// Reading the HTML (`read`) is the costly part, for a worker thread; writing what was read for a
+/// width (`Reading::write`) only sizes the images again.
 namespace HtmlRichText {
 
 struct Options {
@@ -21,7 +27,33 @@ struct Options {
     qreal paragraphGap = 0;
     /// The colour of links as "#rrggbb"; anything else keeps Qt's own.
     QString linkColor;
+    /// The tallest an image that declares its height may be shown, in pixels; 0 for no bound. Its
+    /// width is scaled down in proportion. (Last: callers list the fields above in order.)
+    int maxImageHeight = 0;
 };
+
+/// An HTML fragment read once: its rich text with the images' places, for any image bounds.
+class Reading {
+public:
+    /// The rich text with every image sized for those bounds (0: none, as in Options).
+    QString write(int maxImageWidth, int maxImageHeight) const;
+    /// False when no bound can change the text.
+    bool hasImages() const { return !m_images.isEmpty(); }
+
+private:
+    friend class Writer;
+    struct Image {
+        QString source; ///< the escaped address
+        int width = 0;  ///< declared, 0 for none
+        int height = 0;
+    };
+    /// The text around the images: one more than the images.
+    QStringList m_texts;
+    QList<Image> m_images;
+};
+
+/// Reads an HTML fragment; the image bounds of `options` are not used.
+Reading read(const QString &html, const Options &options = {});
 
 /// The rich text of an HTML fragment, for a view whose text format is rich text.
 QString render(const QString &html, const Options &options = {});

@@ -191,23 +191,30 @@ std::optional<QString> youtubeVideoId(const QString &url) {
 }
 
 QStringList extractYoutubeIds(const QString &html) {
-    static const QRegularExpression iframeSource(QStringLiteral(R"(<iframe[^>]*src=(["'])([^"']+)\1)"),
+    // The attributes before the source are looked through for 1024 characters at most: unbounded,
+    // each unclosed <iframe was searched to the end of the body.
+    static const QRegularExpression iframeSource(QStringLiteral(R"(<iframe[^>]{0,1024}src=(["'])([^"']+)\1)"),
                                                  QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression watchLink(
         QStringLiteral(R"(https?://(?:www\.)?(?:youtube\.com/watch\?v=|youtu\.be/)([A-Za-z0-9_-]{6,}))"),
         QRegularExpression::CaseInsensitiveOption);
     QStringList ids;
+    QSet<QString> seen; // a body of thousands of players must not compare each with all before it
     auto players = iframeSource.globalMatch(html);
     while (players.hasNext()) {
         const std::optional<QString> id = youtubeVideoId(players.next().captured(2));
-        if (id && !ids.contains(*id))
+        if (id && !seen.contains(*id)) {
+            seen.insert(*id);
             ids.append(*id);
+        }
     }
     auto links = watchLink.globalMatch(html);
     while (links.hasNext()) {
         const QString id = links.next().captured(1);
-        if (!ids.contains(id))
+        if (!seen.contains(id)) {
+            seen.insert(id);
             ids.append(id);
+        }
     }
     return ids;
 }

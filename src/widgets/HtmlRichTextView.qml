@@ -3,7 +3,7 @@ import Zentrovia.Theme
 import Zentrovia.Widgets
 
 // Site or member HTML shown as rich text, always through the one sanitiser (HtmlRichTextSource):
-// no picture wider than the view, no style sheet, links handed to `linkHandler` (a function of the
+// no picture wider than the view nor taller than the view is wide, no style sheet, links handed to `linkHandler` (a function of the
 // link's address) only when they are http, https or mailto; without a handler links do nothing.
 // Give the view a width: its images and lines follow it.
 Text {
@@ -28,6 +28,7 @@ Text {
         id: source
         html: view.html
         maxImageWidth: Math.floor(view.width)
+        maxImageHeight: Math.floor(view.width)
         paragraphGap: view.paragraphGap
         linkColor: view.linkColor
     }

@@ -1,16 +1,46 @@
 #include "widgets/content_blocks_model.h"
 
+#include "utils/background_work.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+
 ContentBlocksModel::ContentBlocksModel(QObject *parent) : QAbstractListModel(parent) {}
+
+QList<ContentBlock> ContentBlocksModel::blocksOf(const QString &html) {
+    return ArticleHtml::extractContentBlocks(ArticleHtml::sanitizeHtmlForMobile(html));
+}
 
 void ContentBlocksModel::setHtml(const QString &html) {
     if (html == m_html)
         return;
     m_html = html;
-    setBlocks(ArticleHtml::extractContentBlocks(ArticleHtml::sanitizeHtmlForMobile(html)));
+    if (html.size() <= BackgroundWork::kInlineMarkup) {
+        setBlocks(blocksOf(html));
+    } else {
+        // The rows of another body go at once; this one's come when they are cut.
+        setBlocks({});
+        cutInBackground(m_generation, html);
+    }
     emit htmlChanged();
 }
 
+QCoro::Task<> ContentBlocksModel::cutInBackground(int generation, QString html) {
+    QPointer<ContentBlocksModel> self(this);
+    // Named, not a temporary of the co_await: GCC 12 destroys those twice.
+    const QFuture<QList<ContentBlock>> work = BackgroundWork::run([html] { return blocksOf(html); });
+    const QList<ContentBlock> blocks = co_await work;
+    if (!self || generation != m_generation)
+        co_return; // gone, or newer blocks took over
+    replaceBlocks(blocks);
+}
+
 void ContentBlocksModel::setBlocks(const QList<ContentBlock> &blocks) {
+    ++m_generation;
+    replaceBlocks(blocks);
+}
+
+void ContentBlocksModel::replaceBlocks(const QList<ContentBlock> &blocks) {
     // Keep the rows both lists start and end with; replace the middle.
     qsizetype head = 0;
     const qsizetype shorter = std::min(blocks.size(), m_blocks.size());

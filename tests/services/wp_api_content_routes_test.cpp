@@ -5,10 +5,12 @@
 #include "support/test_support.h"
 #include "utils/app_error.h"
 #include "utils/date_utils.h"
+#include "utils/html_text.h"
 
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <ctime>
 #include <functional>
 
 using T = WpApiServiceTesting;
@@ -320,6 +322,31 @@ TEST_F(ContentRoutesTest, CommentsOfAPost) {
     EXPECT_APP_ERROR(runSync(api.fetchCommentsForArticle(101)), "Format commentaires invalide.");
     site->scriptOnce("GET", kWp + "/comments", SiteReply::rawJson(R"([{"id": 1}, "texte"])"));
     EXPECT_THROW(runSync(api.fetchCommentsForArticle(101)), AppError);
+}
+
+TEST_F(ContentRoutesTest, CommentsAreReadOnAWorker) {
+    // A member's comment that costs the HTML parser far more than its bytes cost to carry: the
+    // window's thread only decodes the reply, the parse runs on a worker.
+    QString body;
+    while (body.size() < 300 * 1024)
+        body += QStringLiteral("<p><b>x</p>");
+    const auto cpuMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    };
+    const double parseStart = cpuMs();
+    const QString text = HtmlText::strip(body);
+    const double parseMs = cpuMs() - parseStart;
+    site->scriptOnce(
+        "GET", kWp + "/comments",
+        SiteReply::json(QJsonArray{QJsonObject{{"id", 1}, {"content", QJsonObject{{"rendered", body}}}}}));
+    const double start = cpuMs();
+    const QList<ArticleComment> comments = runSync(api.fetchCommentsForArticle(101));
+    const double windowMs = cpuMs() - start;
+    ASSERT_EQ(comments.size(), 1);
+    EXPECT_EQ(comments[0].content, text);
+    EXPECT_LT(windowMs, parseMs / 3) << "parse " << parseMs << " ms";
 }
 
 TEST_F(ContentRoutesTest, CommentsBeyondThePageAskedForAreCut) {

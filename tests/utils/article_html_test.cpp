@@ -1,7 +1,10 @@
 #include "content_fixtures.h"
 #include "utils/article_html.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -176,6 +179,76 @@ INSTANTIATE_TEST_SUITE_P(
                       SanitizeCase{"stray source tags", "a<source src=\"v.mp4\"><source type=\"x\">b", "ab"},
                       SanitizeCase{"shortest match between players",
                                    "<video src=a></video>garde<video src=b></video>", "garde"}));
+
+/// The site's rules as they were first written: regular expressions over the whole text.
+QString sanitizedByExpressions(const QString &html) {
+    if (html.trimmed().isEmpty())
+        return html;
+    const auto options =
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption;
+    const char *const rules[8][2] = {
+        {R"(<iframe(?![^>]*\bwidth=)([^>]*)>)", R"(<iframe width="560"\1>)"},
+        {R"(<iframe(?![^>]*\bheight=)([^>]*)>)", R"(<iframe height="315"\1>)"},
+        {R"(<iframe(?![^>]*\bsrc=)[^>]*>.*?</iframe>)", ""},
+        {R"(<video(?![^>]*\bsrc=)[^>]*>.*?</video>)", ""},
+        {R"(<source(?![^>]*\bsrc=)[^>]*>)", ""},
+        {R"(<iframe[^>]*>.*?</iframe>)", ""},
+        {R"(<video[^>]*>.*?</video>)", ""},
+        {R"(<source[^>]*>)", ""},
+    };
+    QString result = html;
+    for (const auto &rule : rules)
+        result.replace(QRegularExpression(QString::fromLatin1(rule[0]), options),
+                       QString::fromLatin1(rule[1]));
+    return result;
+}
+
+TEST(Sanitize, MatchesTheSitesExpressionsOnAnyMix) {
+    // Random bodies of pieces that the expressions treat apart: cases, word boundaries before an
+    // attribute, tags without their end, ends without a tag, look-alike names.
+    const QStringList pieces = {
+        "<iframe", "<IFRAME",  "<iframe ", "</iframe>", "</IFrame>", "<video", "</video>",
+        "<VIDEO ", "<source",  "src=",     " src=",     "xsrc=",     "_src=",  "-src=",
+        "width=",  " width=1", "height=",  " HEIGHT=",  "éwidth=",   ">",      ">",
+        "a",       " ",        "\n",       "<",         "/",         "\"",     "'",
+        "<p>",     "é",        "<iframex", "<videos",   "src",       "=",      "<ifram",
+    };
+    QRandomGenerator random(20261216);
+    for (int round = 0; round < 20000; ++round) {
+        QString html;
+        const int count = random.bounded(1, 14);
+        for (int i = 0; i < count; ++i)
+            html += pieces[random.bounded(pieces.size())];
+        ASSERT_EQ(ArticleHtml::sanitizeHtmlForMobile(html), sanitizedByExpressions(html))
+            << html.toStdString();
+    }
+}
+
+TEST(Sanitize, UnclosedPlayersCostAboutWhatPlainTextCosts) {
+    // The expressions searched the whole rest of the text for each unclosed player: 156 KiB of <iframe>
+    // took 28 s. Against as much plain text, in the same run; the factor leaves room for a loaded
+    // machine and the sanitizer build.
+    const auto cpuMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    };
+    const auto timed = [&](const QString &html) {
+        const double start = cpuMs();
+        (void)ArticleHtml::sanitizeHtmlForMobile(html);
+        return cpuMs() - start;
+    };
+    QString plain, players, videos;
+    while (plain.size() < 160 * 1024)
+        plain += QStringLiteral("Le jeu sort en mars, enfin. ");
+    while (players.size() < 160 * 1024)
+        players += QStringLiteral("<iframe src=\"https://www.youtube.com/embed/abcdef\">");
+    while (videos.size() < 160 * 1024)
+        videos += QStringLiteral("<video><source src=v.mp4><iframe>");
+    const double floor = timed(plain);
+    EXPECT_LT(timed(players), 20 * floor + 30) << "floor " << floor << " ms";
+    EXPECT_LT(timed(videos), 20 * floor + 30) << "floor " << floor << " ms";
+}
 
 // ---- plain text --------------------------------------------------------------------------------
 

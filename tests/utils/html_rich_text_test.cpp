@@ -128,3 +128,55 @@ TEST(RichText, TheHostileFixtureGivesNothingUnsafe) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RichText, ImagesAreNeverTallerThanTheBoundKeepingTheirProportions) {
+    struct Case {
+        const char *img;
+        int widest, tallest;
+        const char *written;
+    };
+    const Case cases[] = {
+        // Only a height, no width bound: the height is bounded (it was kept, 999999 px tall).
+        {R"(<img src="https://s.fr/a.jpg" height="999999">)", 0, 600,
+         R"(<img src="https://s.fr/a.jpg" height="600" />)"},
+        // Both declared: the width follows the height down.
+        {R"(<img src="https://s.fr/a.jpg" width="10" height="999999">)", 600, 600,
+         R"(<img src="https://s.fr/a.jpg" width="1" height="600" />)"},
+        {R"(<img src="https://s.fr/a.jpg" width="400" height="1200">)", 600, 600,
+         R"(<img src="https://s.fr/a.jpg" width="200" height="600" />)"},
+        // Wider than the view first, then still too tall.
+        {R"(<img src="https://s.fr/a.jpg" width="1200" height="2400">)", 600, 600,
+         R"(<img src="https://s.fr/a.jpg" width="300" height="600" />)"},
+        // Within both bounds, or no height bound: unchanged.
+        {R"(<img src="https://s.fr/a.jpg" width="300" height="200">)", 600, 600,
+         R"(<img src="https://s.fr/a.jpg" width="300" height="200" />)"},
+        {R"(<img src="https://s.fr/a.jpg" width="10" height="999999">)", 600, 0,
+         R"(<img src="https://s.fr/a.jpg" width="10" height="999999" />)"},
+    };
+    for (const Case &c : cases) {
+        HtmlRichText::Options o = options(c.widest);
+        o.maxImageHeight = c.tallest;
+        EXPECT_EQ(HtmlRichText::render(QString::fromUtf8(c.img), o).toStdString(), c.written) << c.img;
+    }
+}
+
+TEST(RichText, AReadingIsWrittenForAnyBoundsWithoutReadingAgain) {
+    const QString html =
+        QStringLiteral("<p>Avant <img src=\"https://s.fr/a.jpg\" width=\"1200\" height=\"800\"> entre <img "
+                       "src=\"https://s.fr/b.jpg\"></p><p>après</p>");
+    const HtmlRichText::Reading reading = HtmlRichText::read(html, options());
+    EXPECT_TRUE(reading.hasImages());
+    for (const int width : {0, 1, 240, 600, 2000}) {
+        for (const int height : {0, 100, 5000}) {
+            HtmlRichText::Options o = options(width);
+            o.maxImageHeight = height;
+            EXPECT_EQ(reading.write(width, height), HtmlRichText::render(html, o)) << width << " " << height;
+        }
+    }
+    EXPECT_FALSE(HtmlRichText::read(QStringLiteral("<p>sans image</p>"), options()).hasImages());
+    EXPECT_EQ(HtmlRichText::read(QStringLiteral("  "), options()).write(600, 600), QString());
+}
+
+} // namespace
