@@ -4,6 +4,7 @@
 #include "platform/file_picker.h"
 #include "services/transient_notifications.h"
 #include "utils/app_error.h"
+#include "utils/upload_rules.h"
 #include "utils/video_link_utils.h"
 
 #include <QDateTime>
@@ -240,6 +241,10 @@ QCoro::Task<> MessageComposerState::runPickImage() {
         const std::optional<QString> file = co_await picker->pickImage(FilePicker::ImageRequest{});
         if (!self || !file)
             co_return;
+        // Told at once, not after the text was typed; the upload checks again when it leaves.
+        co_await UploadRules::check(*file, UploadRules::Kind::Image);
+        if (!self)
+            co_return;
         Pending pending;
         pending.imageFile = *file;
         setPending(std::move(pending));
@@ -263,6 +268,9 @@ QCoro::Task<> MessageComposerState::runPickVideo() {
             throw AppError(QStringLiteral("Sélecteur de fichiers indisponible."));
         const std::optional<QString> file = co_await picker->pickVideo(FilePicker::VideoRequest{});
         if (!self || !file)
+            co_return;
+        co_await UploadRules::check(*file, UploadRules::Kind::Video);
+        if (!self)
             co_return;
         Pending pending;
         pending.videoFile = *file;

@@ -21,9 +21,11 @@ bool openExternalUrl(const QUrl &url) {
     UrlLauncher *launcher = UrlLauncher::instance();
     if (!launcher || !url.isValid() || url.isRelative())
         return false;
-    return launcher->launchExternal(url);
+    // Whoever calls, a mail link reaches the mail client with its harmless fields only.
+    return launcher->launchExternal(LinkRules::withSafeMailFields(url));
 }
 
 bool openWebLink(const QUrl &url) {
-    return LinkRules::isOpenableLink(url) && openExternalUrl(url);
+    const QUrl link = LinkRules::openableLink(url);
+    return !link.isEmpty() && openExternalUrl(link);
 }

@@ -15,8 +15,9 @@ public:
     static void setInstance(UrlLauncher *launcher);
 };
 
-/// Hands a parsed link to the system's URL launcher in external-application mode; gives whether the
-/// system accepted it. Callers decide what a refusal means.
+/// Hands a parsed link to the system's URL launcher in external-application mode (a mailto link with
+/// only its `to`, `cc`, `subject` and `body` fields); gives whether the system accepted it. Callers
+/// decide what a refusal means.
 bool openExternalUrl(const QUrl &url);
 
 /// Opens a link that came from the site or a member (message text, media, video cards) with

@@ -1,7 +1,9 @@
 #include "services/member_session.h"
 
 #include "services/messenger_local_cache.h"
+#include "services/transient_notifications.h"
 #include "services/wp_api_service.h"
+#include "utils/app_error.h"
 #include "utils/shared_operation.h"
 
 MemberSession &MemberSession::instance() {
@@ -71,8 +73,9 @@ QCoro::Task<> MemberSession::fetchAndApply(quint64 request) {
         // The cache learns of a new member before anyone else does.
         try {
             co_await MessengerLocalCache::instance().setSignedInMember(profile->userId());
-        } catch (...) {
-            // A cache that cannot be opened is reported where it is read.
+        } catch (const std::exception &failure) {
+            // The cache reads nothing until it has been scoped to this member; the member is told.
+            reportCacheFailure(failure);
         }
         if (request != m_latestRequest)
             co_return;
@@ -106,13 +109,24 @@ QCoro::Task<> MemberSession::signOut() {
     // Emptied whatever happens to the session meanwhile: it belongs to the member who left.
     try {
         co_await MessengerLocalCache::instance().clearForSignOut();
-    } catch (...) {
+    } catch (const std::exception &failure) {
+        // Signed out all the same; the member hears that his messages may still be on this machine.
+        reportCacheFailure(failure);
     }
     if (request == m_latestRequest)
         setProfile(std::nullopt);
     if (m_pendingReload == pending)
         m_pendingReload.reset();
     pending->finish();
+}
+
+void MemberSession::reportCacheFailure(const std::exception &failure) {
+    const auto *error = dynamic_cast<const AppError *>(&failure);
+    QString text = error ? error->message() : QString();
+    if (!text.startsWith(QStringLiteral("Le cache local")))
+        text = QStringLiteral("Le cache local n’a pas pu être mis à jour : %1")
+                   .arg(text.isEmpty() ? QStringLiteral("erreur inconnue") : text);
+    TransientNotifications::instance().show(text);
 }
 
 void MemberSession::setProfile(std::optional<MemberProfileRecord> profile) {

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -74,7 +75,8 @@ public:
     /// succeeded, loads the member. Fails as that poll fails.
     QCoro::Task<bool> completeOauthSignIn(QString state);
     /// Signs out at the site (whatever it answers), forgets the login cookies, empties the messenger
-    /// cache, then reports the member gone. Never fails.
+    /// cache, then reports the member gone. Never fails; a cache that could not be emptied is shown
+    /// as a transient notification.
     QCoro::Task<> signOut();
 
     /// Tests: signed out with nothing running, as at process start.
@@ -101,6 +103,8 @@ private:
     /// Puts the new state in place, then notifies.
     void setProfile(std::optional<MemberProfileRecord> profile);
     void setFetching(int delta);
+    /// A cache that could not be scoped or emptied: a transient notification, in French.
+    static void reportCacheFailure(const std::exception &failure);
 
     std::optional<MemberProfileRecord> m_profile;
     quint64 m_latestRequest = 0; ///< the request whose outcome counts

@@ -1,13 +1,12 @@
 #include "services/messenger_local_cache.h"
 
+#include "services/messenger_cache_file.h"
 #include "utils/app_error.h"
 #include "utils/json_utils.h"
 #include "utils/site_origin.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QObject>
 #include <QStandardPaths>
 #include <QThread>
@@ -18,170 +17,18 @@
 #include <utility>
 #include <vector>
 
+using namespace MessengerCacheFile;
+
 namespace {
 
 const QString kFileName = QStringLiteral("zvr_messenger_cache.db");
-const QString kScopeOriginKey = QStringLiteral("scope_origin");
-// The member the entries were stored for, beside the origin; plain decimal text like the origin.
-const QString kScopeMemberKey = QStringLiteral("scope_member");
 const QString kServersKey = QStringLiteral("servers");
-constexpr int kSchemaVersion = 1;
 
 QString serverKey(qint64 serverId) {
     return QStringLiteral("server_") + QString::number(serverId);
 }
 QString messagesKey(qint64 channelId) {
     return QStringLiteral("messages_") + QString::number(channelId);
-}
-
-qint64 nowMs() {
-    return QDateTime::currentMSecsSinceEpoch();
-}
-
-// ---- SQLite, on the database thread only ----------------------------------------------------------
-
-[[noreturn]] void throwSqlite(sqlite3 *db, int rc) {
-    const char *text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    throw AppError(QStringLiteral("Erreur SQLite %1 : %2").arg(rc).arg(QString::fromUtf8(text)));
-}
-
-class Statement {
-public:
-    Statement(sqlite3 *db, const char *sql) : m_db(db) {
-        const int rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
-        if (rc != SQLITE_OK)
-            throwSqlite(db, rc);
-    }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-
-    Statement &bind(int index, const QString &text) {
-        const QByteArray utf8 = text.toUtf8();
-        check(sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
-        return *this;
-    }
-    Statement &bind(int index, const QByteArray &utf8) {
-        check(sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
-        return *this;
-    }
-    Statement &bind(int index, qint64 number) {
-        check(sqlite3_bind_int64(m_stmt, index, number));
-        return *this;
-    }
-    /// Steps once; true when a row is there to read.
-    bool step() {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        throwSqlite(m_db, rc);
-    }
-    /// The column as UTF-8 text; nothing for SQL NULL.
-    std::optional<QByteArray> text(int column) const {
-        const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-        if (!data)
-            return std::nullopt;
-        return QByteArray(data, sqlite3_column_bytes(m_stmt, column));
-    }
-    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-
-private:
-    void check(int rc) {
-        if (rc != SQLITE_OK)
-            throwSqlite(m_db, rc);
-    }
-    sqlite3 *m_db;
-    sqlite3_stmt *m_stmt = nullptr;
-};
-
-void execute(sqlite3 *db, const char *sql) {
-    Statement statement(db, sql);
-    while (statement.step()) {
-    }
-}
-
-/// Runs `work` inside one transaction: all of it or none of it reaches the file.
-template <typename Fn> void inTransaction(sqlite3 *db, Fn &&work) {
-    execute(db, "BEGIN IMMEDIATE");
-    try {
-        work();
-        execute(db, "COMMIT");
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
-}
-
-/// The `v` of a key: nothing without a row, an empty text for NULL.
-std::optional<QByteArray> readValue(sqlite3 *db, const QString &key) {
-    Statement select(db, "SELECT v FROM kv WHERE k = ?1 LIMIT 1");
-    select.bind(1, key);
-    if (!select.step())
-        return std::nullopt;
-    return select.text(0).value_or(QByteArray());
-}
-
-void writeValue(sqlite3 *db, const QString &key, const QByteArray &value) {
-    Statement insert(db, "INSERT OR REPLACE INTO kv (k, v, updated_at) VALUES (?1, ?2, ?3)");
-    insert.bind(1, key).bind(2, value).bind(3, nowMs());
-    insert.step();
-}
-
-void openDatabase(sqlite3 *&db, const QString &path) {
-    if (db)
-        return;
-    // SQLite creates the file but not the folders above it.
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    sqlite3 *handle = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    try {
-        if (rc != SQLITE_OK)
-            throwSqlite(handle, rc);
-        Statement version(handle, "PRAGMA user_version");
-        const qint64 current = version.step() ? version.integer(0) : 0;
-        if (current == 0) {
-            inTransaction(handle, [&] {
-                execute(handle, "CREATE TABLE kv ( k TEXT PRIMARY KEY NOT NULL, v TEXT NOT NULL, "
-                                "updated_at INTEGER NOT NULL )");
-                execute(handle, "PRAGMA user_version = 1");
-            });
-        }
-        static_assert(kSchemaVersion == 1, "a new version needs an upgrade step");
-    } catch (...) {
-        sqlite3_close(handle);
-        throw;
-    }
-    db = handle;
-}
-
-/// Empties the table when it was filled for another origin, and records the current one.
-void checkOrigin(sqlite3 *db, const QString &origin) {
-    const QByteArray recorded = readValue(db, kScopeOriginKey).value_or(QByteArray());
-    if (QString::fromUtf8(recorded) == origin)
-        return;
-    inTransaction(db, [&] {
-        execute(db, "DELETE FROM kv");
-        writeValue(db, kScopeOriginKey, origin.toUtf8());
-    });
-}
-
-/// Drops every entry (the origin row aside) unless they were stored for this member, then records
-/// the member. Entries of an unknown member count as another member's.
-void checkMember(sqlite3 *db, qint64 userId) {
-    const QByteArray wanted = userId >= 1 ? QByteArray::number(userId) : QByteArray();
-    const std::optional<QByteArray> recorded = readValue(db, kScopeMemberKey);
-    if (!wanted.isEmpty() && recorded == wanted)
-        return;
-    inTransaction(db, [&] {
-        Statement drop(db, "DELETE FROM kv WHERE k <> ?1");
-        drop.bind(1, kScopeOriginKey);
-        drop.step();
-        if (!wanted.isEmpty())
-            writeValue(db, kScopeMemberKey, wanted);
-    });
 }
 
 } // namespace
@@ -414,8 +261,11 @@ QCoro::Task<> MessengerLocalCache::ensureScope() {
     if (!m_dbOpen)
         co_return;
     const QString origin = SiteOrigin::origin();
-    std::function<bool(sqlite3 *&)> check = [origin](sqlite3 *&db) {
+    const std::optional<qint64> member = m_member;
+    std::function<bool(sqlite3 *&)> check = [origin, member](sqlite3 *&db) {
         checkOrigin(db, origin);
+        if (member)
+            checkMember(db, *member);
         return true;
     };
     co_await worker().run(std::move(check));
@@ -513,18 +363,64 @@ QCoro::Task<> MessengerLocalCache::putChannelMessages(qint64 channelId, QJsonObj
 }
 
 QCoro::Task<> MessengerLocalCache::setSignedInMember(qint64 userId) {
+    // Kept before the opening: an opening that has to run again checks the member too.
+    m_member = userId;
     co_await ensureReady();
     if (!m_dbOpen)
         co_return;
-    std::function<bool(sqlite3 *&)> check = [userId](sqlite3 *&db) {
-        checkMember(db, userId);
+    const quint64 run = m_workerRun;
+    const QString path = databasePath();
+    std::function<bool(sqlite3 *&)> check = [userId, path](sqlite3 *&db) {
+        QString cause;
+        for (int attempt = 0; attempt < MessengerCacheFile::kScopeAttempts; ++attempt) {
+            try {
+                checkMember(db, userId);
+                return false;
+            } catch (const AppError &error) {
+                cause = error.message();
+            }
+        }
+        // Another member's entries must not stay readable: the file goes, the next use makes one.
+        if (!removeDatabase(db, path))
+            throw AppError(QStringLiteral("Le cache local n’a pas pu être effacé : %1").arg(cause));
         return true;
     };
-    co_await worker().run(std::move(check));
+    bool removed = false;
+    try {
+        removed = co_await worker().run(std::move(check));
+    } catch (...) {
+        // Nothing may be read until the member's scope is checked: the next use opens again.
+        m_ready = false;
+        throw;
+    }
+    expectWorkerRun(run);
+    if (removed) {
+        m_dbOpen = false;
+        m_ready = false;
+    }
 }
 
 QCoro::Task<> MessengerLocalCache::clearForSignOut() {
-    return setSignedInMember(0);
+    QString cause;
+    try {
+        co_await setSignedInMember(0);
+        co_return;
+    } catch (const AppError &error) {
+        cause = error.message();
+    }
+    // Not even opened (a file another client keeps locked, say): it goes all the same.
+    startWorker();
+    const quint64 run = m_workerRun;
+    const QString path = databasePath();
+    std::function<bool(sqlite3 *&)> forget = [path](sqlite3 *&db) { return removeDatabase(db, path); };
+    const bool removed = co_await worker().run(std::move(forget));
+    expectWorkerRun(run);
+    m_dbOpen = false;
+    m_ready = false;
+    if (!removed)
+        throw AppError(cause.startsWith(QStringLiteral("Le cache local"))
+                           ? cause
+                           : QStringLiteral("Le cache local n’a pas pu être effacé : %1").arg(cause));
 }
 
 void MessengerLocalCache::setDirectoryForTesting(const QString &directory) {
@@ -533,5 +429,7 @@ void MessengerLocalCache::setDirectoryForTesting(const QString &directory) {
 
 void MessengerLocalCache::resetForTesting() {
     instance().stopWorker();
+    instance().m_member.reset();
     pendingOpening().reset();
+    MessengerCacheFile::allowSettingAsideAgain();
 }

@@ -17,6 +17,9 @@ class CacheOpeningGate;
 /// opened server and the recent messages of each opened text channel, kept in one SQLite database
 /// (`zvr_messenger_cache.db`, table `kv`) in the per-user application-support directory.
 ///
+/// A file that is no cache of this client (damaged, cut, another program's, a folder) is moved
+/// aside once a run and a new one is made; statements wait a while for another client's lock.
+///
 /// Every statement runs on one background thread, in the order the calls were made; JSON is encoded
 /// and decoded on the calling thread and every result comes back there. The entries belong to one
 /// site origin and one signed-in member: another origin empties the table when the database opens,
@@ -53,8 +56,11 @@ public:
 
     /// Tells the cache which member is signed in (a user id below 1 means nobody). When it is not the
     /// member the entries were stored for, every entry is dropped before the new member is recorded.
+    /// A file on which that keeps failing (another client holding it) is deleted instead; throws when
+    /// even that fails, and nothing is read until the member's scope has been checked.
     QCoro::Task<> setSignedInMember(qint64 userId);
-    /// Drops every entry and forgets the member, at sign-out.
+    /// Drops every entry and forgets the member, at sign-out; deletes the file when that fails, also
+    /// when it cannot be opened. Throws when the entries may still be on disk.
     QCoro::Task<> clearForSignOut();
 
     /// Tests: the folder that stands in for the application-support directory (empty: the platform's).
@@ -91,7 +97,8 @@ private:
 
     QObject m_replyContext; ///< on the thread that made the cache; database replies come back to it
     std::unique_ptr<CacheWorker> m_worker;
-    bool m_dbOpen = false;   ///< the worker holds an open handle
-    bool m_ready = false;    ///< open and scoped
-    quint64 m_workerRun = 0; ///< counts stops, so an opening begun on a stopped thread ends there
+    bool m_dbOpen = false;          ///< the worker holds an open handle
+    bool m_ready = false;           ///< open and scoped
+    std::optional<qint64> m_member; ///< the member last reported, checked by every opening
+    quint64 m_workerRun = 0;        ///< counts stops, so an opening begun on a stopped thread ends there
 };

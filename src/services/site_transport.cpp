@@ -11,6 +11,7 @@
 #include "utils/transfer_limits.h"
 
 #include <QCoroNetworkReply>
+#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -307,7 +308,8 @@ QCoro::Task<HttpReply> SiteTransport::send(HttpRequest request) {
             qrequest.setRawHeader(name, value);
 
         std::unique_ptr<QNetworkReply> reply(
-            client.sendCustomRequest(qrequest, request.method, request.body));
+            request.multipart ? client.sendCustomRequest(qrequest, request.method, request.multipart.get())
+                              : client.sendCustomRequest(qrequest, request.method, request.body));
         QNetworkReply *const pending = reply.get();
 
         // No byte either way for the idle limit ends the request: a site that takes the connection

@@ -6,8 +6,11 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <utility>
+
+class QHttpMultiPart;
 
 /// Form fields in the order they leave.
 using FormFields = QList<std::pair<QString, QString>>;
@@ -30,6 +33,9 @@ struct HttpRequest {
     std::optional<std::chrono::steady_clock::time_point> deadline;
     /// A reply body beyond this many bytes fails before it is read on (none: no limit).
     std::optional<qint64> maxBodyBytes;
+    /// A multipart body sent in place of `body`, its parts read as the socket takes them (a file part
+    /// from disk); its content type comes with it.
+    std::shared_ptr<QHttpMultiPart> multipart;
 };
 
 /// A reply read to its end.

@@ -5,7 +5,9 @@
 #include "utils/app_error.h"
 #include "utils/multipart_form.h"
 #include "utils/transfer_limits.h"
+#include "utils/upload_rules.h"
 
+#include <QHttpMultiPart>
 #include <QJsonArray>
 
 namespace {
@@ -138,35 +140,44 @@ QString WpApiService::messengerExtrasHint(const QString &text) {
 QCoro::Task<UploadedChannelFile> WpApiService::uploadMessengerChannelVideo(qint64 channelId,
                                                                            QString filePath) const {
     co_return co_await uploadMessengerChannelFile(siteUri(channelVideoPath(channelId)), "video",
-                                                  std::move(filePath), QStringLiteral("clip.mp4"));
+                                                  UploadRules::Kind::Video, std::move(filePath),
+                                                  QStringLiteral("clip.mp4"));
 }
 
 QCoro::Task<UploadedChannelFile> WpApiService::uploadMessengerChannelAudio(qint64 channelId,
                                                                            QString filePath) const {
     co_return co_await uploadMessengerChannelFile(siteUri(channelAudioPath(channelId)), "audio",
-                                                  std::move(filePath), QStringLiteral("voice.wav"));
+                                                  UploadRules::Kind::Audio, std::move(filePath),
+                                                  QStringLiteral("voice.wav"));
 }
 
-QCoro::Task<HttpReply> WpApiService::postMultipart(QUrl uri, QByteArray contentType, QByteArray body) {
+QCoro::Task<HttpReply> WpApiService::postUpload(QUrl uri, UploadRules::Kind kind, QString filePath,
+                                                QList<std::pair<QByteArray, QString>> fields,
+                                                QByteArray fileField, QString fileName,
+                                                QByteArray fileContentType) {
+    co_await UploadRules::check(filePath, kind);
     // An upload can be the first request of a run (a file shared before anything else loaded): wait
     // for the stored jar so that it leaves with the member's login cookie.
     co_await ensureCookiesLoaded();
-    HeaderList headers{{"content-type", contentType}};
+    std::shared_ptr<QHttpMultiPart> form =
+        streamedForm(fields, fileField, fileName, fileContentType, filePath);
+    HeaderList headers{{"content-type", "multipart/form-data; boundary=" + form->boundary()}};
     headers += siteHeaders();
-    HttpRequest request{"POST", uri, headers, body, HttpRequest::Redirects::None};
+    HttpRequest request{"POST", uri, headers, {}, HttpRequest::Redirects::None};
+    request.multipart = std::move(form);
     request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes; // the upload routes answer JSON
     co_return co_await send(std::move(request));
 }
 
 QCoro::Task<UploadedChannelFile> WpApiService::uploadMessengerChannelFile(QUrl uri, QByteArray fieldName,
+                                                                          UploadRules::Kind kind,
                                                                           QString filePath,
                                                                           QString defaultFileName) {
     QString fileName = uploadFileName(filePath);
     if (fileName.isEmpty())
         fileName = defaultFileName;
-    MultipartForm form;
-    form.addFile(fieldName, fileName, "application/octet-stream", readUploadFile(filePath));
-    const HttpReply reply = co_await postMultipart(uri, form.contentType(), form.body());
+    const HttpReply reply =
+        co_await postUpload(uri, kind, filePath, {}, fieldName, fileName, "application/octet-stream");
 
     const QString text = QString::fromUtf8(reply.body);
     if (reply.status < 200 || reply.status > 299)
@@ -183,10 +194,9 @@ QCoro::Task<UploadedChannelFile> WpApiService::uploadMessengerChannelFile(QUrl u
 }
 
 QCoro::Task<UploadedChatImage> WpApiService::uploadChatImage(QString filePath) const {
-    MultipartForm form;
-    form.addFile("image", uploadFileName(filePath), "application/octet-stream", readUploadFile(filePath));
-    const HttpReply reply =
-        co_await postMultipart(siteUri(communityUploadMediaPath()), form.contentType(), form.body());
+    const QString fileName = uploadFileName(filePath);
+    const HttpReply reply = co_await postUpload(siteUri(communityUploadMediaPath()), UploadRules::Kind::Image,
+                                                filePath, {}, "image", fileName, "application/octet-stream");
 
     const QString text = QString::fromUtf8(reply.body);
     if (reply.status < 200 || reply.status > 299)

@@ -123,16 +123,11 @@ QCoro::Task<QJsonObject> WpApiService::uploadMessengerServerMedia(qint64 serverI
     else if (extension == QLatin1String("webp"))
         contentType = "image/webp";
 
-    const QByteArray data = readUploadFile(filePath);
-    if (data.isEmpty())
-        throw AppError(QStringLiteral("Fichier image vide."));
-
-    MultipartForm form;
-    form.addField("kind",
-                  kind == QLatin1String("banner") ? QStringLiteral("banner") : QStringLiteral("icon"));
-    form.addFile("image", QStringLiteral("messenger-%1.%2").arg(kind, extension), contentType, data);
+    const QList<std::pair<QByteArray, QString>> fields{
+        {"kind", kind == QLatin1String("banner") ? QStringLiteral("banner") : QStringLiteral("icon")}};
     const HttpReply reply =
-        co_await postMultipart(siteUri(serverMediaPath(serverId)), form.contentType(), form.body());
+        co_await postUpload(siteUri(serverMediaPath(serverId)), UploadRules::Kind::Image, filePath, fields,
+                            "image", QStringLiteral("messenger-%1.%2").arg(kind, extension), contentType);
 
     const QString text = QString::fromUtf8(reply.body);
     QJsonValue decoded;

@@ -18,6 +18,7 @@
 #include "utils/app_error.h"
 #include "utils/json_utils.h"
 #include "utils/site_origin.h"
+#include "utils/upload_rules.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -262,10 +263,16 @@ public:
     QCoro::Task<QList<GifSearchItem>> searchKlipyGifs(QString query) const;
 
 private:
-    /// POSTs a multipart body with the site's headers once the jar is loaded.
-    static QCoro::Task<HttpReply> postMultipart(QUrl uri, QByteArray contentType, QByteArray body);
-    static QCoro::Task<UploadedChannelFile>
-    uploadMessengerChannelFile(QUrl uri, QByteArray fieldName, QString filePath, QString defaultFileName);
+    /// POSTs a file as a multipart form, its content read from disk as it is sent, once the file has
+    /// passed `UploadRules::check` for `kind` off the window's thread.
+    static QCoro::Task<HttpReply> postUpload(QUrl uri, UploadRules::Kind kind, QString filePath,
+                                             QList<std::pair<QByteArray, QString>> fields,
+                                             QByteArray fileField, QString fileName,
+                                             QByteArray fileContentType);
+    static QCoro::Task<UploadedChannelFile> uploadMessengerChannelFile(QUrl uri, QByteArray fieldName,
+                                                                       UploadRules::Kind kind,
+                                                                       QString filePath,
+                                                                       QString defaultFileName);
     /// The French hint shown when the site lacks the reactions and pins routes, else the text itself.
     static QString messengerExtrasHint(const QString &text);
     /// Posts a pin or reaction change to its own route and, when the site lacks that route, the same

@@ -14,7 +14,14 @@ QString webImageAddress(const QString &text);
 /// True for what may go to the system's URL launcher: an http or https URL with a host, or a mailto
 /// URL with an address.
 bool isOpenableLink(const QUrl &url);
-/// The trimmed text parsed as a link when `isOpenableLink` accepts it, else an empty URL.
+/// A mailto URL with only its `to`, `cc`, `subject` and `body` fields: the others (`attach`, `bcc`,
+/// headers of the mail client's own) would let a link attach a file of the member's or send a copy
+/// elsewhere. Any other URL comes back unchanged.
+QUrl withSafeMailFields(const QUrl &url);
+/// The link as it may go to the system: `withSafeMailFields` of it when `isOpenableLink` accepts
+/// it, else an empty URL.
+QUrl openableLink(const QUrl &url);
+/// The trimmed text parsed as a link, then `openableLink`.
 QUrl openableLink(const QString &text);
 
 } // namespace LinkRules

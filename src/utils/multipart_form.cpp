@@ -3,6 +3,9 @@
 #include "utils/app_error.h"
 
 #include <QFile>
+#include <QHttpMultiPart>
+#include <QHttpPart>
+#include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <utility>
@@ -65,9 +68,27 @@ QString uploadFileName(const QString &filePath) {
     return filePath.mid(cut + 1);
 }
 
-QByteArray readUploadFile(const QString &filePath) {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+std::shared_ptr<QHttpMultiPart> streamedForm(const QList<std::pair<QByteArray, QString>> &fields,
+                                             const QByteArray &fileField, const QString &fileName,
+                                             const QByteArray &contentType, const QString &filePath) {
+    auto form = std::make_shared<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    // A boundary of letters and digits only, which the content type carries without quotes.
+    form->setBoundary(MultipartForm().boundary());
+    for (const auto &[name, value] : fields) {
+        QHttpPart part;
+        part.setRawHeader("Content-Disposition", "form-data; name=\"" + dispositionParam(name) + "\"");
+        part.setBody(value.toUtf8());
+        form->append(part);
+    }
+    auto *file = new QFile(filePath, form.get());
+    if (!file->open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Fichier illisible : %1").arg(uploadFileName(filePath)));
-    return file.readAll();
+    QHttpPart part;
+    part.setRawHeader("Content-Disposition", "form-data; name=\"" + dispositionParam(fileField) +
+                                                 "\"; filename=\"" + dispositionParam(fileName.toUtf8()) +
+                                                 "\"");
+    part.setRawHeader("Content-Type", contentType);
+    part.setBodyDevice(file);
+    form->append(part);
+    return form;
 }

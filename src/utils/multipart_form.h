@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <memory>
+#include <utility>
+
+class QHttpMultiPart;
 
 /// A multipart/form-data body: text fields and file parts in the order added.
 class MultipartForm {
@@ -29,5 +34,9 @@ private:
 /// folders it sits in on the member's machine.
 QString uploadFileName(const QString &filePath);
 
-/// The whole content of a local file to upload. Throws AppError when it cannot be read.
-QByteArray readUploadFile(const QString &filePath);
+/// A multipart/form-data body of text fields and one file part whose content is read from disk as
+/// the request sends it, a piece at a time: an upload never holds the whole file in memory. Throws
+/// AppError when the file cannot be opened.
+std::shared_ptr<QHttpMultiPart> streamedForm(const QList<std::pair<QByteArray, QString>> &fields,
+                                             const QByteArray &fileField, const QString &fileName,
+                                             const QByteArray &contentType, const QString &filePath);

@@ -28,6 +28,7 @@ void VoiceChannelPaneState::setUserLimit(int userLimit) {
     if (userLimit == m_userLimit)
         return;
     m_userLimit = userLimit;
+    m_engine->setMemberLimit(userLimit);
     emit channelChanged();
 }
 

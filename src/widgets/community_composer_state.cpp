@@ -4,10 +4,9 @@
 #include "services/transient_notifications.h"
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
-#include "utils/multipart_form.h"
 #include "utils/site_origin.h"
+#include "utils/upload_rules.h"
 
-#include <QFile>
 #include <QPointer>
 #include <QVariantMap>
 #include <array>
@@ -193,20 +192,11 @@ QVariantList CommunityComposerState::textBackgrounds() {
 }
 
 bool CommunityComposerState::looksLikeImage(const QByteArray &head) {
-    return head.startsWith("\xFF\xD8\xFF") || head.startsWith("\x89PNG\r\n\x1A\n") ||
-           head.startsWith("GIF87a") || head.startsWith("GIF89a") ||
-           (head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WEBP");
+    return UploadRules::looksLikeImage(head);
 }
 
 QString CommunityComposerState::imageProblem(const QString &filePath) {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Fichier illisible : %1").arg(uploadFileName(filePath));
-    if (!looksLikeImage(file.read(12)))
-        return QStringLiteral("Ce fichier n’est pas une image.");
-    if (file.size() > kMaxImageBytes)
-        return QStringLiteral("Image trop volumineuse (10 Mo au plus).");
-    return {};
+    return UploadRules::problem(filePath, UploadRules::Kind::Image);
 }
 
 void CommunityComposerState::setChoices(const Choices &choices) {
@@ -363,9 +353,9 @@ QCoro::Task<> CommunityComposerState::runPickImage() {
         file = co_await picker->pickImage(request);
         if (!self || !file)
             co_return;
-        const QString problem = imageProblem(*file);
-        if (!problem.isEmpty())
-            throw AppError(problem);
+        co_await UploadRules::check(*file, UploadRules::Kind::Image);
+        if (!self)
+            co_return;
     } catch (const std::exception &error) {
         if (self)
             notify(QStringLiteral("Erreur image: ") + errorDisplay(error));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/upload_rules.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QCoroTask>
@@ -47,7 +49,7 @@ class CommunityComposerState : public QObject {
     Q_PROPERTY(bool canPublish READ canPublish NOTIFY busyChanged)
 public:
     /// The largest image a post takes.
-    static constexpr qint64 kMaxImageBytes = 10 * 1024 * 1024;
+    static constexpr qint64 kMaxImageBytes = UploadRules::kMaxImageBytes;
 
     explicit CommunityComposerState(QObject *parent = nullptr);
 

@@ -351,6 +351,32 @@ TEST(LiveKitRoomTest, ADestroyedRoomFailsItsStepFromTheEventLoopAndASlotMayDestr
     spinFor(200);
 }
 
+TEST(LiveKitRoomTest, AnOversizedMessageOrFrameFromTheServerEndsTheRoomAsALostConnection) {
+    struct Case {
+        const char *name;
+        qint64 bytes;
+        quint64 frameBytes;
+    };
+    const quint64 limit = LiveKitRoom::kMaxIncomingMessageBytes;
+    const QList<Case> cases = {
+        {"one frame past the limit", qint64(limit) + 1, limit * 2},
+        {"a message past the limit in small frames", qint64(limit) * 2, 256 * 1024},
+    };
+    std::unique_ptr<LiveKitStandInServer> server = startStandInServer();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveKitRoom room(clientStack());
+        RoomEvents events(room);
+        runSync(room.connectToRoom(server->url(), server->token(QStringLiteral("u1"), QString(), kRoom)));
+        ASSERT_EQ(room.state(), LiveKitRoom::State::Connected);
+        server->sendRaw(kRoom, QByteArray(c.bytes, '\x08'), c.frameBytes);
+        ASSERT_TRUE(waitUntil([&] { return events.reason.has_value(); }, 10000));
+        EXPECT_EQ(*events.reason, LiveKitRoom::DisconnectReason::SignalClosed);
+        EXPECT_EQ(room.state(), LiveKitRoom::State::Disconnected);
+        EXPECT_TRUE(waitUntil([&] { return server->identities(kRoom).isEmpty(); }));
+    }
+}
+
 TEST(LiveKitRoomTest, BothConnectionsAreMadeWithTheJoinsIceServers) {
     LiveKitStandInSettings settings;
     settings.iceServers = {

@@ -3,8 +3,10 @@
 #include "services/transient_notifications.h"
 #include "ui_support/fake_media.h"
 #include "ui_support/qml_view.h"
+#include "utils/upload_rules.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -45,6 +47,11 @@ protected:
         return waitUntil([this] { return !composer->sending(); });
     }
     QString pngFile(const QString &name) { return writeFile(name, QByteArray("\x89PNG\r\n\x1a\n fake", 14)); }
+    QString mp4File(const QString &name) {
+        return writeFile(name, QByteArray("\0\0\0\x18"
+                                          "ftypmp42 fake",
+                                          16));
+    }
 
     FakeFilePicker picker;
     std::shared_ptr<FakeRecorderLog> recorder;
@@ -97,7 +104,7 @@ TEST_F(MessageComposerTest, OneMediumAtATime) {
     ASSERT_TRUE(waitUntil([this] { return composer->imagePending(); }));
     EXPECT_FALSE(composer->gifPending());
 
-    picker.videos = {QStringLiteral("/tmp/clip.mp4")};
+    picker.videos = {mp4File(QStringLiteral("clip.mp4"))};
     composer->pickVideo();
     ASSERT_TRUE(waitUntil([this] { return composer->videoPending(); }));
     EXPECT_FALSE(composer->imagePending());
@@ -118,6 +125,43 @@ TEST_F(MessageComposerTest, OneMediumAtATime) {
     ASSERT_TRUE(waitUntil([this] { return shown.size() == 2; }));
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Image : Exception: Boîte de dialogue indisponible."),
                                   QStringLiteral("Vidéo : Exception: Boîte de dialogue indisponible.")}));
+}
+
+TEST_F(MessageComposerTest, APickThatIsNotItsKindOrTooLargeIsRefusedAtOnce) {
+    QFile big(tempDir.filePath(QStringLiteral("immense.png")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray("\x89PNG\r\n\x1a\n", 8));
+    ASSERT_TRUE(big.resize(UploadRules::kMaxImageBytes + 1));
+    big.close();
+    struct Case {
+        bool video;
+        QString path;
+        QString notice;
+    };
+    const QList<Case> cases = {
+        {false, writeFile(QStringLiteral("rapport.png"), "%PDF-1.7"),
+         QStringLiteral("Image : Exception: Ce fichier n’est pas une image.")},
+        {false, big.fileName(), QStringLiteral("Image : Exception: Image trop volumineuse (10 Mo au plus).")},
+        {false, tempDir.filePath(QStringLiteral("absent.png")),
+         QStringLiteral("Image : Exception: Fichier illisible : absent.png")},
+        {true, pngFile(QStringLiteral("photo.mp4")),
+         QStringLiteral("Vidéo : Exception: Ce fichier n’est pas une vidéo.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.notice.toStdString());
+        shown.clear();
+        if (c.video) {
+            picker.videos = {c.path};
+            composer->pickVideo();
+        } else {
+            picker.images = {c.path};
+            composer->pickImage();
+        }
+        ASSERT_TRUE(waitUntil([this] { return !shown.isEmpty(); }));
+        EXPECT_EQ(shown, QStringList{c.notice});
+        EXPECT_FALSE(composer->hasPending());
+    }
+    EXPECT_TRUE(site->requestsTo(kUpload).isEmpty());
 }
 
 TEST_F(MessageComposerTest, ImageIsUploadedThenPostedByItsRawUrl) {
@@ -194,7 +238,8 @@ TEST_F(MessageComposerTest, VoiceAndVideoGoThroughTheHostsUploads) {
     ASSERT_EQ(host.audioUploads, QList<QString>{recorder->started.last()});
     EXPECT_EQ(host.sent.last().audioUrl, QStringLiteral("https://site.example/voice-1.wav"));
 
-    picker.videos = {QStringLiteral("/tmp/match.mp4")};
+    const QString match = mp4File(QStringLiteral("match.mp4"));
+    picker.videos = {match};
     composer->pickVideo();
     ASSERT_TRUE(waitUntil([this] { return composer->videoPending(); }));
     host.uploadFailure = QStringLiteral("Upload impossible (413): trop gros");
@@ -203,7 +248,7 @@ TEST_F(MessageComposerTest, VoiceAndVideoGoThroughTheHostsUploads) {
     EXPECT_TRUE(composer->videoPending());
     host.uploadFailure.clear();
     ASSERT_TRUE(sendAndWait());
-    EXPECT_EQ(host.videoUploads, QList<QString>{QStringLiteral("/tmp/match.mp4")});
+    EXPECT_EQ(host.videoUploads, QList<QString>{match});
     EXPECT_EQ(host.sent.last().videoFileUrl, QStringLiteral("https://site.example/clip-1.mp4"));
 }
 
@@ -287,7 +332,7 @@ TEST_F(MessageComposerTest, APrivateConversationOffersNeitherVoiceNorVideo) {
     composer->setHost(&conversation);
     EXPECT_FALSE(composer->offersAudio());
     EXPECT_FALSE(composer->offersVideo());
-    picker.videos = {QStringLiteral("/tmp/clip.mp4")};
+    picker.videos = {mp4File(QStringLiteral("clip.mp4"))};
     composer->pickVideo();
     composer->toggleRecord();
     spinFor(20);

@@ -187,6 +187,15 @@ TEST_F(MessageRichContentPartsTest, OnlyWebAndMailLinksReachTheSystem) {
         EXPECT_EQ(launcher.launched.size(), c.launched ? 1 : 0) << c.url.toStdString();
     }
 
+    // A mail link reaches the mail client without the fields that would attach a file.
+    launcher.launched.clear();
+    rules.open(QStringLiteral("mailto:a@exemple.fr?attach=/etc/passwd&subject=Salut"));
+    ASSERT_EQ(launcher.launched.size(), 1);
+    EXPECT_EQ(launcher.launched.first().toString(), QStringLiteral("mailto:a@exemple.fr?subject=Salut"));
+    launcher.launched.clear();
+    ASSERT_TRUE(openExternalUrl(QUrl(QStringLiteral("mailto:a@exemple.fr?Attach=/etc/passwd"))));
+    EXPECT_EQ(launcher.launched.first().toString(), QStringLiteral("mailto:a@exemple.fr"));
+
     // The links of a text open without the punctuation cut from them.
     MessageRichContentParts parts;
     parts.setText(QStringLiteral("(https://zentrovia.fr/x). et https://zentrovia.fr/y"));

@@ -1,10 +1,14 @@
 #include "services/member_session.h"
+#include "services/messenger_cache_file.h"
 #include "services/messenger_local_cache.h"
 #include "services/site_route_prefixes.h"
+#include "services/transient_notifications.h"
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
 #include "support/test_support.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -120,6 +124,33 @@ TEST_F(MemberSessionTest, SignOutWhileTheSiteIsUnreachableStillSignsOut) {
     runSync(session().signOut());
     EXPECT_FALSE(session().signedIn());
     EXPECT_TRUE(WpApiServiceTesting::jar().isEmpty());
+}
+
+TEST_F(MemberSessionTest, ASignOutWhoseCacheCannotBeEmptiedStillSignsOutAndSaysSo) {
+    ASSERT_TRUE(runSync(session().signIn("camille", "motdepasse", true)));
+    // A folder where the file belongs, in a run that has already set one unreadable file aside: the
+    // cache can be neither opened nor deleted.
+    MessengerLocalCache::resetForTesting();
+    const QString path = tempDir.filePath(QStringLiteral("zvr_messenger_cache.db"));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/dedans")));
+    const QString other = tempDir.filePath(QStringLiteral("autre.db"));
+    {
+        QFile garbage(other);
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(4096, 'z'));
+    }
+    sqlite3 *db = nullptr;
+    MessengerCacheFile::openDatabase(db, other);
+    MessengerCacheFile::removeDatabase(db, other);
+    TransientNotifications::instance().dismiss();
+
+    runSync(session().signOut());
+    EXPECT_FALSE(session().signedIn());
+    EXPECT_TRUE(TransientNotifications::instance().visible());
+    EXPECT_TRUE(TransientNotifications::instance().text().startsWith(
+        QStringLiteral("Le cache local n’a pas pu être effacé : ")))
+        << TransientNotifications::instance().text().toStdString();
 }
 
 // A listener that hears of a new member reads and writes that member's cache: the old member's

@@ -1,3 +1,4 @@
+#include "services/messenger_cache_file.h"
 #include "services/messenger_local_cache.h"
 #include "services/wp_api_service_testing.h"
 #include "support/test_support.h"
@@ -7,10 +8,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <functional>
 #include <sqlite3.h>
 #include <vector>
 
@@ -64,6 +68,9 @@ public:
         sqlite3_finalize(stmt);
         return value;
     }
+
+    /// Runs one statement, true when SQLite took it.
+    bool exec(const char *sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
     void write(const QString &key, const QByteArray &value) {
         sqlite3_stmt *stmt = nullptr;
@@ -361,3 +368,121 @@ TEST_F(MessengerLocalCacheTest, AStopDuringAnOpeningFailsItsCallersAndTheNextCal
 }
 
 } // namespace
+
+namespace {
+
+/// What lies beside the cache file after it was set aside: the names that start with its own.
+QStringList setAside(const QDir &dir) {
+    return dir.entryList(QStringList{QStringLiteral("zvr_messenger_cache.db.illisible-*")},
+                         QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST_F(MessengerLocalCacheTest, AnUnreadableOrForeignFileIsSetAsideAndANewCacheMade) {
+    // A cache of several pages, to be cut short.
+    QByteArray whole;
+    {
+        runSync(cache().putServers(QJsonArray{server(1, QString(20000, QLatin1Char('x')))}));
+        for (int i = 0; i < 40; ++i)
+            runSync(cache().putServerDetail(i, QJsonObject{{"nom", QString(2000, QLatin1Char('y'))}}));
+        MessengerLocalCache::resetForTesting();
+        QFile file(dbPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        whole = file.readAll();
+        ASSERT_GT(whole.size(), 64 * 1024);
+        file.close();
+        QFile::remove(dbPath());
+    }
+    struct Case {
+        const char *name;
+        std::function<void(const QString &)> make;
+    };
+    const QList<Case> cases = {
+        {"not a database", [](const QString &path) { writeFile(path, QByteArray(4096, 'z')); }},
+        {"cut short", [&](const QString &path) { writeFile(path, whole.left(whole.size() / 2)); }},
+        {"another program's",
+         [](const QString &path) {
+             sqlite3 *db = nullptr;
+             sqlite3_open(path.toUtf8().constData(), &db);
+             sqlite3_exec(db, "CREATE TABLE notes (t TEXT)", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         }},
+        {"a version without kv",
+         [](const QString &path) {
+             sqlite3 *db = nullptr;
+             sqlite3_open(path.toUtf8().constData(), &db);
+             sqlite3_exec(db, "CREATE TABLE kv (a TEXT); PRAGMA user_version = 1", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         }},
+        {"a folder",
+         [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/dedans"))); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        MessengerLocalCache::setDirectoryForTesting(folder.path());
+        restart(kOriginA);
+        const QString path = QDir(folder.path()).filePath(QStringLiteral("zvr_messenger_cache.db"));
+        c.make(path);
+        EXPECT_TRUE(runSync(cache().getServers()).isEmpty());
+        runSync(cache().putServers(QJsonArray{server(2, "Rétro")}));
+        EXPECT_EQ(runSync(cache().getServers()).size(), 1);
+        EXPECT_EQ(setAside(QDir(folder.path())).size(), 1);
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        RawDb raw(path);
+        EXPECT_EQ(raw.rows().value(QStringLiteral("scope_origin")).value, kOriginA);
+    }
+}
+
+TEST_F(MessengerLocalCacheTest, ASecondUnreadableFileInOneRunIsReportedNotSetAside) {
+    MessengerCacheFile::allowSettingAsideAgain();
+    sqlite3 *db = nullptr;
+    writeFile(dbPath(), QByteArray(4096, 'z'));
+    MessengerCacheFile::openDatabase(db, dbPath());
+    ASSERT_TRUE(db);
+    MessengerCacheFile::removeDatabase(db, dbPath());
+    writeFile(dbPath(), QByteArray(4096, 'z'));
+    try {
+        MessengerCacheFile::openDatabase(db, dbPath());
+        ADD_FAILURE() << "a second unreadable file opened";
+    } catch (const AppError &error) {
+        EXPECT_TRUE(error.message().startsWith("Cache local illisible (")) << error.message().toStdString();
+    }
+    EXPECT_FALSE(db);
+    EXPECT_EQ(setAside(QDir(dir.path())).size(), 1);
+    EXPECT_EQ(QFileInfo(dbPath()).size(), 4096);
+}
+
+TEST_F(MessengerLocalCacheTest, SignOutWaitsForAnotherClientsLockAndDeletesAFileKeptLocked) {
+    runSync(cache().setSignedInMember(4));
+    runSync(cache().putServers(QJsonArray{server(1, "Message privé")}));
+
+    // A lock released soon: the clear waits for it and the file stays, empty.
+    {
+        RawDb holder(dbPath());
+        ASSERT_TRUE(holder.exec("BEGIN EXCLUSIVE"));
+        QTimer::singleShot(300, [&] { holder.exec("ROLLBACK"); });
+        runSync(cache().clearForSignOut());
+    }
+    ASSERT_TRUE(QFile::exists(dbPath()));
+    EXPECT_EQ(RawDb(dbPath()).rows().keys(), QStringList{QStringLiteral("scope_origin")});
+
+    // A lock kept throughout: the file goes, and the next use makes a new one.
+    runSync(cache().setSignedInMember(4));
+    runSync(cache().putServers(QJsonArray{server(1, "Message privé")}));
+    {
+        RawDb holder(dbPath());
+        ASSERT_TRUE(holder.exec("BEGIN EXCLUSIVE"));
+        runSync(cache().clearForSignOut());
+        EXPECT_FALSE(QFile::exists(dbPath()));
+    }
+    EXPECT_TRUE(runSync(cache().getServers()).isEmpty());
+    EXPECT_TRUE(QFile::exists(dbPath()));
+}

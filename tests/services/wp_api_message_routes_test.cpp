@@ -1,5 +1,6 @@
 #include "messenger_route_fixture.h"
 #include "services/site_route_prefixes.h"
+#include "utils/upload_rules.h"
 
 using T = WpApiServiceTesting;
 using Media = WpApiService::MessengerMessageMedia;
@@ -249,6 +250,9 @@ TEST_F(MessageRoutesTest, ExtrasHintNamesTheSiteHostForMissingFeatures) {
 
 TEST_F(MessageRoutesTest, ChannelUploadsNameTheFileByItsOwnNameOnly) {
     const QByteArray wav("RIFF\0\0\0\0WAVEfmt \r\n--\r\n", 22);
+    const QByteArray mp4("\0\0\0\x18"
+                         "ftypmp42\r\n--\r\n\0",
+                         19);
     QDir(tempDir.path()).mkpath("Temp");
     struct Case {
         const char *name;
@@ -267,7 +271,8 @@ TEST_F(MessageRoutesTest, ChannelUploadsNameTheFileByItsOwnNameOnly) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         site->clearRequests();
-        const QString path = writeFile(c.relativePath, wav);
+        const QByteArray content = c.video ? mp4 : wav;
+        const QString path = writeFile(c.relativePath, content);
         const UploadedChannelFile file = c.video ? runSync(api.uploadMessengerChannelVideo(10, path))
                                                  : runSync(api.uploadMessengerChannelAudio(10, path));
         const SiteRequest r = lastRequest();
@@ -279,7 +284,7 @@ TEST_F(MessageRoutesTest, ChannelUploadsNameTheFileByItsOwnNameOnly) {
         EXPECT_EQ(r.parts[0].name, c.video ? "video" : "audio");
         EXPECT_EQ(r.parts[0].fileName.toStdString(), c.fileName.toStdString());
         EXPECT_EQ(r.parts[0].contentType, "application/octet-stream");
-        EXPECT_EQ(r.parts[0].data, wav);
+        EXPECT_EQ(r.parts[0].data, content);
         EXPECT_FALSE(r.body.contains(tempDir.path().toUtf8()));
         EXPECT_GT(file.attachmentId, 0);
         EXPECT_TRUE(file.url.startsWith(site->origin() + "/wp-content/uploads/zvr/"))
@@ -293,7 +298,9 @@ TEST_F(MessageRoutesTest, ChannelUploadsNameTheFileByItsOwnNameOnly) {
 }
 
 TEST_F(MessageRoutesTest, ChannelUploadReplies) {
-    const QString path = writeFile("clip.mp4", "mp4");
+    const QString path = writeFile("clip.mp4", QByteArray("\0\0\0\x18"
+                                                          "ftypisom",
+                                                          12));
     const QString route = messenger("/channels/10/video");
     struct Case {
         const char *name;
@@ -397,6 +404,72 @@ TEST_F(MessageRoutesTest, ChatImageUpload) {
     EXPECT_APP_ERROR(runSync(api.uploadChatImage(tempDir.filePath("absente.png"))),
                      "Fichier illisible : absente.png");
     EXPECT_TRUE(site->requests().isEmpty());
+}
+
+// Every upload route checks the file by its first bytes and its size before anything leaves.
+TEST_F(MessageRoutesTest, AnUploadNotOfItsKindOrTooLargeFailsBeforeSending) {
+    const auto sized = [this](const QString &name, const QByteArray &head, qint64 size) {
+        const QString path = writeFile(name, head);
+        QFile file(path);
+        EXPECT_TRUE(file.resize(size)); // sparse: no need to write the bytes
+        return path;
+    };
+    const QByteArray jpeg("\xFF\xD8\xFF\xE0", 4);
+    const QByteArray wav("RIFF\0\0\0\0WAVEfmt ", 16);
+    const QByteArray mp4("\0\0\0\x18"
+                         "ftypmp42",
+                         12);
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<>(const QString &)> upload;
+        QString path;
+        QString error;
+    };
+    const auto image = [this](const QString &path) -> QCoro::Task<> { co_await api.uploadChatImage(path); };
+    const auto audio = [this](const QString &path) -> QCoro::Task<> {
+        co_await api.uploadMessengerChannelAudio(10, path);
+    };
+    const auto video = [this](const QString &path) -> QCoro::Task<> {
+        co_await api.uploadMessengerChannelVideo(10, path);
+    };
+    const QList<Case> cases = {
+        {"a document as an image", image, writeFile("rapport.png", "%PDF-1.7 …"),
+         "Ce fichier n’est pas une image."},
+        {"a sound as an image", image, writeFile("son.jpg", wav), "Ce fichier n’est pas une image."},
+        {"an image past 10 Mo", image, sized("grande.jpg", jpeg, UploadRules::kMaxImageBytes + 1),
+         "Image trop volumineuse (10 Mo au plus)."},
+        {"an empty image", image, writeFile("vide.png", {}), "Fichier image vide."},
+        {"a missing file", image, tempDir.filePath("absent.png"), "Fichier illisible : absent.png"},
+        {"a video as a voice message", audio, writeFile("voix.wav", mp4.left(4) + "moov"),
+         "Ce fichier n’est pas un enregistrement audio."},
+        {"a voice message past 20 Mo", audio, sized("long.wav", wav, UploadRules::kMaxAudioBytes + 1),
+         "Enregistrement trop volumineux (20 Mo au plus)."},
+        {"48 Mo of anything as a video", video, sized("film.mp4", "données", 48 * 1024 * 1024),
+         "Ce fichier n’est pas une vidéo."},
+        {"a video past 64 Mo", video, sized("film2.mp4", mp4, UploadRules::kMaxVideoBytes + 1),
+         "Vidéo trop volumineuse (64 Mo au plus)."},
+    };
+    site->clearRequests();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_APP_ERROR(runSync(c.upload(c.path)), c.error);
+    }
+    EXPECT_TRUE(site->requests().isEmpty());
+
+    // At the limit a file goes, read from disk as it is sent, and arrives whole.
+    const QString atLimit = sized("limite.jpg", jpeg, UploadRules::kMaxImageBytes);
+    {
+        QFile file(atLimit);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(UploadRules::kMaxImageBytes - 4));
+        file.write("fin!");
+    }
+    runSync(api.uploadChatImage(atLimit));
+    const SiteRequest r = lastRequest();
+    ASSERT_EQ(r.parts.size(), 1);
+    EXPECT_EQ(r.parts[0].data.size(), UploadRules::kMaxImageBytes);
+    EXPECT_TRUE(r.parts[0].data.startsWith(jpeg));
+    EXPECT_TRUE(r.parts[0].data.endsWith("fin!"));
 }
 
 TEST_F(MessageRoutesTest, GifSearchReplies) {

@@ -420,7 +420,7 @@ TEST_F(MessengerRoutesTest, ServerMediaUploadSendsTheKindAndTheImagePart) {
 }
 
 TEST_F(MessengerRoutesTest, ServerMediaUploadErrors) {
-    const QString path = writeFile("icon.png", "png");
+    const QString path = writeFile("icon.png", QByteArray("\x89PNG\r\n\x1a\n", 8));
     const QString route = messenger("/servers/1/media");
     struct Case {
         const char *name;
@@ -454,6 +454,9 @@ TEST_F(MessengerRoutesTest, ServerMediaUploadErrors) {
                      "Fichier image vide.");
     EXPECT_APP_ERROR(runSync(api.uploadMessengerServerMedia(1, "icon", tempDir.filePath("absent.png"))),
                      "Fichier illisible : absent.png");
+    EXPECT_APP_ERROR(
+        runSync(api.uploadMessengerServerMedia(1, "banner", writeFile("bannière.png", "<html>"))),
+        "Ce fichier n’est pas une image.");
     EXPECT_TRUE(site->requests().isEmpty());
 }
 
@@ -463,7 +466,7 @@ TEST_F(MessengerRoutesTest, AnUploadAsFirstRequestWaitsForTheStoredLoginCookie) 
     T::resetJar();
     store.entries.insert("zvr_wp_cookie_map_v1",
                          QStringLiteral(R"({"%1":"%2"})").arg(SiteAccounts::kLoginCookie, token));
-    runSync(api.uploadMessengerServerMedia(1, "icon", writeFile("icon.png", "png")));
+    runSync(api.uploadMessengerServerMedia(1, "icon", writeFile("icon.png", QByteArray("GIF89a", 6))));
     EXPECT_EQ(lastRequest().cookies().value(SiteAccounts::kLoginCookie), token);
 }
 

@@ -207,4 +207,23 @@ TEST(LinkRules, WhatLoadsAndWhatOpens) {
         EXPECT_EQ(!LinkRules::openableLink(QString::fromUtf8(text)).isEmpty(), opens) << text;
 }
 
+TEST(LinkRules, AMailLinkKeepsOnlyItsRecipientsSubjectAndBody) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"mailto:a@exemple.fr?attach=/etc/passwd", "mailto:a@exemple.fr"},
+        {"mailto:a@exemple.fr?subject=Salut%20toi&attach=/etc/passwd&body=Bonjour",
+         "mailto:a@exemple.fr?subject=Salut%20toi&body=Bonjour"},
+        {"mailto:a@exemple.fr?ATTACH=~/.ssh/id_rsa&Attachment=x&%61ttach=y&bcc=espion@x.fr&X-Header=1",
+         "mailto:a@exemple.fr"},
+        {"mailto:a@exemple.fr?to=b@exemple.fr&cc=c@exemple.fr&Subject=s",
+         "mailto:a@exemple.fr?to=b@exemple.fr&cc=c@exemple.fr&Subject=s"},
+        {"mailto:a@exemple.fr", "mailto:a@exemple.fr"},
+        {"https://exemple.fr/a?attach=1", "https://exemple.fr/a?attach=1"},
+    };
+    for (const auto &[text, expected] : cases) {
+        EXPECT_EQ(LinkRules::openableLink(QString::fromUtf8(text)).toString(QUrl::FullyEncoded),
+                  QString::fromUtf8(expected))
+            << text;
+    }
+}
+
 } // namespace

@@ -50,11 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string(kP) + "&lt;b&gt;pas du gras&lt;/b&gt; &amp; &quot;cité&quot;</p>"},
         RichCase{"links keep only an http, https or mailto target",
                  "<a href=\"https://exemple.fr/a?b=1&amp;c=2\" target=\"_blank\" style=\"color:red\">sûr</a> "
-                 "<a href=\"  HTTPS://Exemple.FR \">casse</a> <a href=\"mailto:r@exemple.fr\">écrire</a> "
+                 "<a href=\"  HTTPS://Exemple.FR \">casse</a> "
+                 "<a href=\"mailto:r@exemple.fr?subject=Avis&amp;attach=/etc/passwd\">écrire</a> "
                  "<a href=\"javascript:alert(1)\">js</a> <a href=\"/relatif\">relatif</a> <a>sans</a>",
                  "<a href=\"https://exemple.fr/a?b=1&amp;c=2\" style=\"color:#fc5f20\">sûr</a> "
                  "<a href=\"https://exemple.fr\" style=\"color:#fc5f20\">casse</a> "
-                 "<a href=\"mailto:r@exemple.fr\" style=\"color:#fc5f20\">écrire</a> js relatif sans"},
+                 "<a href=\"mailto:r@exemple.fr?subject=Avis\" style=\"color:#fc5f20\">écrire</a> js relatif "
+                 "sans"},
         RichCase{"images are never wider than the view",
                  "<img src=\"https://s.fr/large.jpg\" width=\"1200\" height=\"800\">"
                  "<img src=\"https://s.fr/petite.jpg\" width=\"300px\" height=\"200\">"

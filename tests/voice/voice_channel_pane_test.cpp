@@ -204,6 +204,8 @@ TEST_F(VoicePaneTest, TheLimitLine) {
             EXPECT_EQ(shown("voicePaneLimit"), nullptr);
         else
             EXPECT_EQ(textOf("voicePaneLimit"), c.line);
+        // The room connects to no more members than the channel takes.
+        EXPECT_EQ(engine().memberLimit(), c.limit);
     }
 }
 

@@ -98,11 +98,28 @@ bool VoiceRoomService::isCurrent(qint64 memberId, const RtcPeerConnection *conne
     return connection && it != m_peerConnections.end() && it->second.connection.get() == connection;
 }
 
+int VoiceRoomService::connectionLimit() const {
+    return m_memberLimit > 0 ? std::max(1, m_memberLimit - 1) : std::max(1, m_settings.maxMeshPeers);
+}
+
+void VoiceRoomService::noteRoomFull() {
+    if (m_roomFullNoticed)
+        return;
+    m_roomFullNoticed = true;
+    m_error = QStringLiteral("Trop de membres dans le salon vocal : vous n’êtes relié qu’à %1 d’entre eux.")
+                  .arg(connectionLimit());
+    notify();
+}
+
 RtcPeerConnection *VoiceRoomService::ensurePeer(qint64 memberId) {
     if (const auto it = m_peerConnections.find(memberId); it != m_peerConnections.end())
         return it->second.connection.get();
     if (!m_stack)
         return nullptr;
+    if (int(m_peerConnections.size()) >= connectionLimit()) {
+        noteRoomFull();
+        return nullptr;
+    }
     const RtcConfiguration configuration(m_iceServers);
     std::unique_ptr<RtcPeerConnection> connection = m_stack->createConnection(configuration);
     RtcPeerConnection *made = connection.get();
@@ -178,7 +195,9 @@ QCoro::Task<> VoiceRoomService::offerTo(qint64 memberId) {
         closePeer(memberId);
 }
 
-void VoiceRoomService::closePeer(qint64 memberId) {
+void VoiceRoomService::closePeer(qint64 memberId, bool keepQueued) {
+    if (!keepQueued)
+        m_pendingIce.remove(memberId);
     if (const auto it = m_peerConnections.find(memberId); it != m_peerConnections.end()) {
         std::unique_ptr<RtcPeerConnection> connection = std::move(it->second.connection);
         m_peerConnections.erase(it);
@@ -242,6 +261,10 @@ QCoro::Task<> VoiceRoomService::pollSignals() {
         QList<qint64> gone;
         for (const auto &[memberId, peer] : m_peerConnections) {
             if (!memberIds.contains(memberId))
+                gone.append(memberId);
+        }
+        for (const qint64 memberId : m_pendingIce.keys()) {
+            if (!memberIds.contains(memberId) && !gone.contains(memberId))
                 gone.append(memberId);
         }
         for (const qint64 memberId : gone)
@@ -311,12 +334,12 @@ QCoro::Task<> VoiceRoomService::onOffer(qint64 from, QJsonObject payload) {
             // way; the lower id keeps its offer and waits for the answer.
             if (m_ownUserId < from)
                 co_return;
-            closePeer(from);
+            closePeer(from, true);
         } else if (const std::optional<RtcSessionDescription> remote = existing.remoteDescription();
                    remote && RtcSdp::sessionId(remote->sdp) != RtcSdp::sessionId(sdp)) {
             // A new connection of that member (he left and came back): the old connection would take
             // its offer and stay silent.
-            closePeer(from);
+            closePeer(from, true);
         }
     }
     RtcPeerConnection *connection = ensurePeer(from);
@@ -381,9 +404,12 @@ QCoro::Task<> VoiceRoomService::onIce(qint64 from, QJsonObject payload) {
         Json::text(payload.value(QStringLiteral("candidate"))),
         mid.isNull() || mid.isUndefined() ? std::nullopt : std::optional<QString>(Json::text(mid)),
         lineIndex);
+    if (candidate.candidate.size() + candidate.sdpMid.value_or(QString()).size() >
+        m_settings.maxCandidateChars)
+        co_return;
     const auto it = m_peerConnections.find(from);
     if (it == m_peerConnections.end() || !it->second.connection->remoteDescription()) {
-        m_pendingIce[from].append(candidate);
+        queueCandidate(from, candidate);
         co_return;
     }
     RtcPeerConnection *connection = it->second.connection.get();
@@ -392,6 +418,22 @@ QCoro::Task<> VoiceRoomService::onIce(qint64 from, QJsonObject payload) {
     } catch (const std::exception &) {
         // A candidate the stack refuses is dropped.
     }
+}
+
+void VoiceRoomService::queueCandidate(qint64 memberId, const RtcIceCandidate &candidate) {
+    // Only for members who can still be connected, a queue each, of a bounded length: a member's
+    // flood of candidates costs nothing past that.
+    const auto queued = m_pendingIce.find(memberId);
+    if (queued == m_pendingIce.end()) {
+        const int limit = connectionLimit();
+        if (!m_peerConnections.count(memberId) &&
+            (int(m_peerConnections.size()) >= limit || int(m_pendingIce.size()) >= limit))
+            return;
+        m_pendingIce.insert(memberId, {candidate});
+        return;
+    }
+    if (queued->size() < m_settings.maxQueuedCandidates)
+        queued->append(candidate);
 }
 
 QCoro::Task<> VoiceRoomService::addQueuedCandidates(qint64 memberId) {

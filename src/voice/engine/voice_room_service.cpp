@@ -216,6 +216,7 @@ QCoro::Task<> VoiceRoomService::leaveRoom(bool silent) {
     closeLiveKitRoom();
     closeAllPeers();
     m_pendingIce.clear();
+    m_roomFullNoticed = false;
     m_levels.clear();
     m_localLevel = 0.0;
     if (m_localStream) {

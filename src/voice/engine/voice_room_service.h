@@ -95,6 +95,11 @@ public:
     /// The audio received from each other member, by member id (a copy; the streams belong to their
     /// connections and play by themselves).
     QMap<qint64, RtcRemoteStream *> remoteStreams() const;
+    /// The channel's member limit (0 for none), the own member included: a mesh room connects to at
+    /// most one member fewer, and to `VoiceSettings::maxMeshPeers` without a limit. Members past that
+    /// are not connected, and `error` says so once a room.
+    void setMemberLimit(int userLimit) { m_memberLimit = userLimit; }
+    int memberLimit() const { return m_memberLimit; }
     /// Starts a silent leave and stops notifying for good. The engine may be destroyed right after.
     void dispose();
     bool isDisposed() const { return m_disposed; }
@@ -198,7 +203,15 @@ private:
     QCoro::Task<> offerTo(qint64 memberId);
     /// `offerTo`, with a failure closing that member only (he may just have left).
     QCoro::Task<> offerOrDrop(qint64 memberId);
-    void closePeer(qint64 memberId);
+    /// Forgets and closes the member's connection, and his queued candidates unless `keepQueued`
+    /// (a connection replaced by his own new offer, whose candidates those are).
+    void closePeer(qint64 memberId, bool keepQueued = false);
+    /// How many members the mesh connects to at most.
+    int connectionLimit() const;
+    /// A member past the limit stays unconnected: `error` says so, once a room.
+    void noteRoomFull();
+    /// Queues a candidate for a member whose connection cannot take it yet, within the bounds.
+    void queueCandidate(qint64 memberId, const RtcIceCandidate &candidate);
     bool isCurrent(qint64 memberId, const RtcPeerConnection *connection) const;
     QCoro::Task<> pollSignals();
     /// Closes the connections of own offers that have waited too many polls for their answer, or
@@ -253,6 +266,9 @@ private:
     std::unique_ptr<RtcLocalStream> m_localStream;
     std::map<qint64, Peer> m_peerConnections;
     QMap<qint64, QList<RtcIceCandidate>> m_pendingIce;
+
+    int m_memberLimit = 0;
+    bool m_roomFullNoticed = false;
 
     bool m_useLiveKit = false;
     QPointer<LiveKitRoom> m_liveKitRoom;

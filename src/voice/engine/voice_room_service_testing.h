@@ -28,6 +28,11 @@ struct VoiceRoomServiceTesting {
             ids.append(memberId);
         return ids;
     }
+    /// The candidates of a member still waiting for his connection.
+    static QList<RtcIceCandidate> queuedCandidates(const VoiceRoomService &engine, qint64 memberId) {
+        return engine.m_pendingIce.value(memberId);
+    }
+    static int queuedMembers(const VoiceRoomService &engine) { return int(engine.m_pendingIce.size()); }
     static bool capturing(const VoiceRoomService &engine) {
         return engine.m_localStream && !engine.m_localStream->stopped();
     }

@@ -21,6 +21,13 @@ struct VoiceSettings {
     /// many polls after the answer, is withdrawn: a lost or late signal cannot leave two members
     /// waiting for each other.
     int offerPatiencePolls = 3;
+    /// The most members a mesh room connects to when its channel sets no member limit: each
+    /// connection costs threads and bandwidth, and a full mesh of more does not carry voice anyway.
+    int maxMeshPeers = 16;
+    /// What is kept of a member's candidates that came before his connection could take them.
+    int maxQueuedCandidates = 64;
+    /// A candidate line (with its media id) longer than this is no candidate: it is dropped.
+    int maxCandidateChars = 2048;
     /// The incoming-call poll, from the first private-message page to the end of the process.
     std::chrono::milliseconds callPoll{3000};
     /// The watch of a call's status, from its first ringing record to its end.

@@ -35,6 +35,9 @@ LiveKitRoom::Private::Private(LiveKitRoom *room, std::unique_ptr<RtcStack> stack
     : q(room), stack(std::move(stack)), socket(std::make_unique<QWebSocket>()) {
     connectTimer.setSingleShot(true);
     pongTimer.setSingleShot(true);
+    // Past these Qt closes the socket, which then ends the room like a server that went away.
+    socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
+    socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessageBytes);
     // Everything below is queued: a handler may end the room and a slot of the room's signals may
     // destroy it, which then never happens inside a call of a timer, the socket or a connection.
     QObject::connect(

@@ -56,6 +56,9 @@ public:
     static constexpr int kConnectTimeoutMs = 15000;
     /// How long the server may take to accept the microphone's publication.
     static constexpr int kPublishTimeoutMs = 10000;
+    /// The largest signalling message (and frame) taken from the server; LiveKit's own stay far
+    /// below. A larger one ends the room as a lost connection instead of being buffered whole.
+    static constexpr quint64 kMaxIncomingMessageBytes = 4 * 1024 * 1024;
 
     /// A room over the stack `RtcStack::create()` makes.
     explicit LiveKitRoom(QObject *parent = nullptr);

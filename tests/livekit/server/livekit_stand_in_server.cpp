@@ -537,6 +537,13 @@ void LiveKitStandInServer::sendSpeakerChanges(const QString &room,
         session->send(response);
 }
 
+void LiveKitStandInServer::sendRaw(const QString &room, const QByteArray &bytes, quint64 frameBytes) {
+    for (StandInLiveKitSession *session : roomOf(room)) {
+        session->socket->setOutgoingFrameSize(frameBytes);
+        session->socket->sendBinaryMessage(bytes);
+    }
+}
+
 void LiveKitStandInServer::closeAll() {
     for (StandInLiveKitSession *session : std::as_const(m_sessions))
         session->socket->abort();

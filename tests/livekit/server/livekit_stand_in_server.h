@@ -87,6 +87,9 @@ public:
     void sendSpeakerChanges(const QString &room, const QList<LiveKitStandInSpeaker> &changes);
     /// Closes every client's socket at once, as a server that goes away.
     void closeAll();
+    /// Sends every client in `room` one binary message of `bytes` (not a signal response), in frames
+    /// of at most `frameBytes`: a hostile or broken server.
+    void sendRaw(const QString &room, const QByteArray &bytes, quint64 frameBytes);
 
 signals:
     void participantJoined(const QString &room, const QString &identity);
