@@ -36,6 +36,16 @@ bool ArticleScreenState::isReview() const {
     return ReviewRules::isReview(m_displayed);
 }
 
+bool ArticleScreenState::canOpenOnSite() const {
+    return LinkRules::isWebUrl(QUrl(WpApiService::remapSiteUrlForWebView(m_displayed.link)));
+}
+
+void ArticleScreenState::openOnSite() {
+    const QUrl address(WpApiService::remapSiteUrlForWebView(m_displayed.link));
+    if (LinkRules::isWebUrl(address))
+        openExternalUrl(address);
+}
+
 bool ArticleScreenState::heroShown() const {
     return !isReview() && !imageUrl().isEmpty();
 }
@@ -72,7 +82,9 @@ void ArticleScreenState::componentComplete() {
     m_started = true;
     // The three loads leave together; none waits for another.
     loadArticle();
-    refreshComments();
+    // WordPress refuses the comments of a protected post (in English): they are not asked for.
+    if (!m_opener.isProtected)
+        refreshComments();
     if (ReviewRules::isReview(m_opener))
         startExtras();
 }
@@ -142,6 +154,11 @@ QCoro::Task<> ArticleScreenState::loadArticle() {
 
 void ArticleScreenState::show(const Article &article) {
     m_displayed = article;
+    if (article.isProtected && m_comments) {
+        m_comments->deleteLater();
+        m_comments = nullptr;
+        emit commentsChanged();
+    }
     const QString html = ArticleRules::bodyHtml(article);
     m_blocks->setBlocks(ArticleHtml::extractContentBlocks(ArticleHtml::sanitizeHtmlForMobile(html)));
     m_videoIds = extractYoutubeIds(html);
