@@ -11,6 +11,17 @@
 
 namespace {
 
+// The login cookie a request leaves with: an answer about the session counts only for the session
+// it was sent with (a sign-in may have changed the jar while it ran).
+std::optional<QString> sessionOf(const QList<std::pair<QString, QString>> &jar) {
+    for (const auto &[name, value] : jar) {
+        if (name == QLatin1String("wordpress_logged_in") ||
+            name.startsWith(QLatin1String("wordpress_logged_in_")))
+            return value;
+    }
+    return std::nullopt;
+}
+
 const QString &kWpPath = SiteRoutePrefix::kWp;
 const QString &kMobilePath = SiteRoutePrefix::kMobile;
 /// The comments of a post asked for in one request (WordPress's largest page).
@@ -116,8 +127,10 @@ WpApiService::fetchLatestArticlesPage(int count, std::optional<qint64> categoryI
     co_await ensureCookiesLoaded();
     HttpRequest request{"GET", uri, siteHeaders(), {}, HttpRequest::Redirects::SameOrigin};
     request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
+    const std::optional<QString> session = sessionOf(cookieJar());
     const HttpReply reply = co_await send(std::move(request));
-    noteSessionAnswer(reply);
+    if (session && sessionOf(cookieJar()) == session)
+        noteSessionAnswer(reply);
     if (reply.status == 400 && restErrorCode(reply) == QLatin1String("rest_post_invalid_page_number"))
         co_return ArticlePage{};
     if (reply.status != 200)
@@ -249,8 +262,10 @@ QCoro::Task<WpApiService::CommentsPage> WpApiService::fetchArticleComments(qint6
         co_await ensureCookiesLoaded();
         HttpRequest request{"GET", uri, siteHeaders(), {}, HttpRequest::Redirects::SameOrigin};
         request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
+        const std::optional<QString> session = sessionOf(cookieJar());
         const HttpReply reply = co_await send(std::move(request));
-        noteSessionAnswer(reply);
+        if (session && sessionOf(cookieJar()) == session)
+            noteSessionAnswer(reply);
         if (reply.status != 200)
             throw getJsonFailure(reply);
         const QJsonValue list = decodeReply(reply);
@@ -377,8 +392,10 @@ QCoro::Task<WpApiService::CommentOutcome> WpApiService::submitComment(CommentSub
 
     // WordPress refuses guests (and cookie sessions without a nonce); the site's own route takes both.
     HttpRequest mobile{"POST", siteUri(mobileCommentsPath()), headers, body, HttpRequest::Redirects::None};
+    const std::optional<QString> session = sessionOf(cookieJar());
     const HttpReply second = co_await send(std::move(mobile));
-    noteSessionAnswer(second);
+    if (session && sessionOf(cookieJar()) == session)
+        noteSessionAnswer(second);
     if (isSuccess(second.status)) {
         if (const auto outcome = postedComment(second))
             co_return *outcome;

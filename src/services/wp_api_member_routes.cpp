@@ -9,6 +9,17 @@
 
 namespace {
 
+// The login cookie a request leaves with: an answer about the session counts only for the session
+// it was sent with (a sign-in may have changed the jar while it ran).
+std::optional<QString> sessionOf(const QList<std::pair<QString, QString>> &jar) {
+    for (const auto &[name, value] : jar) {
+        if (name == QLatin1String("wordpress_logged_in") ||
+            name.startsWith(QLatin1String("wordpress_logged_in_")))
+            return value;
+    }
+    return std::nullopt;
+}
+
 using SiteRoutePrefix::kMobile;
 
 } // namespace
@@ -53,8 +64,10 @@ QCoro::Task<MemberProfileRecord> WpApiService::fetchMemberProfile() const {
     co_await ensureCookiesLoaded();
     HttpRequest request{"GET", mobileProfileUri(), siteHeaders(), {}, HttpRequest::Redirects::SameOrigin};
     request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
+    const std::optional<QString> session = sessionOf(cookieJar());
     const HttpReply profile = co_await send(std::move(request));
-    noteSessionAnswer(profile);
+    if (session && sessionOf(cookieJar()) == session)
+        noteSessionAnswer(profile);
     if (profile.status == 404 && restErrorCode(profile) == QLatin1String("rest_no_route"))
         co_return co_await coreMemberProfile();
     if (profile.status != 200)

@@ -16,6 +16,17 @@ bool isSuccess(int status) {
     return status >= 200 && status <= 299;
 }
 
+// The login cookie a request leaves with: an answer about the session counts only for the session
+// it was sent with (a sign-in may have changed the jar while it ran).
+std::optional<QString> sessionOf(const QList<std::pair<QString, QString>> &jar) {
+    for (const auto &[name, value] : jar) {
+        if (name == QLatin1String("wordpress_logged_in") ||
+            name.startsWith(QLatin1String("wordpress_logged_in_")))
+            return value;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 // ---- shared state and static helpers ----------------------------------------------------------
@@ -44,8 +55,10 @@ QCoro::Task<QJsonValue> WpApiService::getJson(QUrl uri,
     HttpRequest request{"GET", uri, siteHeaders(), {}, HttpRequest::Redirects::SameOrigin};
     request.deadline = deadline;
     request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
+    const std::optional<QString> session = sessionOf(cookieJar());
     const HttpReply reply = co_await send(std::move(request));
-    noteSessionAnswer(reply);
+    if (session && sessionOf(cookieJar()) == session)
+        noteSessionAnswer(reply);
     if (reply.status == 200)
         co_return decodeReply(reply);
     throw getJsonFailure(reply);
@@ -137,8 +150,10 @@ QCoro::Task<QJsonObject> WpApiService::postJson(QUrl uri, OrderedJsonObject body
     headers += siteHeaders();
     HttpRequest request{"POST", uri, headers, body.toJson(), HttpRequest::Redirects::None};
     request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
+    const std::optional<QString> session = sessionOf(cookieJar());
     const HttpReply reply = co_await send(std::move(request));
-    noteSessionAnswer(reply);
+    if (session && sessionOf(cookieJar()) == session)
+        noteSessionAnswer(reply);
     co_return judgeJsonReply(reply);
 }
 
@@ -146,8 +161,10 @@ QCoro::Task<QJsonObject> WpApiService::deleteJson(QUrl uri) {
     co_await ensureCookiesLoaded();
     HttpRequest request{"DELETE", uri, siteHeaders(), {}, HttpRequest::Redirects::None};
     request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
+    const std::optional<QString> session = sessionOf(cookieJar());
     const HttpReply reply = co_await send(std::move(request));
-    noteSessionAnswer(reply);
+    if (session && sessionOf(cookieJar()) == session)
+        noteSessionAnswer(reply);
     co_return judgeJsonReply(reply);
 }
 
