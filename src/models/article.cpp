@@ -34,7 +34,7 @@ QString firstCategoryName(const QJsonValue &terms) {
             const QJsonObject object = term.toObject();
             if (Json::text(object.value(QStringLiteral("taxonomy"))) != QLatin1String("category"))
                 continue;
-            const QString name = Json::text(object.value(QStringLiteral("name"))).trimmed();
+            const QString name = RecordJson::siteName(Json::text(object.value(QStringLiteral("name"))));
             if (!name.isEmpty())
                 return name;
             break; // this list's first category term is unnamed: the next list may name one
@@ -76,7 +76,7 @@ std::optional<qint64> countOf(const QJsonValue &value) {
     return Json::parseInteger(Json::textOf(value));
 }
 
-qint64 readCommentCount(const QJsonObject &meta, const QJsonObject &json) {
+std::optional<qint64> readCommentCount(const QJsonObject &meta, const QJsonObject &json) {
     for (const QString &key : {QStringLiteral("comment_count"), QStringLiteral("comments_count"),
                                QStringLiteral("zvr_comment_count")}) {
         if (const auto count = countOf(json.value(key)))
@@ -86,7 +86,7 @@ qint64 readCommentCount(const QJsonObject &meta, const QJsonObject &json) {
         if (const auto count = countOf(meta.value(key)))
             return *count;
     }
-    return 0;
+    return std::nullopt;
 }
 
 } // namespace
@@ -125,7 +125,7 @@ Article Article::fromJson(const QJsonObject &json) {
     const QJsonValue authors = embedded.value(QStringLiteral("author"));
     if (authors.isArray() && !authors.toArray().isEmpty() && authors.toArray().first().isObject()) {
         const QJsonObject author = authors.toArray().first().toObject();
-        article.authorName = Json::text(author.value(QStringLiteral("name"))).trimmed();
+        article.authorName = RecordJson::siteName(Json::text(author.value(QStringLiteral("name"))));
         const QJsonValue avatars = author.value(QStringLiteral("avatar_urls"));
         if (avatars.isObject()) {
             const QJsonObject sizes = avatars.toObject();
@@ -166,5 +166,11 @@ Article Article::fromJson(const QJsonObject &json) {
     article.reviewProductType = metaText(meta, json, QStringLiteral("zentrovia_review_product_type"));
     article.reviewRating = readReviewRating(meta, json);
     article.commentCount = readCommentCount(meta, json);
+
+    const QJsonValue content = json.value(QStringLiteral("content"));
+    article.isProtected =
+        content.isObject() && Json::isTrue(content.toObject().value(QStringLiteral("protected")));
+    article.link = Json::text(json.value(QStringLiteral("link"))).trimmed();
+    article.sticky = Json::isTrue(json.value(QStringLiteral("sticky")));
     return article;
 }

@@ -29,7 +29,15 @@ struct Article {
     std::optional<double> reviewDa; ///< art direction
     std::optional<double> reviewLifespan;
     QString reviewProductType;
-    qint64 commentCount = 0;
+    /// The site's comment count; none when the site sends none (core WordPress does not).
+    std::optional<qint64> commentCount;
+    /// The body and excerpt are behind the post's password (`content.protected`): the site sends
+    /// them empty, and only its web page asks for the password.
+    bool isProtected = false;
+    /// The post's web page (`link`), empty when the site gives none.
+    QString link;
+    /// A sticky post (`sticky` true): the site's front page shows it first.
+    bool sticky = false;
 
     /// The post object as received, for the keys the record does not hold.
     QJsonObject raw;

@@ -30,7 +30,7 @@ ArticleComment ArticleComment::fromJson(const QJsonObject &json) {
     comment.id = numberOrZero(json, QStringLiteral("id"));
     comment.parent = numberOrZero(json, QStringLiteral("parent"));
 
-    comment.authorName = Json::text(json.value(QStringLiteral("author_name"))).trimmed();
+    comment.authorName = RecordJson::siteName(Json::text(json.value(QStringLiteral("author_name"))));
     if (comment.authorName.isEmpty())
         comment.authorName = QStringLiteral("Membre");
 

@@ -16,4 +16,8 @@ QString reviewTeaser(const Article &article) {
     return ContentRules::reviewTeaser(article.excerpt, article.reviewVerdict, article.content);
 }
 
+QString protectedText() {
+    return QStringLiteral("Article protégé par un mot de passe.");
+}
+
 } // namespace ArticleRules

@@ -15,4 +15,7 @@ int readingMinutes(const Article &article);
 /// The teaser of a review card: excerpt, else verdict, else the beginning of the content.
 QString reviewTeaser(const Article &article);
 
+/// What stands for the body and the teaser of a post behind its password.
+QString protectedText();
+
 } // namespace ArticleRules

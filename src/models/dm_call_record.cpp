@@ -1,5 +1,6 @@
 #include "models/dm_call_record.h"
 
+#include "models/record_json.h"
 #include "utils/json_utils.h"
 
 qint64 DmCallRecord::id() const {
@@ -39,7 +40,7 @@ DmCallRecord DmCallRecord::withLocalPeer(const QString &name, const QString &ava
 
 QString DmCallRecord::peerLabel(qint64 myUserId) const {
     const QJsonObject peer = isCaller(myUserId) ? callee() : caller();
-    if (const QString name = Json::text(peer.value(QStringLiteral("display_name"))).trimmed();
+    if (const QString name = RecordJson::siteName(Json::text(peer.value(QStringLiteral("display_name"))));
         !name.isEmpty())
         return name;
     if (const QString name = localPeerName().trimmed(); !name.isEmpty())

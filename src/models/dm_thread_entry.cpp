@@ -1,5 +1,6 @@
 #include "models/dm_thread_entry.h"
 
+#include "models/record_json.h"
 #include "utils/json_utils.h"
 
 namespace {
@@ -17,7 +18,7 @@ qint64 DmThreadEntry::otherUserId() const {
 }
 
 QString DmThreadEntry::displayName() const {
-    const QString name = Json::text(raw.value(QStringLiteral("other_display_name"))).trimmed();
+    const QString name = RecordJson::siteName(Json::text(raw.value(QStringLiteral("other_display_name"))));
     if (!name.isEmpty())
         return name;
     const QString login = otherLogin().trimmed();

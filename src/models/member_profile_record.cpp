@@ -1,5 +1,6 @@
 #include "models/member_profile_record.h"
 
+#include "models/record_json.h"
 #include "utils/json_utils.h"
 #include "utils/site_origin.h"
 
@@ -39,7 +40,7 @@ qint64 MemberProfileRecord::userId() const {
 }
 
 QString MemberProfileRecord::displayName() const {
-    return firstPresent(raw, {"name", "display_name", "slug", "username"});
+    return RecordJson::siteName(firstPresent(raw, {"name", "display_name", "slug", "username"}));
 }
 
 QString MemberProfileRecord::shownName() const {
@@ -55,7 +56,7 @@ QString MemberProfileRecord::handle() const {
 }
 
 QString MemberProfileRecord::name() const {
-    return Json::text(raw.value(QStringLiteral("name")));
+    return RecordJson::siteName(Json::text(raw.value(QStringLiteral("name"))));
 }
 
 QString MemberProfileRecord::avatarUrl() const {

@@ -1,6 +1,7 @@
 #include "models/messenger_member.h"
 
 #include "models/member_presence.h"
+#include "models/record_json.h"
 #include "utils/json_utils.h"
 #include "utils/site_origin.h"
 
@@ -8,7 +9,7 @@ MessengerMember MessengerMember::fromJson(const QJsonObject &object) {
     MessengerMember member;
     member.raw = object;
     member.userId = Json::intOf(object.value(QStringLiteral("user_id")));
-    member.displayName = Json::text(object.value(QStringLiteral("display_name")));
+    member.displayName = RecordJson::siteName(Json::text(object.value(QStringLiteral("display_name"))));
     member.username = Json::text(object.value(QStringLiteral("username")));
     member.role = Json::text(object.value(QStringLiteral("role")));
     member.status = Json::text(object.value(QStringLiteral("status")));

@@ -1,6 +1,7 @@
 #include "models/record_json.h"
 
 #include "utils/app_error.h"
+#include "utils/html_text.h"
 #include "utils/json_utils.h"
 #include "utils/site_origin.h"
 
@@ -48,6 +49,15 @@ std::optional<QString> optionalText(const QJsonValue &value, const QString &reco
 
 QString rewriteDevOrigin(const QString &url) {
     return SiteOrigin::rewriteLocalDevOrigin(url, SiteOrigin::OriginPort::AsConfigured);
+}
+
+QString siteName(const QString &stored) {
+    if (!stored.contains(QLatin1Char('&')))
+        return QString(stored).replace(QChar(0x00A0), QLatin1Char(' ')).trimmed();
+    // The HTML reader decodes every entity; with "<" escaped first it finds no tag to drop.
+    QString escaped = stored;
+    escaped.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    return HtmlText::strip(escaped);
 }
 
 } // namespace RecordJson

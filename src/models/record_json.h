@@ -30,4 +30,9 @@ std::optional<QString> optionalText(const QJsonValue &value, const QString &reco
 /// The URL is not trimmed; it comes back unchanged when the configured origin does not parse.
 QString rewriteDevOrigin(const QString &url);
 
+/// A name as the site stores it made plain: WordPress keeps names of terms, comment authors and
+/// members with their HTML entities ("Jeux &amp; Consoles"), which are decoded here; a "<" stays a
+/// character (a name holds no markup), no-break spaces become plain, the result is trimmed.
+QString siteName(const QString &stored);
+
 } // namespace RecordJson

@@ -120,8 +120,34 @@ Item {
             avatarUrl: visible ? footer.articleState.authorAvatarUrl : ""
         }
 
+        // A post behind its password: the site's page asks for it; here nothing of it is read.
+        Column {
+            objectName: "articleProtected"
+            visible: footer.articleState.isProtected
+            width: parent.width
+            spacing: 12
+
+            Text {
+                width: parent.width
+                text: qsTr("Article protégé par un mot de passe.")
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: ZentroviaTheme.onSurface
+                font.pixelSize: ZentroviaTheme.titleMedium.size
+                font.weight: 700
+            }
+            Button {
+                objectName: "articleProtectedOpen"
+                visible: footer.articleState.canOpenOnSite
+                highlighted: true
+                text: qsTr("Ouvrir sur le site")
+                onClicked: footer.articleState.openOnSite()
+            }
+        }
+
         DiscuzCommentsPanel {
             objectName: "commentsPanel"
+            visible: !footer.articleState.isProtected
             width: parent.width
             postId: footer.articleState.postId
             commentsFuture: footer.articleState.comments

@@ -38,6 +38,16 @@ bool ArticleScreenState::isReview() const {
     return ReviewRules::isReview(m_displayed);
 }
 
+bool ArticleScreenState::canOpenOnSite() const {
+    return LinkRules::isWebUrl(QUrl(WpApiService::remapSiteUrlForWebView(m_displayed.link)));
+}
+
+void ArticleScreenState::openOnSite() {
+    const QUrl address(WpApiService::remapSiteUrlForWebView(m_displayed.link));
+    if (LinkRules::isWebUrl(address))
+        openExternalUrl(address);
+}
+
 bool ArticleScreenState::heroShown() const {
     return !isReview() && !imageUrl().isEmpty();
 }
@@ -74,7 +84,9 @@ void ArticleScreenState::componentComplete() {
     m_started = true;
     // The three loads leave together; none waits for another.
     loadArticle();
-    refreshComments();
+    // WordPress refuses the comments of a protected post (in English): they are not asked for.
+    if (!m_opener.isProtected)
+        refreshComments();
     if (ReviewRules::isReview(m_opener))
         startExtras();
 }
@@ -168,6 +180,12 @@ BodyReading readBody(const QString &html) {
 QCoro::Task<> ArticleScreenState::show(Article article) {
     QPointer<ArticleScreenState> self(this);
     const int generation = ++m_bodyGeneration;
+    // A protected post has no comments to read: its panel goes at once.
+    if (article.isProtected && m_comments) {
+        m_comments->deleteLater();
+        m_comments = nullptr;
+        emit commentsChanged();
+    }
     const QString html = ArticleRules::bodyHtml(article);
     // Named, not a temporary of the co_await: GCC 12 destroys those twice.
     const QFuture<BodyReading> work = BackgroundWork::run([html] { return readBody(html); });

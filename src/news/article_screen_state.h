@@ -34,6 +34,10 @@ class ArticleScreenState : public QObject, public QQmlParserStatus {
     /// The id as QML numbers carry it (exact to 2^53).
     Q_PROPERTY(double postId READ postIdNumber NOTIFY displayedChanged)
     Q_PROPERTY(bool isReview READ isReview NOTIFY displayedChanged)
+    /// The post is behind its password: its body is not sent, nor are its comments read.
+    Q_PROPERTY(bool isProtected READ isProtected NOTIFY displayedChanged)
+    /// The post names a web page (http or https) to open in the browser.
+    Q_PROPERTY(bool canOpenOnSite READ canOpenOnSite NOTIFY displayedChanged)
     /// A post (not a review) with a featured image opens on its hero.
     Q_PROPERTY(bool heroShown READ heroShown NOTIFY displayedChanged)
     Q_PROPERTY(QString title READ title NOTIFY displayedChanged)
@@ -79,6 +83,8 @@ public:
     qint64 postId() const { return m_displayed.id; }
     double postIdNumber() const { return double(m_displayed.id); }
     bool isReview() const;
+    bool isProtected() const { return m_displayed.isProtected; }
+    bool canOpenOnSite() const;
     bool heroShown() const;
     QString title() const { return m_displayed.title; }
     QString excerpt() const { return m_displayed.excerpt.trimmed(); }
@@ -108,6 +114,8 @@ public:
     Q_INVOKABLE void openVideo(const QString &videoId);
     /// After a comment was posted: a new load of the comments.
     Q_INVOKABLE void refreshComments();
+    /// Opens the post's web page in the browser (a protected post asks its password there).
+    Q_INVOKABLE void openOnSite();
     /// After a reader review was submitted: a new load of the review figures (reviews only).
     Q_INVOKABLE void reloadReviewExtras();
     /// The reader reviews' button: the game page, or failing that the readers' page in the browser.

@@ -90,10 +90,9 @@ QCoro::Task<> HomeScreenState::reload() {
 QCoro::Task<> HomeScreenState::loadArticles(quint64 generation) {
     QPointer<HomeScreenState> self(this);
     const WpApiService api = m_api;
-    const std::optional<qint64> noCategory;
     Outcome<QList<Article>> outcome;
     try {
-        QCoro::Task<QList<Article>> request = api.fetchLatestArticles(30, noCategory, 1);
+        QCoro::Task<QList<Article>> request = api.fetchFrontPageArticles(30);
         outcome.value = co_await std::move(request);
     } catch (const std::exception &error) {
         outcome.error = errorDisplay(error);

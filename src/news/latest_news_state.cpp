@@ -3,6 +3,7 @@
 #include "utils/app_error.h"
 
 #include <QPointer>
+#include <QSet>
 #include <optional>
 
 LatestNewsState::LatestNewsState(QObject *parent) : QObject(parent), m_items(new ArticleListModel(this)) {}
@@ -49,7 +50,17 @@ QCoro::Task<> LatestNewsState::load(bool reset) {
         co_return; // the page is gone, or a reload began since
     if (articles) {
         QList<Article> list = reset ? QList<Article>() : m_items->articles();
-        list.append(*articles);
+        // A post published between two pages moves the later pages down by one: the post already
+        // shown comes back at the top of the next page and is left out.
+        QSet<qint64> shown;
+        for (const Article &article : list)
+            shown.insert(article.id);
+        for (const Article &article : *articles) {
+            if (!shown.contains(article.id)) {
+                shown.insert(article.id);
+                list.append(article);
+            }
+        }
         m_items->setArticles(list);
         m_hasMore = articles->size() >= kPageSize;
         m_page = page + 1;

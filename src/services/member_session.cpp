@@ -8,7 +8,28 @@
 
 MemberSession &MemberSession::instance() {
     static MemberSession session;
+    static const bool listening = [] {
+        WpApiService::setSessionEndedListener([] { instance().endedBySite(); });
+        return true;
+    }();
+    Q_UNUSED(listening);
     return session;
+}
+
+void MemberSession::endedBySite() {
+    // The jar is already empty: what runs now answers for cookies that are gone.
+    ++m_latestRequest;
+    setProfile(std::nullopt);
+    TransientNotifications::instance().show(QStringLiteral("Session expirée : reconnectez-vous."));
+    // Also at start, before the member was shown: the cache is the one of the member who left.
+    forgetMember();
+}
+
+QCoro::Task<> MemberSession::forgetMember() {
+    try {
+        co_await MessengerLocalCache::instance().clearForSignOut();
+    } catch (...) {
+    }
 }
 
 const MemberProfileRecord &MemberSession::profile() const {

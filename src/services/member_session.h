@@ -100,6 +100,11 @@ private:
     /// One profile fetch, applied unless a later request overtook it; a new member reaches the cache
     /// before the state changes.
     QCoro::Task<> fetchAndApply(quint64 request);
+    /// The site ended the session (its cookies were refused): signed out as by signOut(), with the
+    /// member told.
+    void endedBySite();
+    /// Empties the messenger cache of the member who was signed out.
+    QCoro::Task<> forgetMember();
     /// Puts the new state in place, then notifies.
     void setProfile(std::optional<MemberProfileRecord> profile);
     void setFetching(int delta);

@@ -143,6 +143,10 @@ QByteArray HttpReply::header(const QByteArray &name) const {
     return values.isEmpty() ? QByteArray() : values.first();
 }
 
+QString SiteTransport::unreachableText() {
+    return QStringLiteral("Le site est injoignable. Vérifiez votre connexion et réessayez.");
+}
+
 bool SiteTransport::hasWpSession() {
     for (const auto &entry : jarState().entries) {
         if (entry.first == QLatin1String("wordpress_logged_in") ||
@@ -370,8 +374,9 @@ QCoro::Task<HttpReply> SiteTransport::send(HttpRequest request) {
         // Errors below 200 are the network's and the proxy's (those from 200 on stand for HTTP
         // statuses): a reply cut after its headers is a failure, not a shorter body.
         const QNetworkReply::NetworkError error = reply->error();
+        // Qt's own text is English and technical; the member is told what it means for him.
         if (!statusAttr.isValid() || (error != QNetworkReply::NoError && error < 200))
-            throw AppError(reply->errorString(), AppError::Kind::Transport);
+            throw AppError(unreachableText(), AppError::Kind::Transport);
 
         HttpReply result;
         result.status = statusAttr.toInt();

@@ -81,6 +81,8 @@ public:
     static QCoro::Task<> ensureCookiesLoaded();
     /// True when the jar holds a WordPress login cookie. Reads the jar as it is; does not load it.
     static bool hasWpSession();
+    /// The failure of a request that did not reach the site (no connection, a cut reply).
+    static QString unreachableText();
 
 protected:
     friend struct WpApiServiceTesting;

@@ -8,14 +8,28 @@
 
 #include <QCoroFuture>
 #include <QDate>
+#include <QHash>
 #include <QJsonArray>
 
 namespace {
 
+// The login cookie a request leaves with: an answer about the session counts only for the session
+// it was sent with (a sign-in may have changed the jar while it ran).
+std::optional<QString> sessionOf(const QList<std::pair<QString, QString>> &jar) {
+    for (const auto &[name, value] : jar) {
+        if (name == QLatin1String("wordpress_logged_in") ||
+            name.startsWith(QLatin1String("wordpress_logged_in_")))
+            return value;
+    }
+    return std::nullopt;
+}
+
 const QString &kWpPath = SiteRoutePrefix::kWp;
 const QString &kMobilePath = SiteRoutePrefix::kMobile;
-/// The comments of a post asked for in one request.
+/// The comments of a post asked for in one request (WordPress's largest page).
 constexpr qsizetype kCommentsPage = 100;
+/// The comments of a post read at most: the panel and its tree stay bounded.
+constexpr qsizetype kMaxComments = 1000;
 
 QString agendaEventsPath() {
     return SiteRoutePrefix::kAgenda + QStringLiteral("/events");
@@ -115,16 +129,35 @@ WpApiService::fetchLatestArticlesPage(int count, std::optional<qint64> categoryI
     co_await ensureCookiesLoaded();
     HttpRequest request{"GET", uri, siteHeaders(), {}, HttpRequest::Redirects::SameOrigin};
     request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
+    const std::optional<QString> session = sessionOf(cookieJar());
     const HttpReply reply = co_await send(std::move(request));
+    if (session && sessionOf(cookieJar()) == session)
+        noteSessionAnswer(reply);
     if (reply.status == 400 && restErrorCode(reply) == QLatin1String("rest_post_invalid_page_number"))
         co_return ArticlePage{};
     if (reply.status != 200)
         throw getJsonFailure(reply);
     ArticlePage result;
-    result.articles = articlesFromList(Json::decode(jsonBytes(reply)));
+    result.articles = articlesFromList(decodeReply(reply));
     result.total = headerInt(reply, "x-wp-total");
     result.totalPages = headerInt(reply, "x-wp-totalpages");
     co_return result;
+}
+
+QCoro::Task<QList<Article>> WpApiService::fetchFrontPageArticles(int count) const {
+    // The site's front page shows its sticky posts first, then the latest others.
+    const QUrl stickyUri =
+        siteUri(kWpPath + QStringLiteral("/posts"), {{QStringLiteral("_embed"), QStringLiteral("1")},
+                                                     {QStringLiteral("per_page"), QString::number(count)},
+                                                     {QStringLiteral("sticky"), QStringLiteral("true")}});
+    const QList<Article> latest = co_await fetchLatestArticles(count, std::nullopt, 1);
+    const QList<Article> sticky = articlesFromList(co_await getJson(stickyUri));
+    QList<Article> page = sticky;
+    for (const Article &article : latest) {
+        if (std::none_of(sticky.begin(), sticky.end(), [&](const Article &s) { return s.id == article.id; }))
+            page.append(article);
+    }
+    co_return page;
 }
 
 QCoro::Task<Article> WpApiService::fetchArticleById(qint64 id, QString postType) const {
@@ -200,7 +233,7 @@ QCoro::Task<QList<QJsonObject>> WpApiService::fetchArticleCategories() const {
         const QJsonObject site = entry.toObject();
         const QJsonObject category{
             {QStringLiteral("id"), zeroWhenNull(site.value(QStringLiteral("id")))},
-            {QStringLiteral("name"), Json::text(site.value(QStringLiteral("name")))},
+            {QStringLiteral("name"), RecordJson::siteName(Json::text(site.value(QStringLiteral("name"))))},
             {QStringLiteral("slug"), Json::text(site.value(QStringLiteral("slug")))},
             {QStringLiteral("count"), zeroWhenNull(site.value(QStringLiteral("count")))},
         };
@@ -211,37 +244,114 @@ QCoro::Task<QList<QJsonObject>> WpApiService::fetchArticleCategories() const {
 }
 
 QCoro::Task<QList<ArticleComment>> WpApiService::fetchCommentsForArticle(qint64 postId) const {
-    const QUrl uri = siteUri(kWpPath + QStringLiteral("/comments"),
-                             {
-                                 {QStringLiteral("post"), QString::number(postId)},
-                                 {QStringLiteral("per_page"), QString::number(kCommentsPage)},
-                                 {QStringLiteral("orderby"), QStringLiteral("date")},
-                                 {QStringLiteral("order"), QStringLiteral("asc")},
-                                 {QStringLiteral("status"), QStringLiteral("approve")},
-                             });
-    const QJsonValue reply = co_await getJson(uri);
-    if (!reply.isArray())
-        throw AppError(QStringLiteral("Format commentaires invalide."));
-    // Each comment's HTML is parsed for its text: on a worker, as a member may post anything. (The
-    // future is named: GCC 12 destroys a temporary of a co_await expression twice.)
-    const QJsonArray entries = reply.toArray();
-    const QFuture<QList<ArticleComment>> reading = BackgroundWork::run([entries] {
-        QList<ArticleComment> comments;
-        for (const QJsonValue &entry : entries) {
-            // A reply longer than the page asked for is cut to it: the panel and its tree stay bounded.
-            if (comments.size() == kCommentsPage)
-                break;
-            if (!entry.isObject())
-                RecordJson::throwTypeError(QStringLiteral("commentaires"), QStringLiteral("réponse"));
-            comments.append(ArticleComment::fromJson(entry.toObject()));
-        }
-        return comments;
-    });
-    QList<ArticleComment> comments = co_await reading;
-    co_return comments;
+    co_return (co_await fetchArticleComments(postId)).comments;
 }
 
-QCoro::Task<> WpApiService::submitComment(CommentSubmission comment) const {
+QCoro::Task<WpApiService::CommentsPage> WpApiService::fetchArticleComments(qint64 postId) const {
+    CommentsPage result;
+    // WordPress gives at most 100 a page: the pages that X-WP-TotalPages names are read in turn,
+    // oldest first, up to the bound.
+    for (int page = 1;; ++page) {
+        const QUrl uri = siteUri(kWpPath + QStringLiteral("/comments"),
+                                 {
+                                     {QStringLiteral("post"), QString::number(postId)},
+                                     {QStringLiteral("per_page"), QString::number(kCommentsPage)},
+                                     {QStringLiteral("orderby"), QStringLiteral("date")},
+                                     {QStringLiteral("order"), QStringLiteral("asc")},
+                                     {QStringLiteral("status"), QStringLiteral("approve")},
+                                     {QStringLiteral("page"), QString::number(page)},
+                                 });
+        co_await ensureCookiesLoaded();
+        HttpRequest request{"GET", uri, siteHeaders(), {}, HttpRequest::Redirects::SameOrigin};
+        request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
+        const std::optional<QString> session = sessionOf(cookieJar());
+        const HttpReply reply = co_await send(std::move(request));
+        if (session && sessionOf(cookieJar()) == session)
+            noteSessionAnswer(reply);
+        if (reply.status != 200)
+            throw getJsonFailure(reply);
+        const QJsonValue list = decodeReply(reply);
+        if (!list.isArray())
+            throw AppError(QStringLiteral("Format commentaires invalide."));
+        // Each comment's HTML is parsed for its text: on a worker, as a member may post anything. (The
+        // future is named: GCC 12 destroys a temporary of a co_await expression twice.)
+        const QJsonArray entries = list.toArray();
+        const qsizetype room = kMaxComments - result.comments.size();
+        const QFuture<QList<ArticleComment>> reading = BackgroundWork::run([entries, room] {
+            QList<ArticleComment> comments;
+            for (const QJsonValue &entry : entries) {
+                if (comments.size() == room)
+                    break;
+                if (!entry.isObject())
+                    RecordJson::throwTypeError(QStringLiteral("commentaires"), QStringLiteral("réponse"));
+                comments.append(ArticleComment::fromJson(entry.toObject()));
+            }
+            return comments;
+        });
+        result.comments += co_await reading;
+        if (page == 1)
+            result.total = headerInt(reply, "x-wp-total");
+        const int pages = headerInt(reply, "x-wp-totalpages").value_or(1);
+        if (page >= pages || result.comments.size() >= kMaxComments || list.toArray().isEmpty())
+            break;
+    }
+    co_return result;
+}
+
+namespace {
+
+// The comment that a 2xx reply carries (WordPress's object itself, or the site route's `comment`);
+// nothing when the reply is anything else (a cache's page, `false`, a comment without an id).
+std::optional<WpApiService::CommentOutcome> postedComment(const HttpReply &reply) {
+    QJsonValue decoded;
+    try {
+        decoded = Json::decode(SiteTransport::jsonBytes(reply));
+    } catch (const AppError &) {
+        return std::nullopt;
+    }
+    QJsonObject comment = decoded.toObject();
+    if (comment.value(QStringLiteral("comment")).isObject())
+        comment = comment.value(QStringLiteral("comment")).toObject();
+    if (WpApiService::jsonInt(comment.value(QStringLiteral("id"))) <= 0)
+        return std::nullopt;
+    const QString status = Json::text(comment.value(QStringLiteral("status")));
+    if (status == QLatin1String("approved"))
+        return WpApiService::CommentOutcome::Published;
+    if (status == QLatin1String("hold") || status == QLatin1String("unapproved"))
+        return WpApiService::CommentOutcome::Held;
+    return std::nullopt;
+}
+
+// WordPress's refusals of a comment, in the member's language (a site without its French pack
+// sends them in English).
+std::optional<QString> commentRefusal(const QString &code) {
+    static const QHash<QString, QString> texts{
+        {QStringLiteral("rest_comment_login_required"), QStringLiteral("Connectez-vous pour commenter.")},
+        {QStringLiteral("comment_flood"),
+         QStringLiteral("Vous commentez trop vite : patientez quelques secondes avant de réessayer.")},
+        {QStringLiteral("comment_duplicate"), QStringLiteral("Ce commentaire a déjà été envoyé.")},
+        {QStringLiteral("rest_comment_closed"),
+         QStringLiteral("Les commentaires sont fermés pour cet article.")},
+        {QStringLiteral("rest_comment_invalid_post_id"),
+         QStringLiteral("Cet article n’accepte pas de commentaire.")},
+        {QStringLiteral("rest_comment_draft_post"),
+         QStringLiteral("Cet article n’accepte pas de commentaire.")},
+    };
+    const auto it = texts.find(code);
+    return it == texts.end() ? std::nullopt : std::optional<QString>(*it);
+}
+
+} // namespace
+
+AppError WpApiService::commentFailure(const HttpReply &reply) {
+    if (reply.status < 500) {
+        if (const auto text = commentRefusal(restErrorCode(reply)))
+            return AppError(*text);
+    }
+    return replyFailure(reply);
+}
+
+QCoro::Task<WpApiService::CommentOutcome> WpApiService::submitComment(CommentSubmission comment) const {
     FormFields fields{
         {QStringLiteral("post"), QString::number(comment.postId)},
         {QStringLiteral("content"), comment.content},
@@ -258,6 +368,7 @@ QCoro::Task<> WpApiService::submitComment(CommentSubmission comment) const {
     HeaderList headers{{"content-type", "application/x-www-form-urlencoded; charset=utf-8"}};
     headers += siteHeaders();
     const QByteArray body = encodeForm(fields);
+    const bool member = hasWpSession();
 
     // WordPress treats a cookie session without its REST nonce as a guest; a nonce it refuses (the
     // session's nonce has expired) is fetched anew once.
@@ -265,6 +376,9 @@ QCoro::Task<> WpApiService::submitComment(CommentSubmission comment) const {
     for (const bool refreshNonce : {false, true}) {
         HeaderList withNonce = headers;
         const std::optional<QByteArray> nonce = co_await restNonce(refreshNonce);
+        // A member whose session the site ended is signed out, not sent on as a guest.
+        if (member && !hasWpSession())
+            throw AppError(QStringLiteral("Session expirée : reconnectez-vous."));
         if (nonce)
             withNonce.append({"x-wp-nonce", *nonce});
         HttpRequest wordpress{"POST", siteUri(kWpPath + QStringLiteral("/comments")), withNonce, body,
@@ -275,18 +389,33 @@ QCoro::Task<> WpApiService::submitComment(CommentSubmission comment) const {
             restErrorCode(first) != QLatin1String("rest_cookie_invalid_nonce"))
             break;
     }
-    if (isSuccess(first.status))
-        co_return;
+    if (isSuccess(first.status)) {
+        if (const auto outcome = postedComment(first))
+            co_return *outcome;
+        throw AppError(unreadableText());
+    }
+    // Only a refusal of the author (a guest, a cookie without its nonce) goes on to the site's own
+    // route; a failing site is not asked twice, and a comment that WordPress judged itself (a
+    // flood, a duplicate, a closed post) keeps WordPress's word.
+    const bool authorRefused = first.status == 401 || first.status == 403;
+    if (!authorRefused)
+        throw commentFailure(first);
 
     // WordPress refuses guests (and cookie sessions without a nonce); the site's own route takes both.
     HttpRequest mobile{"POST", siteUri(mobileCommentsPath()), headers, body, HttpRequest::Redirects::None};
+    const std::optional<QString> session = sessionOf(cookieJar());
     const HttpReply second = co_await send(std::move(mobile));
-    if (isSuccess(second.status))
-        co_return;
-    throw AppError(QStringLiteral("Erreur commentaire (%1/%2): %3 | %4")
-                       .arg(first.status)
-                       .arg(second.status)
-                       .arg(readBody(first), readBody(second)));
+    if (session && sessionOf(cookieJar()) == session)
+        noteSessionAnswer(second);
+    if (isSuccess(second.status)) {
+        if (const auto outcome = postedComment(second))
+            co_return *outcome;
+        throw AppError(unreadableText());
+    }
+    // The site's route is missing (plain WordPress): WordPress's own refusal is the one to show.
+    if (second.status == 404 && restErrorCode(second) == QLatin1String("rest_no_route"))
+        throw commentFailure(first);
+    throw commentFailure(second);
 }
 
 QCoro::Task<QList<GeekEvent>> WpApiService::fetchUpcomingGeekEvents() const {

@@ -175,7 +175,7 @@ QCoro::Task<bool> WpApiService::siteConfirmsMember() {
 }
 
 QCoro::Task<bool> WpApiService::coreConfirmsMember() {
-    const std::optional<QByteArray> nonce = co_await restNonce(true);
+    const std::optional<QByteArray> nonce = co_await restNonce(true, false);
     if (!nonce)
         co_return false;
     HeaderList headers = siteHeaders();
@@ -189,7 +189,7 @@ QCoro::Task<bool> WpApiService::coreConfirmsMember() {
     const HttpReply reply = co_await send(std::move(request));
     if (reply.status != 200)
         co_return false;
-    co_return jsonInt(Json::decode(jsonBytes(reply)).toObject().value(QStringLiteral("id"))) > 0;
+    co_return jsonInt(decodeReply(reply).toObject().value(QStringLiteral("id"))) > 0;
 }
 
 QCoro::Task<bool> WpApiService::loginViaMobileEndpoint(QString username, QString password, bool remember) {
@@ -232,6 +232,8 @@ QCoro::Task<bool> WpApiService::loginViaMemberForm(QString username, QString pas
     };
     HttpRequest request{"POST", adminPostUri(), headers, encodeForm(fields)};
     const HttpReply reply = co_await send(std::move(request));
+    if (reply.status >= 500)
+        throw replyFailure(reply);
     saveCookiesFromResponse(reply);
     BroughtCookies brought;
     brought.add(reply);
@@ -266,20 +268,25 @@ QCoro::Task<bool> WpApiService::loginViaWpLogin(QString username, QString passwo
     // sets; without it, it answers with its "cookies are blocked" page (while setting login cookies).
     HttpRequest probe{"GET", wpLoginUri(), siteHeaders(false), {}, HttpRequest::Redirects::None};
     const HttpReply loginPage = co_await send(std::move(probe));
+    if (loginPage.status >= 500)
+        throw replyFailure(loginPage);
     HeaderList headers{{"content-type", kFormContentType}};
     headers += siteHeaders(false);
     if (const std::optional<QByteArray> testCookie = wordpressTestCookie(loginPage))
         headers.append({"cookie", *testCookie});
-    const FormFields fields{
-        {QStringLiteral("log"), username},
-        {QStringLiteral("pwd"), password},
-        {QStringLiteral("rememberme"), QStringLiteral("forever")},
-        {QStringLiteral("wp-submit"), QStringLiteral("Log In")},
-        {QStringLiteral("redirect_to"), origin() + QStringLiteral("/wp-admin/profile.php")},
-        {QStringLiteral("testcookie"), QStringLiteral("1")},
-    };
+    FormFields fields{{QStringLiteral("log"), username}, {QStringLiteral("pwd"), password}};
+    // WordPress gives a remembered sign-in cookies of 14 days; without it, cookies of the browser
+    // session, which the site ends after two days.
+    if (remember)
+        fields.append({QStringLiteral("rememberme"), QStringLiteral("forever")});
+    fields.append({QStringLiteral("wp-submit"), QStringLiteral("Log In")});
+    fields.append({QStringLiteral("redirect_to"), origin() + QStringLiteral("/wp-admin/profile.php")});
+    fields.append({QStringLiteral("testcookie"), QStringLiteral("1")});
     HttpRequest request{"POST", wpLoginUri(), headers, encodeForm(fields)};
     const HttpReply reply = co_await send(std::move(request));
+    // A site that fails (a PHP fatal, its database down) is not a refused password.
+    if (reply.status >= 500)
+        throw replyFailure(reply);
     saveCookiesFromResponse(reply);
     BroughtCookies brought;
     brought.add(reply);
@@ -406,8 +413,11 @@ QCoro::Task<bool> WpApiService::completeOauthLogin(QString state) const {
         }
 
         const QJsonValue message = data.value(QStringLiteral("message"));
-        QString text =
-            hasData && !message.isUndefined() && !message.isNull() ? Json::textOf(message) : readBody(reply);
+        if (reply.status >= 500 || (!hasData && !isBlankBody(reply)))
+            throw replyFailure(reply);
+        QString text = hasData && !message.isUndefined() && !message.isNull()
+                           ? siteText(Json::textOf(message))
+                           : QString();
         if (text.isEmpty())
             text = QStringLiteral("Connexion OAuth échouée.");
         throw AppError(text);

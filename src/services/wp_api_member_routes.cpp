@@ -2,11 +2,23 @@
 
 #include "services/site_route_prefixes.h"
 #include "utils/app_error.h"
+#include "utils/transfer_limits.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 
 namespace {
+
+// The login cookie a request leaves with: an answer about the session counts only for the session
+// it was sent with (a sign-in may have changed the jar while it ran).
+std::optional<QString> sessionOf(const QList<std::pair<QString, QString>> &jar) {
+    for (const auto &[name, value] : jar) {
+        if (name == QLatin1String("wordpress_logged_in") ||
+            name.startsWith(QLatin1String("wordpress_logged_in_")))
+            return value;
+    }
+    return std::nullopt;
+}
 
 using SiteRoutePrefix::kMobile;
 
@@ -48,10 +60,71 @@ QCoro::Task<QJsonObject> WpApiService::fetchCurrentUser() const {
 }
 
 QCoro::Task<MemberProfileRecord> WpApiService::fetchMemberProfile() const {
-    const QJsonValue reply = co_await getJson(mobileProfileUri());
+    // getJson's request, with a site that lacks the plugin's route read through core WordPress.
+    co_await ensureCookiesLoaded();
+    HttpRequest request{"GET", mobileProfileUri(), siteHeaders(), {}, HttpRequest::Redirects::SameOrigin};
+    request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
+    const std::optional<QString> session = sessionOf(cookieJar());
+    const HttpReply profile = co_await send(std::move(request));
+    if (session && sessionOf(cookieJar()) == session)
+        noteSessionAnswer(profile);
+    if (profile.status == 404 && restErrorCode(profile) == QLatin1String("rest_no_route"))
+        co_return co_await coreMemberProfile();
+    if (profile.status != 200)
+        throw getJsonFailure(profile);
+    const QJsonValue reply = decodeReply(profile);
     const QJsonObject object = Json::requireObject(reply, QStringLiteral("Format profil invalide."));
     co_return MemberProfileRecord::fromJson(
         Json::requireObject(object.value(QStringLiteral("profile")), QStringLiteral("Profil introuvable.")));
+}
+
+QCoro::Task<MemberProfileRecord> WpApiService::coreMemberProfile() {
+    const QString signedOut = QStringLiteral("Vous n’êtes pas connecté.");
+    if (!hasWpSession())
+        throw AppError(signedOut);
+    // A fresh nonce: WordPress answers "0" when the session is gone, which ends it here.
+    const std::optional<QByteArray> nonce = co_await restNonce(true);
+    if (!nonce)
+        throw AppError(hasWpSession() ? QStringLiteral("Profil introuvable.") : signedOut);
+    HeaderList headers = siteHeaders();
+    headers.append({"x-wp-nonce", *nonce});
+    HttpRequest request{"GET",
+                        siteUri(SiteRoutePrefix::kWp + QStringLiteral("/users/me"),
+                                {{QStringLiteral("context"), QStringLiteral("edit")}}),
+                        headers,
+                        {},
+                        HttpRequest::Redirects::SameOrigin};
+    request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
+    const HttpReply reply = co_await send(std::move(request));
+    // Refused with a nonce just given for these cookies: the site does not know the member any more.
+    if (reply.status == 401 || reply.status == 403) {
+        endSessionEndedBySite();
+        throw AppError(signedOut);
+    }
+    if (reply.status != 200)
+        throw getJsonFailure(reply);
+    const QJsonObject user =
+        Json::requireObject(decodeReply(reply), QStringLiteral("Format profil invalide."));
+    if (jsonInt(user.value(QStringLiteral("id"))) <= 0)
+        throw AppError(QStringLiteral("Profil introuvable."));
+    // The plugin's profile keys, from core's user (its 96 px avatar, its biography).
+    QJsonObject profile{
+        {QStringLiteral("id"), user.value(QStringLiteral("id"))},
+        {QStringLiteral("name"), user.value(QStringLiteral("name"))},
+        {QStringLiteral("slug"), user.value(QStringLiteral("slug"))},
+        {QStringLiteral("about_description"), user.value(QStringLiteral("description"))},
+    };
+    for (const char *key : {"username", "email"}) {
+        if (user.contains(QLatin1String(key)))
+            profile.insert(QLatin1String(key), user.value(QLatin1String(key)));
+    }
+    const QJsonValue avatars = user.value(QStringLiteral("avatar_urls"));
+    if (avatars.isObject()) {
+        const QJsonValue avatar = avatars.toObject().value(QStringLiteral("96"));
+        if (avatar.isString())
+            profile.insert(QStringLiteral("avatar_url"), avatar);
+    }
+    co_return MemberProfileRecord::fromJson(profile);
 }
 
 QCoro::Task<MemberProfileRecord> WpApiService::updateMemberProfile(FormFields fields) const {

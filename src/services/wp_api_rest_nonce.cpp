@@ -1,6 +1,7 @@
 #include "services/wp_api_service.h"
 
 #include <QRegularExpression>
+#include <functional>
 
 // WordPress runs a REST request that carries login cookies as a guest unless it also carries the
 // session's nonce in X-WP-Nonce. The nonce belongs to one session: it is kept with the login cookie
@@ -27,13 +28,49 @@ std::optional<QString> loginCookieValue(const QList<std::pair<QString, QString>>
     return std::nullopt;
 }
 
+std::function<void()> &sessionEndedListener() {
+    static std::function<void()> listener;
+    return listener;
+}
+
+// The stored jar goes in the background: the caller's reply does not wait for the keychain.
+QCoro::Task<> forgetStoredJar(std::function<QCoro::Task<>()> persist) {
+    try {
+        co_await persist();
+    } catch (...) {
+        // A keychain that cannot be written now is written at the next sign-in or sign-out.
+    }
+}
+
 } // namespace
+
+void WpApiService::setSessionEndedListener(std::function<void()> listener) {
+    sessionEndedListener() = std::move(listener);
+}
+
+void WpApiService::endSessionEndedBySite() {
+    if (!hasWpSession())
+        return;
+    // The cookies of a session that the site has ended open nothing any more; kept, they would show
+    // the member form and fail each request. They go as a sign-out's do.
+    clearCookies();
+    forgetRestNonce();
+    forgetStoredJar([]() -> QCoro::Task<> { co_await persistCookies(); });
+    if (sessionEndedListener())
+        sessionEndedListener()();
+}
+
+void WpApiService::noteSessionAnswer(const HttpReply &reply) {
+    if ((reply.status == 401 || reply.status == 403) && hasWpSession() &&
+        restErrorCode(reply) == QLatin1String("rest_not_logged_in"))
+        endSessionEndedBySite();
+}
 
 void WpApiService::forgetRestNonce() {
     cachedNonce().reset();
 }
 
-QCoro::Task<std::optional<QByteArray>> WpApiService::restNonce(bool refresh) {
+QCoro::Task<std::optional<QByteArray>> WpApiService::restNonce(bool refresh, bool judgeSession) {
     const std::optional<QString> session = loginCookieValue(cookieJar());
     if (!session) {
         forgetRestNonce();
@@ -56,7 +93,15 @@ QCoro::Task<std::optional<QByteArray>> WpApiService::restNonce(bool refresh) {
     const HttpReply reply = co_await send(std::move(request));
     static const QRegularExpression shape(QStringLiteral("^[0-9A-Za-z]{1,64}$"));
     const QByteArray nonce = reply.body.trimmed();
-    if (reply.status != 200 || nonce == "0" || !shape.match(QString::fromLatin1(nonce)).hasMatch())
+    // "0" is WordPress's answer to a guest: the login cookie sent no longer names a session there
+    // (signed out elsewhere, or its remembered time ran out). Anything else (a failing site) is no
+    // word on the session.
+    if (nonce == "0" && (reply.status == 200 || reply.status == 400) && judgeSession &&
+        loginCookieValue(cookieJar()) == session) {
+        endSessionEndedBySite();
+        co_return std::nullopt;
+    }
+    if (reply.status != 200 || !shape.match(QString::fromLatin1(nonce)).hasMatch())
         co_return std::nullopt;
     // The jar may have changed while the request ran; the nonce is for the cookie it was sent with.
     cachedNonce() = RestNonce{*session, nonce};

@@ -5,17 +5,24 @@
 #include "utils/app_error.h"
 #include "utils/transfer_limits.h"
 
+#include "utils/html_text.h"
+
 namespace {
 
-std::optional<QString> jsonMessage(const QString &text) {
-    try {
-        const QJsonValue decoded = Json::decode(text.toUtf8());
-        if (decoded.isObject()) {
-            const QJsonValue message = decoded.toObject().value(QStringLiteral("message"));
-            if (!message.isUndefined() && !message.isNull())
-                return Json::textOf(message);
-        }
-    } catch (const AppError &) {
+/// The longest text of the site's that a failure carries: a whole page is never shown.
+constexpr qsizetype kMaxSiteText = 200;
+
+bool isSuccess(int status) {
+    return status >= 200 && status <= 299;
+}
+
+// The login cookie a request leaves with: an answer about the session counts only for the session
+// it was sent with (a sign-in may have changed the jar while it ran).
+std::optional<QString> sessionOf(const QList<std::pair<QString, QString>> &jar) {
+    for (const auto &[name, value] : jar) {
+        if (name == QLatin1String("wordpress_logged_in") ||
+            name.startsWith(QLatin1String("wordpress_logged_in_")))
+            return value;
     }
     return std::nullopt;
 }
@@ -48,9 +55,12 @@ QCoro::Task<QJsonValue> WpApiService::getJson(QUrl uri,
     HttpRequest request{"GET", uri, siteHeaders(), {}, HttpRequest::Redirects::SameOrigin};
     request.deadline = deadline;
     request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
+    const std::optional<QString> session = sessionOf(cookieJar());
     const HttpReply reply = co_await send(std::move(request));
+    if (session && sessionOf(cookieJar()) == session)
+        noteSessionAnswer(reply);
     if (reply.status == 200)
-        co_return Json::decode(jsonBytes(reply));
+        co_return decodeReply(reply);
     throw getJsonFailure(reply);
 }
 
@@ -64,31 +74,75 @@ QString WpApiService::restErrorCode(const HttpReply &reply) {
 }
 
 AppError WpApiService::getJsonFailure(const HttpReply &reply) {
-    return AppError(
-        jsonMessage(readBody(reply)).value_or(QStringLiteral("Erreur API WordPress: %1").arg(reply.status)));
+    return replyFailure(reply);
 }
 
-namespace {
+QString WpApiService::siteText(const QString &text) {
+    // The site's own words, as one plain line: tags and entities of an HTML message go, and so
+    // does whatever runs past a sentence or two.
+    QString plain =
+        text.contains(QLatin1Char('<')) || text.contains(QLatin1Char('&')) ? HtmlText::strip(text) : text;
+    plain = plain.simplified();
+    if (plain.size() > kMaxSiteText)
+        plain = plain.left(kMaxSiteText - 1).trimmed() + QChar(0x2026);
+    return plain;
+}
 
-// The shared judgement of _postJson and _deleteJson.
-QJsonObject judgeJsonReply(const HttpReply &reply) {
-    QJsonValue decoded(QJsonValue::Undefined);
-    if (!SiteTransport::isBlankBody(reply))
-        decoded = Json::decode(SiteTransport::jsonBytes(reply));
-    if (reply.status >= 200 && reply.status <= 299) {
-        if (decoded.isObject())
-            return decoded.toObject();
+QString WpApiService::unavailableText(int status) {
+    return QStringLiteral("Le site est indisponible (%1). Réessayez plus tard.").arg(status);
+}
+
+QString WpApiService::unreadableText() {
+    return QStringLiteral("Le site a envoyé une réponse illisible. Réessayez plus tard.");
+}
+
+AppError WpApiService::replyFailure(const HttpReply &reply) {
+    const QString statusText = QStringLiteral("Erreur du site (%1).").arg(reply.status);
+    if (isBlankBody(reply))
+        return AppError(statusText);
+    // A site that fails (a PHP fatal, the database down, a proxy in front of it) is not the member's
+    // doing, and its page is not for him to read.
+    QJsonValue decoded;
+    try {
+        decoded = Json::decode(jsonBytes(reply));
+    } catch (const AppError &) {
+        return AppError(unavailableText(reply.status));
+    }
+    // The site's own words are heard, but not those of WordPress's fatal-error handler (English,
+    // with markup).
+    const QJsonObject error = decoded.toObject();
+    const QJsonValue message = error.value(QStringLiteral("message"));
+    const bool fatal =
+        Json::text(error.value(QStringLiteral("code"))) == QLatin1String("internal_server_error");
+    if (decoded.isObject() && !message.isUndefined() && !message.isNull() &&
+        !(reply.status >= 500 && fatal)) {
+        const QString text = siteText(Json::textOf(message));
+        if (!text.isEmpty())
+            return AppError(text);
+    }
+    return AppError(reply.status >= 500 ? unavailableText(reply.status) : statusText);
+}
+
+QJsonValue WpApiService::decodeReply(const HttpReply &reply) {
+    try {
+        return Json::decode(jsonBytes(reply));
+    } catch (const AppError &) {
+        // A cache or a firewall answering 200 with its own page.
+        throw AppError(unreadableText());
+    }
+}
+
+QJsonObject WpApiService::judgeJsonReply(const HttpReply &reply) {
+    if (!isSuccess(reply.status))
+        throw replyFailure(reply);
+    // No content is the one 2xx without a body that a route may mean as done.
+    if (reply.status == 204 && isBlankBody(reply))
         return QJsonObject{{QStringLiteral("success"), true}};
-    }
-    if (decoded.isObject()) {
-        const QJsonValue message = decoded.toObject().value(QStringLiteral("message"));
-        if (!message.isUndefined() && !message.isNull())
-            throw AppError(Json::textOf(message));
-    }
-    throw AppError(SiteTransport::readBody(reply));
+    const QJsonValue decoded = decodeReply(reply);
+    if (!decoded.isObject())
+        throw AppError(unreadableText());
+    return decoded.toObject();
 }
-
-} // namespace
 
 QCoro::Task<QJsonObject> WpApiService::postJson(QUrl uri, OrderedJsonObject body) {
     co_await ensureCookiesLoaded();
@@ -96,7 +150,10 @@ QCoro::Task<QJsonObject> WpApiService::postJson(QUrl uri, OrderedJsonObject body
     headers += siteHeaders();
     HttpRequest request{"POST", uri, headers, body.toJson(), HttpRequest::Redirects::None};
     request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
+    const std::optional<QString> session = sessionOf(cookieJar());
     const HttpReply reply = co_await send(std::move(request));
+    if (session && sessionOf(cookieJar()) == session)
+        noteSessionAnswer(reply);
     co_return judgeJsonReply(reply);
 }
 
@@ -104,7 +161,10 @@ QCoro::Task<QJsonObject> WpApiService::deleteJson(QUrl uri) {
     co_await ensureCookiesLoaded();
     HttpRequest request{"DELETE", uri, siteHeaders(), {}, HttpRequest::Redirects::None};
     request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
+    const std::optional<QString> session = sessionOf(cookieJar());
     const HttpReply reply = co_await send(std::move(request));
+    if (session && sessionOf(cookieJar()) == session)
+        noteSessionAnswer(reply);
     co_return judgeJsonReply(reply);
 }
 

@@ -30,6 +30,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -98,13 +99,27 @@ private:
     /// or core WordPress (REST nonce, then wp/v2/users/me) when the site has no such route.
     static QCoro::Task<bool> siteConfirmsMember();
     static QCoro::Task<bool> coreConfirmsMember();
+    /// The signed-in member as core WordPress knows him (wp/v2/users/me?context=edit), read as the
+    /// plugin's profile; a session the site no longer honours ends here.
+    static QCoro::Task<MemberProfileRecord> coreMemberProfile();
     /// Ends the session at core WordPress: its logout link, with the nonce of its confirmation page.
     static QCoro::Task<> coreLogout();
     /// The WordPress REST nonce of the session that the jar's login cookie carries, fetched once per
     /// session (again with `refresh`); nothing without a login cookie or when the site gives none.
-    static QCoro::Task<std::optional<QByteArray>> restNonce(bool refresh = false);
+    /// WordPress's guest answer ("0") means the site ended the session, which `judgeSession` acts on
+    /// (endSessionEndedBySite); a sign-in that checks its new cookies judges them itself.
+    static QCoro::Task<std::optional<QByteArray>> restNonce(bool refresh = false, bool judgeSession = true);
     static void forgetRestNonce();
 
+public:
+    /// Told once each time the site turns out to have ended the member's session (after the jar
+    /// has been emptied): the member session signs the member out.
+    static void setSessionEndedListener(std::function<void()> listener);
+    /// The site no longer honours the jar's login: jar emptied, stored jar removed, listener told.
+    /// Nothing when the jar holds no login.
+    static void endSessionEndedBySite();
+
+private:
 public:
     // ---- routes: member, profile, private messages and application --------------------------
     /// Optional parts of a private message; empty or non-positive values are left out of the request.
@@ -384,6 +399,9 @@ public:
     /// Latest posts, newest first; `categoryId` filters when above 0, a page below 1 asks for page 1.
     QCoro::Task<QList<Article>>
     fetchLatestArticles(int count, std::optional<qint64> categoryId = std::nullopt, int page = 1) const;
+    /// The front page's latest posts: the sticky ones first, as the site's own front page has them,
+    /// then the latest `count` others.
+    QCoro::Task<QList<Article>> fetchFrontPageArticles(int count) const;
     /// The same page of posts with the site's totals.
     QCoro::Task<ArticlePage>
     fetchLatestArticlesPage(int count, std::optional<qint64> categoryId = std::nullopt, int page = 1) const;
@@ -396,10 +414,22 @@ public:
     QCoro::Task<QList<Article>> fetchLatestReviewsByProductType(QString productType) const;
     /// The post categories with posts: {`id`, `name`, `slug`, `count`}; unnamed ones left out.
     QCoro::Task<QList<QJsonObject>> fetchArticleCategories() const;
-    /// Up to 100 approved comments of a post, oldest first.
+    /// The approved comments of a post, oldest first, with the site's count of them.
+    struct CommentsPage {
+        QList<ArticleComment> comments; ///< at most 1 000
+        std::optional<int> total;       ///< X-WP-Total: all approved comments, also those not read
+    };
+    /// The approved comments of a post, oldest first, every page read up to 1 000 comments.
     QCoro::Task<QList<ArticleComment>> fetchCommentsForArticle(qint64 postId) const;
+    QCoro::Task<CommentsPage> fetchArticleComments(qint64 postId) const;
+    /// What became of a comment the site took.
+    enum class CommentOutcome {
+        Published, ///< approved: shown at once
+        Held,      ///< held for moderation
+    };
     /// Posts a comment through WordPress, then through the site's own route when WordPress refuses.
-    QCoro::Task<> submitComment(CommentSubmission comment) const;
+    /// Only a reply that is the comment counts: anything else is a failure.
+    QCoro::Task<CommentOutcome> submitComment(CommentSubmission comment) const;
     /// Up to 8 agenda events from today on.
     QCoro::Task<QList<GeekEvent>> fetchUpcomingGeekEvents() const;
     QCoro::Task<QList<Game>> fetchGames() const;
@@ -428,8 +458,26 @@ private:
     static QCoro::Task<int> postForm(QUrl uri, FormFields fields);
     static QCoro::Task<QJsonObject> deleteJson(QUrl uri);
     static QCoro::Task<QString> fetchHtml(QUrl uri);
-    /// The failure of `getJson` for a reply other than 200: the reply's `message`, else the status.
+    /// The failure of `getJson` for a reply other than 200 (replyFailure).
     static AppError getJsonFailure(const HttpReply &reply);
+    /// The failure for a reply that a route refuses, in French and for the member: a site that fails
+    /// (5xx, a page that is not JSON) says so; an empty body gives the status; the site's own
+    /// `message` is shown as one plain line of bounded length, never a raw body.
+    static AppError replyFailure(const HttpReply &reply);
+    /// The decoded JSON of a reply; a body that is not JSON fails as a site that failed.
+    static QJsonValue decodeReply(const HttpReply &reply);
+    /// The object of a JSON route's 2xx reply; every other reply fails (replyFailure, or unreadable
+    /// when a 2xx is not an object). A 204 without a body is {success: true}.
+    static QJsonObject judgeJsonReply(const HttpReply &reply);
+    /// A text of the site's made fit for the member: tags and entities removed, one line, bounded.
+    static QString siteText(const QString &text);
+    static QString unavailableText(int status);
+    static QString unreadableText();
+    /// replyFailure for a refused comment, with WordPress's refusals said in French.
+    static AppError commentFailure(const HttpReply &reply);
+    /// Ends the member's session here when a reply says the site no longer knows it (a route that
+    /// reads the login cookie answering `rest_not_logged_in` while the jar holds one).
+    static void noteSessionAnswer(const HttpReply &reply);
     /// The `code` of a WordPress REST error reply (rest_no_route…), or "".
     static QString restErrorCode(const HttpReply &reply);
 

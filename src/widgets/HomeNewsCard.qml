@@ -10,7 +10,8 @@ Item {
     property string title
     property string imageUrl
     property string dateText
-    property int commentCount: 0
+    /// -1 when the site sends no count: none is shown.
+    property int commentCount: -1
     readonly property color surfaceColor: ZentroviaTheme.dark ? "#442127" : ZentroviaTheme.surface
 
     signal clicked
@@ -80,18 +81,21 @@ Item {
                 AppIcon {
                     id: bubble
                     name: "chat_bubble_outline"
+                    visible: card.commentCount >= 0
                     size: 12
                     anchors.verticalCenter: parent.verticalCenter
                     color: ZentroviaTheme.onSurfaceVariant
                 }
                 Item {
+                    visible: card.commentCount >= 0
                     width: 2
                     height: 1
                 }
                 Text {
                     id: count
                     objectName: "newsCardComments"
-                    text: String(Math.max(card.commentCount, 0))
+                    visible: card.commentCount >= 0
+                    text: String(card.commentCount)
                     textFormat: Text.PlainText
                     color: ZentroviaTheme.onSurfaceVariant
                     font.pixelSize: 11

@@ -12,7 +12,8 @@ bool sameRow(const Article &a, const Article &b) {
     return a.id == b.id && a.raw == b.raw && a.title == b.title && a.excerpt == b.excerpt &&
            a.content == b.content && a.date == b.date && a.imageUrl == b.imageUrl &&
            a.postType == b.postType && a.categoryName == b.categoryName && a.reviewRating == b.reviewRating &&
-           a.reviewVerdict == b.reviewVerdict && a.commentCount == b.commentCount;
+           a.reviewVerdict == b.reviewVerdict && a.commentCount == b.commentCount &&
+           a.isProtected == b.isProtected;
 }
 
 } // namespace
@@ -33,13 +34,14 @@ QVariant ArticleListModel::data(const QModelIndex &index, int role) const {
     case TitleRole:
         return a.title;
     case ExcerptRole:
-        return a.excerpt.trimmed();
+        return a.isProtected ? ArticleRules::protectedText() : a.excerpt.trimmed();
     case ImageUrlRole:
         return a.imageUrl.value_or(QString()).trimmed();
     case DateTextRole:
         return ContentRules::listDateLabel(a.date);
     case CommentCountRole:
-        return qMax<qint64>(a.commentCount, 0);
+        // -1: the site sends no count, and none is shown.
+        return a.commentCount ? qMax<qint64>(*a.commentCount, 0) : qint64(-1);
     case HasRatingRole:
         return a.reviewRating.has_value();
     case RatingRole:
@@ -47,7 +49,7 @@ QVariant ArticleListModel::data(const QModelIndex &index, int role) const {
     case HeroLabelRole:
         return HomeRules::heroLabel(a, index.row());
     case TeaserRole:
-        return ArticleRules::reviewTeaser(a);
+        return a.isProtected ? ArticleRules::protectedText() : ArticleRules::reviewTeaser(a);
     default:
         return {};
     }

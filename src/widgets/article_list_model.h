@@ -12,8 +12,8 @@
 ///
 /// Roles: `article` (the Article as one QVariant, for the pages it opens), `articleId`, `title`,
 /// `excerpt` (trimmed), `imageUrl` (trimmed), `dateText` (the lists' date label, "05/03/2024"),
-/// `commentCount` (0 when negative), `hasRating`, `rating`, `heroLabel` (the slide's label pill at
-/// that position), `teaser` (the review cards' teaser).
+/// `commentCount` (0 when negative, -1 when the site sends none), `hasRating`, `rating`, `heroLabel` (the
+/// slide's label pill at that position), `teaser` (the review cards' teaser).
 class ArticleListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT

@@ -13,17 +13,18 @@ CommentsLoad *CommentsLoad::start(const WpApiService &api, qint64 postId, QObjec
 
 QCoro::Task<> CommentsLoad::run(WpApiService api, qint64 postId) {
     QPointer<CommentsLoad> self(this);
-    QList<ArticleComment> comments;
+    WpApiService::CommentsPage page;
     QString error;
     try {
-        comments = co_await api.fetchCommentsForArticle(postId);
+        page = co_await api.fetchArticleComments(postId);
     } catch (const std::exception &e) {
         error = errorDisplay(e);
     }
     if (!self)
         co_return; // the page replaced or dropped this load
     if (error.isEmpty()) {
-        m_comments = std::move(comments);
+        m_comments = std::move(page.comments);
+        m_total = page.total;
         m_status = Status::Loaded;
     } else {
         m_error = error;

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
+#include <optional>
 
 class WpApiService;
 
@@ -19,7 +20,8 @@ class CommentsLoad : public QObject {
     Q_PROPERTY(Status status READ status NOTIFY finished)
     /// The failure's printed form ("Exception: …"); empty unless failed.
     Q_PROPERTY(QString error READ error NOTIFY finished)
-    /// The number of comments loaded; 0 while pending and after a failure.
+    /// The site's count of the approved comments (X-WP-Total), else the number loaded; 0 while
+    /// pending and after a failure.
     Q_PROPERTY(int count READ count NOTIFY finished)
 public:
     enum class Status { Pending, Loaded, Failed };
@@ -30,7 +32,7 @@ public:
 
     Status status() const { return m_status; }
     QString error() const { return m_error; }
-    int count() const { return int(m_comments.size()); }
+    int count() const { return m_total.value_or(int(m_comments.size())); }
     /// The comments as the site gave them (oldest first).
     const QList<ArticleComment> &comments() const { return m_comments; }
 
@@ -44,4 +46,5 @@ private:
     Status m_status = Status::Pending;
     QString m_error;
     QList<ArticleComment> m_comments;
+    std::optional<int> m_total;
 };

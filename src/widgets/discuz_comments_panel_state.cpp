@@ -1,5 +1,6 @@
 #include "widgets/discuz_comments_panel_state.h"
 
+#include "services/member_session.h"
 #include "services/transient_notifications.h"
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
@@ -9,6 +10,9 @@
 DiscuzCommentsPanelState::DiscuzCommentsPanelState(QObject *parent)
     : QObject(parent), m_ownApi(new SiteApi(this)), m_threads(new CommentThreadModel(this)) {
     readSession();
+    // A session that ends (here or at the site) turns the member form back into the guest one.
+    connect(&MemberSession::instance(), &MemberSession::memberChanged, this,
+            &DiscuzCommentsPanelState::readSession);
 }
 
 void DiscuzCommentsPanelState::componentComplete() {
@@ -140,8 +144,9 @@ QCoro::Task<> DiscuzCommentsPanelState::submitFlow() {
     }
     const WpApiService api = (m_api ? m_api.data() : m_ownApi)->service();
     std::optional<QString> failure;
+    WpApiService::CommentOutcome outcome = WpApiService::CommentOutcome::Held;
     try {
-        co_await api.submitComment(std::move(comment));
+        outcome = co_await api.submitComment(std::move(comment));
     } catch (const std::exception &error) {
         failure = errorDisplay(error);
     }
@@ -150,9 +155,11 @@ QCoro::Task<> DiscuzCommentsPanelState::submitFlow() {
     if (!failure) {
         setCommentText(QString());
         clearReply();
+        // The site's word on the comment decides: a member's comment may be held too.
         TransientNotifications::instance().show(
-            signedIn ? QStringLiteral("Commentaire publié.")
-                     : QStringLiteral("Commentaire envoyé (en attente de modération)."));
+            outcome == WpApiService::CommentOutcome::Published
+                ? QStringLiteral("Commentaire publié.")
+                : QStringLiteral("Commentaire envoyé (en attente de modération)."));
         emit posted();
     } else {
         TransientNotifications::instance().show(QStringLiteral("Erreur commentaire: ") + *failure);

@@ -55,7 +55,7 @@ TEST_F(CommunityFeedTest, TheFourStatesFollowTheReply) {
         {SiteReply::rawJson(R"({"message": "Maintenance en cours."})", 503), Status::Failed, 0,
          "Erreur feed: Exception: Maintenance en cours."},
         {SiteReply::html("<p>Oups</p>", 500), Status::Failed, 0,
-         "Erreur feed: Exception: Erreur API WordPress: 500"},
+         "Erreur feed: Exception: Le site est indisponible (500). Réessayez plus tard."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reply.body.toStdString());

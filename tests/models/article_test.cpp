@@ -1,4 +1,5 @@
 #include "models/article.h"
+#include "models/article_comment.h"
 #include "services/wp_api_service_testing.h"
 #include "utils/app_error.h"
 #include "utils/json_utils.h"
@@ -86,7 +87,8 @@ TEST_F(ArticleTest, PlainPostDefaults) {
     EXPECT_TRUE(a.categoryName.isEmpty());
     EXPECT_FALSE(a.reviewRating.has_value());
     EXPECT_FALSE(a.reviewGameplay.has_value());
-    EXPECT_EQ(a.commentCount, 0);
+    EXPECT_FALSE(a.commentCount.has_value()); // the site sends none: none is shown
+    EXPECT_FALSE(a.isProtected);
 }
 
 struct RatingCase {
@@ -140,7 +142,7 @@ TEST_F(ArticleTest, MetaKeyWinsEvenWhenEmpty) {
 
 struct CountCase {
     const char *members;
-    qint64 count;
+    std::optional<qint64> count;
 };
 
 class ArticleCommentCountTest : public ArticleTest, public ::testing::WithParamInterface<CountCase> {};
@@ -157,7 +159,23 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{R"(, "comment_count": null, "zvr_comment_count": " 5 ")", 5},
                       CountCase{R"(, "comments_count": "2.5", "meta": {"comment_count": 8})", 8},
                       CountCase{R"(, "meta": {"comments_count": "6"})", 6},
-                      CountCase{R"(, "comment_count": -2)", -2}, CountCase{"", 0}));
+                      CountCase{R"(, "comment_count": -2)", -2}, CountCase{"", std::nullopt},
+                      CountCase{R"(, "comment_count": "beaucoup")", std::nullopt}));
+
+TEST_F(ArticleTest, NamesWithEntitiesAndProtectedPosts) {
+    // WordPress keeps names with their entities; a "<" in a name stays a character.
+    const Article a = Article::fromJson(parse(R"({"id": 1, "link": " https://zentrovia.fr/club/ ",
+        "content": {"rendered": "", "protected": true}, "excerpt": {"rendered": "", "protected": true},
+        "_embedded": {"author": [{"name": "Zo&eacute; &amp; Co"}],
+        "wp:term": [[{"taxonomy": "category", "name": "Jeux &amp; Consoles &lt;3"}]]}})"));
+    EXPECT_EQ(a.authorName, QStringLiteral("Zoé & Co"));
+    EXPECT_EQ(a.categoryName, QStringLiteral("Jeux & Consoles <3"));
+    EXPECT_TRUE(a.isProtected);
+    EXPECT_EQ(a.link, QStringLiteral("https://zentrovia.fr/club/"));
+    const ArticleComment c =
+        ArticleComment::fromJson(parse(R"({"id": 2, "author_name": "Caf&#233; &amp; <b>Jeux</b>"})"));
+    EXPECT_EQ(c.authorName, QStringLiteral("Café & <b>Jeux</b>"));
+}
 
 TEST_F(ArticleTest, FirstNamedCategoryTerm) {
     const Article a = Article::fromJson(parse(R"({"id": 1, "_embedded": {"wp:term": [

@@ -137,7 +137,7 @@ TEST(GameRules, ARelatedArticleOpensAsAPostWhoseContentIsItsExcerptAsText) {
     EXPECT_EQ(article.imageUrl, preview.imageUrl);
     EXPECT_EQ(article.postType, "post");
     EXPECT_FALSE(article.reviewRating.has_value());
-    EXPECT_EQ(article.commentCount, 0);
+    EXPECT_FALSE(article.commentCount.has_value());
 }
 
 } // namespace

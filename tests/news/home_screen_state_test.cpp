@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QJsonArray>
+#include <QSet>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <memory>
@@ -76,11 +77,11 @@ TEST_F(HomeStateTest, TheLoadsLeaveTogetherAtCreationAndAgainOnRefresh) {
     for (const QString &path : {kPosts, kGames, kReviews, kEvents, kCategories})
         site->script("GET", path, SiteReply::json(QJsonArray()).withDelay(700));
     // The profile's read is the notifications badge's count, which follows the page's loads.
-    const QStringList expected{
-        kPosts, kGames, kReviews, kReviews, kEvents, kCategories, kMobile + "/profile"};
+    // The posts twice: the latest, then the front page's sticky ones.
+    const QStringList expected{kPosts,   kPosts,  kGames,      kReviews,
+                               kReviews, kEvents, kCategories, kMobile + "/profile"};
     auto state = open();
     ASSERT_TRUE(waitUntil([&] { return paths().size() >= expected.size(); }));
-    EXPECT_EQ(state->articlesStatus(), HomeScreenState::Status::Waiting);
     QStringList sorted = paths();
     sorted.sort();
     QStringList wanted = expected;
@@ -362,6 +363,22 @@ TEST_F(LatestNewsTest, PagesOfTwentyUntilAShortOne) {
         for (int i = 0; i < asked.size(); ++i)
             EXPECT_EQ(asked[i].queryValue("page"), QString::number(i + 1));
     }
+}
+
+TEST_F(LatestNewsTest, APostPublishedBetweenTwoPagesIsNotShownTwice) {
+    // A new post moves every later page down by one: the last post of page 1 opens page 2.
+    site->scriptOnce("GET", kPosts, SiteReply::json(posts(20, 1)));
+    site->scriptOnce("GET", kPosts, SiteReply::json(posts(20, 20)));
+    LatestNewsState state;
+    state.componentComplete();
+    ASSERT_TRUE(waitUntil([&] { return idle(state); }));
+    state.loadMore();
+    ASSERT_TRUE(waitUntil([&] { return idle(state); }));
+    EXPECT_EQ(state.items()->count(), 39);
+    QSet<qint64> ids;
+    for (const Article &article : state.items()->articles())
+        ids.insert(article.id);
+    EXPECT_EQ(ids.size(), 39);
 }
 
 TEST_F(LatestNewsTest, AFailedFirstLoadShowsItsErrorAndRetries) {

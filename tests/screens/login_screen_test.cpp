@@ -2,6 +2,7 @@
 #include "services/site_route_prefixes.h"
 #include "services/transient_notifications.h"
 #include "services/wp_api_service_testing.h"
+#include "site_accounts.h"
 #include "support/test_support.h"
 #include "ui_support/qml_view.h"
 #include "ui_support/recording_url_launcher.h"
@@ -182,9 +183,11 @@ TEST_F(LoginScreenTest, OauthSignInPollsUntilTheSiteSignsTheMemberIn) {
         SiteReply::json(QJsonObject{{"state", "s1"}, {"authorize_url", "https://login.example.com/a"}}));
     site->scriptOnce("GET", kMobile + "/oauth/complete",
                      SiteReply::json(QJsonObject{{"pending", true}}, 202));
+    // A session the site knows: one it does not would be ended at the member's first reload.
+    const QByteArray session = site->store<SiteAccounts>().openSession(1).toUtf8();
     site->script("GET", kMobile + "/oauth/complete",
                  SiteReply::json(QJsonObject{{"success", true}})
-                     .withHeader("Set-Cookie", "wordpress_logged_in_zvrstandin=tok; path=/"));
+                     .withHeader("Set-Cookie", "wordpress_logged_in_zvrstandin=" + session + "; path=/"));
     auto state = makeState();
     QSignalSpy succeeded(state.get(), &LoginScreenState::loginSucceeded);
     state->oauthLogin("microsoft");

@@ -6,6 +6,7 @@
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
 #include "support/test_support.h"
+#include "utils/app_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,6 +152,41 @@ TEST_F(MemberSessionTest, ASignOutWhoseCacheCannotBeEmptiedStillSignsOutAndSaysS
     EXPECT_TRUE(TransientNotifications::instance().text().startsWith(
         QStringLiteral("Le cache local n’a pas pu être effacé : ")))
         << TransientNotifications::instance().text().toStdString();
+}
+
+TEST_F(MemberSessionTest, ASessionTheSiteEndedSignsOutAndSaysSo) {
+    // At start (a jar kept from an earlier run), and on the first answer that shows it.
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "at start" : "on a later answer");
+        TransientNotifications::instance().dismiss();
+        ASSERT_TRUE(runSync(session().signIn("camille", "motdepasse", true)));
+        runSync(cache().putServers(QJsonArray{QJsonObject{{"id", 5}, {"name", "Rolistes"}}}));
+        // Signed out everywhere, on the site.
+        site->store<SiteAccounts>().sessions.clear();
+        if (atStart) {
+            WpApiServiceTesting::resetJar();
+            MemberSession::resetForTesting();
+            runSync(session().reload());
+        } else {
+            const WpApiService api;
+            EXPECT_THROW(runSync(api.fetchPrivateMessageThreads()), AppError);
+        }
+        EXPECT_FALSE(session().signedIn());
+        EXPECT_TRUE(WpApiServiceTesting::jar().isEmpty());
+        EXPECT_TRUE(
+            waitUntil([&] { return !store.entries.contains(QStringLiteral("zvr_wp_cookie_map_v1")); }));
+        EXPECT_TRUE(TransientNotifications::instance().visible());
+        EXPECT_EQ(TransientNotifications::instance().text(), "Session expirée : reconnectez-vous.");
+        EXPECT_TRUE(waitUntil([&] { return runSync(cache().getServers()).isEmpty(); }));
+    }
+
+    // A site that fails is no ended session: the cookies stay.
+    ASSERT_TRUE(runSync(session().signIn("camille", "motdepasse", true)));
+    TransientNotifications::instance().dismiss();
+    site->scriptOnce("GET", kProfilePath, SiteReply::html("<html>Erreur</html>", 500));
+    runSync(session().reload());
+    EXPECT_FALSE(WpApiServiceTesting::jar().isEmpty());
+    EXPECT_FALSE(TransientNotifications::instance().visible());
 }
 
 // A listener that hears of a new member reads and writes that member's cache: the old member's

@@ -1,3 +1,4 @@
+#include "content_catalog.h"
 #include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
@@ -93,7 +94,7 @@ TEST_F(ContentRoutesTest, EveryReadSendsItsPathAndQueryInOrder) {
         {"categories", [](WpApiService a) -> QCoro::Task<> { co_await a.fetchArticleCategories(); },
          kWp + "/categories", "per_page=100&hide_empty=1"},
         {"comments", [](WpApiService a) -> QCoro::Task<> { co_await a.fetchCommentsForArticle(101); },
-         kWp + "/comments", "post=101&per_page=100&orderby=date&order=asc&status=approve"},
+         kWp + "/comments", "post=101&per_page=100&orderby=date&order=asc&status=approve&page=1"},
         {"agenda", [](WpApiService a) -> QCoro::Task<> { co_await a.fetchUpcomingGeekEvents(); },
          "/wp-json/zentrovia-agenda/v1/events", "per_page=8&from=" + (today() + " 00:00:00").toStdString()},
         {"games", [](WpApiService a) -> QCoro::Task<> { co_await a.fetchGames(); }, kMobile + "/games", ""},
@@ -128,7 +129,7 @@ TEST_F(ContentRoutesTest, LatestArticlesReadTheEmbeddedPosts) {
     EXPECT_EQ(first.imageUrl, localMedia("/2026/03/silksong.jpg"));
     EXPECT_EQ(first.authorName, "Rédaction Zentrovia");
     EXPECT_EQ(first.categoryName, "Actualités");
-    EXPECT_EQ(first.commentCount, 0); // WordPress's posts carry no comment count
+    EXPECT_FALSE(first.commentCount.has_value()); // WordPress's posts carry no comment count
     EXPECT_FALSE(articles[2].imageUrl.has_value());
 
     EXPECT_EQ(idsOf(runSync(api.fetchLatestArticles(2, 1, 2))),
@@ -349,16 +350,39 @@ TEST_F(ContentRoutesTest, CommentsAreReadOnAWorker) {
     EXPECT_LT(windowMs, parseMs / 3) << "parse " << parseMs << " ms";
 }
 
-TEST_F(ContentRoutesTest, CommentsBeyondThePageAskedForAreCut) {
-    // A site that ignores per_page: 150 replies to one another, and an entry that is no comment.
-    QJsonArray reply;
-    for (int i = 1; i <= 150; ++i)
-        reply.append(QJsonObject{{"id", i}, {"parent", i - 1}, {"date", "2026-03-08T10:00:00"}});
-    reply.insert(120, QStringLiteral("texte"));
-    site->scriptOnce("GET", kWp + "/comments", SiteReply::json(reply));
-    const QList<ArticleComment> comments = runSync(api.fetchCommentsForArticle(101));
-    ASSERT_EQ(comments.size(), 100);
-    EXPECT_EQ(comments.last().id, 100);
+TEST_F(ContentRoutesTest, CommentsAreReadPageByPageUpToTheBound) {
+    // WordPress gives 100 a page and names the pages: all of them are read, and the count is the
+    // site's total.
+    const auto comments = [](int from, int to) {
+        QJsonArray list;
+        for (int i = from; i <= to; ++i)
+            list.append(QJsonObject{{"id", i}, {"parent", 0}, {"date", "2026-03-08T10:00:00"}});
+        return list;
+    };
+    SiteReply first = SiteReply::json(comments(1, 100));
+    first.withHeader("X-WP-Total", "130").withHeader("X-WP-TotalPages", "2");
+    SiteReply second = SiteReply::json(comments(101, 130));
+    second.withHeader("X-WP-Total", "130").withHeader("X-WP-TotalPages", "2");
+    site->scriptOnce("GET", kWp + "/comments", first);
+    site->scriptOnce("GET", kWp + "/comments", second);
+    const WpApiService::CommentsPage page = runSync(api.fetchArticleComments(101));
+    ASSERT_EQ(page.comments.size(), 130);
+    EXPECT_EQ(page.total, 130);
+    EXPECT_EQ(page.comments.last().id, 130);
+    const QList<SiteRequest> asked = site->requestsTo(kWp + "/comments");
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].queryValue("page"), "1");
+    EXPECT_EQ(asked[1].queryValue("page"), "2");
+
+    // A site that ignores per_page and names endless pages is read up to 1 000 comments.
+    site->clearRequests();
+    SiteReply flood = SiteReply::json(comments(1, 1200));
+    flood.withHeader("X-WP-Total", "5000").withHeader("X-WP-TotalPages", "50");
+    site->scriptOnce("GET", kWp + "/comments", flood);
+    const WpApiService::CommentsPage bounded = runSync(api.fetchArticleComments(101));
+    EXPECT_EQ(bounded.comments.size(), 1000);
+    EXPECT_EQ(bounded.total, 5000);
+    EXPECT_EQ(site->requestsTo(kWp + "/comments").size(), 1);
 }
 
 struct CommentCase {
@@ -381,6 +405,7 @@ TEST_F(ContentRoutesTest, CommentFormFieldsInOrder) {
          "post=101&content=Oui&parent=302&author_name=Zoé&author_email=zoe@example.fr"},
     };
     signIn(1);
+    setCommentFloodSeconds(*site, 0);
     for (const CommentCase &c : cases) {
         SCOPED_TRACE(c.name);
         site->clearRequests();
@@ -401,6 +426,7 @@ TEST_F(ContentRoutesTest, CommentFormFieldsInOrder) {
 
 TEST_F(ContentRoutesTest, RefusedNonceIsFetchedAgainOnce) {
     signIn(1);
+    setCommentFloodSeconds(*site, 0);
     runSync(api.submitComment({101, "Premier", 0, std::nullopt, std::nullopt}));
     // The session's nonce expires at the site.
     SiteAccounts &accounts = site->store<SiteAccounts>();
@@ -443,21 +469,67 @@ TEST_F(ContentRoutesTest, GuestCommentGoesThroughTheSiteRoute) {
 }
 
 TEST_F(ContentRoutesTest, CommentRefusedByBothRoutes) {
+    // The site's own route has the last word, as one plain line; never two raw bodies.
     site->script("POST", kWp + "/comments", SiteReply::text("refus WordPress", "text/plain", 403));
     site->script("POST", kMobile + "/comments",
                  SiteReply::text("{\"message\":\"Nom requis.\"}", "application/json", 400));
+    EXPECT_APP_ERROR(runSync(api.submitComment({101, "Oui", 0, std::nullopt, std::nullopt})), "Nom requis.");
+    site->script("POST", kMobile + "/comments", SiteReply::html(QByteArray(5000, 'x'), 403));
     EXPECT_APP_ERROR(runSync(api.submitComment({101, "Oui", 0, std::nullopt, std::nullopt})),
-                     "Erreur commentaire (403/400): refus WordPress | {\"message\":\"Nom requis.\"}");
+                     "Le site est indisponible (403). Réessayez plus tard.");
 
     // The demo site: a guest without name and e-mail is refused by both.
     site->clearScripts();
-    try {
-        runSync(api.submitComment({101, "Oui", 0, std::nullopt, std::nullopt}));
-        ADD_FAILURE() << "expected a failure";
-    } catch (const AppError &e) {
-        EXPECT_TRUE(e.message().startsWith("Erreur commentaire (401/400): {")) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(" | {")) << e.message().toStdString();
+    EXPECT_APP_ERROR(runSync(api.submitComment({101, "Oui", 0, std::nullopt, std::nullopt})),
+                     "Nom et e-mail valides requis.");
+}
+
+TEST_F(ContentRoutesTest, CommentCountsOnlyWhenTheReplyIsTheComment) {
+    signIn(1);
+    setCommentFloodSeconds(*site, 0);
+    using Outcome = WpApiService::CommentOutcome;
+    const WpApiService::CommentSubmission comment{101, "Oui", 0, std::nullopt, std::nullopt};
+    EXPECT_EQ(runSync(api.submitComment(comment)), Outcome::Published); // camille has approved ones
+    const QString unreadable = QStringLiteral("Le site a envoyé une réponse illisible. Réessayez plus tard.");
+    struct Case {
+        SiteReply reply;
+        std::optional<Outcome> outcome; // none: the failure below
+        QString failure;
+    };
+    const QList<Case> cases{
+        {SiteReply::rawJson(R"({"id":7,"status":"hold"})", 201), Outcome::Held, {}},
+        {SiteReply::rawJson(R"({"id":7,"status":"unapproved"})", 201), Outcome::Held, {}},
+        {SiteReply::rawJson(R"({"id":7,"status":"approved"})", 201), Outcome::Published, {}},
+        {SiteReply::rawJson(R"({"id":7,"status":"spam"})", 201), std::nullopt, unreadable},
+        {SiteReply::rawJson(R"({"status":"approved"})", 201), std::nullopt, unreadable},
+        {SiteReply::rawJson("false"), std::nullopt, unreadable},
+        {SiteReply::html("<html>Page en cache</html>"), std::nullopt, unreadable},
+        // WordPress's own refusals, in French, without asking the site's route.
+        {SiteReply::wpError(400, "comment_flood", "You are posting comments too quickly. Slow down."),
+         std::nullopt, "Vous commentez trop vite : patientez quelques secondes avant de réessayer."},
+        {SiteReply::wpError(409, "comment_duplicate", "Duplicate comment detected"), std::nullopt,
+         "Ce commentaire a déjà été envoyé."},
+        {SiteReply::html(QByteArray("<html><body>") + QByteArray(5000, 'x') + "</body></html>", 500),
+         std::nullopt, "Le site est indisponible (500). Réessayez plus tard."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reply.body.left(60).toStdString());
+        site->clearRequests();
+        site->scriptOnce("POST", kWp + "/comments", c.reply);
+        if (c.outcome)
+            EXPECT_EQ(runSync(api.submitComment(comment)), *c.outcome);
+        else
+            EXPECT_APP_ERROR(runSync(api.submitComment(comment)), c.failure);
+        EXPECT_TRUE(site->requestsTo(kMobile + "/comments").isEmpty());
     }
+}
+
+TEST_F(ContentRoutesTest, NewMemberCommentIsHeldAndASecondOneTooSoonIsAFlood) {
+    signIn(3); // Inès has no approved comment yet
+    EXPECT_EQ(runSync(api.submitComment({101, "Bonjour", 0, std::nullopt, std::nullopt})),
+              WpApiService::CommentOutcome::Held);
+    EXPECT_APP_ERROR(runSync(api.submitComment({101, "Encore", 0, std::nullopt, std::nullopt})),
+                     "Vous commentez trop vite : patientez quelques secondes avant de réessayer.");
 }
 
 TEST_F(ContentRoutesTest, CommentTransportFailurePassesOn) {
@@ -577,7 +649,7 @@ TEST_F(ContentRoutesTest, ReaderReviewSubmission) {
     site->scriptOnce("POST", kMobile + "/review/submit-user", SiteReply::empty(204));
     EXPECT_EQ(runSync(api.submitUserReaderReview(review)), QJsonObject({{"success", true}}));
     site->scriptOnce("POST", kMobile + "/review/submit-user", SiteReply::rawJson(R"({"code": "x"})", 422));
-    EXPECT_APP_ERROR(runSync(api.submitUserReaderReview(review)), R"({"code": "x"})");
+    EXPECT_APP_ERROR(runSync(api.submitUserReaderReview(review)), "Erreur du site (422).");
 }
 
 } // namespace

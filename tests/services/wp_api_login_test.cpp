@@ -203,6 +203,31 @@ TEST_F(LoginTest, WordPressLoginPageWhenNoPageHasANonce) {
     EXPECT_TRUE(store.entries.contains(kStoreKey));
 }
 
+TEST_F(LoginTest, WordPressLoginRemembersOnlyWhenAsked) {
+    site->script("POST", kLoginRoute, noRoute());
+    site->script("GET", "/", pageWithoutNonce());
+    site->script("GET", kMemberArea, pageWithoutNonce());
+    EXPECT_TRUE(login(QStringLiteral("motdepasse"), false));
+    const SiteRequest post = site->requestsTo(kWpLogin).value(1);
+    EXPECT_TRUE(post.formValue("rememberme").isEmpty());
+    EXPECT_FALSE(post.body.contains("rememberme"));
+    EXPECT_FALSE(store.entries.contains(kStoreKey));
+}
+
+TEST_F(LoginTest, FailingSiteIsNotAWrongPassword) {
+    // A PHP fatal or a database down: the member is told the site failed, not "Échec de connexion.".
+    site->script("POST", kLoginRoute, noRoute());
+    site->script("GET", "/", pageWithoutNonce());
+    site->script("GET", kMemberArea, pageWithoutNonce());
+    site->script(
+        "POST", kWpLogin,
+        SiteReply::html("<html><body><p>Erreur lors de la connexion à la base de données</p></body></html>",
+                        500));
+    EXPECT_APP_ERROR(runSync(api.loginMember("camille", "motdepasse", false)),
+                     "Le site est indisponible (500). Réessayez plus tard.");
+    EXPECT_FALSE(WpApiService::hasWpSession());
+}
+
 TEST_F(LoginTest, WordPressCookiesWithoutAMemberAreNoSignIn) {
     site->script("POST", kLoginRoute, noRoute());
     site->script("GET", "/", pageWithoutNonce());
@@ -516,9 +541,11 @@ TEST_F(LoginTest, OauthFailureTexts) {
     const QList<Case> cases{
         {SiteReply::json(QJsonObject{{"success", false}, {"message", "Compte Microsoft non relié."}}, 400),
          QStringLiteral("Compte Microsoft non relié.")},
-        {SiteReply::empty(500), QStringLiteral("Connexion OAuth échouée.")},
-        {SiteReply::html("<p>Bad gateway</p>", 502), QStringLiteral("<p>Bad gateway</p>")},
-        {SiteReply::json(QJsonObject{{"success", false}}), QStringLiteral(R"({"success":false})")},
+        {SiteReply::empty(500), QStringLiteral("Erreur du site (500).")},
+        // Never a page of the site, nor a raw reply.
+        {SiteReply::html("<p>Bad gateway</p>", 502),
+         QStringLiteral("Le site est indisponible (502). Réessayez plus tard.")},
+        {SiteReply::json(QJsonObject{{"success", false}}), QStringLiteral("Connexion OAuth échouée.")},
         {SiteReply::json(QJsonObject{{"success", true}, {"message", 12}}, 302), QStringLiteral("12")},
     };
     for (const Case &c : cases) {
@@ -543,7 +570,10 @@ TEST_F(LoginTest, OauthSuccessWithoutCookiesNeedsTheMemberRoute) {
     state = startAttempt();
     site->store<SiteOauthAttempts>().approve(state, 1, false);
     EXPECT_FALSE(runSync(api.completeOauthLogin(state)));
-    EXPECT_EQ(store.writes + store.removes, 0);
+    EXPECT_EQ(store.writes, 0);
+    // The member route does not know it: the site ended that session, and the cookie goes.
+    EXPECT_TRUE(T::jar().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return store.removes == 1; }));
 
     // The member route knows the member although no cookie came: signed in, and the (empty) jar is
     // persisted, which removes the stored one.
@@ -552,7 +582,7 @@ TEST_F(LoginTest, OauthSuccessWithoutCookiesNeedsTheMemberRoute) {
     state = startAttempt();
     site->store<SiteOauthAttempts>().approve(state, 1, false);
     EXPECT_TRUE(runSync(api.completeOauthLogin(state)));
-    EXPECT_EQ(store.removes, 1);
+    EXPECT_EQ(store.removes, 2);
     EXPECT_FALSE(store.entries.contains(kStoreKey));
 }
 

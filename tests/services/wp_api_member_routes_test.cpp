@@ -88,7 +88,8 @@ TEST_F(MemberRoutesTest, MemberProfileFailures) {
         {SiteReply::rawJson(R"({"profile":[1,2]})"), QStringLiteral("Profil introuvable.")},
         {SiteReply::wpError(401, "rest_not_logged_in", QStringLiteral("Vous n’êtes pas connecté.")),
          QStringLiteral("Vous n’êtes pas connecté.")},
-        {SiteReply::html("<p>Erreur</p>", 500), QStringLiteral("Erreur API WordPress: 500")},
+        {SiteReply::html("<p>Erreur</p>", 500),
+         QStringLiteral("Le site est indisponible (500). Réessayez plus tard.")},
     };
     for (const Case &c : cases) {
         site->scriptOnce("GET", kMobile + "/profile", c.reply);
@@ -342,7 +343,7 @@ TEST_F(MemberRoutesTest, SendReachesTheRecipientFoundByLogin) {
     site->scriptOnce("POST", kMobile + "/messages/send",
                      SiteReply::rawJson(R"({"code":"indisponible"})", 503));
     EXPECT_APP_ERROR(runSync(api.sendPrivateMessage(QStringLiteral("Coucou"), {2, {}, {}, {}, 0})),
-                     QStringLiteral(R"({"code":"indisponible"})"));
+                     QStringLiteral("Le site est indisponible (503). Réessayez plus tard."));
 }
 
 // ---- application values

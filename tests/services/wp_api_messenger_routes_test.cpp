@@ -178,18 +178,13 @@ TEST_F(MessengerRoutesTest, ReadsFailWithTheirFormatTextOnAReplyThatIsNoObject) 
         EXPECT_APP_ERROR(c.call(), c.formatError);
         site->scriptOnce("GET", c.path, SiteReply::rawJson(R"("texte")"));
         EXPECT_APP_ERROR(c.call(), c.formatError);
-        // An empty 200 is no JSON at all: the reader's own error, not the format text.
+        // An empty 200 is no JSON at all: the site failed, not the route's format.
         site->scriptOnce("GET", c.path, SiteReply::text("", "application/json"));
-        try {
-            c.call();
-            ADD_FAILURE() << "an empty reply passed";
-        } catch (const AppError &e) {
-            EXPECT_EQ(e.kind(), AppError::Kind::Format);
-        }
+        EXPECT_APP_ERROR(c.call(), "Le site a envoyé une réponse illisible. Réessayez plus tard.");
         site->scriptOnce("GET", c.path, SiteReply::wpError(403, "zvr_not_member", "Vous n’êtes pas membre."));
         EXPECT_APP_ERROR(c.call(), "Vous n’êtes pas membre.");
         site->scriptOnce("GET", c.path, SiteReply::html("<h1>Erreur</h1>", 500));
-        EXPECT_APP_ERROR(c.call(), "Erreur API WordPress: 500");
+        EXPECT_APP_ERROR(c.call(), "Le site est indisponible (500). Réessayez plus tard.");
     }
 }
 
@@ -219,7 +214,7 @@ TEST_F(MessengerRoutesTest, ServerListsTolerateAMissingListButNotAWrongEntry) {
     }
 }
 
-TEST_F(MessengerRoutesTest, WritesHandBackSuccessForAnEmptyOrNonObjectReplyAndTheSiteMessageOnFailure) {
+TEST_F(MessengerRoutesTest, WritesHandBackSuccessForAnEmptyReplyAndTheSiteMessageOnFailure) {
     struct Case {
         const char *name;
         QByteArray method;
@@ -256,14 +251,15 @@ TEST_F(MessengerRoutesTest, WritesHandBackSuccessForAnEmptyOrNonObjectReplyAndTh
         SCOPED_TRACE(c.name);
         site->scriptOnce(c.method, c.path, SiteReply::empty(204));
         EXPECT_EQ(c.call(), success);
+        // A 2xx that is not the object the route answers is no success.
         site->scriptOnce(c.method, c.path, SiteReply::rawJson("[1]"));
-        EXPECT_EQ(c.call(), success);
+        EXPECT_APP_ERROR(c.call(), "Le site a envoyé une réponse illisible. Réessayez plus tard.");
         site->scriptOnce(c.method, c.path, SiteReply::rawJson(R"({"server":{"id":9}})", 201));
         EXPECT_EQ(c.call().value("server").toObject().value("id").toInt(), 9);
         site->scriptOnce(c.method, c.path, SiteReply::wpError(403, "zvr_forbidden", "Action réservée."));
         EXPECT_APP_ERROR(c.call(), "Action réservée.");
         site->scriptOnce(c.method, c.path, SiteReply::rawJson(R"({"code":"x"})", 400));
-        EXPECT_APP_ERROR(c.call(), R"({"code":"x"})");
+        EXPECT_APP_ERROR(c.call(), "Erreur du site (400).");
     }
 }
 
@@ -284,8 +280,9 @@ TEST_F(MessengerRoutesTest, ChannelEditFallsBackToTheServerChannelListWhenTheSit
          std::nullopt, true, ""},
         {"no route in English", SiteReply::wpError(404, "x", "No route was found matching the URL."),
          std::nullopt, true, ""},
-        {"route code in a raw body", SiteReply::rawJson(R"({"code":"rest_no_route"})", 404), std::nullopt,
-         true, ""},
+        // Only the site's message tells a missing route; raw bodies are no longer read for it.
+        {"route code without a message", SiteReply::rawJson(R"({"code":"rest_no_route"})", 404), std::nullopt,
+         false, "Erreur du site (404)."},
         {"fallback names another channel", SiteReply::wpError(404, "rest_no_route", "no route"),
          SiteReply::rawJson(R"({"channel":{"id":12}})"), true, kPluginText},
         {"fallback without channel", SiteReply::wpError(404, "rest_no_route", "no route"),

@@ -260,12 +260,26 @@ TEST_F(HelperTest, GetJsonStatusAndErrorTexts) {
     };
     const QList<Case> cases = {
         {SiteReply::rawJson("\"texte\""), {}},
-        {SiteReply::rawJson("{}", 201), "Erreur API WordPress: 201"},
-        {SiteReply::empty(204), "Erreur API WordPress: 204"},
+        {SiteReply::rawJson("{}", 201), "Erreur du site (201)."},
+        {SiteReply::empty(204), "Erreur du site (204)."},
+        {SiteReply::empty(503), "Erreur du site (503)."},
+        {SiteReply::rawJson(R"({"code":"indisponible"})", 503),
+         "Le site est indisponible (503). Réessayez plus tard."},
+        {SiteReply::empty(403), "Erreur du site (403)."},
         {SiteReply::wpError(404, "rest_no_route", "Route introuvable"), "Route introuvable"},
-        {SiteReply::rawJson(R"({"message":null})", 403), "Erreur API WordPress: 403"},
+        {SiteReply::rawJson(R"({"message":null})", 403), "Erreur du site (403)."},
         {SiteReply::rawJson(R"({"message":42})", 400), "42"},
-        {SiteReply::html("<h1>Erreur</h1>", 500), "Erreur API WordPress: 500"},
+        // A site that fails, or a page where JSON was due, is the site's failure, never its page.
+        {SiteReply::html("<h1>Erreur</h1>", 500), "Le site est indisponible (500). Réessayez plus tard."},
+        {SiteReply::wpError(500, "internal_server_error", "<p>Erreur critique.</p>"),
+         "Le site est indisponible (500). Réessayez plus tard."},
+        {SiteReply::html("<html><body><h1>Accès refusé</h1></body></html>", 403),
+         "Le site est indisponible (403). Réessayez plus tard."},
+        // The site's own words as one bounded plain line.
+        {SiteReply::wpError(400, "bad", "<strong>Refusé</strong> :\n  trop &amp; tard"),
+         "Refusé : trop & tard"},
+        {SiteReply::wpError(400, "long", QString(5000, QLatin1Char('x'))),
+         QString(199, QLatin1Char('x')) + QChar(0x2026)},
     };
     for (const Case &c : cases) {
         site->script("GET", "/r", c.reply);
@@ -277,15 +291,11 @@ TEST_F(HelperTest, GetJsonStatusAndErrorTexts) {
 }
 
 TEST_F(HelperTest, GetJsonRejectsBodiesThatAreNotJson) {
+    // A cache or a firewall answering 200 with its own page: the site failed, in French.
     for (const SiteReply &reply : {SiteReply::html("<html></html>"), SiteReply::text("")}) {
         site->script("GET", "/r", reply);
-        try {
-            runSync(T::getJson(uri("/r")));
-            ADD_FAILURE() << "expected a format failure";
-        } catch (const AppError &e) {
-            EXPECT_EQ(e.kind(), AppError::Kind::Format);
-            EXPECT_TRUE(e.display().startsWith("FormatException: "));
-        }
+        EXPECT_APP_ERROR(runSync(T::getJson(uri("/r"))),
+                         "Le site a envoyé une réponse illisible. Réessayez plus tard.");
     }
 }
 
@@ -295,14 +305,21 @@ TEST_F(HelperTest, PostJsonJudgement) {
         QString error;     // empty: success
         bool plainSuccess; // the {success: true} map
     };
+    const QString unreadable = QStringLiteral("Le site a envoyé une réponse illisible. Réessayez plus tard.");
     const QList<Case> cases = {
         {SiteReply::empty(204), {}, true},
-        {SiteReply::rawJson("[1,2]"), {}, true},
-        {SiteReply::rawJson("  ", 201), {}, true},
         {SiteReply::rawJson(R"({"id":5})", 201), {}, false},
-        {SiteReply::rawJson(R"({"code":"forbidden"})", 403), R"({"code":"forbidden"})", false},
+        // A 2xx that is not the object a route answers is no success: `false` is not "sent".
+        {SiteReply::rawJson("[1,2]"), unreadable, false},
+        {SiteReply::rawJson("false"), unreadable, false},
+        {SiteReply::rawJson("  ", 201), unreadable, false},
+        {SiteReply::html("<html>Cache</html>"), unreadable, false},
+        {SiteReply::rawJson(R"({"code":"forbidden"})", 403), "Erreur du site (403).", false},
         {SiteReply::rawJson(R"({"message":"Refusé"})", 400), "Refusé", false},
-        {SiteReply::empty(500), "", false},
+        {SiteReply::empty(500), "Erreur du site (500).", false},
+        {SiteReply::empty(409), "Erreur du site (409).", false},
+        {SiteReply::html("<html>Bad gateway</html>", 502),
+         "Le site est indisponible (502). Réessayez plus tard.", false},
     };
     for (const Case &c : cases) {
         site->script("POST", "/p", c.reply);
@@ -315,13 +332,6 @@ TEST_F(HelperTest, PostJsonJudgement) {
         } else {
             EXPECT_APP_ERROR(runSync(T::postJson(uri("/p"), {})), c.error);
         }
-    }
-    site->script("POST", "/p", SiteReply::html("<html>Bad gateway</html>", 502));
-    try {
-        runSync(T::postJson(uri("/p"), {}));
-        ADD_FAILURE() << "expected a format failure";
-    } catch (const AppError &e) {
-        EXPECT_EQ(e.kind(), AppError::Kind::Format);
     }
 }
 
@@ -420,7 +430,7 @@ TEST_F(RedirectTest, GetStopsAtARedirectToAnotherOrigin) {
                  SiteReply::empty(302).withHeader("Location", other.origin().toUtf8() + "/steal"));
     site->script("GET", "/page",
                  SiteReply::empty(301).withHeader("Location", other.origin().toUtf8() + "/steal"));
-    EXPECT_APP_ERROR(runSync(T::getJson(uri("/old"))), "Erreur API WordPress: 302");
+    EXPECT_APP_ERROR(runSync(T::getJson(uri("/old"))), "Erreur du site (302).");
     EXPECT_APP_ERROR(runSync(T::fetchHtml(uri("/page"))), "Erreur HTTP (301) lors de la récupération HTML");
     EXPECT_TRUE(other.requests().isEmpty());
 }
@@ -430,11 +440,11 @@ TEST_F(RedirectTest, PostAndDeleteFollowNoRedirect) {
     site->script("DELETE", "/d",
                  SiteReply::text("", "", 307).withHeader("Location", other.origin().toUtf8() + "/x"));
     EXPECT_EQ(runSync(T::postForm(uri("/p"), {{"a", "1"}})), 302);
-    EXPECT_APP_ERROR(runSync(T::postJson(uri("/p"), {})), "");
-    EXPECT_APP_ERROR(runSync(T::deleteJson(uri("/d"))), "");
+    EXPECT_APP_ERROR(runSync(T::postJson(uri("/p"), {})), "Erreur du site (302).");
+    EXPECT_APP_ERROR(runSync(T::deleteJson(uri("/d"))), "Erreur du site (307).");
     // Not even within the site: a DELETE is sent once, to the address it names.
     site->script("DELETE", "/d-local", SiteReply::text("", "", 308).withHeader("Location", "/target"));
-    EXPECT_APP_ERROR(runSync(T::deleteJson(uri("/d-local"))), "");
+    EXPECT_APP_ERROR(runSync(T::deleteJson(uri("/d-local"))), "Erreur du site (308).");
     EXPECT_TRUE(site->requestsTo("/target").isEmpty());
     EXPECT_TRUE(other.requests().isEmpty());
 }

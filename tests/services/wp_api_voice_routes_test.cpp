@@ -108,7 +108,7 @@ TEST_F(VoiceRoutesTest, ReadsFailWithTheirFormatTextOnAReplyThatIsNoObject) {
         site->scriptOnce("GET", c.path, SiteReply::wpError(404, "zvr_call_not_found", "Appel introuvable."));
         EXPECT_APP_ERROR(c.call(), "Appel introuvable.");
         site->scriptOnce("GET", c.path, SiteReply::empty(204));
-        EXPECT_APP_ERROR(c.call(), "Erreur API WordPress: 204");
+        EXPECT_APP_ERROR(c.call(), "Erreur du site (204).");
     }
 }
 
@@ -152,8 +152,10 @@ TEST_F(VoiceRoutesTest, WritesHandBackSuccessForEmptyRepliesAndFailWithTheSiteMe
     const QString join = messenger("/channels/12/voice/join");
     site->scriptOnce("POST", join, SiteReply::empty(204));
     EXPECT_EQ(runSync(api.joinMessengerVoice(12, false)), (QJsonObject{{"success", true}}));
+    // A 2xx that is not the object the route answers is no success.
     site->scriptOnce("POST", messenger("/dm-calls"), SiteReply::rawJson("[]", 201));
-    EXPECT_EQ(runSync(api.startDmCall(2)), (QJsonObject{{"success", true}}));
+    EXPECT_APP_ERROR(runSync(api.startDmCall(2)),
+                     "Le site a envoyé une réponse illisible. Réessayez plus tard.");
 
     // Routes that yield nothing still fail when the site refuses.
     site->scriptOnce("POST", messenger("/channels/12/voice/leave"),
@@ -161,12 +163,8 @@ TEST_F(VoiceRoutesTest, WritesHandBackSuccessForEmptyRepliesAndFailWithTheSiteMe
     EXPECT_APP_ERROR(runSync(api.leaveMessengerVoice(12)), "Salon indisponible.");
     site->scriptOnce("POST", messenger("/dm-calls/7/voice/signal"),
                      SiteReply::text("Bad Gateway", "text/plain", 502));
-    try {
-        runSync(api.sendDmCallVoiceSignal(7, 2, "ice", QJsonObject{}));
-        ADD_FAILURE() << "the signal passed";
-    } catch (const AppError &e) {
-        EXPECT_EQ(e.kind(), AppError::Kind::Format); // a body that is no JSON fails with the reader's error
-    }
+    EXPECT_APP_ERROR(runSync(api.sendDmCallVoiceSignal(7, 2, "ice", QJsonObject{})),
+                     "Le site est indisponible (502). Réessayez plus tard.");
 }
 
 TEST_F(VoiceRoutesTest, TwoMembersMeetInAChannelRoomThroughTheSite) {

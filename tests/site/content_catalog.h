@@ -18,3 +18,7 @@ void seedContentFromFixtures(StandInSite &site, const QJsonObject &fixtures, con
 /// editors name them, and upcoming releases dated from today (13 from today on, one yesterday and
 /// dates that do not read as dates).
 void seedHomeContent(StandInSite &site);
+
+/// WordPress refuses a second comment of one author within 15 s (`comment_flood`); a test that posts
+/// several comments in a row on the stand-in sets a shorter interval (0: no check).
+void setCommentFloodSeconds(StandInSite &site, int seconds);

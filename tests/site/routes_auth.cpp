@@ -41,6 +41,7 @@ SiteHeaders clearedLoginCookies() {
     const QByteArray expired = "=+; expires=Thu, 01 Jan 1970 00:00:01 GMT; Max-Age=0; path=/";
     return {
         {"Set-Cookie", "wordpress_sec_zvrstandin" + expired},
+        {"Set-Cookie", "wordpress_zvrstandin" + expired},
         {"Set-Cookie", SiteAccounts::kLoginCookie.toUtf8() + expired},
     };
 }
@@ -56,8 +57,8 @@ QByteArray wpLoginPage(const QString &error) {
 }
 
 // The login cookies of wp-login.php: WordPress sets no test cookie among them (the page did).
-SiteHeaders wpLoginCookies(SiteAccounts &accounts, int userId) {
-    SiteHeaders headers = accounts.loginCookieHeaders(userId);
+SiteHeaders wpLoginCookies(SiteAccounts &accounts, int userId, bool remember) {
+    SiteHeaders headers = accounts.loginCookieHeaders(userId, remember);
     headers.removeIf([](const auto &header) { return header.second.startsWith("wordpress_test_cookie="); });
     return headers;
 }
@@ -113,6 +114,24 @@ void registerAuthRoutes(StandInSite &site) {
     seedDemoAccounts(site.store<SiteAccounts>());
     StandInSite *s = &site;
 
+    // WordPress's REST cookie check runs before every REST route: a nonce that is not the session's
+    // (also a nonce sent without login cookies) is refused, and a request that the session's nonce
+    // signed in is answered with the nonce to use next.
+    const auto isRest = [](const SiteRequest &request) {
+        return request.path.startsWith(QLatin1String("/wp-json/"));
+    };
+    site.gate([s, isRest](const SiteRequest &request) -> std::optional<SiteReply> {
+        if (isRest(request) && !request.header("x-wp-nonce").isEmpty() &&
+            s->store<SiteAccounts>().restAuth(request) == SiteAccounts::RestAuth::BadNonce)
+            return restBadNonceReply();
+        return std::nullopt;
+    });
+    site.decorate([s, isRest](const SiteRequest &request, SiteReply &reply) {
+        SiteAccounts &accounts = s->store<SiteAccounts>();
+        if (isRest(request) && accounts.restAuth(request) == SiteAccounts::RestAuth::Member)
+            reply.withHeader("X-WP-Nonce", accounts.restNonceFor(request).toUtf8());
+    });
+
     // ---- route 1: the mobile login route
     site.route("POST", kMobile + QStringLiteral("/login"), [s](const SiteRequest &request) {
         SiteAccounts &accounts = s->store<SiteAccounts>();
@@ -125,7 +144,8 @@ void registerAuthRoutes(StandInSite &site) {
             {"success", true},
             {"user",
              QJsonObject{{"id", user->id}, {"login", user->login}, {"display_name", user->displayName}}}});
-        for (const auto &[name, value] : accounts.loginCookieHeaders(user->id))
+        for (const auto &[name, value] :
+             accounts.loginCookieHeaders(user->id, request.formValue(QStringLiteral("remember")) == "1"))
             reply.withHeader(name, value);
         return reply;
     });
@@ -181,7 +201,8 @@ void registerAuthRoutes(StandInSite &site) {
             return reply;
         }
         reply.withHeader("Location", "/espace-membre?member_action=dashboard");
-        for (const auto &[name, value] : accounts.loginCookieHeaders(user->id))
+        for (const auto &[name, value] : accounts.loginCookieHeaders(
+                 user->id, request.formValue(QStringLiteral("member_remember")) == "1"))
             reply.withHeader(name, value);
         return reply;
     });
@@ -201,6 +222,7 @@ void registerAuthRoutes(StandInSite &site) {
         const SiteUser *user = checkCredentials(accounts, request.formValue(QStringLiteral("log")),
                                                 request.formValue(QStringLiteral("pwd")));
         const bool testCookie = !request.cookies().value(QStringLiteral("wordpress_test_cookie")).isEmpty();
+        const bool remembered = !request.formValue(QStringLiteral("rememberme")).isEmpty();
         if (!user || !testCookie) {
             SiteReply reply = SiteReply::html(wpLoginPage(
                 !testCookie
@@ -209,14 +231,14 @@ void registerAuthRoutes(StandInSite &site) {
                     : QStringLiteral("<strong>Erreur :</strong> le mot de passe saisi est incorrect.")));
             reply.withHeader("Set-Cookie", kTestCookie);
             if (user) {
-                for (const auto &[name, value] : wpLoginCookies(accounts, user->id))
+                for (const auto &[name, value] : wpLoginCookies(accounts, user->id, remembered))
                     reply.withHeader(name, value);
             }
             return reply;
         }
         SiteReply reply = SiteReply::empty(302);
         reply.withHeader("Set-Cookie", kTestCookie);
-        for (const auto &[name, value] : wpLoginCookies(accounts, user->id))
+        for (const auto &[name, value] : wpLoginCookies(accounts, user->id, remembered))
             reply.withHeader(name, value);
         reply.withHeader("Location", request.formValue(QStringLiteral("redirect_to")).toUtf8());
         return reply;

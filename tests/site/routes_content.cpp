@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QTimeZone>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -48,6 +49,8 @@ struct Post {
     QList<int> categories;
     QJsonObject meta;
     int mediaId = 0; ///< 0: the post's id + 1000
+    bool sticky = false;
+    QString password; ///< not empty: the body and excerpt are behind it
 };
 
 struct Comment {
@@ -60,6 +63,7 @@ struct Comment {
     QString date;
     QString content;
     QString status = QStringLiteral("approved");
+    QDateTime postedAt; ///< when it was posted to the site while it runs (the flood check)
 };
 
 struct ReaderReview {
@@ -102,6 +106,7 @@ struct ContentState {
     QList<Game> games;
     QList<ReaderReview> readerReviews;
     int nextCommentId = 500;
+    int floodSeconds = 15;
     int nextReaderReviewId = 900;
 
     const Post *post(int id, const QString &type = {}) const {
@@ -524,6 +529,39 @@ QJsonObject rendered(const QString &html) {
     return QJsonObject{{"rendered", html}, {"protected", false}};
 }
 
+// A post behind its password, to a visitor who has not given it: nothing of it is sent.
+QJsonObject protectedRendered() {
+    return QJsonObject{{"rendered", ""}, {"protected", true}};
+}
+
+// WordPress's refusal of a query parameter that its schema does not take, naming it in `params`.
+SiteReply invalidParam(const QString &name, const QString &why) {
+    return SiteReply::json(
+        QJsonObject{{"code", "rest_invalid_param"},
+                    {"message", QStringLiteral("Paramètre(s) non valide(s) : ") + name},
+                    {"data", QJsonObject{{"status", 400}, {"params", QJsonObject{{name, why}}}}}},
+        400);
+}
+
+// A paging parameter as WordPress's schema reads it: an integer from `min` to `max`, or its default
+// when absent; anything else is refused.
+std::optional<SiteReply> pagingParam(const SiteRequest &r, const QString &name, int fallback, int max,
+                                     int *value) {
+    const QString text = r.queryValue(name);
+    if (!r.query.hasQueryItem(name)) {
+        *value = fallback;
+        return std::nullopt;
+    }
+    bool ok = false;
+    *value = text.toInt(&ok);
+    if (!ok)
+        return invalidParam(name, QStringLiteral("%1 n’est pas de type integer.").arg(name));
+    if (*value < 1 || *value > max)
+        return invalidParam(
+            name, QStringLiteral("%1 doit être compris entre 1 (inclus) et %2 (inclus)").arg(name).arg(max));
+    return std::nullopt;
+}
+
 QString authorSlug(const Author &a) {
     return a.slug.isEmpty() ? a.name.toLower().replace(' ', '-') : a.slug;
 }
@@ -567,8 +605,8 @@ QJsonObject postJson(const ContentState &s, const Post &p, bool embed, const QSt
         {"type", p.type},
         {"link", kSiteLink + QLatin1Char('/') + p.slug + QLatin1Char('/')},
         {"title", QJsonObject{{"rendered", p.title}}},
-        {"content", rendered(withSiteOrigin(p.content, origin))},
-        {"excerpt", rendered(p.excerpt)},
+        {"content", p.password.isEmpty() ? rendered(withSiteOrigin(p.content, origin)) : protectedRendered()},
+        {"excerpt", p.password.isEmpty() ? rendered(p.excerpt) : protectedRendered()},
         {"author", p.author},
         {"featured_media", p.image.isEmpty() ? 0 : mediaId(p)},
         {"comment_status", "open"},
@@ -577,6 +615,8 @@ QJsonObject postJson(const ContentState &s, const Post &p, bool embed, const QSt
         {"meta",
          p.meta.isEmpty() ? QJsonValue(QJsonArray()) : QJsonValue(p.meta)}, // WordPress sends [] for no meta
     };
+    if (p.type == QLatin1String("post"))
+        json.insert("sticky", p.sticky);
     // WordPress itself sends no comment count; the site's review type adds one.
     if (p.type == QLatin1String("review"))
         json.insert("comment_count", approvedCount(s, p.id));
@@ -616,21 +656,21 @@ SiteReply withTotals(SiteReply reply, int total, int perPage) {
 // The collection routes of WordPress: newest first, paged, with the total in headers.
 SiteReply postList(StandInSite &site, const SiteRequest &r, const QString &type) {
     const ContentState &s = state(site);
-    const int perPage = intQuery(r, QStringLiteral("per_page"), 10);
-    const int page = intQuery(r, QStringLiteral("page"), 1);
-    if (perPage < 1 || perPage > 100)
-        return SiteReply::wpError(400, QStringLiteral("rest_invalid_param"),
-                                  QStringLiteral("Paramètre(s) non valide(s) : per_page"));
-    if (page < 1)
-        return SiteReply::wpError(400, QStringLiteral("rest_invalid_param"),
-                                  QStringLiteral("Paramètre(s) non valide(s) : page"));
+    int perPage = 10;
+    int page = 1;
+    if (auto refusal = pagingParam(r, QStringLiteral("per_page"), 10, 100, &perPage))
+        return *refusal;
+    if (auto refusal = pagingParam(r, QStringLiteral("page"), 1, INT_MAX, &page))
+        return *refusal;
+    const QString sticky = r.queryValue(QStringLiteral("sticky"));
+    const bool onlySticky = sticky == QLatin1String("true") || sticky == QLatin1String("1");
     QList<int> wanted;
     for (const QString &id :
          r.queryValue(QStringLiteral("categories")).split(QLatin1Char(','), Qt::SkipEmptyParts))
         wanted.append(id.toInt());
     QList<const Post *> matching;
     for (const Post &p : s.posts) {
-        if (p.type != type)
+        if (p.type != type || (onlySticky && !p.sticky))
             continue;
         if (!wanted.isEmpty() &&
             std::none_of(wanted.begin(), wanted.end(), [&](int id) { return p.categories.contains(id); }))
@@ -691,7 +731,7 @@ SiteReply createComment(StandInSite &site, const SiteRequest &r, bool guestsAllo
     const int postId = r.formValue(QStringLiteral("post")).toInt();
     if (!s.post(postId))
         return SiteReply::wpError(
-            404, QStringLiteral("rest_comment_invalid_post_id"),
+            403, QStringLiteral("rest_comment_invalid_post_id"),
             QStringLiteral(
                 "Désolé, vous n’avez pas l’autorisation de créer ce commentaire sur cet article."));
     const QString content = r.formValue(QStringLiteral("content"));
@@ -703,16 +743,36 @@ SiteReply createComment(StandInSite &site, const SiteRequest &r, bool guestsAllo
                                    [&](const Comment &c) { return c.id == parent && c.post == postId; }))
         return SiteReply::wpError(400, QStringLiteral("rest_comment_invalid_parent"),
                                   QStringLiteral("Commentaire parent non valide."));
+    // WordPress's flood check: one comment per author every 15 s (a member by id, a guest by e-mail).
+    const QDateTime now = QDateTime::currentDateTime();
+    const SiteUser *member = accounts.byId(userId);
+    const QString email = member ? member->email : r.formValue(QStringLiteral("author_email")).trimmed();
+    const auto byThisAuthor = [&](const Comment &c) {
+        return member ? c.author == member->id
+                      : (!email.isEmpty() && c.author == 0 && c.authorEmail == email);
+    };
+    if (std::any_of(s.comments.begin(), s.comments.end(), [&](const Comment &c) {
+            return byThisAuthor(c) && c.postedAt.isValid() && c.postedAt.secsTo(now) < s.floodSeconds;
+        }))
+        return SiteReply::wpError(
+            400, QStringLiteral("comment_flood"),
+            QStringLiteral("Vous publiez des commentaires trop rapidement. Ralentissez."));
     Comment c;
     c.id = s.nextCommentId++;
     c.post = postId;
+    c.postedAt = now;
     c.parent = parent;
     c.date = siteDate(QDateTime::currentDateTime());
     c.content = QStringLiteral("<p>%1</p>\n").arg(content.toHtmlEscaped());
-    if (const SiteUser *user = accounts.byId(userId)) {
+    if (const SiteUser *user = member) {
         c.author = userId;
         c.authorName = user->displayName;
         c.authorEmail = user->email;
+        // WordPress approves a member's comment only once one of theirs has been approved.
+        if (std::none_of(s.comments.begin(), s.comments.end(), [&](const Comment &other) {
+                return other.author == userId && other.status == QLatin1String("approved");
+            }))
+            c.status = QStringLiteral("hold");
     } else {
         c.authorName = r.formValue(QStringLiteral("author_name")).trimmed();
         c.authorEmail = r.formValue(QStringLiteral("author_email")).trimmed();
@@ -814,6 +874,10 @@ std::optional<QJsonObject> contentArticleSummary(StandInSite &site, int postId) 
                        {"image_url", p->image}};
 }
 
+void setCommentFloodSeconds(StandInSite &site, int seconds) {
+    site.store<ContentState>().floodSeconds = seconds;
+}
+
 void seedContentFromFixtures(StandInSite &site, const QJsonObject &fixtures, const QJsonObject &seeded) {
     ContentState &s = site.store<ContentState>();
     s = ContentState{};
@@ -831,7 +895,7 @@ void seedContentFromFixtures(StandInSite &site, const QJsonObject &fixtures, con
     for (const QJsonValue &value : fixtures.value("members").toArray()) {
         const QJsonObject member = value.toObject();
         const QString login = member.value("login").toString();
-        const QString name = member.value("display_name").toString();
+        const QString name = WordPressRender::storedName(member.value("display_name").toString());
         accounts.users.append({idOf("members", login), login, member.value("password").toString(), name,
                                member.value("email").toString(), QString(), QString()});
         s.authors.append({idOf("members", login), name, QString(), login});
@@ -839,7 +903,8 @@ void seedContentFromFixtures(StandInSite &site, const QJsonObject &fixtures, con
     for (const QJsonValue &value : fixtures.value("categories").toArray()) {
         const QJsonObject category = value.toObject();
         const QString slug = category.value("slug").toString();
-        s.categories.append({idOf("categories", slug), category.value("name").toString(), slug});
+        s.categories.append(
+            {idOf("categories", slug), WordPressRender::storedName(category.value("name").toString()), slug});
     }
     const QJsonObject media = seeded.value("media").toObject();
     for (const QJsonValue &value : fixtures.value("posts").toArray()) {
@@ -859,6 +924,8 @@ void seedContentFromFixtures(StandInSite &site, const QJsonObject &fixtures, con
         }
         for (const QJsonValue &slug : source.value("categories").toArray())
             p.categories.append(idOf("categories", slug.toString()));
+        p.sticky = source.value("sticky").toBool();
+        p.password = source.value("password").toString();
         s.posts.append(std::move(p));
     }
     for (const QJsonValue &value : fixtures.value("comments").toArray()) {
@@ -880,6 +947,21 @@ void seedContentFromFixtures(StandInSite &site, const QJsonObject &fixtures, con
         c.status = source.value("status").toString(QStringLiteral("approved")) == QLatin1String("approved")
                        ? QStringLiteral("approved")
                        : QStringLiteral("hold");
+        s.comments.append(c);
+    }
+    const QJsonObject series = fixtures.value("comment_series").toObject();
+    const SiteUser *member = accounts.byLogin(series.value("member").toString());
+    const QDateTime first = QDateTime::fromString(series.value("date").toString(), sourceDate);
+    for (int n = 1; member && n <= series.value("count").toInt(); ++n) {
+        Comment c;
+        c.id = idOf("comments", series.value("key").toString() + QStringLiteral("-%1").arg(n));
+        c.post = idOf("posts", series.value("post").toString());
+        c.author = member->id;
+        c.authorName = member->displayName;
+        c.authorEmail = member->email;
+        c.date = first.addSecs(60 * (n - 1)).toString(kDateFormat);
+        c.content =
+            WordPressRender::comment(series.value("content").toString().replace("%d", QString::number(n)));
         s.comments.append(c);
     }
     s.nextCommentId = 1000;
@@ -1009,7 +1091,19 @@ void registerContentRoutes(StandInSite &site) {
             return SiteReply::wpError(401, QStringLiteral("rest_forbidden_param"),
                                       QStringLiteral("Requête non autorisée pour le paramètre status."));
         const int postId = intQuery(r, QStringLiteral("post"), 0);
-        const int perPage = std::clamp(intQuery(r, QStringLiteral("per_page"), 10), 1, 100);
+        int perPage = 10;
+        int page = 1;
+        if (auto refusal = pagingParam(r, QStringLiteral("per_page"), 10, 100, &perPage))
+            return *refusal;
+        if (auto refusal = pagingParam(r, QStringLiteral("page"), 1, INT_MAX, &page))
+            return *refusal;
+        // WordPress keeps the comments of a protected post from visitors who have not given the
+        // password.
+        if (const Post *post = s.post(postId); post && !post->password.isEmpty())
+            return SiteReply::wpError(
+                401, QStringLiteral("rest_cannot_read_post"),
+                QStringLiteral(
+                    "Désolé, vous n’avez pas l’autorisation de lire la publication de ce commentaire."));
         QList<Comment> matching;
         for (const Comment &c : s.comments) {
             if ((postId == 0 || c.post == postId) && c.status == QLatin1String("approved"))
@@ -1019,13 +1113,12 @@ void registerContentRoutes(StandInSite &site) {
                          [](const Comment &a, const Comment &b) { return a.date < b.date; });
         if (r.queryValue(QStringLiteral("order")) != QLatin1String("asc"))
             std::reverse(matching.begin(), matching.end());
+        // A page past the last is an empty page (WordPress checks the page only of its posts).
+        const int total = static_cast<int>(matching.size());
         QJsonArray list;
-        for (const Comment &c : matching) {
-            if (list.size() == perPage)
-                break;
-            list.append(commentJson(s, c));
-        }
-        return withTotals(SiteReply::json(list), static_cast<int>(matching.size()), perPage);
+        for (qsizetype i = qsizetype(page - 1) * perPage; i < matching.size() && list.size() < perPage; ++i)
+            list.append(commentJson(s, matching[i]));
+        return withTotals(SiteReply::json(list), total, perPage);
     });
     site.route("POST", kWp + QStringLiteral("/comments"),
                [self](const SiteRequest &r) { return createComment(*self, r, false); });

@@ -1,8 +1,10 @@
 #include "site_accounts.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QSaveFile>
 #include <QUuid>
 
@@ -72,12 +74,24 @@ int SiteAccounts::userIdFor(const SiteRequest &request) const {
     return sessions.value(cookies.value(kLoginCookie), 0);
 }
 
-SiteHeaders SiteAccounts::loginCookieHeaders(int userId) {
+SiteHeaders SiteAccounts::loginCookieHeaders(int userId, bool remember) {
     const QString token = openSession(userId);
+    // As WordPress sets them over http (the stand-in's loopback): no `secure`, the plain auth
+    // cookie (wordpress_sec_ is https's) on its two paths, and an expiry only for a remembered
+    // sign-in (14 days), the others lasting the browser's session.
+    QByteArray expiry;
+    if (remember) {
+        const QDateTime expires = QDateTime::currentDateTimeUtc().addDays(14);
+        expiry = "; expires=" +
+                 QLocale::c().toString(expires, QStringLiteral("ddd, dd-MMM-yyyy hh:mm:ss")).toLatin1() +
+                 " GMT; Max-Age=1209600";
+    }
+    const QByteArray value = token.toUtf8() + expiry;
     return {
-        {"Set-Cookie", "wordpress_test_cookie=WP%20Cookie%20check; path=/; secure"},
-        {"Set-Cookie", "wordpress_sec_zvrstandin=" + token.toUtf8() + "; path=/wp-admin; secure; HttpOnly"},
-        {"Set-Cookie", kLoginCookie.toUtf8() + "=" + token.toUtf8() + "; path=/; secure; HttpOnly"},
+        {"Set-Cookie", "wordpress_test_cookie=WP%20Cookie%20check; path=/"},
+        {"Set-Cookie", "wordpress_zvrstandin=" + value + "; path=/wp-content/plugins; HttpOnly"},
+        {"Set-Cookie", "wordpress_zvrstandin=" + value + "; path=/wp-admin; HttpOnly"},
+        {"Set-Cookie", kLoginCookie.toUtf8() + "=" + value + "; path=/; HttpOnly"},
     };
 }
 

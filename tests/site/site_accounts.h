@@ -39,8 +39,9 @@ struct SiteAccounts {
     void closeSession(const SiteRequest &request);
     /// The signed-in member of a request (from its login cookie), or 0.
     int userIdFor(const SiteRequest &request) const;
-    /// The Set-Cookie lines WordPress sends at sign-in.
-    SiteHeaders loginCookieHeaders(int userId);
+    /// The Set-Cookie lines WordPress sends at sign-in; a remembered one expires after 14 days,
+    /// another with the browser's session.
+    SiteHeaders loginCookieHeaders(int userId, bool remember = true);
 
     // WordPress's REST cookie check: a request with login cookies runs as the member only with the
     // session's nonce in X-WP-Nonce; without one it runs as a guest, with a wrong one it is refused.

@@ -387,6 +387,10 @@ SiteReply StandInSite::dispatch(SiteRequest &request) {
     const auto scripted = m_scripts.constFind(key);
     if (scripted != m_scripts.constEnd())
         return *scripted;
+    for (const SiteGate &gate : m_gates) {
+        if (std::optional<SiteReply> refusal = gate(request))
+            return *refusal;
+    }
     for (const Route &route : m_routes) {
         if (route.method != "*" && route.method != request.method)
             continue;
@@ -394,7 +398,10 @@ SiteReply StandInSite::dispatch(SiteRequest &request) {
         if (!match.hasMatch())
             continue;
         request.captures = match.capturedTexts().mid(1);
-        return route.handler(request);
+        SiteReply reply = route.handler(request);
+        for (const SiteDecorator &decorator : m_decorators)
+            decorator(request, reply);
+        return reply;
     }
     return SiteReply::wpError(
         404, QStringLiteral("rest_no_route"),

@@ -13,6 +13,7 @@
 #include <QUrlQuery>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
@@ -81,6 +82,10 @@ struct SiteReply {
 };
 
 using SiteHandler = std::function<SiteReply(const SiteRequest &)>;
+/// A check before every route: a reply ends the request there, nothing lets it reach its route.
+using SiteGate = std::function<std::optional<SiteReply>(const SiteRequest &)>;
+/// A change of every route's reply (headers the whole site adds).
+using SiteDecorator = std::function<void(const SiteRequest &, SiteReply &)>;
 
 /// A small HTTP/1.1 server on loopback that stands in for the WordPress site. Routes are handlers on
 /// method and path pattern; tests can script any route's reply in their place and read the log of
@@ -100,6 +105,10 @@ public:
     /// A built-in route. The pattern must match the whole decoded path; its groups are the captures.
     /// A method of "*" matches every method. Later routes are tried first.
     void route(const QByteArray &method, const QString &pathPattern, SiteHandler handler);
+    /// What the whole site does around its routes (not around scripted replies), as WordPress's
+    /// REST server checks cookies and nonces for every route.
+    void gate(SiteGate gate) { m_gates.append(std::move(gate)); }
+    void decorate(SiteDecorator decorator) { m_decorators.append(std::move(decorator)); }
     /// Scripts the reply of one method and exact path, in place of its route, for every request.
     void script(const QByteArray &method, const QString &path, SiteReply reply);
     /// Scripts the next replies of one method and path; each is used once, in order, before any
@@ -135,6 +144,8 @@ private:
 
     QTcpServer m_server;
     QList<Route> m_routes;
+    QList<SiteGate> m_gates;
+    QList<SiteDecorator> m_decorators;
     QHash<QString, SiteReply> m_scripts;
     QHash<QString, QList<SiteReply>> m_onceScripts;
     QList<SiteRequest> m_log;

@@ -66,4 +66,13 @@ QString comment(const QString &source) {
     return QStringLiteral("<p>") + texturize(source.trimmed()) + QStringLiteral("</p>\n");
 }
 
+QString storedName(const QString &source) {
+    static const QRegularExpression bareAmpersand(QStringLiteral("&(?!#?[0-9A-Za-z]+;)"));
+    QString stored = source;
+    stored.replace(bareAmpersand, QStringLiteral("&amp;"));
+    stored.replace(QLatin1Char('<'), QStringLiteral("&lt;"))
+        .replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    return stored;
+}
+
 } // namespace WordPressRender

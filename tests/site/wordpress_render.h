@@ -18,5 +18,8 @@ QString content(const QString &source);
 QString excerpt(const QString &source, const QString &contentSource);
 /// `content.rendered` of a comment: one paragraph.
 QString comment(const QString &source);
+/// A name as WordPress stores it (display names, comment authors, terms): "&", "<" and ">" as
+/// entities, entities already written kept.
+QString storedName(const QString &source);
 
 } // namespace WordPressRender

@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QProcess>
 #include <QTimer>
 
 std::optional<RealWordPress> RealWordPress::fromEnvironment(QString *why) {
@@ -46,6 +47,22 @@ qint64 RealWordPress::id(const QString &kind, const QString &name) const {
     const QJsonValue value = seeded.value(kind).toObject().value(name);
     EXPECT_TRUE(value.isDouble()) << "no seeded " << kind.toStdString() << " " << name.toStdString();
     return value.toInteger();
+}
+
+QByteArray RealWordPress::tool(const QStringList &arguments) const {
+    QProcess process;
+    process.start(qEnvironmentVariable("ZVR_WORDPRESS_TOOL"), arguments);
+    const bool finished = process.waitForFinished(60000);
+    EXPECT_TRUE(finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        << "tool.php " << arguments.join(' ').toStdString() << ": "
+        << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
+}
+
+qint64 RealWordPress::member(const QString &login, const QString &displayName) const {
+    return tool({QStringLiteral("member"), login, QStringLiteral("motdepasse"), displayName})
+        .trimmed()
+        .toLongLong();
 }
 
 QByteArray RawReply::header(const QByteArray &name) const {

@@ -23,6 +23,12 @@ struct RealWordPress {
     qint64 commentId(const QString &key) const { return id(QStringLiteral("comments"), key); }
     qint64 memberId(const QString &login) const { return id(QStringLiteral("members"), login); }
     qint64 id(const QString &kind, const QString &name) const;
+
+    /// Runs tests/wordpress/tool.php on the run's WordPress (as its scripts run) and gives what it
+    /// printed; a failure fails the test.
+    QByteArray tool(const QStringList &arguments) const;
+    /// A member made for one test (the same login gives the same member), by id.
+    qint64 member(const QString &login, const QString &displayName = QStringLiteral("Membre du test")) const;
 };
 
 /// A plain HTTP exchange of a test with a site, outside the client under test.

@@ -117,6 +117,26 @@ TEST_F(DiscuzCommentsPanelTest, ASignedInMemberPostsWithoutNameOrEMail) {
     EXPECT_EQ(panel->commentCount(), 4);
 }
 
+TEST_F(DiscuzCommentsPanelTest, AMemberCommentHeldByTheSiteIsSaidToWait) {
+    signIn(3); // Inès: no comment of hers approved yet, so WordPress holds this one
+    auto panel = panelFor(101);
+    ASSERT_TRUE(waitUntil([&] { return listed(*panel); }));
+    panel->setCommentText(QStringLiteral("Mon premier commentaire"));
+    runSync(panel->submitFlow());
+    EXPECT_EQ(notification(), "Commentaire envoyé (en attente de modération).");
+    ASSERT_TRUE(waitUntil([&] { return listed(*panel); }));
+    EXPECT_EQ(depthOf(*panel, "Mon premier commentaire"), -1);
+    EXPECT_EQ(panel->commentCount(), 3);
+
+    // A page of a cache answering 200 is no comment posted.
+    site->scriptOnce("POST", kWp + "/comments", SiteReply::html("<html><body>En cache</body></html>"));
+    panel->setCommentText(QStringLiteral("Deuxième"));
+    runSync(panel->submitFlow());
+    EXPECT_EQ(notification(),
+              "Erreur commentaire: Exception: Le site a envoyé une réponse illisible. Réessayez plus tard.");
+    EXPECT_EQ(panel->commentText(), "Deuxième");
+}
+
 TEST_F(DiscuzCommentsPanelTest, AReplyToAReplyGoesUnderItOneLevelDeeper) {
     signIn(1);
     auto panel = panelFor(101);
@@ -151,9 +171,9 @@ TEST_F(DiscuzCommentsPanelTest, BothRoutesRefusingKeepTheTextAndTheReplyTarget) 
     panel->setReply(301, QStringLiteral("Camille Laurent"));
     panel->setCommentText(QStringLiteral("Un avis"));
     runSync(panel->submitFlow());
-    EXPECT_TRUE(notification().startsWith("Erreur commentaire: Exception: Erreur commentaire (403/503): "))
-        << notification().toStdString();
-    EXPECT_TRUE(notification().endsWith(" | en maintenance"));
+    // The site's failure in French, not its raw bodies.
+    EXPECT_EQ(notification(),
+              "Erreur commentaire: Exception: Le site est indisponible (503). Réessayez plus tard.");
     EXPECT_EQ(panel->commentText(), "Un avis");
     EXPECT_EQ(panel->replyToId(), 301);
     EXPECT_EQ(panel->replyToName(), "Camille Laurent");

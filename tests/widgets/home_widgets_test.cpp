@@ -171,6 +171,8 @@ TEST(ArticleListModel, AListOfTheSameLengthChangesOnlyItsRows) {
     EXPECT_EQ(changed.size(), 2);
     EXPECT_EQ(inserted.size() + removed.size(), 0);
     EXPECT_EQ(model.data(model.index(2), ArticleListModel::CommentCountRole).toInt(), 0);
+    // No count from the site: none shown (-1).
+    EXPECT_EQ(model.data(model.index(1), ArticleListModel::CommentCountRole).toInt(), -1);
     EXPECT_EQ(model.data(model.index(0), ArticleListModel::DateTextRole).toString(), "14/03/2025");
     EXPECT_EQ(model.data(model.index(0), ArticleListModel::HeroLabelRole).toString(), "À LA UNE");
     EXPECT_EQ(model.data(model.index(1), ArticleListModel::HeroLabelRole).toString(), "ACTU");

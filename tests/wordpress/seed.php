@@ -63,11 +63,15 @@ foreach ($fixtures['posts'] as $post) {
         'post_author' => $seeded['members'][$post['author']],
         'post_category' => array_map(fn($slug) => $seeded['categories'][$slug], $post['categories']),
         'comment_status' => 'open',
+        'post_password' => $post['password'] ?? '',
     ], true);
     if (is_wp_error($id)) {
         zvr_fail('wp_insert_post ' . $post['slug'] . ': ' . $id->get_error_message());
     }
     $seeded['posts'][$post['slug']] = $id;
+    if (!empty($post['sticky'])) {
+        stick_post($id);
+    }
     if (!empty($post['image'])) {
         $file = ['name' => $post['image'] . '.jpg', 'tmp_name' => zvr_picture($post['image'])];
         $media = media_handle_sideload($file, $id, $post['title']);
@@ -107,5 +111,29 @@ foreach ($fixtures['comments'] as $comment) {
     }
     $seeded['comments'][$comment['key']] = $id;
 }
+
+// A long thread: the comments of one member, a minute apart, counted once at the end.
+$series = $fixtures['comment_series'];
+$member = get_user_by('login', $series['member']);
+wp_defer_comment_counting(true);
+for ($n = 1; $n <= $series['count']; $n++) {
+    $date = date('Y-m-d H:i:s', strtotime($series['date']) + 60 * ($n - 1));
+    $id = wp_insert_comment([
+        'comment_post_ID' => $seeded['posts'][$series['post']],
+        'comment_content' => sprintf($series['content'], $n),
+        'comment_date' => $date,
+        'comment_date_gmt' => get_gmt_from_date($date),
+        'comment_approved' => 1,
+        'comment_type' => 'comment',
+        'user_id' => $member->ID,
+        'comment_author' => $member->display_name,
+        'comment_author_email' => $member->user_email,
+    ]);
+    if (!$id) {
+        zvr_fail('wp_insert_comment ' . $series['key'] . '-' . $n);
+    }
+    $seeded['comments'][$series['key'] . '-' . $n] = $id;
+}
+wp_defer_comment_counting(false);
 
 file_put_contents($argv[1], json_encode($seeded, JSON_PRETTY_PRINT | JSON_UNESCAPED_SLASHES | JSON_UNESCAPED_UNICODE));

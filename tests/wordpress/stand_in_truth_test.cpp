@@ -8,6 +8,7 @@
 #include "site_routes.h"
 #include "support/real_wordpress.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -148,7 +149,9 @@ TEST_F(StandInTruthTest, PostsPagesAndPastTheLast) {
     expectSameJson(QStringLiteral("/wp-json/wp/v2/posts?_embed=1&per_page=100&page=1"));
     expectSameJson(QStringLiteral("/wp-json/wp/v2/posts?_embed=1&per_page=1&page=1&categories=%1")
                        .arg(wp.categoryId("retro")));
-    const Exchange past = both("GET", QStringLiteral("/wp-json/wp/v2/posts?_embed=1&per_page=2&page=4"));
+    // The front page's sticky posts.
+    expectSameJson(QStringLiteral("/wp-json/wp/v2/posts?_embed=1&per_page=3&sticky=true"));
+    const Exchange past = both("GET", QStringLiteral("/wp-json/wp/v2/posts?_embed=1&per_page=2&page=5"));
     EXPECT_EQ(past.real.status, 400);
     EXPECT_EQ(past.standIn.status, 400);
     EXPECT_EQ(code(past.standIn), code(past.real));
@@ -164,9 +167,41 @@ TEST_F(StandInTruthTest, OnePostCategoriesAndComments) {
     expectSameJson(QStringLiteral("/wp-json/wp/v2/posts/%1?_embed=1").arg(wp.postId("switch-2-bilan")));
     expectSameJson(QStringLiteral("/wp-json/wp/v2/posts/999999?_embed=1"));
     expectSameJson(QStringLiteral("/wp-json/wp/v2/categories?per_page=100&hide_empty=1"));
+    const QString comments =
+        QStringLiteral("/wp-json/wp/v2/comments?post=%1&per_page=100&orderby=date&order=asc&status=approve");
+    expectSameJson(comments.arg(wp.postId("silksong-date-de-sortie")));
+    // Names as WordPress keeps them, with their entities ("Zoé &amp; Co", "Jeux &amp; Consoles").
+    expectSameJson(comments.arg(wp.postId("switch-2-bilan")));
     expectSameJson(
-        QStringLiteral("/wp-json/wp/v2/comments?post=%1&per_page=100&orderby=date&order=asc&status=approve")
-            .arg(wp.postId("silksong-date-de-sortie")));
+        QStringLiteral("/wp-json/wp/v2/posts/%1?_embed=1").arg(wp.postId("cent-cinq-commentaires")));
+}
+
+TEST_F(StandInTruthTest, LongThreadsProtectedPostsAndBadParameters) {
+    const QString comments = QStringLiteral(
+        "/wp-json/wp/v2/comments?post=%1&per_page=100&orderby=date&order=asc&status=approve&page=%2");
+    const qint64 thread = wp.postId("cent-cinq-commentaires");
+    expectSameJson(comments.arg(thread).arg(1));
+    expectSameJson(comments.arg(thread).arg(2));
+    expectSameJson(comments.arg(thread).arg(3)); // past the last: an empty page
+
+    // A protected post is listed and read without its body; its comments are refused.
+    expectSameJson(QStringLiteral("/wp-json/wp/v2/posts/%1?_embed=1").arg(wp.postId("coin-des-membres")));
+    const Exchange closed = both("GET", comments.arg(wp.postId("coin-des-membres")).arg(1));
+    EXPECT_EQ(closed.real.status, 401);
+    EXPECT_EQ(closed.standIn.status, closed.real.status);
+    EXPECT_EQ(code(closed.standIn), code(closed.real));
+
+    for (const QString &path : {QStringLiteral("/wp-json/wp/v2/posts?per_page=abc"),
+                                QStringLiteral("/wp-json/wp/v2/posts?per_page=0"),
+                                QStringLiteral("/wp-json/wp/v2/comments?post=%1&per_page=abc").arg(thread)}) {
+        SCOPED_TRACE(path.toStdString());
+        const Exchange e = both("GET", path);
+        EXPECT_EQ(e.real.status, 400);
+        EXPECT_EQ(e.standIn.status, e.real.status);
+        EXPECT_EQ(code(e.standIn), code(e.real));
+        for (const RawReply *reply : {&e.real, &e.standIn})
+            EXPECT_TRUE(decode(*reply)["data"]["params"].toObject().contains("per_page"));
+    }
 }
 
 TEST_F(StandInTruthTest, WordPressEntitiesDatesAndNoCommentCount) {
@@ -174,7 +209,7 @@ TEST_F(StandInTruthTest, WordPressEntitiesDatesAndNoCommentCount) {
     const Exchange e = both("GET", QStringLiteral("/wp-json/wp/v2/posts?per_page=100"));
     for (const RawReply *reply : {&e.real, &e.standIn}) {
         const QJsonArray posts = decode(*reply).toArray();
-        ASSERT_EQ(posts.size(), 5);
+        ASSERT_EQ(posts.size(), 7);
         for (const QJsonValue &post : posts) {
             EXPECT_FALSE(post.toObject().contains("comment_count"));
             EXPECT_NE(post["date"], post["date_gmt"]); // Paris time and UTC
@@ -302,6 +337,128 @@ TEST_F(StandInTruthTest, RestNonceMemberWritesAndLogout) {
     const Exchange after = both("GET", nonceRoute, {}, real, standIn);
     EXPECT_EQ(after.real.status, 400);
     EXPECT_EQ(after.standIn.status, 400);
+}
+
+// ---- sessions, cookies and comments of members
+
+/// A sign-in at both sites as `login`; their cookie headers, WordPress's then the stand-in's.
+struct Sessions {
+    QList<std::pair<QByteArray, QByteArray>> real;
+    QList<std::pair<QByteArray, QByteArray>> standIn;
+};
+
+/// What counts of a login Set-Cookie line: the name without its site hash and the attributes (an
+/// expiry present or not, not its value).
+QString cookieShape(const QByteArray &line) {
+    const QList<QByteArray> parts = line.split(';');
+    QString name = QString::fromUtf8(parts.first().split('=').first().trimmed());
+    name = name.left(name.lastIndexOf(QLatin1Char('_')));
+    QStringList attributes;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString attribute = QString::fromUtf8(parts[i].trimmed()).toLower();
+        attributes.append(attribute.startsWith("expires=")   ? QStringLiteral("expires")
+                          : attribute.startsWith("max-age=") ? QStringLiteral("max-age")
+                                                             : attribute);
+    }
+    attributes.sort();
+    return name + QLatin1Char(' ') + attributes.join(QLatin1Char(','));
+}
+
+QStringList loginCookieShapes(const RawReply &reply) {
+    QStringList shapes;
+    for (const QByteArray &line : reply.headerValues("set-cookie")) {
+        if (line.startsWith("wordpress_") && !line.startsWith("wordpress_test_cookie="))
+            shapes.append(cookieShape(line));
+    }
+    shapes.sort();
+    return shapes;
+}
+
+class StandInSessionTruthTest : public StandInTruthTest {
+protected:
+    Sessions signIn(const QString &login, bool remember = true) {
+        const QByteArray form = "log=" + login.toUtf8() + "&pwd=motdepasse" +
+                                (remember ? QByteArray("&rememberme=forever") : QByteArray()) +
+                                "&testcookie=1";
+        const QList<std::pair<QByteArray, QByteArray>> test{
+            {"cookie", "wordpress_test_cookie=WP%20Cookie%20check"}};
+        lastLogin = both("POST", QStringLiteral("/wp-login.php"), form, test, test);
+        Sessions sessions{{{"cookie", loginCookie(lastLogin.real)}},
+                          {{"cookie", loginCookie(lastLogin.standIn)}}};
+        EXPECT_FALSE(sessions.real.first().second.isEmpty());
+        EXPECT_FALSE(sessions.standIn.first().second.isEmpty());
+        const Exchange nonce = both("GET", QStringLiteral("/wp-admin/admin-ajax.php?action=rest-nonce"), {},
+                                    sessions.real, sessions.standIn);
+        sessions.real.append({"x-wp-nonce", nonce.real.body.trimmed()});
+        sessions.standIn.append({"x-wp-nonce", nonce.standIn.body.trimmed()});
+        return sessions;
+    }
+    /// A member of both sites that nobody else uses (a new one each run).
+    QString newMember() {
+        const QString login = QStringLiteral("membre%1").arg(QDateTime::currentMSecsSinceEpoch());
+        const qint64 id = wp.member(login);
+        site->store<SiteAccounts>().users.append(
+            {int(id), login, QStringLiteral("motdepasse"), QStringLiteral("Membre du test"),
+             login + QStringLiteral("@example.fr"), QString(), QString()});
+        return login;
+    }
+
+    Exchange lastLogin;
+};
+
+TEST_F(StandInSessionTruthTest, LoginCookiesOverHttpAndTheirLifetime) {
+    for (const bool remember : {false, true}) {
+        SCOPED_TRACE(remember ? "remembered" : "browser session");
+        signIn(QStringLiteral("camille"), remember);
+        const QStringList real = loginCookieShapes(lastLogin.real);
+        EXPECT_EQ(loginCookieShapes(lastLogin.standIn), real);
+        // Over http: no secure cookie, and an expiry exactly for a remembered sign-in.
+        EXPECT_FALSE(real.join(' ').contains("secure"));
+        EXPECT_EQ(real.join(' ').contains("max-age"), remember);
+    }
+}
+
+TEST_F(StandInSessionTruthTest, NonceRefreshedAndRefusedWithoutSession) {
+    const Sessions sessions = signIn(QStringLiteral("lucas"));
+    const Exchange me =
+        both("GET", QStringLiteral("/wp-json/wp/v2/users/me"), {}, sessions.real, sessions.standIn);
+    EXPECT_EQ(me.real.status, 200);
+    EXPECT_EQ(me.standIn.status, 200);
+    EXPECT_FALSE(me.real.header("x-wp-nonce").isEmpty());
+    EXPECT_FALSE(me.standIn.header("x-wp-nonce").isEmpty());
+
+    // A nonce without login cookies, on a route anyone may read.
+    const QList<std::pair<QByteArray, QByteArray>> nonceOnly{sessions.real.last()};
+    const QList<std::pair<QByteArray, QByteArray>> standInNonceOnly{sessions.standIn.last()};
+    const Exchange posts =
+        both("GET", QStringLiteral("/wp-json/wp/v2/posts?per_page=1"), {}, nonceOnly, standInNonceOnly);
+    EXPECT_EQ(posts.real.status, 403);
+    EXPECT_EQ(posts.standIn.status, posts.real.status);
+    EXPECT_EQ(code(posts.standIn), code(posts.real));
+}
+
+TEST_F(StandInSessionTruthTest, NewMemberCommentHeldThenFloodAndMissingPost) {
+    const Sessions sessions = signIn(newMember());
+    const QString route = QStringLiteral("/wp-json/wp/v2/comments");
+    const QByteArray missing = "post=999999&content=Perdu";
+    const Exchange nowhere = both("POST", route, missing, sessions.real, sessions.standIn);
+    EXPECT_EQ(nowhere.real.status, 403);
+    EXPECT_EQ(nowhere.standIn.status, nowhere.real.status);
+    EXPECT_EQ(code(nowhere.standIn), code(nowhere.real));
+
+    const QByteArray comment = "post=" + QByteArray::number(wp.postId("festival-jeu-video-lyon")) +
+                               "&content=Bonjour+" + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    const Exchange first = both("POST", route, comment, sessions.real, sessions.standIn);
+    EXPECT_EQ(first.real.status, 201);
+    EXPECT_EQ(first.standIn.status, 201);
+    EXPECT_EQ(decode(first.real)["status"].toString(), "hold");
+    EXPECT_EQ(decode(first.standIn)["status"].toString(), "hold");
+
+    const Exchange again = both("POST", route, comment + "+encore", sessions.real, sessions.standIn);
+    EXPECT_EQ(again.real.status, 400);
+    EXPECT_EQ(again.standIn.status, again.real.status);
+    EXPECT_EQ(code(again.real), "comment_flood");
+    EXPECT_EQ(code(again.standIn), code(again.real));
 }
 
 } // namespace

@@ -84,7 +84,9 @@ trap 'status=$?; if [ $status -ne 0 ]; then failed; fi' EXIT
 mkdir -p "$dir"
 dir="$(cd "$dir" && pwd)"
 mkdir -p "$dir/db" "$dir/wp-content/uploads" "$dir/run" "$dir/scripts"
-cp "$here"/bootstrap.php "$here"/install.php "$here"/seed.php "$here"/fixtures.json "$dir/scripts/"
+cp "$here"/bootstrap.php "$here"/install.php "$here"/seed.php "$here"/tool.php "$here"/fixtures.json "$dir/scripts/"
+mkdir -p "$dir/wp-content/mu-plugins"
+cp "$here"/faults.php "$dir/wp-content/mu-plugins/"
 ln -s /usr/share/wordpress/wp-content/themes "$dir/wp-content/themes"
 ln -s /usr/share/wordpress/wp-content/plugins "$dir/wp-content/plugins"
 chown -R "$owner" "$dir"
@@ -201,8 +203,17 @@ for _ in $(seq 300); do
 done
 (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "Apache does not answer on $port" >&2; exit 1; }
 
+# The tests' way to tool.php: the same user and settings as the scripts above.
+{
+  echo '#!/bin/sh'
+  printf 'exec %s env ZVR_WP_CONFIG=%q ZVR_WP_ORIGIN=%q php %q "$@"\n' "${run_as[*]}" "$name" "$origin" \
+    "$dir/scripts/tool.php"
+} >"$dir/tool.sh"
+chmod 755 "$dir/tool.sh"
+
 cat >"$dir/env" <<EOF
 ZVR_WORDPRESS_ORIGIN=$origin
 ZVR_WORDPRESS_SEEDED=$dir/seeded.json
+ZVR_WORDPRESS_TOOL=$dir/tool.sh
 EOF
 echo "$origin"

@@ -1,6 +1,8 @@
 // The site client against the run's real WordPress (Debian's package, seeded from fixtures.json):
 // what a member does on a plain WordPress, without the site's own plugin routes.
 
+#include "services/member_session.h"
+#include "services/transient_notifications.h"
 #include "services/wp_api_service_testing.h"
 #include "support/real_wordpress.h"
 #include "utils/app_error.h"
@@ -83,16 +85,17 @@ TEST_F(WordPressClientTest, SignOutEndsTheSessionAtTheSite) {
 TEST_F(WordPressClientTest, NewsPagesToTheEndWithTheSiteTotals) {
     const QList<QList<qint64>> pages{postIds({"silksong-date-de-sortie", "switch-2-bilan"}),
                                      postIds({"festival-jeu-video-lyon", "megadrive-35-ans"}),
-                                     postIds({"critique-astro-bot"})};
-    for (int page = 1; page <= 3; ++page) {
+                                     postIds({"critique-astro-bot", "cent-cinq-commentaires"}),
+                                     postIds({"coin-des-membres"})};
+    for (int page = 1; page <= 4; ++page) {
         SCOPED_TRACE(page);
         const WpApiService::ArticlePage result = runSync(api.fetchLatestArticlesPage(2, std::nullopt, page));
         EXPECT_EQ(idsOf(result.articles), pages[page - 1]);
-        EXPECT_EQ(result.total, 5);
-        EXPECT_EQ(result.totalPages, 3);
+        EXPECT_EQ(result.total, 7);
+        EXPECT_EQ(result.totalPages, 4);
     }
     // Past the last page WordPress answers 400: an empty page, and no totals to replace the known ones.
-    const WpApiService::ArticlePage past = runSync(api.fetchLatestArticlesPage(2, std::nullopt, 4));
+    const WpApiService::ArticlePage past = runSync(api.fetchLatestArticlesPage(2, std::nullopt, 5));
     EXPECT_TRUE(past.articles.isEmpty());
     EXPECT_FALSE(past.total.has_value());
     EXPECT_TRUE(runSync(api.fetchLatestArticles(2, std::nullopt, 9)).isEmpty());
@@ -104,7 +107,8 @@ TEST_F(WordPressClientTest, CategoryListsAndTheirPages) {
         names.append(category.value("name").toString() + "=" +
                      QString::number(category.value("count").toInt()));
     // The empty category and WordPress's unused default one are not listed.
-    EXPECT_EQ(names, QStringList({"Actualités=3", "Critiques=1", "Rétro=2"}));
+    // The name WordPress keeps as "Jeux &amp; Consoles" reads as written.
+    EXPECT_EQ(names, QStringList({"Actualités=3", "Critiques=1", "Jeux & Consoles=2", "Rétro=2"}));
 
     const qint64 retro = wp.categoryId("retro");
     const WpApiService::ArticlePage first = runSync(api.fetchLatestArticlesPage(1, retro, 1));
@@ -127,7 +131,7 @@ TEST_F(WordPressClientTest, ArticleReadsAsTheRecord) {
     EXPECT_EQ(article.authorName, "Rédaction Zentrovia");
     EXPECT_EQ(article.categoryName, "Actualités");
     EXPECT_TRUE(article.contentHtml.contains("Pharloom sur PC &amp; consoles."));
-    EXPECT_EQ(article.commentCount, 0); // WordPress sends none
+    EXPECT_FALSE(article.commentCount.has_value()); // WordPress sends none: the cards show none
 
     const Article ampersand = runSync(api.fetchArticleById(wp.postId("switch-2-bilan"), ""));
     EXPECT_EQ(ampersand.title, "Switch 2 & PS5 : le bilan des six premiers mois");
@@ -164,17 +168,133 @@ TEST_F(WordPressClientTest, MemberCommentAppears) {
 
 TEST_F(WordPressClientTest, GuestCommentIsRefusedByAPlainWordPress) {
     // WordPress takes no guest comment over its REST routes and the site's own route is missing:
-    // the member is told, and nothing is posted.
+    // the member is told in French, and nothing is posted.
     const qint64 post = wp.postId("critique-astro-bot");
-    try {
-        runSync(api.submitComment({post, "Super !", 0, QString("Zoé"), QString("zoe@example.fr")}));
-        ADD_FAILURE() << "a plain WordPress took a guest comment";
-    } catch (const AppError &error) {
-        EXPECT_TRUE(error.message().startsWith("Erreur commentaire (401/404): "))
-            << error.message().toStdString();
-        EXPECT_TRUE(error.message().contains("rest_comment_login_required"));
-    }
+    EXPECT_APP_ERROR(
+        runSync(api.submitComment({post, "Super !", 0, QString("Zoé"), QString("zoe@example.fr")})),
+        "Connectez-vous pour commenter.");
     EXPECT_TRUE(runSync(api.fetchCommentsForArticle(post)).isEmpty());
+}
+
+// ---- what the site decides: held comments, ended sessions, failures
+
+TEST_F(WordPressClientTest, NewMemberCommentIsHeldAndSaidSo) {
+    // WordPress holds the comments of a member until one of theirs is approved. A new member each
+    // run: WordPress also refuses a second comment of one member within 15 s.
+    const QString newcomer = QStringLiteral("nouveau%1").arg(QDateTime::currentMSecsSinceEpoch());
+    wp.member(newcomer, QStringLiteral("Zoé & Co"));
+    ASSERT_TRUE(login(newcomer, "motdepasse"));
+    const qint64 post = wp.postId("festival-jeu-video-lyon");
+    const QString text = QStringLiteral("Premier message de %1.").arg(newcomer);
+    EXPECT_EQ(runSync(api.submitComment({post, text, 0, std::nullopt, std::nullopt})),
+              WpApiService::CommentOutcome::Held);
+    for (const ArticleComment &comment : runSync(api.fetchCommentsForArticle(post)))
+        EXPECT_NE(comment.content, text);
+
+    // A second one at once is WordPress's flood check, said in French.
+    EXPECT_APP_ERROR(runSync(api.submitComment({post, text + " Encore.", 0, std::nullopt, std::nullopt})),
+                     "Vous commentez trop vite : patientez quelques secondes avant de réessayer.");
+}
+
+TEST_F(WordPressClientTest, ThreadOfMoreThanAHundredCommentsIsReadWhole) {
+    const WpApiService::CommentsPage page =
+        runSync(api.fetchArticleComments(wp.postId("cent-cinq-commentaires")));
+    ASSERT_EQ(page.comments.size(), 105);
+    EXPECT_EQ(page.total, 105);
+    EXPECT_EQ(page.comments.first().content, "Réponse 1 au sondage.");
+    EXPECT_EQ(page.comments.last().content, "Réponse 105 au sondage.");
+    EXPECT_EQ(page.comments.last().id, wp.commentId("serie-105"));
+}
+
+TEST_F(WordPressClientTest, NamesWithEntitiesReadAsWritten) {
+    const Article article = runSync(api.fetchArticleById(wp.postId("cent-cinq-commentaires"), "post"));
+    EXPECT_EQ(article.categoryName, "Jeux & Consoles");
+    const QList<ArticleComment> comments = runSync(api.fetchCommentsForArticle(wp.postId("switch-2-bilan")));
+    ASSERT_EQ(comments.size(), 2);
+    EXPECT_EQ(comments[1].authorName, "Zoé & Co");
+    // The member's own name, from core WordPress (this site has no profile route of the plugin).
+    ASSERT_TRUE(login("zoe", "motdepasse"));
+    const MemberProfileRecord profile = runSync(api.fetchMemberProfile());
+    EXPECT_EQ(profile.userId(), wp.memberId("zoe"));
+    EXPECT_EQ(profile.shownName(), "Zoé & Co");
+    EXPECT_EQ(profile.email(), "zoe@example.fr");
+}
+
+TEST_F(WordPressClientTest, ProtectedPostSaysSoAndNamesItsPage) {
+    const Article article = runSync(api.fetchArticleById(wp.postId("coin-des-membres"), "post"));
+    EXPECT_TRUE(article.isProtected);
+    EXPECT_TRUE(article.content.isEmpty());
+    EXPECT_TRUE(article.excerpt.isEmpty());
+    EXPECT_EQ(article.link, wp.origin + "/coin-des-membres/");
+    // Its comments are WordPress's to refuse, in English: the page does not ask for them.
+    EXPECT_THROW(runSync(api.fetchCommentsForArticle(article.id)), AppError);
+}
+
+TEST_F(WordPressClientTest, FrontPagePutsStickyPostsFirst) {
+    const QList<Article> front = runSync(api.fetchFrontPageArticles(3));
+    EXPECT_EQ(idsOf(front), postIds({"megadrive-35-ans", "silksong-date-de-sortie", "switch-2-bilan",
+                                     "festival-jeu-video-lyon"}));
+}
+
+TEST_F(WordPressClientTest, SessionEndedAtTheSiteSignsTheMemberOut) {
+    wp.member("session-finie");
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "noticed at start" : "noticed by a comment");
+        T::resetJar();
+        MemberSession::resetForTesting();
+        TransientNotifications::instance().dismiss();
+        ASSERT_TRUE(login("session-finie", "motdepasse", true));
+        ASSERT_TRUE(store.entries.contains(kStoreKey));
+        runSync(MemberSession::instance().reload());
+        ASSERT_TRUE(MemberSession::instance().signedIn());
+
+        // Signed out everywhere, on the site.
+        wp.tool({"end-sessions", "session-finie"});
+        if (atStart) {
+            // A restart: the stored jar, then the shell's first reload.
+            T::resetJar();
+            runSync(T::ensureCookiesLoaded());
+            ASSERT_TRUE(WpApiService::hasWpSession());
+            runSync(MemberSession::instance().reload());
+        } else {
+            EXPECT_APP_ERROR(runSync(api.submitComment({wp.postId("megadrive-35-ans"), "Encore là ?", 0,
+                                                        std::nullopt, std::nullopt})),
+                             "Session expirée : reconnectez-vous.");
+        }
+        EXPECT_FALSE(MemberSession::instance().signedIn());
+        EXPECT_FALSE(WpApiService::hasWpSession());
+        EXPECT_TRUE(T::jar().isEmpty());
+        EXPECT_TRUE(waitUntil([&] { return !store.entries.contains(kStoreKey); }));
+        EXPECT_TRUE(TransientNotifications::instance().visible());
+        EXPECT_EQ(TransientNotifications::instance().text(), "Session expirée : reconnectez-vous.");
+    }
+    MemberSession::resetForTesting();
+}
+
+TEST_F(WordPressClientTest, SignInWithoutRememberLastsTheBrowserSession) {
+    wp.member("souvenir");
+    // WordPress gives a remembered session 14 days, another 2 days (its cookies then have no expiry).
+    for (const bool remember : {false, true}) {
+        SCOPED_TRACE(remember);
+        wp.tool({"end-sessions", "souvenir"});
+        T::resetJar();
+        ASSERT_TRUE(login("souvenir", "motdepasse", remember));
+        const QList<QByteArray> left = wp.tool({"sessions", "souvenir"}).trimmed().split('\n');
+        ASSERT_EQ(left.size(), 1);
+        const qint64 days = left.first().toLongLong() / 86400;
+        EXPECT_EQ(days, remember ? 13 : 1);
+    }
+}
+
+TEST_F(WordPressClientTest, FailingSiteIsNotAWrongPassword) {
+    // The test site's faults plugin: "panne" in a sign-in or a comment is a PHP fatal error there.
+    EXPECT_APP_ERROR(runSync(api.loginMember("panne", "motdepasse", false)),
+                     "Le site est indisponible (500). Réessayez plus tard.");
+    EXPECT_FALSE(WpApiService::hasWpSession());
+    ASSERT_TRUE(login("camille", "motdepasse"));
+    EXPECT_APP_ERROR(runSync(api.submitComment(
+                         {wp.postId("megadrive-35-ans"), "Site en panne ?", 0, std::nullopt, std::nullopt})),
+                     "Le site est indisponible (500). Réessayez plus tard.");
 }
 
 } // namespace
