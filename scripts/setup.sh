@@ -16,6 +16,8 @@ PACKAGES=(
   libsqlite3-dev libgumbo-dev qt6-image-formats-plugins
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
   gstreamer1.0-pulseaudio libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  # gst-inspect-1.0, which builds the plugin registry once before the suite (scripts/test.sh).
+  gstreamer1.0-tools
   libprotobuf-dev protobuf-compiler
   # The official LiveKit SDK that checks the stand-in LiveKit server (tests/livekit/conformance/).
   nodejs

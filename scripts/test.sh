@@ -68,6 +68,9 @@ HOME="$session_home" XDG_RUNTIME_DIR="$runtime_dir" dbus-run-session -- bash -c 
   pactl set-default-sink zvr_default_output
   pactl set-default-source zvr_default_input
   export ZVR_REQUIRE_PULSE=1
+  # GStreamer scans every plugin the first time it starts in a new home, seconds on a loaded
+  # machine: done once here, not by the first process of each test that starts it.
+  gst-inspect-1.0 >/dev/null 2>&1 || true
   cd "$ZVR_BUILD_DIR"
   ctest --output-on-failure --parallel "$(nproc)" "$@"
 ' zvr-suite "${ctest_args[@]}"

@@ -102,7 +102,8 @@ TEST_F(PrivateConversationTest, TheSitesOtherUserReplacesWhatTheOpenerKnew) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        site->scriptOnce("GET", conversationPath, conversation(QJsonArray{}, c.otherUser));
+        // Kept for the whole case, not once: the previous case's page may still ask before it goes.
+        site->script("GET", conversationPath, conversation(QJsonArray{}, c.otherUser));
         Opening opening;
         opening.avatarUrl = c.avatarUrl;
         opening.isOnline = c.isOnline;

@@ -281,8 +281,9 @@ TEST_F(WordPressClientTest, SignInWithoutRememberLastsTheBrowserSession) {
         ASSERT_TRUE(login("souvenir", "motdepasse", remember));
         const QList<QByteArray> left = wp.tool({"sessions", "souvenir"}).trimmed().split('\n');
         ASSERT_EQ(left.size(), 1);
-        const qint64 days = left.first().toLongLong() / 86400;
-        EXPECT_EQ(days, remember ? 13 : 1);
+        // The seconds left, rounded to days: the sign-in may or may not have taken a second.
+        const qint64 days = (left.first().toLongLong() + 43200) / 86400;
+        EXPECT_EQ(days, remember ? 14 : 2);
     }
 }
 
