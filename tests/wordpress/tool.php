@@ -39,6 +39,16 @@ if ($command === 'member' && $argc === 5) {
     foreach (WP_Session_Tokens::get_instance($user->ID)->get_all() as $session) {
         echo $session['expiration'] - time(), "\n";
     }
+} elseif ($command === 'age-comments' && $argc === 3) {
+    // The member's comments made a minute older: out of the reach of WordPress's 15 s flood check.
+    $user = get_user_by('login', $argv[2]);
+    if (!$user) {
+        zvr_fail('no member ' . $argv[2]);
+    }
+    global $wpdb;
+    $wpdb->query($wpdb->prepare("UPDATE $wpdb->comments SET comment_date = comment_date - INTERVAL 1 MINUTE, "
+        . "comment_date_gmt = comment_date_gmt - INTERVAL 1 MINUTE WHERE user_id = %d", $user->ID));
 } else {
-    zvr_fail('usage: tool.php member LOGIN PASSWORD DISPLAY_NAME | end-sessions LOGIN | sessions LOGIN');
+    zvr_fail('usage: tool.php member LOGIN PASSWORD DISPLAY_NAME | end-sessions LOGIN | sessions LOGIN | '
+        . 'age-comments LOGIN');
 }

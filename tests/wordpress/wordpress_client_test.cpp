@@ -153,6 +153,8 @@ TEST_F(WordPressClientTest, CommentTreeOldestFirstWithoutHeldComments) {
 }
 
 TEST_F(WordPressClientTest, MemberCommentAppears) {
+    // A run again within 15 s would meet WordPress's flood check: lucas's last comment is made older.
+    wp.tool({"age-comments", "lucas"});
     ASSERT_TRUE(login("lucas", "motdepasse"));
     const qint64 post = wp.postId("megadrive-35-ans");
     const QString text =
@@ -163,7 +165,6 @@ TEST_F(WordPressClientTest, MemberCommentAppears) {
                                    [&](const ArticleComment &c) { return c.content == text; });
     ASSERT_NE(mine, comments.end());
     EXPECT_EQ(mine->authorName, "Lucas Moreau");
-    // One comment only: WordPress refuses a second one from the same address within 15 s.
 }
 
 TEST_F(WordPressClientTest, GuestCommentIsRefusedByAPlainWordPress) {
