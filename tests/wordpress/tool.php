@@ -40,14 +40,16 @@ if ($command === 'member' && $argc === 5) {
         echo $session['expiration'] - time(), "\n";
     }
 } elseif ($command === 'age-comments' && $argc === 3) {
-    // The member's comments made a minute older: out of the reach of WordPress's 15 s flood check.
+    // The member's comments of the last minutes made a minute older: out of the reach of WordPress's
+    // 15 s flood check. The seeded ones keep their dates.
     $user = get_user_by('login', $argv[2]);
     if (!$user) {
         zvr_fail('no member ' . $argv[2]);
     }
     global $wpdb;
     $wpdb->query($wpdb->prepare("UPDATE $wpdb->comments SET comment_date = comment_date - INTERVAL 1 MINUTE, "
-        . "comment_date_gmt = comment_date_gmt - INTERVAL 1 MINUTE WHERE user_id = %d", $user->ID));
+        . "comment_date_gmt = comment_date_gmt - INTERVAL 1 MINUTE "
+        . "WHERE user_id = %d AND comment_date_gmt > UTC_TIMESTAMP() - INTERVAL 10 MINUTE", $user->ID));
 } else {
     zvr_fail('usage: tool.php member LOGIN PASSWORD DISPLAY_NAME | end-sessions LOGIN | sessions LOGIN | '
         . 'age-comments LOGIN');
