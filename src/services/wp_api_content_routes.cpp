@@ -4,7 +4,6 @@
 #include "utils/app_error.h"
 #include "utils/background_work.h"
 #include "utils/date_utils.h"
-#include "utils/transfer_limits.h"
 
 #include <QCoroFuture>
 #include <QDate>
@@ -12,17 +11,6 @@
 #include <QJsonArray>
 
 namespace {
-
-// The login cookie a request leaves with: an answer about the session counts only for the session
-// it was sent with (a sign-in may have changed the jar while it ran).
-std::optional<QString> sessionOf(const QList<std::pair<QString, QString>> &jar) {
-    for (const auto &[name, value] : jar) {
-        if (name == QLatin1String("wordpress_logged_in") ||
-            name.startsWith(QLatin1String("wordpress_logged_in_")))
-            return value;
-    }
-    return std::nullopt;
-}
 
 const QString &kWpPath = SiteRoutePrefix::kWp;
 const QString &kMobilePath = SiteRoutePrefix::kMobile;
@@ -124,19 +112,13 @@ WpApiService::fetchLatestArticlesPage(int count, std::optional<qint64> categoryI
     if (categoryId && *categoryId > 0)
         query.append({QStringLiteral("categories"), QString::number(*categoryId)});
     const QUrl uri = siteUri(kWpPath + QStringLiteral("/posts"), query);
-    // getJson's request and judgement, with the paging headers kept and WordPress's answer to a
+    // getJson's reply, with the paging headers kept and WordPress's answer to a
     // page past the last (400 rest_post_invalid_page_number) read as the empty page it is.
-    co_await ensureCookiesLoaded();
-    HttpRequest request{"GET", uri, siteHeaders(), {}, HttpRequest::Redirects::SameOrigin};
-    request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
-    const std::optional<QString> session = sessionOf(cookieJar());
-    const HttpReply reply = co_await send(std::move(request));
-    if (session && sessionOf(cookieJar()) == session)
-        noteSessionAnswer(reply);
+    const HttpReply reply = co_await getReply(uri);
     if (reply.status == 400 && restErrorCode(reply) == QLatin1String("rest_post_invalid_page_number"))
         co_return ArticlePage{};
     if (reply.status != 200)
-        throw getJsonFailure(reply);
+        throw replyFailure(reply);
     ArticlePage result;
     result.articles = articlesFromList(decodeReply(reply));
     result.total = headerInt(reply, "x-wp-total");
@@ -261,15 +243,9 @@ QCoro::Task<WpApiService::CommentsPage> WpApiService::fetchArticleComments(qint6
                                      {QStringLiteral("status"), QStringLiteral("approve")},
                                      {QStringLiteral("page"), QString::number(page)},
                                  });
-        co_await ensureCookiesLoaded();
-        HttpRequest request{"GET", uri, siteHeaders(), {}, HttpRequest::Redirects::SameOrigin};
-        request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
-        const std::optional<QString> session = sessionOf(cookieJar());
-        const HttpReply reply = co_await send(std::move(request));
-        if (session && sessionOf(cookieJar()) == session)
-            noteSessionAnswer(reply);
+        const HttpReply reply = co_await getReply(uri);
         if (reply.status != 200)
-            throw getJsonFailure(reply);
+            throw replyFailure(reply);
         const QJsonValue list = decodeReply(reply);
         if (!list.isArray())
             throw AppError(QStringLiteral("Format commentaires invalide."));
@@ -403,10 +379,7 @@ QCoro::Task<WpApiService::CommentOutcome> WpApiService::submitComment(CommentSub
 
     // WordPress refuses guests (and cookie sessions without a nonce); the site's own route takes both.
     HttpRequest mobile{"POST", siteUri(mobileCommentsPath()), headers, body, HttpRequest::Redirects::None};
-    const std::optional<QString> session = sessionOf(cookieJar());
-    const HttpReply second = co_await send(std::move(mobile));
-    if (session && sessionOf(cookieJar()) == session)
-        noteSessionAnswer(second);
+    const HttpReply second = co_await sendJudgingSession(std::move(mobile));
     if (isSuccess(second.status)) {
         if (const auto outcome = postedComment(second))
             co_return *outcome;

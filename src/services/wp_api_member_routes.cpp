@@ -9,17 +9,6 @@
 
 namespace {
 
-// The login cookie a request leaves with: an answer about the session counts only for the session
-// it was sent with (a sign-in may have changed the jar while it ran).
-std::optional<QString> sessionOf(const QList<std::pair<QString, QString>> &jar) {
-    for (const auto &[name, value] : jar) {
-        if (name == QLatin1String("wordpress_logged_in") ||
-            name.startsWith(QLatin1String("wordpress_logged_in_")))
-            return value;
-    }
-    return std::nullopt;
-}
-
 using SiteRoutePrefix::kMobile;
 
 } // namespace
@@ -61,17 +50,11 @@ QCoro::Task<QJsonObject> WpApiService::fetchCurrentUser() const {
 
 QCoro::Task<MemberProfileRecord> WpApiService::fetchMemberProfile() const {
     // getJson's request, with a site that lacks the plugin's route read through core WordPress.
-    co_await ensureCookiesLoaded();
-    HttpRequest request{"GET", mobileProfileUri(), siteHeaders(), {}, HttpRequest::Redirects::SameOrigin};
-    request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
-    const std::optional<QString> session = sessionOf(cookieJar());
-    const HttpReply profile = co_await send(std::move(request));
-    if (session && sessionOf(cookieJar()) == session)
-        noteSessionAnswer(profile);
+    const HttpReply profile = co_await getReply(mobileProfileUri());
     if (profile.status == 404 && restErrorCode(profile) == QLatin1String("rest_no_route"))
         co_return co_await coreMemberProfile();
     if (profile.status != 200)
-        throw getJsonFailure(profile);
+        throw replyFailure(profile);
     const QJsonValue reply = decodeReply(profile);
     const QJsonObject object = Json::requireObject(reply, QStringLiteral("Format profil invalide."));
     co_return MemberProfileRecord::fromJson(
@@ -102,7 +85,7 @@ QCoro::Task<MemberProfileRecord> WpApiService::coreMemberProfile() {
         throw AppError(signedOut);
     }
     if (reply.status != 200)
-        throw getJsonFailure(reply);
+        throw replyFailure(reply);
     const QJsonObject user =
         Json::requireObject(decodeReply(reply), QStringLiteral("Format profil invalide."));
     if (jsonInt(user.value(QStringLiteral("id"))) <= 0)

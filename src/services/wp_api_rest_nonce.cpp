@@ -66,6 +66,14 @@ void WpApiService::noteSessionAnswer(const HttpReply &reply) {
         endSessionEndedBySite();
 }
 
+QCoro::Task<HttpReply> WpApiService::sendJudgingSession(HttpRequest request) {
+    const std::optional<QString> session = loginCookieValue(cookieJar());
+    const HttpReply reply = co_await send(std::move(request));
+    if (session && loginCookieValue(cookieJar()) == session)
+        noteSessionAnswer(reply);
+    co_return reply;
+}
+
 void WpApiService::forgetRestNonce() {
     cachedNonce().reset();
 }

@@ -16,17 +16,6 @@ bool isSuccess(int status) {
     return status >= 200 && status <= 299;
 }
 
-// The login cookie a request leaves with: an answer about the session counts only for the session
-// it was sent with (a sign-in may have changed the jar while it ran).
-std::optional<QString> sessionOf(const QList<std::pair<QString, QString>> &jar) {
-    for (const auto &[name, value] : jar) {
-        if (name == QLatin1String("wordpress_logged_in") ||
-            name.startsWith(QLatin1String("wordpress_logged_in_")))
-            return value;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 // ---- shared state and static helpers ----------------------------------------------------------
@@ -49,19 +38,21 @@ QUrl WpApiService::siteUri(const QString &path, const FormFields &query) {
     return url;
 }
 
-QCoro::Task<QJsonValue> WpApiService::getJson(QUrl uri,
+QCoro::Task<HttpReply> WpApiService::getReply(QUrl uri,
                                               std::optional<std::chrono::steady_clock::time_point> deadline) {
     co_await ensureCookiesLoaded();
     HttpRequest request{"GET", uri, siteHeaders(), {}, HttpRequest::Redirects::SameOrigin};
     request.deadline = deadline;
     request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
-    const std::optional<QString> session = sessionOf(cookieJar());
-    const HttpReply reply = co_await send(std::move(request));
-    if (session && sessionOf(cookieJar()) == session)
-        noteSessionAnswer(reply);
+    co_return co_await sendJudgingSession(std::move(request));
+}
+
+QCoro::Task<QJsonValue> WpApiService::getJson(QUrl uri,
+                                              std::optional<std::chrono::steady_clock::time_point> deadline) {
+    const HttpReply reply = co_await getReply(uri, deadline);
     if (reply.status == 200)
         co_return decodeReply(reply);
-    throw getJsonFailure(reply);
+    throw replyFailure(reply);
 }
 
 QString WpApiService::restErrorCode(const HttpReply &reply) {
@@ -71,10 +62,6 @@ QString WpApiService::restErrorCode(const HttpReply &reply) {
     } catch (const AppError &) {
         return {};
     }
-}
-
-AppError WpApiService::getJsonFailure(const HttpReply &reply) {
-    return replyFailure(reply);
 }
 
 QString WpApiService::siteText(const QString &text) {
@@ -150,10 +137,7 @@ QCoro::Task<QJsonObject> WpApiService::postJson(QUrl uri, OrderedJsonObject body
     headers += siteHeaders();
     HttpRequest request{"POST", uri, headers, body.toJson(), HttpRequest::Redirects::None};
     request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
-    const std::optional<QString> session = sessionOf(cookieJar());
-    const HttpReply reply = co_await send(std::move(request));
-    if (session && sessionOf(cookieJar()) == session)
-        noteSessionAnswer(reply);
+    const HttpReply reply = co_await sendJudgingSession(std::move(request));
     co_return judgeJsonReply(reply);
 }
 
@@ -161,10 +145,7 @@ QCoro::Task<QJsonObject> WpApiService::deleteJson(QUrl uri) {
     co_await ensureCookiesLoaded();
     HttpRequest request{"DELETE", uri, siteHeaders(), {}, HttpRequest::Redirects::None};
     request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
-    const std::optional<QString> session = sessionOf(cookieJar());
-    const HttpReply reply = co_await send(std::move(request));
-    if (session && sessionOf(cookieJar()) == session)
-        noteSessionAnswer(reply);
+    const HttpReply reply = co_await sendJudgingSession(std::move(request));
     co_return judgeJsonReply(reply);
 }
 

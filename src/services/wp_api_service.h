@@ -458,8 +458,6 @@ private:
     static QCoro::Task<int> postForm(QUrl uri, FormFields fields);
     static QCoro::Task<QJsonObject> deleteJson(QUrl uri);
     static QCoro::Task<QString> fetchHtml(QUrl uri);
-    /// The failure of `getJson` for a reply other than 200 (replyFailure).
-    static AppError getJsonFailure(const HttpReply &reply);
     /// The failure for a reply that a route refuses, in French and for the member: a site that fails
     /// (5xx, a page that is not JSON) says so; an empty body gives the status; the site's own
     /// `message` is shown as one plain line of bounded length, never a raw body.
@@ -478,6 +476,14 @@ private:
     /// Ends the member's session here when a reply says the site no longer knows it (a route that
     /// reads the login cookie answering `rest_not_logged_in` while the jar holds one).
     static void noteSessionAnswer(const HttpReply &reply);
+    /// Sends a request to the site; its answer judges the member's session (noteSessionAnswer) when
+    /// the jar still holds the login cookie the request left with (a sign-in may have changed it
+    /// meanwhile).
+    static QCoro::Task<HttpReply> sendJudgingSession(HttpRequest request);
+    /// getJson's request (cookies loaded, the site's headers, a bounded reply) with its reply given
+    /// whole, for the routes that read its headers or a refusal of their own.
+    static QCoro::Task<HttpReply>
+    getReply(QUrl uri, std::optional<std::chrono::steady_clock::time_point> deadline = {});
     /// The `code` of a WordPress REST error reply (rest_no_route…), or "".
     static QString restErrorCode(const HttpReply &reply);
 
