@@ -1,11 +1,11 @@
 #include "voice/rtc/gst_looping_sound.h"
 
+#include "utils/wav_header.h"
 #include "voice/rtc/gst_rtc_stack.h"
 #include "voice/rtc/gst_rtc_thread.h"
 #include "voice/rtc/gst_rtc_util.h"
 
 #include <QFile>
-#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <gst/app/gstappsrc.h>
@@ -25,13 +25,6 @@ namespace {
 /// Each push carries this much of the sound: small enough that a stop is heard at once, large
 /// enough that the streaming thread wakes rarely.
 constexpr int kChunkMs = 50;
-
-quint16 le16(const char *at) {
-    return qFromLittleEndian<quint16>(at);
-}
-quint32 le32(const char *at) {
-    return qFromLittleEndian<quint32>(at);
-}
 
 void feed(GstAppSrc *source, guint, gpointer data) {
     auto *playback = static_cast<GstLoopingPipeline *>(data);
@@ -159,36 +152,16 @@ void GstLoopingSound::stop() {
 }
 
 std::shared_ptr<const GstLoopingSound::Samples> GstLoopingSound::readWav(const QByteArray &file) {
-    if (file.size() < 12 || !file.startsWith("RIFF") || file.mid(8, 4) != "WAVE")
+    const std::optional<WavHeader::Info> header = WavHeader::read(file);
+    if (!header || header->bitsPerSample != 16 || header->channels < 1 || header->channels > 8 ||
+        header->sampleRate < 8000 || header->sampleRate > 192000 ||
+        qsizetype(header->dataBytes) > file.size() - WavHeader::kSize)
         return nullptr;
     auto samples = std::make_shared<Samples>();
-    int bits = 0;
-    int blockAlign = 0;
-    bool pcmFormat = false;
-    qsizetype at = 12;
-    while (at + 8 <= file.size()) {
-        const QByteArray id = file.mid(at, 4);
-        const qsizetype size = le32(file.constData() + at + 4);
-        const qsizetype body = at + 8;
-        if (size > file.size() - body)
-            return nullptr;
-        if (id == "fmt " && size >= 16) {
-            const quint16 format = le16(file.constData() + body);
-            // 1 is plain PCM; 0xFFFE (extensible) carries PCM too in what a sound editor writes.
-            pcmFormat = format == 1 || format == 0xFFFE;
-            samples->channels = le16(file.constData() + body + 2);
-            samples->rate = int(le32(file.constData() + body + 4));
-            blockAlign = le16(file.constData() + body + 12);
-            bits = le16(file.constData() + body + 14);
-        } else if (id == "data") {
-            samples->pcm = file.mid(body, size);
-        }
-        at = body + size + (size & 1);
-    }
-    if (!pcmFormat || bits != 16 || samples->channels < 1 || samples->channels > 8 || samples->rate < 8000 ||
-        samples->rate > 192000 || blockAlign != samples->channels * 2)
-        return nullptr;
-    samples->pcm.truncate(samples->pcm.size() - samples->pcm.size() % blockAlign);
+    samples->rate = header->sampleRate;
+    samples->channels = header->channels;
+    const qsizetype frameBytes = qsizetype(header->channels) * 2;
+    samples->pcm = file.mid(WavHeader::kSize, qsizetype(header->dataBytes) / frameBytes * frameBytes);
     if (samples->pcm.isEmpty())
         return nullptr;
     return samples;

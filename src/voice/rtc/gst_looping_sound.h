@@ -32,7 +32,8 @@ public:
         int rate = 0;
         int channels = 0;
     };
-    /// The samples of a 16-bit PCM WAV file; nothing for another file.
+    /// The samples of a 16-bit PCM WAV file with the plain 44-byte header (as the application's own
+    /// sounds are written); nothing for another file.
     static std::shared_ptr<const Samples> readWav(const QByteArray &file);
 
 private:
