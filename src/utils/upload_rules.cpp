@@ -1,14 +1,11 @@
 #include "utils/upload_rules.h"
 
 #include "utils/app_error.h"
+#include "utils/background_work.h"
 #include "utils/multipart_form.h"
 
 #include <QCoroFuture>
 #include <QFile>
-#include <QFuture>
-#include <QPromise>
-#include <QThreadPool>
-#include <memory>
 
 namespace UploadRules {
 
@@ -72,15 +69,10 @@ QString problem(const QString &filePath, Kind kind) {
 }
 
 QCoro::Task<> check(QString filePath, Kind kind) {
-    // A file on a slow or network disk must not stall the window while it opens.
-    auto promise = std::make_shared<QPromise<QString>>();
-    QFuture<QString> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, filePath, kind] {
-        promise->addResult(problem(filePath, kind));
-        promise->finish();
-    });
-    const QString found = co_await qCoro(future).waitForFinished();
+    // A file on a slow or network disk must not stall the window while it opens. (The future is
+    // named: GCC 12 destroys a temporary of a co_await expression twice.)
+    const QFuture<QString> work = BackgroundWork::run([filePath, kind] { return problem(filePath, kind); });
+    const QString found = co_await work;
     if (!found.isEmpty())
         throw AppError(found);
 }
