@@ -562,6 +562,13 @@ std::optional<SiteReply> pagingParam(const SiteRequest &r, const QString &name, 
     return std::nullopt;
 }
 
+/// A collection's `per_page` (10 unless given, at most 100) and `page`, as WordPress reads them.
+std::optional<SiteReply> pagingParams(const SiteRequest &r, int *perPage, int *page) {
+    if (auto refusal = pagingParam(r, QStringLiteral("per_page"), 10, 100, perPage))
+        return refusal;
+    return pagingParam(r, QStringLiteral("page"), 1, INT_MAX, page);
+}
+
 QString authorSlug(const Author &a) {
     return a.slug.isEmpty() ? a.name.toLower().replace(' ', '-') : a.slug;
 }
@@ -658,9 +665,7 @@ SiteReply postList(StandInSite &site, const SiteRequest &r, const QString &type)
     const ContentState &s = state(site);
     int perPage = 10;
     int page = 1;
-    if (auto refusal = pagingParam(r, QStringLiteral("per_page"), 10, 100, &perPage))
-        return *refusal;
-    if (auto refusal = pagingParam(r, QStringLiteral("page"), 1, INT_MAX, &page))
+    if (auto refusal = pagingParams(r, &perPage, &page))
         return *refusal;
     const QString sticky = r.queryValue(QStringLiteral("sticky"));
     const bool onlySticky = sticky == QLatin1String("true") || sticky == QLatin1String("1");
@@ -1093,9 +1098,7 @@ void registerContentRoutes(StandInSite &site) {
         const int postId = intQuery(r, QStringLiteral("post"), 0);
         int perPage = 10;
         int page = 1;
-        if (auto refusal = pagingParam(r, QStringLiteral("per_page"), 10, 100, &perPage))
-            return *refusal;
-        if (auto refusal = pagingParam(r, QStringLiteral("page"), 1, INT_MAX, &page))
+        if (auto refusal = pagingParams(r, &perPage, &page))
             return *refusal;
         // WordPress keeps the comments of a protected post from visitors who have not given the
         // password.
