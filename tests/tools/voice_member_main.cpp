@@ -24,7 +24,6 @@
 #include "voice/engine/voice_room_service.h"
 #include "voice/rtc/gst_looping_sound.h"
 #include "voice/rtc/gst_rtc_stack.h"
-#include "voice/rtc/gst_rtc_thread.h"
 #include "voice/voice_room_call_media.h"
 
 #include <QCoreApplication>
@@ -35,7 +34,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
-#include <future>
 #include <unistd.h>
 
 namespace {
@@ -194,12 +192,6 @@ int main(int argc, char **argv) {
         stack.loopbackOnly = true;
         return std::make_unique<GstRtcStack>(stack);
     });
-
-    // GStreamer's first start in a new home scans every plugin (seconds on a loaded machine): done
-    // before the member says it is ready, so that the tests time the member's own work.
-    std::promise<void> audioLayer;
-    GstRtcThread::run([&audioLayer] { audioLayer.set_value(); });
-    audioLayer.get_future().wait();
 
     qint64 userId = 0;
     try {
