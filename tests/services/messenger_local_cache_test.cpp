@@ -404,23 +404,20 @@ TEST_F(MessengerLocalCacheTest, AnUnreadableOrForeignFileIsSetAsideAndANewCacheM
         const char *name;
         std::function<void(const QString &)> make;
     };
+    // A database of another shape, made by `sql`.
+    const auto database = [](const char *sql) {
+        return [sql](const QString &path) {
+            sqlite3 *db = nullptr;
+            sqlite3_open(path.toUtf8().constData(), &db);
+            sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        };
+    };
     const QList<Case> cases = {
         {"not a database", [](const QString &path) { writeFile(path, QByteArray(4096, 'z')); }},
         {"cut short", [&](const QString &path) { writeFile(path, whole.left(whole.size() / 2)); }},
-        {"another program's",
-         [](const QString &path) {
-             sqlite3 *db = nullptr;
-             sqlite3_open(path.toUtf8().constData(), &db);
-             sqlite3_exec(db, "CREATE TABLE notes (t TEXT)", nullptr, nullptr, nullptr);
-             sqlite3_close(db);
-         }},
-        {"a version without kv",
-         [](const QString &path) {
-             sqlite3 *db = nullptr;
-             sqlite3_open(path.toUtf8().constData(), &db);
-             sqlite3_exec(db, "CREATE TABLE kv (a TEXT); PRAGMA user_version = 1", nullptr, nullptr, nullptr);
-             sqlite3_close(db);
-         }},
+        {"another program's", database("CREATE TABLE notes (t TEXT)")},
+        {"a version without kv", database("CREATE TABLE kv (a TEXT); PRAGMA user_version = 1")},
         {"a folder",
          [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/dedans"))); }},
     };
