@@ -87,10 +87,9 @@ QCoro::Task<> MemberSession::fetchAndApply(quint64 request) {
         // Not signed in, no network or a reply of the wrong shape: signed out all the same.
         profile.reset();
     }
-    setFetching(-1);
-    if (request != m_latestRequest)
-        co_return;
-    if (profile && (!m_profile || profile->userId() != m_profile->userId())) {
+    // Loading until the answer is applied, the cache's scope to a new member included: whoever
+    // waits for the session to settle does not find the cache still being scoped.
+    if (request == m_latestRequest && profile && (!m_profile || profile->userId() != m_profile->userId())) {
         // The cache learns of a new member before anyone else does.
         try {
             co_await MessengerLocalCache::instance().setSignedInMember(profile->userId());
@@ -98,10 +97,10 @@ QCoro::Task<> MemberSession::fetchAndApply(quint64 request) {
             // The cache reads nothing until it has been scoped to this member; the member is told.
             reportCacheFailure(failure);
         }
-        if (request != m_latestRequest)
-            co_return;
     }
-    setProfile(std::move(profile));
+    if (request == m_latestRequest)
+        setProfile(std::move(profile));
+    setFetching(-1);
 }
 
 QCoro::Task<bool> MemberSession::signIn(QString login, QString password, bool remember) {

@@ -7,8 +7,10 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QThreadPool>
+#include <algorithm>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -39,15 +41,18 @@ void settle() {
 
 TEST(HtmlRichTextSource, LongHtmlIsReadOnAWorkerAndAWidthChangeReadsNothingAgain) {
     const QString html = longBio(QStringLiteral("Bio"), 600 * 1024);
-    // What one reading of it costs this thread: the measure of "reads it again".
-    const double start = threadCpuMs();
-    const QString expected600 = HtmlRichText::render(html, [] {
-        HtmlRichText::Options o;
-        o.maxImageWidth = o.maxImageHeight = 600;
-        o.paragraphGap = 6;
-        return o;
-    }());
-    const double readMs = threadCpuMs() - start;
+    HtmlRichText::Options options;
+    options.maxImageWidth = options.maxImageHeight = 600;
+    options.paragraphGap = 6;
+    // What one reading of it costs this thread: the measure of "reads it again". The cheapest of
+    // three, as is every figure below, so that a stall of the machine's own is not counted.
+    QString expected600;
+    double readMs = std::numeric_limits<double>::max();
+    for (int round = 0; round < 3; ++round) {
+        const double start = threadCpuMs();
+        expected600 = HtmlRichText::render(html, options);
+        readMs = std::min(readMs, threadCpuMs() - start);
+    }
 
     HtmlRichTextSource source;
     source.setParagraphGap(6);
@@ -62,16 +67,21 @@ TEST(HtmlRichTextSource, LongHtmlIsReadOnAWorkerAndAWidthChangeReadsNothingAgain
     ASSERT_TRUE(waitUntil([&] { return !source.reading(); }, 20000));
     EXPECT_EQ(source.text(), expected600);
 
-    // Five one-pixel width changes: the images are sized again, nothing is read again.
+    // One-pixel width changes, five at a time: the images are sized again, nothing is read again,
+    // so the five together cost less than one reading (reading again would cost five).
     QSignalSpy texts(&source, &HtmlRichTextSource::textChanged);
-    const double widthStart = threadCpuMs();
-    for (int width = 599; width >= 595; --width)
-        source.setMaxImageWidth(width);
-    const double widthMs = threadCpuMs() - widthStart;
-    EXPECT_FALSE(source.reading());
-    EXPECT_EQ(texts.size(), 5);
-    EXPECT_LT(widthMs, readMs / 2) << "read " << readMs << " ms";
-    EXPECT_TRUE(source.text().contains(QLatin1String("width=\"595\"")));
+    double widthMs = std::numeric_limits<double>::max();
+    int width = 600;
+    for (int round = 0; round < 3; ++round) {
+        const double start = threadCpuMs();
+        for (int change = 0; change < 5; ++change)
+            source.setMaxImageWidth(--width);
+        widthMs = std::min(widthMs, threadCpuMs() - start);
+        EXPECT_FALSE(source.reading());
+    }
+    EXPECT_EQ(texts.size(), 15);
+    EXPECT_LT(widthMs, readMs) << "read " << readMs << " ms";
+    EXPECT_TRUE(source.text().contains(QStringLiteral("width=\"%1\"").arg(width)));
 }
 
 TEST(HtmlRichTextSource, TheNewestHtmlWinsAndShortHtmlIsThereAtOnce) {
