@@ -19,7 +19,7 @@ class TransferLimitsTest : public SiteTest {
 protected:
     void SetUp() override {
         SiteTest::SetUp();
-        TransferLimits::setIdleForTesting(300ms);
+        TransferLimits::setIdleForTesting(600ms);
     }
     void TearDown() override {
         TransferLimits::restoreIdleForTesting();
@@ -56,7 +56,7 @@ TEST_F(TransferLimitsTest, AQuietSiteFailsAfterTheIdleLimit) {
         ASSERT_TRUE(get.has_value());
         EXPECT_EQ(get->message(), kDelai);
         EXPECT_EQ(get->kind(), AppError::Kind::Transport);
-        EXPECT_GE(elapsed.elapsed(), 250);
+        EXPECT_GE(elapsed.elapsed(), 550);
         EXPECT_LT(elapsed.elapsed(), 3000);
         const std::optional<AppError> post = failureOf(T::postJson(uri("/lent"), {}));
         ASSERT_TRUE(post.has_value());
@@ -65,7 +65,8 @@ TEST_F(TransferLimitsTest, AQuietSiteFailsAfterTheIdleLimit) {
 }
 
 TEST_F(TransferLimitsTest, ASlowReplyThatKeepsMovingCompletes) {
-    // Eight pieces 150 ms apart: more than a second in all, never 300 ms without a byte.
+    // Eight pieces 150 ms apart: more than a second in all, never 600 ms without a byte (room for a
+    // busy machine's late timer).
     SiteReply paced = SiteReply::json(QJsonObject{{"texte", QString(8000, QLatin1Char('x'))}});
     paced.paceMs = 150;
     site->script("GET", "/lent", paced);

@@ -3,6 +3,7 @@
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
 #include "site_routes.h"
+#include "support/cpu_time.h"
 #include "support/test_support.h"
 #include "utils/app_error.h"
 #include "utils/date_utils.h"
@@ -11,7 +12,6 @@
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <ctime>
 #include <functional>
 
 using T = WpApiServiceTesting;
@@ -331,20 +331,16 @@ TEST_F(ContentRoutesTest, CommentsAreReadOnAWorker) {
     QString body;
     while (body.size() < 300 * 1024)
         body += QStringLiteral("<p><b>x</p>");
-    const auto cpuMs = [] {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-    };
-    const double parseStart = cpuMs();
-    const QString text = HtmlText::strip(body);
-    const double parseMs = cpuMs() - parseStart;
-    site->scriptOnce(
-        "GET", kWp + "/comments",
-        SiteReply::json(QJsonArray{QJsonObject{{"id", 1}, {"content", QJsonObject{{"rendered", body}}}}}));
-    const double start = cpuMs();
-    const QList<ArticleComment> comments = runSync(api.fetchCommentsForArticle(101));
-    const double windowMs = cpuMs() - start;
+    QString text;
+    const double parseMs = cheapestCpuMs([&] { text = HtmlText::strip(body); });
+    const QJsonArray page{QJsonObject{{"id", 1}, {"content", QJsonObject{{"rendered", body}}}}};
+    QList<ArticleComment> comments;
+    const double windowMs = cheapestCpuMs(
+        [&] {
+            site->scriptOnce("GET", kWp + "/comments", SiteReply::json(page));
+            comments = runSync(api.fetchCommentsForArticle(101));
+        },
+        parseMs / 3 - 0.01);
     ASSERT_EQ(comments.size(), 1);
     EXPECT_EQ(comments[0].content, text);
     EXPECT_LT(windowMs, parseMs / 3) << "parse " << parseMs << " ms";

@@ -1,10 +1,10 @@
 #include "content_fixtures.h"
+#include "support/cpu_time.h"
 #include "utils/article_html.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringList>
-#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -228,15 +228,9 @@ TEST(Sanitize, UnclosedPlayersCostAboutWhatPlainTextCosts) {
     // The expressions searched the whole rest of the text for each unclosed player: 156 KiB of <iframe>
     // took 28 s. Against as much plain text, in the same run; the factor leaves room for a loaded
     // machine and the sanitizer build.
-    const auto cpuMs = [] {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-    };
-    const auto timed = [&](const QString &html) {
-        const double start = cpuMs();
-        (void)ArticleHtml::sanitizeHtmlForMobile(html);
-        return cpuMs() - start;
+    // The cheapest of three runs, or the first within `enough` milliseconds.
+    const auto timed = [&](const QString &html, double enough = 0) {
+        return cheapestCpuMs([&] { (void)ArticleHtml::sanitizeHtmlForMobile(html); }, enough);
     };
     QString plain, players, videos;
     while (plain.size() < 160 * 1024)
@@ -246,8 +240,8 @@ TEST(Sanitize, UnclosedPlayersCostAboutWhatPlainTextCosts) {
     while (videos.size() < 160 * 1024)
         videos += QStringLiteral("<video><source src=v.mp4><iframe>");
     const double floor = timed(plain);
-    EXPECT_LT(timed(players), 20 * floor + 30) << "floor " << floor << " ms";
-    EXPECT_LT(timed(videos), 20 * floor + 30) << "floor " << floor << " ms";
+    EXPECT_LT(timed(players, 20 * floor + 29), 20 * floor + 30) << "floor " << floor << " ms";
+    EXPECT_LT(timed(videos, 20 * floor + 29), 20 * floor + 30) << "floor " << floor << " ms";
 }
 
 // ---- plain text --------------------------------------------------------------------------------

@@ -1,3 +1,4 @@
+#include "support/cpu_time.h"
 #include "support/test_support.h"
 #include "utils/background_work.h"
 #include "utils/html_rich_text.h"
@@ -7,18 +8,9 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QThreadPool>
-#include <algorithm>
-#include <ctime>
 #include <gtest/gtest.h>
-#include <limits>
 
 namespace {
-
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 /// A long member bio: paragraphs with links and pictures, `length` characters of markup.
 QString longBio(const QString &word, qsizetype length) {
@@ -47,12 +39,7 @@ TEST(HtmlRichTextSource, LongHtmlIsReadOnAWorkerAndAWidthChangeReadsNothingAgain
     // What one reading of it costs this thread: the measure of "reads it again". The cheapest of
     // three, as is every figure below, so that a stall of the machine's own is not counted.
     QString expected600;
-    double readMs = std::numeric_limits<double>::max();
-    for (int round = 0; round < 3; ++round) {
-        const double start = threadCpuMs();
-        expected600 = HtmlRichText::render(html, options);
-        readMs = std::min(readMs, threadCpuMs() - start);
-    }
+    const double readMs = cheapestCpuMs([&] { expected600 = HtmlRichText::render(html, options); });
 
     HtmlRichTextSource source;
     source.setParagraphGap(6);
@@ -70,15 +57,12 @@ TEST(HtmlRichTextSource, LongHtmlIsReadOnAWorkerAndAWidthChangeReadsNothingAgain
     // One-pixel width changes, five at a time: the images are sized again, nothing is read again,
     // so the five together cost less than one reading (reading again would cost five).
     QSignalSpy texts(&source, &HtmlRichTextSource::textChanged);
-    double widthMs = std::numeric_limits<double>::max();
     int width = 600;
-    for (int round = 0; round < 3; ++round) {
-        const double start = threadCpuMs();
+    const double widthMs = cheapestCpuMs([&] {
         for (int change = 0; change < 5; ++change)
             source.setMaxImageWidth(--width);
-        widthMs = std::min(widthMs, threadCpuMs() - start);
         EXPECT_FALSE(source.reading());
-    }
+    });
     EXPECT_EQ(texts.size(), 15);
     EXPECT_LT(widthMs, readMs) << "read " << readMs << " ms";
     EXPECT_TRUE(source.text().contains(QStringLiteral("width=\"%1\"").arg(width)));
