@@ -6,7 +6,6 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/article_page_bench [RUNS]
 
 #include "content_fixtures.h"
-#include "news/article_screen.h"
 #include "platform/preferences.h"
 #include "services/app_update_service_testing.h"
 #include "services/wp_api_service_testing.h"
@@ -17,6 +16,7 @@
 #include "ui_support/test_qml.h"
 #include "utils/video_link_utils.h"
 #include "widgets/app_navigator.h"
+#include "widgets/app_pages.h"
 #include "widgets/site_picture.h"
 
 #include <QElapsedTimer>
@@ -118,7 +118,7 @@ int main(int argc, char **argv) {
         Article article;
         article.id = longRead.id;
         start = frames.clock.nsecsElapsed();
-        auto opening = ArticleScreen::open(view.root(), article);
+        auto opening = AppPages::article(article);
         QQuickItem *list = nullptr;
         QmlView::waitFor(
             [&] {

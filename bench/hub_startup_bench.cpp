@@ -15,12 +15,12 @@
 #include "services/messenger_local_cache.h"
 #include "services/theme_mode_controller.h"
 #include "services/wp_api_service_testing.h"
+#include "shell/notification_routing.h"
 #include "site_accounts.h"
 #include "site_routes.h"
 #include "support/test_support.h"
 #include "theme/zentrovia_theme.h"
 #include "ui_plugins.h"
-#include "widgets/notification_routing.h"
 
 #include <QGuiApplication>
 #include <QJsonDocument>

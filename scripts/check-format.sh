@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Fails when a C++ file is not clang-formatted, a QML file does not pass qmllint, or a lower layer
-# includes a higher one.
+# Fails when a C++ file is not clang-formatted, a QML file does not pass qmllint, a lower layer
+# includes a higher one, or an area includes another outside its dependencies.
 #   scripts/check-format.sh        check
 #   scripts/check-format.sh --fix  reformat the C++ files in place
 set -euo pipefail
@@ -26,6 +26,50 @@ check_layer() {
 check_layer utils 'utils'
 check_layer models 'models|utils'
 check_layer platform 'platform|utils'
+
+# The shared views call no site route: the site client is reached through an area or a service.
+# The GIF sheet's search (shared by the community's and the messenger's composers) still calls it.
+if grep -rnE '^#include "(services/wp_api_[a-z_]*|news/site_api)\.h"' src/widgets |
+  grep -vE '^src/widgets/gif_picker_sheet_state\.h:'; then
+  echo "check-format: src/widgets includes the site client (above)" >&2
+  layering_ok=0
+fi
+# Each area includes its own headers, the shared views, the theme and everything below the QML
+# modules; another area's headers only along the dependencies below, which are those of the area's
+# CMakeLists.txt (its QML imports and its links).
+declare -A area_uses=(
+  [shell]='messenger'
+  [messenger]='voice'
+  [voice]=''
+  [news]='community'
+  [community]=''
+  [account]=''
+)
+for area in "${!area_uses[@]}"; do
+  allowed="$area${area_uses[$area]:+|${area_uses[$area]}}"
+  if grep -rnE '^#include "(shell|messenger|voice|news|community|account)/' "src/$area" |
+    grep -vE "#include \"($allowed)/"; then
+    echo "check-format: src/$area includes an area outside ${allowed//|/, } (above)" >&2
+    layering_ok=0
+  fi
+done
+if grep -rnE '^#include "(shell|messenger|voice|news|community|account)/' src/widgets src/theme; then
+  echo "check-format: the shared views and the theme include an area (above)" >&2
+  layering_ok=0
+fi
+# The same table for the QML imports (an area's module is its folder's name, capitalised).
+for area in "${!area_uses[@]}"; do
+  allowed="$area${area_uses[$area]:+|${area_uses[$area]}}"
+  if grep -nE '^import Zentrovia\.(Shell|Messenger|Voice|News|Community|Account)\b' "src/$area"/*.qml |
+    grep -viE "import Zentrovia\.($allowed)\b"; then
+    echo "check-format: src/$area imports an area outside ${allowed//|/, } (above)" >&2
+    layering_ok=0
+  fi
+done
+if grep -nE '^import Zentrovia\.(Shell|Messenger|Voice|News|Community|Account)\b' src/widgets/*.qml src/theme/*.qml 2>/dev/null; then
+  echo "check-format: the shared views and the theme import an area (above)" >&2
+  layering_ok=0
+fi
 [ "$layering_ok" = 1 ]
 
 qmllint=/usr/lib/qt6/bin/qmllint

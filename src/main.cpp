@@ -8,13 +8,13 @@
 #include "platform/qt/site_image_network.h"
 #include "services/messenger_local_cache.h"
 #include "services/theme_mode_controller.h"
+#include "shell/notification_routing.h"
 #include "theme/zentrovia_theme.h"
 #include "ui_plugins.h"
 #include "utils/app_error.h"
 #include "voice/dm_call_controller.h"
 #include "voice/rtc/gst_looping_sound.h"
 #include "voice/voice_room_call_media.h"
-#include "widgets/notification_routing.h"
 
 #include <QCoroTask>
 #include <QGuiApplication>

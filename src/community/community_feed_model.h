@@ -1,7 +1,7 @@
 #pragma once
 
+#include "community/community_post_parts.h"
 #include "models/community_post_record.h"
-#include "widgets/community_post_parts.h"
 
 #include <QAbstractListModel>
 #include <QQmlEngine>

@@ -1,10 +1,10 @@
 #include "community/community_feed_state.h"
 
 #include "platform/url_launcher.h"
-#include "screens/public_profile_screen.h"
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
 #include "utils/video_link_utils.h"
+#include "widgets/app_pages.h"
 
 #include <QPointer>
 
@@ -68,6 +68,6 @@ void CommunityFeedState::openYoutube(const QString &videoId) {
 void CommunityFeedState::openAuthor(qint64 userId, const QString &username) {
     if (userId < 1 && username.isEmpty())
         return;
-    PublicProfileScreen::open(this, userId >= 1 ? userId : 0,
-                              username.isEmpty() ? std::nullopt : std::optional<QString>(username));
+    AppPages::publicProfile(userId >= 1 ? userId : 0,
+                            username.isEmpty() ? std::nullopt : std::optional<QString>(username));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "community/community_composer_state.h"
 #include "community/community_feed_model.h"
-#include "widgets/community_composer_state.h"
-#include "widgets/community_notifications_flow.h"
+#include "community/community_notifications_flow.h"
 
 #include <QCoroTask>
 #include <QObject>

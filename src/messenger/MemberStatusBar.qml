@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zentrovia.Theme
 import Zentrovia.Widgets
+import Zentrovia.Messenger
 
 // The member's bar at the foot of the channel sidebar and under the directory and private messages:
 // the avatar with its presence dot, the name and the status (or "Se connecter"), and while signed in

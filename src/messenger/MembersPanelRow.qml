@@ -1,6 +1,7 @@
 import QtQuick
 import Zentrovia.Theme
 import Zentrovia.Widgets
+import Zentrovia.Messenger
 
 // One row of the members panel's list (its model is MembersPanelListModel): a role's header in
 // capitals, the 10 px gap after a section, or a member with avatar, presence dot and name, ending in

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Zentrovia.Theme
 import Zentrovia.Widgets
+import Zentrovia.Messenger
 
 // The member's own status: four rows (online, idle, do not disturb, invisible), the current one
 // checked. A row closes the sheet with its key.

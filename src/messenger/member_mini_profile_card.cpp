@@ -1,11 +1,11 @@
 #include "messenger/member_mini_profile_card.h"
 
 #include "models/member_presence.h"
-#include "screens/public_profile_screen.h"
 #include "services/wp_api_service.h"
 #include "utils/content_rules.h"
 #include "utils/json_utils.h"
 #include "widgets/app_navigator.h"
+#include "widgets/app_pages.h"
 #include "widgets/dialog_requests.h"
 
 #include <QCoreApplication>
@@ -45,20 +45,12 @@ QCoro::Task<> showMemberMiniProfile(QObject *context, qint64 userId, QString dis
         co_return;
     if (action == QLatin1String("message")) {
         // The conversation learns whether the member is online from its own first load.
-        const QVariantMap page{{QStringLiteral("otherUserId"), id},
-                               {QStringLiteral("otherName"), answer.value(QStringLiteral("name"))},
-                               {QStringLiteral("avatarUrl"), answer.value(QStringLiteral("avatarUrl"))},
-                               {QStringLiteral("isOnline"), false},
-                               {QStringLiteral("embedded"), false}};
-        const QUrl conversation =
-            AppNavigator::page(QStringLiteral("Messenger"), QStringLiteral("PrivateConversationScreen"));
-        // A build without the conversation page opens nothing rather than an empty page.
-        if (AppNavigator::exists(conversation))
-            AppNavigator::instance().push(conversation, page);
+        AppPages::conversation(id, answer.value(QStringLiteral("name")).toString(),
+                               answer.value(QStringLiteral("avatarUrl")).toString());
     } else if (action == QLatin1String("profile")) {
         const QString login = answer.value(QStringLiteral("login")).toString();
         const std::optional<QString> name = login.isEmpty() ? std::nullopt : std::optional<QString>(login);
-        PublicProfileScreen::open(context, id, name);
+        AppPages::publicProfile(id, name);
     }
 }
 

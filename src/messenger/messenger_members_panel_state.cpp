@@ -1,12 +1,12 @@
 #include "messenger/messenger_members_panel_state.h"
 
 #include "messenger/member_mini_profile_card.h"
-#include "screens/public_profile_screen.h"
 #include "services/app_activity.h"
 #include "services/transient_notifications.h"
 #include "utils/content_rules.h"
 #include "utils/json_utils.h"
 #include "widgets/app_navigator.h"
+#include "widgets/app_pages.h"
 #include "widgets/dialog_requests.h"
 
 #include <QCoreApplication>
@@ -344,7 +344,7 @@ QCoro::Task<> MessengerMembersPanelState::showMemberMenuAndWait(MessengerMember 
 QCoro::Task<> MessengerMembersPanelState::runMenuAction(MessengerMember member, QString action) {
     if (action == QLatin1String("profile")) {
         if (member.userId > 0)
-            PublicProfileScreen::open(this, member.userId, std::nullopt);
+            AppPages::publicProfile(member.userId);
     } else if (action == QLatin1String("promote")) {
         co_await setRole(member, kAdmin);
     } else if (action == QLatin1String("demote")) {

@@ -4,7 +4,7 @@
 #include "services/app_activity.h"
 #include "utils/app_error.h"
 #include "voice/dm_call_controller.h"
-#include "widgets/app_navigator.h"
+#include "widgets/app_pages.h"
 
 #include <QPointer>
 
@@ -99,14 +99,8 @@ void PrivateMessagesScreenState::selectThread(int row) {
 
 QCoro::Task<> PrivateMessagesScreenState::openConversationPage(DmThreadEntry thread) {
     QPointer<PrivateMessagesScreenState> self(this);
-    const QVariantMap properties{{QStringLiteral("otherUserId"), thread.otherUserId()},
-                                 {QStringLiteral("otherName"), thread.displayName()},
-                                 {QStringLiteral("avatarUrl"), thread.avatarUrl()},
-                                 {QStringLiteral("isOnline"), thread.isOnline()},
-                                 {QStringLiteral("embedded"), false}};
-    co_await AppNavigator::instance().pushAndWait(
-        AppNavigator::page(QStringLiteral("Messenger"), QStringLiteral("PrivateConversationScreen")),
-        properties);
+    co_await AppPages::conversation(thread.otherUserId(), thread.displayName(), thread.avatarUrl(),
+                                    thread.isOnline());
     if (self)
         self->loadThreads(false);
 }

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Zentrovia.Theme
-import Zentrovia.Widgets
 import Zentrovia.News
 
 // The bottom of the article card, below the body's blocks: the videos, for a review its test

@@ -5,7 +5,7 @@ import Zentrovia.Theme
 import Zentrovia.Widgets
 import Zentrovia.News
 
-// A news post or a review in full, opened with the opener's Article (ArticleScreen::open): a spinner
+// A news post or a review in full, opened with the opener's Article (AppPages::article): a spinner
 // while the article loads, then one card on the page's background. The card is a list over the
 // body's blocks, its header (hero, news or review header) and footer (videos, review details, reader
 // reviews, author, comments) around them, so a long article builds only what is in view. The card's

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Zentrovia.Widgets
 import Zentrovia.News
 
 // The home page's data view: the hero slider across the width, then the news grid, the popular

@@ -1,6 +1,5 @@
 import QtQuick
 import Zentrovia.Theme
-import Zentrovia.Widgets
 import Zentrovia.News
 
 // A review section of the home page: its title, then the rail in the review theme's inner box, or

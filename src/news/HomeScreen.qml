@@ -4,6 +4,7 @@ import QtQuick.Controls.Material
 import Zentrovia.Theme
 import Zentrovia.Widgets
 import Zentrovia.News
+import Zentrovia.Community
 
 // The home section: the site's editorial front page (HomeScreenState loads it). Its app bar holds
 // the back and "Menu" buttons, the logo and the page's actions; the drawer leads to the categories.

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Zentrovia.Theme
-import Zentrovia.Widgets
 import Zentrovia.News
 
 // What readers think of a review's game, under the verdict: their average and count, the way to the

@@ -1,6 +1,5 @@
 import QtQuick
 import Zentrovia.Theme
-import Zentrovia.Widgets
 import Zentrovia.News
 
 // The editors' verdict: the score circle, the verdict badge and the verdict's text, in the review

@@ -2,6 +2,9 @@
 
 #include "models/article_rules.h"
 #include "models/review_rules.h"
+#include "news/comments_load.h"
+#include "news/content_blocks_model.h"
+#include "news/site_api.h"
 #include "platform/url_launcher.h"
 #include "services/wp_api_service.h"
 #include "utils/article_html.h"
@@ -10,9 +13,6 @@
 #include "utils/link_rules.h"
 #include "utils/video_link_utils.h"
 #include "widgets/app_navigator.h"
-#include "widgets/comments_load.h"
-#include "widgets/content_blocks_model.h"
-#include "widgets/site_api.h"
 
 #include <QCoroFuture>
 #include <optional>

@@ -2,9 +2,9 @@
 
 #include "models/article.h"
 #include "news/article_layout.h"
-#include "widgets/comments_load.h"
-#include "widgets/content_blocks_model.h"
-#include "widgets/site_api.h"
+#include "news/comments_load.h"
+#include "news/content_blocks_model.h"
+#include "news/site_api.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

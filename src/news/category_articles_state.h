@@ -1,7 +1,7 @@
 #pragma once
 
+#include "news/article_list_model.h"
 #include "services/wp_api_service.h"
-#include "widgets/article_list_model.h"
 
 #include <QCoroTask>
 #include <QObject>

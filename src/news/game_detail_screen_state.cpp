@@ -1,12 +1,12 @@
 #include "news/game_detail_screen_state.h"
 
 #include "models/game_rules.h"
-#include "news/article_screen.h"
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
 #include "utils/html_text.h"
 #include "utils/json_utils.h"
 #include "widgets/app_navigator.h"
+#include "widgets/app_pages.h"
 
 #include <QPointer>
 #include <optional>
@@ -98,7 +98,7 @@ QVariantList GameDetailScreenState::related() const {
 void GameDetailScreenState::openRelated(int index) {
     if (index < 0 || index >= m_game.latestArticles.size())
         return;
-    ArticleScreen::open(this, GameRules::articleFromPreview(m_game.latestArticles.at(index)));
+    AppPages::article(GameRules::articleFromPreview(m_game.latestArticles.at(index)));
 }
 
 void GameDetailScreenState::openAllReviews() {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/game.h"
-#include "widgets/site_api.h"
+#include "news/site_api.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/game_rules.h"
-#include "widgets/site_api.h"
+#include "news/site_api.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>

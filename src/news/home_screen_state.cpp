@@ -1,11 +1,11 @@
 #include "news/home_screen_state.h"
 
 #include "models/home_rules.h"
-#include "news/article_screen.h"
 #include "platform/url_launcher.h"
 #include "utils/app_error.h"
 #include "utils/link_rules.h"
 #include "widgets/app_navigator.h"
+#include "widgets/app_pages.h"
 
 #include <QCoroTimer>
 #include <QDate>
@@ -184,7 +184,7 @@ QCoro::Task<> HomeScreenState::loadCategories(quint64 generation) {
 
 void HomeScreenState::openArticle(const QVariant &article) {
     if (article.canConvert<Article>())
-        ArticleScreen::open(this, article.value<Article>());
+        AppPages::article(article.value<Article>());
 }
 
 void HomeScreenState::openGame(const QVariant &game) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "community/community_notifications_flow.h"
+#include "news/article_list_model.h"
+#include "news/geek_event_list_model.h"
 #include "news/home_categories_model.h"
 #include "news/home_games_model.h"
 #include "services/wp_api_service.h"
-#include "widgets/article_list_model.h"
-#include "widgets/community_notifications_flow.h"
-#include "widgets/geek_event_list_model.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/site_api.h"
+#include "news/site_api.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

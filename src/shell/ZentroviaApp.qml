@@ -1,6 +1,5 @@
 import QtQuick
 import Zentrovia.Theme
-import Zentrovia.Widgets
 import Zentrovia.Shell
 
 // The application view: the brand theme in the present mode (the theme animates its own colours over

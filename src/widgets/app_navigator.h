@@ -88,8 +88,8 @@ public:
     Q_INVOKABLE static bool exists(const QUrl &file);
     /// The page that a QML file of a module designates, e.g. page("News", "HomeScreen").
     static QUrl page(const QString &module, const QString &name);
-    /// A page of the Screens module (sign-in and profile pages), e.g. screen("EditProfileScreen").
-    static QUrl screen(const QString &name) { return page(QStringLiteral("Screens"), name); }
+    /// A page of the Account module (sign-in and profile pages), e.g. screen("EditProfileScreen").
+    static QUrl screen(const QString &name) { return page(QStringLiteral("Account"), name); }
 
 signals:
     void pushRequested(NavigationRequest *request);

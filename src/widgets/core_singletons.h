@@ -5,6 +5,7 @@
 
 #include "services/app_activity.h"
 #include "services/app_update_service.h"
+#include "services/branding_logo.h"
 #include "services/member_session.h"
 #include "services/transient_notifications.h"
 
@@ -55,5 +56,17 @@ public:
     static MemberSession *create(QQmlEngine *, QJSEngine *) {
         QJSEngine::setObjectOwnership(&MemberSession::instance(), QJSEngine::CppOwnership);
         return &MemberSession::instance();
+    }
+};
+
+struct BrandingLogoForeign {
+    Q_GADGET
+    QML_FOREIGN(BrandingLogo)
+    QML_NAMED_ELEMENT(BrandingLogo)
+    QML_SINGLETON
+public:
+    static BrandingLogo *create(QQmlEngine *, QJSEngine *) {
+        QJSEngine::setObjectOwnership(&BrandingLogo::instance(), QJSEngine::CppOwnership);
+        return &BrandingLogo::instance();
     }
 };

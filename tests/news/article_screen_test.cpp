@@ -1,5 +1,4 @@
 #include "content_fixtures.h"
-#include "news/article_screen.h"
 #include "news/reader_reviews_section_state.h"
 #include "platform/url_launcher.h"
 #include "services/site_route_prefixes.h"
@@ -12,6 +11,7 @@
 #include "ui_support/test_qml.h"
 #include "utils/video_link_utils.h"
 #include "widgets/app_navigator.h"
+#include "widgets/app_pages.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -62,7 +62,7 @@ protected:
         article.id = id;
         article.postType = postType;
         article.title = QStringLiteral("Titre de la liste");
-        opening = ArticleScreen::open(view->root(), article);
+        opening = AppPages::article(article);
         QQuickItem *list = nullptr;
         EXPECT_TRUE(QmlView::waitFor([&] { return (list = view->find("articleList")) != nullptr; }));
         spinFor(300);

@@ -1,3 +1,4 @@
+#include "community/community_notifications_flow.h"
 #include "content_catalog.h"
 #include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
@@ -5,7 +6,6 @@
 #include "support/test_support.h"
 #include "ui_support/qml_view.h"
 #include "widgets/app_navigator.h"
-#include "widgets/community_notifications_flow.h"
 
 #include <QJsonArray>
 #include <QQuickItem>

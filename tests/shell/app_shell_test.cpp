@@ -1,5 +1,5 @@
+#include "account/login_screen_state.h"
 #include "models/member_profile_record.h"
-#include "screens/login_screen_state.h"
 #include "services/app_activity.h"
 #include "services/member_session.h"
 #include "services/site_route_prefixes.h"

@@ -38,7 +38,6 @@
 #include "livekit_stand_in_server.h"
 #include "messenger_site_state.h"
 #include "models/game.h"
-#include "news/article_screen.h"
 #include "platform/colour_scheme.h"
 #include "platform/preferences.h"
 #include "platform/qt/qt_window_manager.h"
@@ -50,6 +49,7 @@
 #include "services/theme_mode_controller.h"
 #include "services/transient_notifications.h"
 #include "services/wp_api_service_testing.h"
+#include "shell/notification_routing.h"
 #include "site_accounts.h"
 #include "site_routes.h"
 #include "support/fake_rtc_stack.h"
@@ -61,7 +61,7 @@
 #include "utils/article_html.h"
 #include "utils/video_link_utils.h"
 #include "widgets/app_navigator.h"
-#include "widgets/notification_routing.h"
+#include "widgets/app_pages.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -330,7 +330,7 @@ int main(int argc, char **argv) {
         Article article;
         article.id = articlePages.value(screen).first;
         article.postType = articlePages.value(screen).second;
-        ArticleScreen::open(view.root(), article);
+        AppPages::article(article);
         QQuickItem *list = nullptr;
         if (!QmlView::waitFor([&] { return (list = view.find(QStringLiteral("articleList"))) != nullptr; },
                               8000))

@@ -1,4 +1,5 @@
 #include "platform/qt/site_image_network.h"
+#include "services/branding_logo.h"
 #include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
 #include "site_media.h"
@@ -6,7 +7,6 @@
 #include "ui_support/qml_view.h"
 #include "utils/transfer_limits.h"
 #include "widgets/app_navigator.h"
-#include "widgets/branding_logo.h"
 
 #include <QCoroNetworkReply>
 #include <QImage>

@@ -40,7 +40,7 @@ protected:
         file.write(kDialog);
         file.close();
         dialogUrl = QUrl::fromLocalFile(file.fileName());
-        view = std::make_unique<QmlView>(QStringLiteral("qrc:/Zentrovia/Widgets/AppWindowChrome.qml"));
+        view = std::make_unique<QmlView>(QStringLiteral("qrc:/Zentrovia/Shell/AppWindowChrome.qml"));
         ASSERT_NE(view->root(), nullptr);
     }
     QObject *dialog() const {

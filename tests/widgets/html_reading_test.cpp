@@ -1,8 +1,8 @@
+#include "news/content_blocks_model.h"
 #include "support/cpu_time.h"
 #include "support/test_support.h"
 #include "utils/background_work.h"
 #include "utils/html_rich_text.h"
-#include "widgets/content_blocks_model.h"
 #include "widgets/html_rich_text_source.h"
 
 #include <QCoreApplication>

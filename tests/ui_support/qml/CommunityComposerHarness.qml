@@ -1,6 +1,6 @@
 import QtQuick
 import Zentrovia.Theme
-import Zentrovia.Widgets
+import Zentrovia.Community
 
 // Test harness of the community composer: the composer of `composerState` (set from C++) at the top
 // of a page-sized area, where its sheets rise.

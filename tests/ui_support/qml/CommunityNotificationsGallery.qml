@@ -1,6 +1,6 @@
 import QtQuick
 import Zentrovia.Theme
-import Zentrovia.Widgets
+import Zentrovia.Community
 
 // Test harness and gallery (view-community-notifications) of the community notifications: a bar with
 // the notifications button and its badge, and the sheet, over one flow.

@@ -1,6 +1,6 @@
 import QtQuick
 import Zentrovia.Theme
-import Zentrovia.Widgets
+import Zentrovia.Community
 
 // Test harness of the community post card: one card for `post` (communityPostParts, set from C++),
 // counting what it asks of its host.

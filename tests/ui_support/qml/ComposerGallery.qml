@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Zentrovia.Theme
-import Zentrovia.Widgets
 import Zentrovia.Messenger
+import Zentrovia.Shell
 
 // Gallery: the composer's states, in a text channel (voice and video offered) and in a private
 // conversation (neither).

@@ -1,6 +1,7 @@
 import QtQuick
 import Zentrovia.Theme
 import Zentrovia.Widgets
+import Zentrovia.News
 
 // Test and screenshot harness: an article body laid out as the article page does, in a card at most
 // 920 wide, its blocks from `html` in a list with pull-to-refresh.

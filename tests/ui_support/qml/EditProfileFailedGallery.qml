@@ -1,6 +1,6 @@
 import QtQuick
-import Zentrovia.Widgets
-import Zentrovia.Screens
+import Zentrovia.Account
+import Zentrovia.Shell
 
 // Gallery: the edit-profile form whose profile cannot be read: the failure and "Réessayer".
 Item {

@@ -1,6 +1,6 @@
 import QtQuick
-import Zentrovia.Widgets
-import Zentrovia.Screens
+import Zentrovia.Account
+import Zentrovia.Shell
 
 // Gallery: the edit-profile form of the signed-in member (run with --signed-in); the variant "end"
 // shows the form scrolled to its end (consoles, switches, "Enregistrer").

@@ -1,7 +1,7 @@
 import QtQuick
 import Zentrovia.Theme
-import Zentrovia.Widgets
 import Zentrovia.Messenger
+import Zentrovia.Shell
 
 // Gallery: the composer's emoji sheet, open.
 Item {

@@ -1,7 +1,7 @@
 import QtQuick
 import Zentrovia.Theme
-import Zentrovia.Widgets
 import Zentrovia.Messenger
+import Zentrovia.Shell
 
 // Gallery: the GIF sheet, open on the answer to the empty query.
 Item {

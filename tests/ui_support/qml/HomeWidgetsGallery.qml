@@ -1,6 +1,5 @@
 import QtQuick
 import Zentrovia.Theme
-import Zentrovia.Widgets
 import Zentrovia.News
 
 // The four home widgets over the stand-in's content (the home page's loads): the hero slider and

@@ -1,6 +1,6 @@
 import QtQuick
 import Zentrovia.Theme
-import Zentrovia.Widgets
+import Zentrovia.News
 
 // The four home widgets over lists that the test fills from C++.
 Rectangle {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Zentrovia.Theme
-import Zentrovia.Widgets
+import Zentrovia.Account
 
 // Gallery: the profile banner header with its pictures, without a banner (the fallback), with a
 // banner and an avatar that fail to load, and with initials that are cut to two characters.

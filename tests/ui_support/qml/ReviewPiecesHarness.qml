@@ -1,6 +1,6 @@
 import QtQuick
 import Zentrovia.Theme
-import Zentrovia.Widgets
+import Zentrovia.News
 
 // Test harness: score circles at the diameters and scores the tests read, on the review navy.
 Rectangle {

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Zentrovia.Theme
-import Zentrovia.Widgets
 import Zentrovia.Messenger
+import Zentrovia.Shell
 
 // Gallery: message bodies with every medium, at the media width of the window.
 Item {

@@ -1,7 +1,7 @@
 import QtQuick
 import Zentrovia.Theme
-import Zentrovia.Widgets
 import Zentrovia.Messenger
+import Zentrovia.Shell
 
 // Gallery: a busy text channel (media, reactions, pins), the pointer over one message. The variant
 // "pinned" opens the pinned messages, "actions" the actions of a message.

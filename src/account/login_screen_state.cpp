@@ -1,0 +1,160 @@
+#include "account/login_screen_state.h"
+
+#include "platform/url_launcher.h"
+#include "services/member_session.h"
+#include "services/transient_notifications.h"
+#include "services/wp_api_service.h"
+#include "utils/app_error.h"
+#include "utils/json_utils.h"
+
+#include <QPointer>
+
+namespace {
+
+void notify(const QString &text) {
+    TransientNotifications::instance().show(text);
+}
+
+QString failureText(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return errorDisplay(error);
+    } catch (...) {
+        return QStringLiteral("Exception: erreur inconnue");
+    }
+}
+
+} // namespace
+
+LoginScreenState::LoginScreenState(QObject *parent) : QObject(parent) {}
+
+void LoginScreenState::setUsername(const QString &value) {
+    if (m_username == value)
+        return;
+    m_username = value;
+    emit formChanged();
+}
+
+void LoginScreenState::setPassword(const QString &value) {
+    if (m_password == value)
+        return;
+    m_password = value;
+    emit formChanged();
+}
+
+void LoginScreenState::setRemember(bool value) {
+    if (m_remember == value)
+        return;
+    m_remember = value;
+    emit formChanged();
+}
+
+bool LoginScreenState::providerEnabled(const QString &provider) const {
+    for (const QJsonObject &entry : m_providers) {
+        if (Json::textOf(entry.value(QStringLiteral("id"))) == provider)
+            return Json::isTrue(entry.value(QStringLiteral("enabled")));
+    }
+    return true;
+}
+
+void LoginScreenState::setBusy(bool &flag, bool value) {
+    if (flag == value)
+        return;
+    flag = value;
+    emit busyChanged();
+    emit providersChanged();
+}
+
+bool LoginScreenState::validate() {
+    // Blanks alone are no user name, but they are a password.
+    m_usernameError = m_username.trimmed().isEmpty() ? tr("Champ requis") : QString();
+    m_passwordError = m_password.isEmpty() ? tr("Champ requis") : QString();
+    emit formChanged();
+    return m_usernameError.isEmpty() && m_passwordError.isEmpty();
+}
+
+void LoginScreenState::loadOauthProviders() {
+    loadProviders();
+}
+
+QCoro::Task<> LoginScreenState::loadProviders() {
+    QPointer<LoginScreenState> self(this);
+    const WpApiService api;
+    QList<QJsonObject> providers = co_await api.fetchOauthProviders();
+    if (!self)
+        co_return;
+    m_providers = std::move(providers);
+    emit providersChanged();
+}
+
+void LoginScreenState::submit() {
+    if (!canSubmit())
+        return;
+    runSubmit();
+}
+
+QCoro::Task<> LoginScreenState::runSubmit() {
+    if (!validate())
+        co_return;
+    QPointer<LoginScreenState> self(this);
+    setBusy(m_loading, true);
+    std::exception_ptr failure;
+    bool signedIn = false;
+    try {
+        signedIn = co_await MemberSession::instance().signIn(m_username.trimmed(), m_password, m_remember);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        notify(tr("Erreur: ") + failureText(failure));
+    } else {
+        notify(signedIn ? tr("Connexion réussie.") : tr("Échec de connexion."));
+        if (signedIn)
+            emit loginSucceeded();
+    }
+    if (self)
+        setBusy(m_loading, false);
+}
+
+void LoginScreenState::oauthLogin(const QString &provider) {
+    if (m_oauthLoading || m_loading)
+        return;
+    runOauthLogin(provider);
+}
+
+QCoro::Task<> LoginScreenState::runOauthLogin(QString provider) {
+    QPointer<LoginScreenState> self(this);
+    setBusy(m_oauthLoading, true);
+    const WpApiService api;
+    std::exception_ptr failure;
+    try {
+        const QJsonObject reply = co_await api.startOauthLogin(provider);
+        const QString state = Json::text(reply.value(QStringLiteral("state")));
+        const QString authorizeUrl = Json::text(reply.value(QStringLiteral("authorize_url")));
+        // Only an https page of the provider is handed to the browser.
+        if (state.isEmpty() || authorizeUrl.isEmpty() ||
+            !WpApiService::isAcceptableAuthorizeUrl(authorizeUrl))
+            throw AppError(tr("Réponse OAuth invalide."));
+        if (!openExternalUrl(QUrl(authorizeUrl)))
+            throw AppError(tr("Impossible d’ouvrir le navigateur."));
+        if (!self)
+            co_return;
+        notify(tr("Finalisez la connexion dans le navigateur, l’app se connectera ensuite…"));
+        const bool signedIn = co_await MemberSession::instance().completeOauthSignIn(state);
+        if (!self)
+            co_return;
+        notify(signedIn ? tr("Connexion réussie.") : tr("Échec de connexion."));
+        if (signedIn)
+            emit loginSucceeded();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        notify(failureText(failure));
+    setBusy(m_oauthLoading, false);
+}

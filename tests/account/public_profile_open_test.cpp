@@ -1,0 +1,59 @@
+#include "support/test_support.h"
+#include "ui_support/qml_view.h"
+#include "widgets/app_navigator.h"
+#include "widgets/app_pages.h"
+
+#include <QQuickItem>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PublicProfileOpenTest : public SiteTest {};
+
+TEST_F(PublicProfileOpenTest, PushesThePageWithItsFieldsAndCompletesWhenItCloses) {
+    QmlView view(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"));
+    ASSERT_NE(view.root(), nullptr);
+    for (const auto &[userId, username] :
+         QList<std::pair<qint64, std::optional<QString>>>{{42, std::nullopt}, {0, QStringLiteral("alice")}}) {
+        bool done = false;
+        // The closure must outlive the coroutine: its captures are read after the first suspension.
+        auto open = [&]() -> QCoro::Task<> {
+            co_await AppPages::publicProfile(userId, username);
+            done = true;
+        };
+        auto opening = open();
+        ASSERT_TRUE(QmlView::waitFor([&] { return view.find("PublicProfileScreen") != nullptr; }));
+        QQuickItem *page = view.find("PublicProfileScreen");
+        EXPECT_EQ(page->property("userId").toLongLong(), userId);
+        EXPECT_EQ(page->property("username").toString(), username.value_or(QString()));
+        spinFor(300);
+        EXPECT_FALSE(done);
+        AppNavigator::instance().pop();
+        EXPECT_TRUE(QmlView::waitFor([&] { return done; }));
+    }
+}
+
+TEST_F(PublicProfileOpenTest, AccueilMessengerClosesEveryPageAboveTheHub) {
+    QmlView view(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"));
+    ASSERT_NE(view.root(), nullptr);
+    bool first = false, second = false;
+    auto open = [&](qint64 userId, bool &done) -> QCoro::Task<> {
+        co_await AppPages::publicProfile(userId, std::nullopt);
+        done = true;
+    };
+    auto opening = open(1, first);
+    ASSERT_TRUE(QmlView::waitFor([&] { return AppNavigator::instance().depth() == 2; }));
+    auto another = open(2, second);
+    ASSERT_TRUE(QmlView::waitFor([&] { return AppNavigator::instance().depth() == 3; }));
+    spinFor(400);
+    QQuickItem *home = nullptr;
+    for (QQuickItem *item : view.root()->findChildren<QQuickItem *>(QStringLiteral("homeButton"))) {
+        if (item->isVisible())
+            home = item;
+    }
+    ASSERT_NE(home, nullptr);
+    QMetaObject::invokeMethod(home, "clicked");
+    EXPECT_TRUE(QmlView::waitFor([&] { return first && second && AppNavigator::instance().depth() == 1; }));
+}
+
+} // namespace

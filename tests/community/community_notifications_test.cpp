@@ -1,0 +1,315 @@
+#include "community/community_notifications_flow.h"
+#include "services/site_route_prefixes.h"
+#include "services/transient_notifications.h"
+#include "services/wp_api_service_testing.h"
+#include "site_accounts.h"
+#include "support/test_support.h"
+#include "ui_support/qml_view.h"
+#include "ui_support/test_qml.h"
+
+#include <QAbstractItemModelTester>
+#include <QQuickItem>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using SiteRoutePrefix::kCommunity;
+using SiteRoutePrefix::kMobile;
+
+class CommunityNotificationsTest : public SiteTest {
+protected:
+    bool withAllRoutes() const override { return true; }
+    void SetUp() override {
+        SiteTest::SetUp();
+        TransientNotifications::instance().dismiss();
+        view = std::make_unique<QmlView>(testQmlUrl("CommunityNotificationsGallery.qml"), QSize(900, 700));
+        ASSERT_NE(view->root(), nullptr);
+        flow = view->root()->property("flow").value<CommunityNotificationsFlow *>();
+        ASSERT_NE(flow, nullptr);
+        // As the home page: every sheet ends with a reload of the badge.
+        flow->setFollowUp([this]() -> QCoro::Task<> {
+            ++followUps;
+            flow->reloadUnreadCount();
+            co_return;
+        });
+    }
+    void TearDown() override {
+        view.reset();
+        SiteTest::TearDown();
+    }
+
+    void signIn() {
+        WpApiServiceTesting::setCookie(SiteAccounts::kLoginCookie,
+                                       site->store<SiteAccounts>().openSession(1));
+    }
+    QObject *sheetObject() const {
+        for (QObject *object : view->root()->findChildren<QObject *>()) {
+            if (object->objectName() == QLatin1String("notificationsSheet"))
+                return object;
+        }
+        return nullptr;
+    }
+    bool sheetOpen() const {
+        QObject *s = sheetObject();
+        return s && s->property("opened").toBool();
+    }
+    void press() {
+        QQuickItem *button = view->find("notificationsButton");
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(view->window, Qt::LeftButton, {},
+                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    }
+    void pressAndWaitForTheSheet() {
+        press();
+        ASSERT_TRUE(QmlView::waitFor([&] { return sheetOpen(); }));
+        spinFor(300); // risen
+    }
+    bool waitUntilDone() {
+        return QmlView::waitFor([&] { return !flow->running(); });
+    }
+    int marks() const { return int(site->requestsTo(kCommunity + "/notifications").size()) - fetches(); }
+    int fetches() const {
+        int n = 0;
+        for (const SiteRequest &r : site->requestsTo(kCommunity + "/notifications"))
+            n += r.method == "GET" ? 1 : 0;
+        return n;
+    }
+    int profileFetches() const { return int(site->requestsTo(kMobile + "/profile").size()); }
+    /// The visible items of that name in the window (the sheet's overlay included), top to bottom.
+    QList<QQuickItem *> shown(const QString &name) const {
+        QList<QQuickItem *> found;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == name && item->isVisible())
+                found.append(item);
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(view->window->contentItem());
+        std::sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+        });
+        return found;
+    }
+    QStringList shownTexts(const QString &name, const char *property = "text") const {
+        QStringList texts;
+        for (QQuickItem *item : shown(name))
+            texts.append(item->property(property).toString());
+        return texts;
+    }
+
+    std::unique_ptr<QmlView> view;
+    CommunityNotificationsFlow *flow = nullptr;
+    int followUps = 0;
+};
+
+TEST_F(CommunityNotificationsTest, EveryWayOfClosingTheSheetMarksAllReadOnceThenTheBadgeFollows) {
+    signIn();
+    site->script("GET", kCommunity + "/notifications", SiteReply::rawJson(R"({"notifications": [
+        {"message": "Lucas Moreau a aimé ta publication.", "type": "like", "read": 0},
+        {"message": "Bienvenue !", "type": "info", "read": 1},
+        {"message": "", "read": true}]})"));
+    const std::function<void()> closings[] = {
+        [&] {
+            QQuickItem *close = view->find("closeNotifications");
+            ASSERT_NE(close, nullptr);
+            QTest::mouseClick(view->window, Qt::LeftButton, {},
+                              close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint());
+        },
+        [&] { QTest::keyClick(view->window, Qt::Key_Escape); },
+        [&] { QTest::mouseClick(view->window, Qt::LeftButton, {}, QPoint(450, 70)); }, // beside it
+        [&] {
+            QQuickItem *header = view->find("bottomSheetHeader");
+            ASSERT_NE(header, nullptr);
+            const QPoint start = header->mapToScene(QPointF(header->width() / 2, 10)).toPoint();
+            QTest::mousePress(view->window, Qt::LeftButton, {}, start);
+            for (int step = 1; step <= 10; ++step)
+                QTest::mouseMove(view->window, start + QPoint(0, 30 * step), 20);
+            QTest::mouseRelease(view->window, Qt::LeftButton, {}, start + QPoint(0, 300), 20);
+        },
+    };
+    int round = 0;
+    for (const auto &close : closings) {
+        SCOPED_TRACE(round);
+        ++round;
+        pressAndWaitForTheSheet();
+        EXPECT_EQ(shownTexts("notificationTitle"),
+                  QStringList({"Lucas Moreau a aimé ta publication.", "Bienvenue !", "Notification"}));
+        EXPECT_EQ(marks(), round - 1); // nothing marked while it is open
+        const int profilesBefore = profileFetches();
+        close();
+        ASSERT_TRUE(waitUntilDone());
+        EXPECT_FALSE(sheetOpen());
+        EXPECT_EQ(marks(), round);
+        EXPECT_EQ(followUps, round);
+        ASSERT_TRUE(QmlView::waitFor([&] { return profileFetches() == profilesBefore + 1; }));
+        // The marking came before the badge's reload.
+        const QList<SiteRequest> log = site->requests();
+        qsizetype lastMark = -1, lastProfile = -1;
+        for (qsizetype i = 0; i < log.size(); ++i) {
+            if (log[i].method == "POST" && log[i].path == kCommunity + "/notifications")
+                lastMark = i;
+            if (log[i].path == kMobile + "/profile")
+                lastProfile = i;
+        }
+        EXPECT_LT(lastMark, lastProfile);
+        EXPECT_EQ(site->requestsTo(kCommunity + "/notifications").last().formValue("read_all"), "1");
+    }
+    EXPECT_EQ(fetches(), 4);
+    // The stand-in's profile counts 3 unread notifications.
+    EXPECT_EQ(flow->unreadCount(), 3);
+    EXPECT_EQ(flow->badgeText(), "3");
+}
+
+TEST_F(CommunityNotificationsTest, AnEmptyListSaysSoAndIsStillMarkedRead) {
+    signIn();
+    site->script("GET", kCommunity + "/notifications", SiteReply::rawJson(R"({"notifications": {}})"));
+    pressAndWaitForTheSheet();
+    QQuickItem *none = view->find("noNotifications");
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->isVisible());
+    EXPECT_EQ(none->property("text").toString(), "Aucune notification.");
+    QTest::keyClick(view->window, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntilDone());
+    EXPECT_EQ(marks(), 1);
+    EXPECT_EQ(followUps, 1);
+}
+
+TEST_F(CommunityNotificationsTest, AFailedFetchSaysSoAndOpensNoSheet) {
+    // Nobody signed in: the site refuses.
+    site->script("GET", kMobile + "/profile",
+                 SiteReply::rawJson(R"({"profile": {"unread_notifications": 4}})"));
+    signIn();
+    flow->reloadUnreadCount();
+    ASSERT_TRUE(QmlView::waitFor([&] { return flow->unreadCount() == 4; }));
+    WpApiServiceTesting::resetJar();
+    press();
+    ASSERT_TRUE(waitUntilDone());
+    EXPECT_FALSE(sheetOpen());
+    EXPECT_TRUE(TransientNotifications::instance().visible());
+    EXPECT_EQ(TransientNotifications::instance().text(), "Erreur: Exception: Connexion requise.");
+    EXPECT_EQ(marks(), 0);
+    EXPECT_EQ(followUps, 0);
+    EXPECT_EQ(flow->unreadCount(), 4); // the badge keeps its count
+}
+
+TEST_F(CommunityNotificationsTest, AFailedMarkingEndsSilentlyAndKeepsTheBadge) {
+    signIn();
+    site->script("GET", kMobile + "/profile",
+                 SiteReply::rawJson(R"({"profile": {"unread_notifications": "12"}})"));
+    flow->reloadUnreadCount();
+    ASSERT_TRUE(QmlView::waitFor([&] { return flow->unreadCount() == 12; }));
+    site->script("POST", kCommunity + "/notifications", SiteReply::json(QJsonObject{}, 500));
+    pressAndWaitForTheSheet();
+    const int profiles = profileFetches();
+    QTest::keyClick(view->window, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntilDone());
+    EXPECT_EQ(marks(), 1);
+    EXPECT_EQ(followUps, 0);
+    spinFor(200);
+    EXPECT_EQ(profileFetches(), profiles);
+    EXPECT_EQ(flow->badgeText(), "12");
+    EXPECT_FALSE(TransientNotifications::instance().visible());
+}
+
+TEST_F(CommunityNotificationsTest, APressWhileTheSequenceRunsDoesNothingAndAClosedPageEndsIt) {
+    signIn();
+    site->script("GET", kCommunity + "/notifications",
+                 SiteReply::rawJson(R"({"notifications": []})").withDelay(400));
+    press();
+    press();
+    EXPECT_TRUE(flow->running());
+    pressAndWaitForTheSheet();
+    EXPECT_EQ(fetches(), 1);
+    QTest::keyClick(view->window, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntilDone());
+
+    // The page goes while the fetch runs: no sheet, no notification, nothing marked.
+    site->script("GET", kCommunity + "/notifications",
+                 SiteReply::rawJson(R"({"notifications": []})").withDelay(300));
+    press();
+    view.reset();
+    spinFor(600);
+    EXPECT_EQ(marks(), 1);
+    EXPECT_FALSE(TransientNotifications::instance().visible());
+}
+
+TEST_F(CommunityNotificationsTest, TheUnreadCountAndItsBadge) {
+    struct Count {
+        const char *sent; ///< the profile's `unread_notifications`, as JSON ("" leaves it out)
+        qint64 count;
+        const char *badge;
+    };
+    const Count counts[] = {
+        {"99", 99, "99"},   {"100", 100, "99+"}, {"250", 250, "99+"}, {"0", 0, ""},        {"-3", -3, ""},
+        {"\"7\"", 7, "7"},  {"7.0", 7, "7"},     {"7.5", 0, ""},      {"\" 8 \"", 8, "8"}, {"\"+9\"", 9, "9"},
+        {"\"7,5\"", 0, ""}, {"\"0x10\"", 0, ""}, {"\"sept\"", 0, ""}, {"true", 0, ""},     {"null", 0, ""},
+        {"[4]", 0, ""},     {"", 0, ""},
+    };
+    signIn();
+    for (const Count &c : counts) {
+        SCOPED_TRACE(c.sent);
+        const QByteArray profile =
+            *c.sent ? QByteArray(R"({"profile": {"id": 1, "unread_notifications": )") + c.sent + "}}"
+                    : QByteArray(R"({"profile": {"id": 1}})");
+        site->script("GET", kMobile + "/profile", SiteReply::rawJson(profile));
+        EXPECT_EQ(runSync(CommunityNotificationsFlow::fetchUnreadCount()), c.count);
+        EXPECT_EQ(CommunityNotificationsFlow::badgeTextFor(c.count), QString(c.badge));
+    }
+    // No profile (not signed in, or a failure): 0.
+    site->clearScripts();
+    WpApiServiceTesting::resetJar();
+    EXPECT_EQ(runSync(CommunityNotificationsFlow::fetchUnreadCount()), 0);
+
+    // The badge over the bell: the newest reload decides, the previous count stays meanwhile.
+    signIn();
+    site->script("GET", kMobile + "/profile",
+                 SiteReply::rawJson(R"({"profile": {"unread_notifications": 250}})"));
+    flow->reloadUnreadCount();
+    QQuickItem *badge = view->find("notificationsBadge");
+    ASSERT_NE(badge, nullptr);
+    ASSERT_TRUE(QmlView::waitFor([&] { return badge->isVisible(); }));
+    EXPECT_EQ(flow->badgeText(), "99+");
+    site->scriptOnce("GET", kMobile + "/profile",
+                     SiteReply::rawJson(R"({"profile": {"unread_notifications": 5}})").withDelay(500));
+    site->scriptOnce("GET", kMobile + "/profile",
+                     SiteReply::rawJson(R"({"profile": {"unread_notifications": 0}})"));
+    // The slow reload reaches the site first, so that it takes the slow answer.
+    const qsizetype fetched = site->requestsTo(kMobile + "/profile").size();
+    flow->reloadUnreadCount();
+    ASSERT_TRUE(waitUntil([&] { return site->requestsTo(kMobile + "/profile").size() > fetched; }));
+    EXPECT_EQ(flow->badgeText(), "99+");
+    flow->reloadUnreadCount();
+    ASSERT_TRUE(QmlView::waitFor([&] { return !badge->isVisible(); }));
+    spinFor(700); // the slower, older answer changes nothing
+    EXPECT_EQ(flow->unreadCount(), 0);
+}
+
+TEST_F(CommunityNotificationsTest, ReadOnlyWhenReadIsTheNumberOne) {
+    signIn();
+    site->script("GET", kCommunity + "/notifications", SiteReply::rawJson(R"({"notifications": [
+        {"message": "a", "read": 1}, {"message": "b", "read": 1.0}, {"message": "c", "read": true},
+        {"message": "d", "read": 0}, {"message": "e", "read": "1"}, {"message": "f"},
+        {"message": "g", "type": ""}, {"message": 42, "type": 7}]})"));
+    QAbstractItemModelTester tester(flow->notifications(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    pressAndWaitForTheSheet();
+    CommunityNotificationsModel *model = flow->notifications();
+    ASSERT_EQ(model->rowCount(), 8);
+    QList<bool> read;
+    QStringList subtitles;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        read.append(model->index(row).data(CommunityNotificationsModel::ReadRole).toBool());
+        subtitles.append(model->index(row).data(CommunityNotificationsModel::SubtitleRole).toString());
+    }
+    EXPECT_EQ(read, QList<bool>({true, true, false, false, false, false, false, false}));
+    EXPECT_EQ(subtitles, QStringList({"info", "info", "info", "info", "info", "info", "", "7"}));
+    EXPECT_EQ(model->index(7).data(CommunityNotificationsModel::TitleRole).toString(), "42");
+    // The tiles' bells follow.
+    const QStringList icons = shownTexts("notificationIcon", "name");
+    ASSERT_GE(icons.size(), 3);
+    EXPECT_EQ(icons.mid(0, 3),
+              QStringList({"notifications_none", "notifications_none", "notifications_active"}));
+}
+
+} // namespace
