@@ -17,16 +17,6 @@ QUrl dialogFile(const QString &name) {
     return AppNavigator::page(QStringLiteral("Messenger"), name);
 }
 
-QString failureText(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return errorDisplay(error);
-    } catch (...) {
-        return QStringLiteral("Exception: erreur inconnue");
-    }
-}
-
 QString tr(const char *text) {
     return QCoreApplication::translate("MessengerDialogs", text);
 }
@@ -78,7 +68,7 @@ QCoro::Task<> showCreateInviteDialog(QObject *owner, qint64 serverId, QString se
     if (!opener || !progress || progress->finished())
         co_return;
     progress->close();
-    TransientNotifications::instance().show(failureText(failure));
+    TransientNotifications::instance().show(errorDisplay(failure));
 }
 
 QCoro::Task<std::optional<qint64>> showJoinInviteDialog(QObject *owner) {
@@ -177,7 +167,7 @@ QCoro::Task<> JoinInviteDialogState::checkAndWait() {
         co_return;
     self->m_busy = false;
     if (failure)
-        self->m_error = failureText(failure);
+        self->m_error = errorDisplay(failure);
     emit self->changed();
 }
 
@@ -212,6 +202,6 @@ QCoro::Task<> JoinInviteDialogState::joinAndWait() {
     if (!self)
         co_return;
     self->m_busy = false;
-    self->m_error = failureText(failure);
+    self->m_error = errorDisplay(failure);
     emit self->changed();
 }

@@ -4,20 +4,6 @@
 #include "services/transient_notifications.h"
 #include "utils/app_error.h"
 
-namespace {
-
-QString failureText(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return errorDisplay(error);
-    } catch (...) {
-        return QStringLiteral("Exception: erreur inconnue");
-    }
-}
-
-} // namespace
-
 MessengerDirectoryPaneState::MessengerDirectoryPaneState(QObject *parent) : QObject(parent) {}
 
 void MessengerDirectoryPaneState::setHub(MessengerHubScreenState *hub) {
@@ -69,7 +55,7 @@ QCoro::Task<> MessengerDirectoryPaneState::loadAndWait(std::optional<QString> qu
     if (!self || self->m_latestLoad != load)
         co_return;
     // The previous list stays behind the error view until a load succeeds.
-    self->m_error = failureText(failure);
+    self->m_error = errorDisplay(failure);
     self->m_loading = false;
     emit self->stateChanged();
 }
@@ -106,7 +92,7 @@ QCoro::Task<> MessengerDirectoryPaneState::joinAndWait(int row) {
     if (!self)
         co_return;
     if (failure)
-        TransientNotifications::instance().show(failureText(failure));
+        TransientNotifications::instance().show(errorDisplay(failure));
     self->m_joiningId = 0;
     emit self->stateChanged();
 }

@@ -21,16 +21,6 @@ QString tr(const char *text) {
     return QCoreApplication::translate("MessengerMembersPanel", text);
 }
 
-QString failureText(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return errorDisplay(error);
-    } catch (...) {
-        return QStringLiteral("Exception: erreur inconnue");
-    }
-}
-
 void notify(const QString &text) {
     TransientNotifications::instance().show(text);
 }
@@ -301,7 +291,7 @@ QCoro::Task<> MessengerMembersPanelState::loadAndWait(bool silent) {
     }
     if (!self || serverId != self->m_serverId)
         co_return;
-    self->setLoadState(false, silent ? self->m_error : failureText(failure));
+    self->setLoadState(false, silent ? self->m_error : errorDisplay(failure));
 }
 
 // ---- actions --------------------------------------------------------------------------------------
@@ -375,7 +365,7 @@ QCoro::Task<> MessengerMembersPanelState::setRole(MessengerMember member, QStrin
         failure = std::current_exception();
     }
     if (self)
-        notify(failureText(failure));
+        notify(errorDisplay(failure));
 }
 
 QCoro::Task<> MessengerMembersPanelState::kick(MessengerMember member) {
@@ -409,7 +399,7 @@ QCoro::Task<> MessengerMembersPanelState::kick(MessengerMember member) {
         failure = std::current_exception();
     }
     if (self)
-        notify(failureText(failure));
+        notify(errorDisplay(failure));
 }
 
 void MessengerMembersPanelState::applyMembersFromResponse(const QJsonObject &reply) {

@@ -12,16 +12,6 @@
 
 namespace {
 
-QString failureText(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return errorDisplay(error);
-    } catch (...) {
-        return QStringLiteral("Exception: erreur inconnue");
-    }
-}
-
 void notify(const QString &text) {
     TransientNotifications::instance().show(text);
 }
@@ -120,7 +110,7 @@ QCoro::Task<> MessengerServerSettingsState::pickAndUploadAndWait(QString kind) {
         file = co_await picker->pickImage(request);
     } catch (...) {
         if (self)
-            notify(failureText(std::current_exception()));
+            notify(errorDisplay(std::current_exception()));
         co_return;
     }
     // Nothing picked, or a second operation began while the dialog was open: nothing changes.
@@ -152,7 +142,7 @@ QCoro::Task<> MessengerServerSettingsState::pickAndUploadAndWait(QString kind) {
     if (!self)
         co_return;
     if (failure)
-        notify(failureText(failure));
+        notify(errorDisplay(failure));
     self->setBusy(self->m_saving, false, false);
 }
 
@@ -193,7 +183,7 @@ QCoro::Task<> MessengerServerSettingsState::clearMediaAndWait(QString kind) {
     if (!self)
         co_return;
     if (failure)
-        notify(failureText(failure));
+        notify(errorDisplay(failure));
     self->setBusy(false, self->m_uploadingIcon, self->m_uploadingBanner);
 }
 
@@ -231,7 +221,7 @@ QCoro::Task<> MessengerServerSettingsState::setListedAndWait(bool value) {
         co_return;
     if (failure) {
         self->setPublicValue(!value);
-        notify(failureText(failure));
+        notify(errorDisplay(failure));
     }
     self->setBusy(false, self->m_uploadingIcon, self->m_uploadingBanner);
 }
@@ -282,7 +272,7 @@ QCoro::Task<> MessengerServerSettingsState::saveAndWait() {
     }
     if (!self)
         co_return;
-    notify(failureText(failure));
+    notify(errorDisplay(failure));
     self->setBusy(false, self->m_uploadingIcon, self->m_uploadingBanner);
 }
 

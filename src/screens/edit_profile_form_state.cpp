@@ -8,16 +8,6 @@
 
 namespace {
 
-QString failureText(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return errorDisplay(error);
-    } catch (...) {
-        return QStringLiteral("Exception: erreur inconnue");
-    }
-}
-
 const QString kPublic = QStringLiteral("public");
 const QString kPrivate = QStringLiteral("private");
 
@@ -199,7 +189,7 @@ QCoro::Task<> EditProfileFormState::runLoad() {
     if (!self || generation != m_loadGeneration)
         co_return;
     if (failure) {
-        setStatus(Status::Failed, failureText(failure));
+        setStatus(Status::Failed, errorDisplay(failure));
         co_return;
     }
     fill(profile);
@@ -227,7 +217,7 @@ QCoro::Task<> EditProfileFormState::runSave() {
         co_return; // the page has closed: nothing to show
     setSaving(false);
     if (failure) {
-        TransientNotifications::instance().show(tr("Erreur: ") + failureText(failure));
+        TransientNotifications::instance().show(tr("Erreur: ") + errorDisplay(failure));
         co_return;
     }
     TransientNotifications::instance().show(tr("Profil mis a jour."));

@@ -15,16 +15,6 @@ void notify(const QString &text) {
     TransientNotifications::instance().show(text);
 }
 
-QString failureText(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return errorDisplay(error);
-    } catch (...) {
-        return QStringLiteral("Exception: erreur inconnue");
-    }
-}
-
 } // namespace
 
 LoginScreenState::LoginScreenState(QObject *parent) : QObject(parent) {}
@@ -109,7 +99,7 @@ QCoro::Task<> LoginScreenState::runSubmit() {
     if (!self)
         co_return;
     if (failure) {
-        notify(tr("Erreur: ") + failureText(failure));
+        notify(tr("Erreur: ") + errorDisplay(failure));
     } else {
         notify(signedIn ? tr("Connexion réussie.") : tr("Échec de connexion."));
         if (signedIn)
@@ -155,6 +145,6 @@ QCoro::Task<> LoginScreenState::runOauthLogin(QString provider) {
     if (!self)
         co_return;
     if (failure)
-        notify(failureText(failure));
+        notify(errorDisplay(failure));
     setBusy(m_oauthLoading, false);
 }
