@@ -6,6 +6,7 @@
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
 #include "utils/json_utils.h"
+#include "utils/settled_call.h"
 
 #include <QPointer>
 
@@ -89,20 +90,15 @@ QCoro::Task<> LoginScreenState::runSubmit() {
         co_return;
     QPointer<LoginScreenState> self(this);
     setBusy(m_loading, true);
-    std::exception_ptr failure;
-    bool signedIn = false;
-    try {
-        signedIn = co_await MemberSession::instance().signIn(m_username.trimmed(), m_password, m_remember);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<bool> signIn = MemberSession::instance().signIn(m_username.trimmed(), m_password, m_remember);
+    const Settled<bool> signedIn = co_await settle(std::move(signIn));
     if (!self)
         co_return;
-    if (failure) {
-        notify(tr("Erreur: ") + errorDisplay(failure));
+    if (signedIn.failure) {
+        notify(tr("Erreur: ") + *signedIn.failure);
     } else {
-        notify(signedIn ? tr("Connexion réussie.") : tr("Échec de connexion."));
-        if (signedIn)
+        notify(signedIn.value ? tr("Connexion réussie.") : tr("Échec de connexion."));
+        if (signedIn.value)
             emit loginSucceeded();
     }
     if (self)
