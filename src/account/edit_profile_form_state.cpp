@@ -2,21 +2,11 @@
 
 #include "services/transient_notifications.h"
 #include "services/wp_api_service.h"
-#include "utils/app_error.h"
+#include "utils/settled_call.h"
 
 #include <QPointer>
 
 namespace {
-
-QString failureText(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return errorDisplay(error);
-    } catch (...) {
-        return QStringLiteral("Exception: erreur inconnue");
-    }
-}
 
 const QString kPublic = QStringLiteral("public");
 const QString kPrivate = QStringLiteral("private");
@@ -188,21 +178,16 @@ QCoro::Task<> EditProfileFormState::runLoad() {
     QPointer<EditProfileFormState> self(this);
     const quint64 generation = ++m_loadGeneration;
     setStatus(Status::Loading);
-    std::exception_ptr failure;
-    MemberProfileRecord profile;
-    try {
-        const WpApiService api;
-        profile = co_await api.fetchMemberProfile();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const WpApiService api;
+    QCoro::Task<MemberProfileRecord> fetch = api.fetchMemberProfile();
+    const Settled<MemberProfileRecord> profile = co_await settle(std::move(fetch));
     if (!self || generation != m_loadGeneration)
         co_return;
-    if (failure) {
-        setStatus(Status::Failed, failureText(failure));
+    if (profile.failure) {
+        setStatus(Status::Failed, *profile.failure);
         co_return;
     }
-    fill(profile);
+    fill(profile.value);
     setStatus(Status::Editing);
 }
 
@@ -216,18 +201,14 @@ QCoro::Task<> EditProfileFormState::runSave() {
     QPointer<EditProfileFormState> self(this);
     setSaving(true);
     const FormFields fields = update().toFormFields();
-    std::exception_ptr failure;
-    try {
-        const WpApiService api;
-        co_await api.updateMemberProfile(fields);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const WpApiService api;
+    QCoro::Task<MemberProfileRecord> update = api.updateMemberProfile(fields);
+    const Settled<MemberProfileRecord> saving = co_await settle(std::move(update));
     if (!self)
         co_return; // the page has closed: nothing to show
     setSaving(false);
-    if (failure) {
-        TransientNotifications::instance().show(tr("Erreur: ") + failureText(failure));
+    if (saving.failure) {
+        TransientNotifications::instance().show(tr("Erreur: ") + *saving.failure);
         co_return;
     }
     TransientNotifications::instance().show(tr("Profil mis a jour."));

@@ -6,6 +6,7 @@
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
 #include "utils/json_utils.h"
+#include "utils/settled_call.h"
 
 #include <QPointer>
 
@@ -13,16 +14,6 @@ namespace {
 
 void notify(const QString &text) {
     TransientNotifications::instance().show(text);
-}
-
-QString failureText(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return errorDisplay(error);
-    } catch (...) {
-        return QStringLiteral("Exception: erreur inconnue");
-    }
 }
 
 } // namespace
@@ -99,20 +90,15 @@ QCoro::Task<> LoginScreenState::runSubmit() {
         co_return;
     QPointer<LoginScreenState> self(this);
     setBusy(m_loading, true);
-    std::exception_ptr failure;
-    bool signedIn = false;
-    try {
-        signedIn = co_await MemberSession::instance().signIn(m_username.trimmed(), m_password, m_remember);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<bool> signIn = MemberSession::instance().signIn(m_username.trimmed(), m_password, m_remember);
+    const Settled<bool> signedIn = co_await settle(std::move(signIn));
     if (!self)
         co_return;
-    if (failure) {
-        notify(tr("Erreur: ") + failureText(failure));
+    if (signedIn.failure) {
+        notify(tr("Erreur: ") + *signedIn.failure);
     } else {
-        notify(signedIn ? tr("Connexion réussie.") : tr("Échec de connexion."));
-        if (signedIn)
+        notify(signedIn.value ? tr("Connexion réussie.") : tr("Échec de connexion."));
+        if (signedIn.value)
             emit loginSucceeded();
     }
     if (self)
@@ -155,6 +141,6 @@ QCoro::Task<> LoginScreenState::runOauthLogin(QString provider) {
     if (!self)
         co_return;
     if (failure)
-        notify(failureText(failure));
+        notify(errorDisplay(failure));
     setBusy(m_oauthLoading, false);
 }

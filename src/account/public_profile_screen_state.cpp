@@ -26,10 +26,6 @@ QString textAt(const QJsonObject &object, const char *key) {
     return Json::text(object.value(QLatin1String(key)));
 }
 
-QString notice(const std::exception &error) {
-    return errorDisplay(error);
-}
-
 QVariantList gamesOf(const QJsonArray &games) {
     QVariantList list;
     for (const QJsonValue &value : games) {
@@ -238,7 +234,7 @@ QCoro::Task<> PublicProfileScreenState::refresh() {
         const WpApiService api;
         record = co_await api.fetchPublicProfile(userId, username);
     } catch (const std::exception &error) {
-        failure = notice(error);
+        failure = errorDisplay(error);
     }
     if (!self || load != m_loads)
         co_return;
@@ -299,7 +295,7 @@ QCoro::Task<> PublicProfileScreenState::runRelationAction(int kind) {
         if (self)
             co_await self->refresh();
     } catch (const std::exception &error) {
-        failure = notice(error);
+        failure = errorDisplay(error);
     }
     if (!self)
         co_return;
@@ -351,7 +347,7 @@ QCoro::Task<> PublicProfileScreenState::pickImageTask() {
             throw AppError(QStringLiteral("Aucun sélecteur d’image disponible."));
         path = co_await picker->pickImage(FilePicker::ImageRequest{90, 1920});
     } catch (const std::exception &error) {
-        failure = notice(error);
+        failure = errorDisplay(error);
     }
     if (!self)
         co_return;
@@ -369,7 +365,7 @@ QCoro::Task<> PublicProfileScreenState::pickImageTask() {
         const QString file = *path;
         url = co_await api.uploadCommunityImage(file);
     } catch (const std::exception &error) {
-        failure = notice(error);
+        failure = errorDisplay(error);
     }
     if (!self)
         co_return;
@@ -406,7 +402,7 @@ QCoro::Task<> PublicProfileScreenState::publishTask() {
         co_await api.createCommunityPost(content, imageUrl, options);
         posted = true;
     } catch (const std::exception &error) {
-        failure = notice(error);
+        failure = errorDisplay(error);
     }
     if (!self)
         co_return;

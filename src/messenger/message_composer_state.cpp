@@ -21,16 +21,6 @@ void notify(const QString &text) {
     TransientNotifications::instance().show(text);
 }
 
-QString failureText(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return errorDisplay(error);
-    } catch (...) {
-        return QStringLiteral("Exception: erreur inconnue");
-    }
-}
-
 } // namespace
 
 QCoro::Task<QString> MessageComposerHost::uploadAudio(QString) {
@@ -221,7 +211,7 @@ QCoro::Task<> MessageComposerState::runSubmit() {
     if (failure) {
         setFieldText(content, static_cast<int>(content.size()));
         setPending(std::move(snapshot));
-        notify(failureText(failure));
+        notify(errorDisplay(failure));
     }
     setFlag(m_sending, false);
 }
@@ -250,7 +240,7 @@ QCoro::Task<> MessageComposerState::runPickImage() {
         setPending(std::move(pending));
     } catch (...) {
         if (self)
-            notify(QStringLiteral("Image : ") + failureText(std::current_exception()));
+            notify(QStringLiteral("Image : ") + errorDisplay(std::current_exception()));
     }
 }
 
@@ -277,7 +267,7 @@ QCoro::Task<> MessageComposerState::runPickVideo() {
         setPending(std::move(pending));
     } catch (...) {
         if (self)
-            notify(QStringLiteral("Vidéo : ") + failureText(std::current_exception()));
+            notify(QStringLiteral("Vidéo : ") + errorDisplay(std::current_exception()));
     }
 }
 
@@ -345,7 +335,7 @@ QCoro::Task<> MessageComposerState::runToggleRecord() {
             m_recordTicker.stop();
             m_recordElapsed = 0;
             setFlag(m_recording, false);
-            notify(QStringLiteral("Micro : ") + failureText(std::current_exception()));
+            notify(QStringLiteral("Micro : ") + errorDisplay(std::current_exception()));
         }
     }
     if (self)

@@ -5,6 +5,7 @@
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
 #include "utils/json_utils.h"
+#include "utils/settled_call.h"
 #include "widgets/app_navigator.h"
 #include "widgets/dialog_requests.h"
 
@@ -15,16 +16,6 @@ namespace {
 
 QUrl dialogFile(const QString &name) {
     return AppNavigator::page(QStringLiteral("Messenger"), name);
-}
-
-QString failureText(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return errorDisplay(error);
-    } catch (...) {
-        return QStringLiteral("Exception: erreur inconnue");
-    }
 }
 
 QString tr(const char *text) {
@@ -78,7 +69,7 @@ QCoro::Task<> showCreateInviteDialog(QObject *owner, qint64 serverId, QString se
     if (!opener || !progress || progress->finished())
         co_return;
     progress->close();
-    TransientNotifications::instance().show(failureText(failure));
+    TransientNotifications::instance().show(errorDisplay(failure));
 }
 
 QCoro::Task<std::optional<qint64>> showJoinInviteDialog(QObject *owner) {
@@ -161,23 +152,19 @@ QCoro::Task<> JoinInviteDialogState::checkAndWait() {
     m_serverName.clear();
     emit changed();
     const WpApiService api;
-    std::exception_ptr failure;
-    try {
-        const QJsonObject reply = co_await api.fetchMessengerInvite(typed);
-        if (!self)
-            co_return;
-        const QJsonValue server = reply.value(QStringLiteral("server"));
+    QCoro::Task<QJsonObject> fetch = api.fetchMessengerInvite(typed);
+    const Settled<QJsonObject> reply = co_await settle(std::move(fetch));
+    if (!self)
+        co_return;
+    if (reply.failure) {
+        self->m_error = *reply.failure;
+    } else {
+        const QJsonValue server = reply.value.value(QStringLiteral("server"));
         self->m_serverName.clear();
         if (server.isObject())
             self->m_serverName = Json::text(server.toObject().value(QStringLiteral("name")));
-    } catch (...) {
-        failure = std::current_exception();
     }
-    if (!self)
-        co_return;
     self->m_busy = false;
-    if (failure)
-        self->m_error = failureText(failure);
     emit self->changed();
 }
 
@@ -194,24 +181,19 @@ QCoro::Task<> JoinInviteDialogState::joinAndWait() {
     m_error.clear();
     emit changed();
     const WpApiService api;
-    std::exception_ptr failure;
-    try {
-        // Sent as typed: only the check takes the code out of a link.
-        const QJsonObject reply = co_await api.joinMessengerInvite(typed);
-        if (!self)
-            co_return;
-        const QJsonValue server = reply.value(QStringLiteral("server"));
-        const qint64 id = server.isObject() ? Json::intOf(server.toObject().value(QStringLiteral("id"))) : 0;
-        self->m_busy = false;
-        emit self->changed();
-        emit self->joined(id);
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    // Sent as typed: only the check takes the code out of a link.
+    QCoro::Task<QJsonObject> join = api.joinMessengerInvite(typed);
+    const Settled<QJsonObject> reply = co_await settle(std::move(join));
     if (!self)
         co_return;
     self->m_busy = false;
-    self->m_error = failureText(failure);
+    if (reply.failure) {
+        self->m_error = *reply.failure;
+        emit self->changed();
+        co_return;
+    }
+    const QJsonValue server = reply.value.value(QStringLiteral("server"));
+    const qint64 id = server.isObject() ? Json::intOf(server.toObject().value(QStringLiteral("id"))) : 0;
     emit self->changed();
+    emit self->joined(id);
 }

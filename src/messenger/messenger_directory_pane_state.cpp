@@ -3,20 +3,7 @@
 #include "messenger/messenger_hub_screen_state.h"
 #include "services/transient_notifications.h"
 #include "utils/app_error.h"
-
-namespace {
-
-QString failureText(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return errorDisplay(error);
-    } catch (...) {
-        return QStringLiteral("Exception: erreur inconnue");
-    }
-}
-
-} // namespace
+#include "utils/settled_call.h"
 
 MessengerDirectoryPaneState::MessengerDirectoryPaneState(QObject *parent) : QObject(parent) {}
 
@@ -49,27 +36,21 @@ QCoro::Task<> MessengerDirectoryPaneState::loadAndWait(std::optional<QString> qu
     m_loading = true;
     m_error.clear();
     emit stateChanged();
-    std::exception_ptr failure;
-    try {
-        const QList<QJsonObject> reply = co_await api.fetchMessengerDirectory(query.value_or(m_searchText));
-        // Only the latest load decides; an earlier one that ends after it is dropped.
-        if (!self || self->m_latestLoad != load)
-            co_return;
-        QList<MessengerDirectoryEntry> entries;
-        entries.reserve(reply.size());
-        for (const QJsonObject &object : reply)
-            entries.append(MessengerDirectoryEntry::fromJson(object));
-        self->m_servers.setRows(entries);
-        self->m_loading = false;
-        emit self->stateChanged();
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<QList<QJsonObject>> fetch = api.fetchMessengerDirectory(query.value_or(m_searchText));
+    const Settled<QList<QJsonObject>> reply = co_await settle(std::move(fetch));
+    // Only the latest load decides; an earlier one that ends after it is dropped.
     if (!self || self->m_latestLoad != load)
         co_return;
-    // The previous list stays behind the error view until a load succeeds.
-    self->m_error = failureText(failure);
+    if (reply.failure) {
+        // The previous list stays behind the error view until a load succeeds.
+        self->m_error = *reply.failure;
+    } else {
+        QList<MessengerDirectoryEntry> entries;
+        entries.reserve(reply.value.size());
+        for (const QJsonObject &object : reply.value)
+            entries.append(MessengerDirectoryEntry::fromJson(object));
+        self->m_servers.setRows(entries);
+    }
     self->m_loading = false;
     emit self->stateChanged();
 }
@@ -106,7 +87,7 @@ QCoro::Task<> MessengerDirectoryPaneState::joinAndWait(int row) {
     if (!self)
         co_return;
     if (failure)
-        TransientNotifications::instance().show(failureText(failure));
+        TransientNotifications::instance().show(errorDisplay(failure));
     self->m_joiningId = 0;
     emit self->stateChanged();
 }

@@ -25,16 +25,6 @@ void notify(const QString &text) {
     TransientNotifications::instance().show(text);
 }
 
-QString failureText(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return errorDisplay(error);
-    } catch (...) {
-        return QStringLiteral("Exception: erreur inconnue");
-    }
-}
-
 bool foreground() {
     return AppActivity::instance().foreground();
 }
@@ -163,7 +153,7 @@ QCoro::Task<> MessengerHubScreenState::createChannelAndWait(QString type) {
         failure = std::current_exception();
     }
     if (self && self->current(epoch))
-        notify(failureText(failure));
+        notify(errorDisplay(failure));
 }
 
 void MessengerHubScreenState::showEditChannelDialog(qint64 channelId) {
@@ -218,7 +208,7 @@ QCoro::Task<> MessengerHubScreenState::editChannelAndWait(qint64 channelId) {
         failure = std::current_exception();
     }
     if (self && self->current(epoch))
-        notify(failureText(failure));
+        notify(errorDisplay(failure));
 }
 
 void MessengerHubScreenState::createInviteForSelectedServer() {

@@ -18,16 +18,6 @@ void notify(const QString &text) {
     TransientNotifications::instance().show(text);
 }
 
-QString failureText(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return errorDisplay(error);
-    } catch (...) {
-        return QStringLiteral("Exception: erreur inconnue");
-    }
-}
-
 QList<MessengerServerEntry> entriesOf(const QList<QJsonObject> &list) {
     QList<MessengerServerEntry> entries;
     entries.reserve(list.size());
@@ -351,7 +341,7 @@ QCoro::Task<> MessengerHubScreenState::loadServersAndWait(bool silent) {
     // What is listed stays without an error; a silent load sets none of its own.
     QString error = self->m_serversError;
     if (self->m_servers.count() == 0 && !silent)
-        error = failureText(failure);
+        error = errorDisplay(failure);
     self->setServersState(false, error);
 }
 
@@ -389,7 +379,7 @@ QCoro::Task<> MessengerHubScreenState::openServerAndWait(qint64 serverId, bool s
         co_return;
     if (self->m_selectedServerId == serverId && !self->m_channels.isEmpty())
         co_return;
-    notify(failureText(failure));
+    notify(errorDisplay(failure));
 }
 
 void MessengerHubScreenState::chooseAddServer(const QString &key) {
@@ -436,7 +426,7 @@ QCoro::Task<> MessengerHubScreenState::createServerAndWait(QString name, bool is
         failure = std::current_exception();
     }
     if (self && self->current(epoch))
-        notify(failureText(failure));
+        notify(errorDisplay(failure));
 }
 
 void MessengerHubScreenState::joinViaInvite() {

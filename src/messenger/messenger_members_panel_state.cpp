@@ -5,6 +5,7 @@
 #include "services/transient_notifications.h"
 #include "utils/content_rules.h"
 #include "utils/json_utils.h"
+#include "utils/settled_call.h"
 #include "widgets/app_navigator.h"
 #include "widgets/app_pages.h"
 #include "widgets/dialog_requests.h"
@@ -19,16 +20,6 @@ std::chrono::milliseconds g_refreshPeriod = MessengerMembersPanelState::kRefresh
 
 QString tr(const char *text) {
     return QCoreApplication::translate("MessengerMembersPanel", text);
-}
-
-QString failureText(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return errorDisplay(error);
-    } catch (...) {
-        return QStringLiteral("Exception: erreur inconnue");
-    }
 }
 
 void notify(const QString &text) {
@@ -272,36 +263,32 @@ QCoro::Task<> MessengerMembersPanelState::loadAndWait(bool silent) {
     const WpApiService api = m_api;
     if (!silent)
         setLoadState(true, QString());
-    std::exception_ptr failure;
-    try {
-        const QJsonObject reply = co_await api.fetchMessengerServerMembers(serverId);
-        // The opener moved to another server meanwhile: that server's own load decides.
-        if (!self || serverId != self->m_serverId)
-            co_return;
-        // Asked for before a role change or an expulsion that has been applied since: this list may
-        // still hold what that action changed. The next load brings the site's state.
-        if (sequence < self->m_lastActionApplied) {
-            self->setLoadState(false, self->m_error);
-            co_return;
-        }
-        const QList<MessengerMember> members =
-            MembersPanelRules::membersOf(reply.value(QStringLiteral("members")));
-        const QJsonValue myRole = reply.value(QStringLiteral("my_role"));
-        const QString role = myRole.isUndefined() ? self->m_myRole : Json::text(myRole);
-        const bool roleChanged = !role.isEmpty() && role != self->m_myRole;
-        if (roleChanged)
-            self->m_myRole = role;
-        self->setMembers(members);
-        self->setLoadState(false, QString());
-        if (roleChanged)
-            emit self->myRoleChanged();
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<QJsonObject> fetch = api.fetchMessengerServerMembers(serverId);
+    const Settled<QJsonObject> reply = co_await settle(std::move(fetch));
+    // The opener moved to another server meanwhile: that server's own load decides.
     if (!self || serverId != self->m_serverId)
         co_return;
-    self->setLoadState(false, silent ? self->m_error : failureText(failure));
+    if (reply.failure) {
+        self->setLoadState(false, silent ? self->m_error : *reply.failure);
+        co_return;
+    }
+    // Asked for before a role change or an expulsion that has been applied since: this list may
+    // still hold what that action changed. The next load brings the site's state.
+    if (sequence < self->m_lastActionApplied) {
+        self->setLoadState(false, self->m_error);
+        co_return;
+    }
+    const QList<MessengerMember> members =
+        MembersPanelRules::membersOf(reply.value.value(QStringLiteral("members")));
+    const QJsonValue myRole = reply.value.value(QStringLiteral("my_role"));
+    const QString role = myRole.isUndefined() ? self->m_myRole : Json::text(myRole);
+    const bool roleChanged = !role.isEmpty() && role != self->m_myRole;
+    if (roleChanged)
+        self->m_myRole = role;
+    self->setMembers(members);
+    self->setLoadState(false, QString());
+    if (roleChanged)
+        emit self->myRoleChanged();
 }
 
 // ---- actions --------------------------------------------------------------------------------------
@@ -362,20 +349,17 @@ QCoro::Task<> MessengerMembersPanelState::setRole(MessengerMember member, QStrin
     const quint64 sequence = ++m_sequence;
     const WpApiService api = m_api;
     const qint64 serverId = m_serverId;
-    std::exception_ptr failure;
-    try {
-        const QJsonObject reply = co_await api.updateMessengerMemberRole(serverId, userId, role);
-        if (!self)
-            co_return;
-        self->m_lastActionApplied = std::max(self->m_lastActionApplied, sequence);
-        self->applyMembersFromResponse(reply);
-        notify(role == kAdmin ? tr("Promu administrateur.") : tr("Rétrogradé en membre."));
+    QCoro::Task<QJsonObject> update = api.updateMessengerMemberRole(serverId, userId, role);
+    const Settled<QJsonObject> reply = co_await settle(std::move(update));
+    if (!self)
         co_return;
-    } catch (...) {
-        failure = std::current_exception();
+    if (reply.failure) {
+        notify(*reply.failure);
+        co_return;
     }
-    if (self)
-        notify(failureText(failure));
+    self->m_lastActionApplied = std::max(self->m_lastActionApplied, sequence);
+    self->applyMembersFromResponse(reply.value);
+    notify(role == kAdmin ? tr("Promu administrateur.") : tr("Rétrogradé en membre."));
 }
 
 QCoro::Task<> MessengerMembersPanelState::kick(MessengerMember member) {
@@ -396,20 +380,17 @@ QCoro::Task<> MessengerMembersPanelState::kick(MessengerMember member) {
     const quint64 sequence = ++self->m_sequence;
     const WpApiService api = self->m_api;
     const qint64 serverId = self->m_serverId;
-    std::exception_ptr failure;
-    try {
-        const QJsonObject reply = co_await api.removeMessengerMember(serverId, userId);
-        if (!self)
-            co_return;
-        self->m_lastActionApplied = std::max(self->m_lastActionApplied, sequence);
-        self->applyMembersFromResponse(reply);
-        notify(tr("%1 a été expulsé.").arg(name));
+    QCoro::Task<QJsonObject> removal = api.removeMessengerMember(serverId, userId);
+    const Settled<QJsonObject> reply = co_await settle(std::move(removal));
+    if (!self)
         co_return;
-    } catch (...) {
-        failure = std::current_exception();
+    if (reply.failure) {
+        notify(*reply.failure);
+        co_return;
     }
-    if (self)
-        notify(failureText(failure));
+    self->m_lastActionApplied = std::max(self->m_lastActionApplied, sequence);
+    self->applyMembersFromResponse(reply.value);
+    notify(tr("%1 a été expulsé.").arg(name));
 }
 
 void MessengerMembersPanelState::applyMembersFromResponse(const QJsonObject &reply) {

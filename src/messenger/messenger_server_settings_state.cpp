@@ -5,22 +5,13 @@
 #include "services/transient_notifications.h"
 #include "utils/content_rules.h"
 #include "utils/json_utils.h"
+#include "utils/settled_call.h"
 #include "widgets/app_navigator.h"
 
 #include <QJsonObject>
 #include <QPointer>
 
 namespace {
-
-QString failureText(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return errorDisplay(error);
-    } catch (...) {
-        return QStringLiteral("Exception: erreur inconnue");
-    }
-}
 
 void notify(const QString &text) {
     TransientNotifications::instance().show(text);
@@ -120,7 +111,7 @@ QCoro::Task<> MessengerServerSettingsState::pickAndUploadAndWait(QString kind) {
         file = co_await picker->pickImage(request);
     } catch (...) {
         if (self)
-            notify(failureText(std::current_exception()));
+            notify(errorDisplay(std::current_exception()));
         co_return;
     }
     // Nothing picked, or a second operation began while the dialog was open: nothing changes.
@@ -131,14 +122,16 @@ QCoro::Task<> MessengerServerSettingsState::pickAndUploadAndWait(QString kind) {
     const WpApiService api = self->m_api;
     const qint64 serverId = self->m_serverId;
     const QString path = *file;
-    std::exception_ptr failure;
-    try {
-        const QJsonObject reply = co_await api.uploadMessengerServerMedia(serverId, kind, path);
-        if (!self)
-            co_return;
-        QString url = mediaUrlOf(reply, QStringLiteral("url"));
+    QCoro::Task<QJsonObject> upload = api.uploadMessengerServerMedia(serverId, kind, path);
+    const Settled<QJsonObject> reply = co_await settle(std::move(upload));
+    if (!self)
+        co_return;
+    if (reply.failure) {
+        notify(*reply.failure);
+    } else {
+        QString url = mediaUrlOf(reply.value, QStringLiteral("url"));
         if (url.isEmpty()) {
-            const QJsonObject server = reply.value(QStringLiteral("server")).toObject();
+            const QJsonObject server = reply.value.value(QStringLiteral("server")).toObject();
             url = mediaUrlOf(server, banner ? QStringLiteral("banner_url") : QStringLiteral("icon_url"));
         }
         if (banner)
@@ -146,13 +139,7 @@ QCoro::Task<> MessengerServerSettingsState::pickAndUploadAndWait(QString kind) {
         else
             self->setMedia(url, self->m_bannerUrl);
         notify(banner ? tr("Bannière mise à jour.") : tr("Icône mise à jour."));
-    } catch (...) {
-        failure = std::current_exception();
     }
-    if (!self)
-        co_return;
-    if (failure)
-        notify(failureText(failure));
     self->setBusy(self->m_saving, false, false);
 }
 
@@ -171,14 +158,16 @@ QCoro::Task<> MessengerServerSettingsState::clearMediaAndWait(QString kind) {
     changes.clearBanner = banner;
     const WpApiService api = m_api;
     const qint64 serverId = m_serverId;
-    std::exception_ptr failure;
-    try {
-        const QJsonObject reply = co_await api.updateMessengerServer(serverId, changes);
-        if (!self)
-            co_return;
+    QCoro::Task<QJsonObject> update = api.updateMessengerServer(serverId, changes);
+    const Settled<QJsonObject> reply = co_await settle(std::move(update));
+    if (!self)
+        co_return;
+    if (reply.failure) {
+        notify(*reply.failure);
+    } else {
         QString icon = banner ? self->m_iconUrl : QString();
         QString bannerUrl = banner ? QString() : self->m_bannerUrl;
-        const QJsonValue server = reply.value(QStringLiteral("server"));
+        const QJsonValue server = reply.value.value(QStringLiteral("server"));
         if (server.isObject()) {
             const QJsonObject record = server.toObject();
             if (record.contains(QStringLiteral("icon_url")))
@@ -187,13 +176,7 @@ QCoro::Task<> MessengerServerSettingsState::clearMediaAndWait(QString kind) {
                 bannerUrl = mediaUrlOf(record, QStringLiteral("banner_url"));
         }
         self->setMedia(icon, bannerUrl);
-    } catch (...) {
-        failure = std::current_exception();
     }
-    if (!self)
-        co_return;
-    if (failure)
-        notify(failureText(failure));
     self->setBusy(false, self->m_uploadingIcon, self->m_uploadingBanner);
 }
 
@@ -213,25 +196,20 @@ QCoro::Task<> MessengerServerSettingsState::setListedAndWait(bool value) {
     changes.isPublic = value;
     const WpApiService api = m_api;
     const qint64 serverId = m_serverId;
-    std::exception_ptr failure;
-    try {
-        const QJsonObject reply = co_await api.updateMessengerServer(serverId, changes);
-        if (!self)
-            co_return;
-        const QJsonValue server = reply.value(QStringLiteral("server"));
+    QCoro::Task<QJsonObject> update = api.updateMessengerServer(serverId, changes);
+    const Settled<QJsonObject> reply = co_await settle(std::move(update));
+    if (!self)
+        co_return;
+    if (reply.failure) {
+        self->setPublicValue(!value);
+        notify(*reply.failure);
+    } else {
+        const QJsonValue server = reply.value.value(QStringLiteral("server"));
         // A record without `is_public` says nothing about the listing: the value asked for stays, so
         // that the switch (and the next save) do not quietly unlist the server.
         if (server.isObject() && server.toObject().contains(QStringLiteral("is_public")))
             self->setPublicValue(Json::isTruthy(server.toObject().value(QStringLiteral("is_public"))));
         notify(value ? tr("Serveur listé dans l’annuaire.") : tr("Serveur retiré de l’annuaire."));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        self->setPublicValue(!value);
-        notify(failureText(failure));
     }
     self->setBusy(false, self->m_uploadingIcon, self->m_uploadingBanner);
 }
@@ -257,33 +235,29 @@ QCoro::Task<> MessengerServerSettingsState::saveAndWait() {
     changes.isPublic = m_isPublic;
     const WpApiService api = m_api;
     const qint64 serverId = m_serverId;
-    std::exception_ptr failure;
-    try {
-        const QJsonObject reply = co_await api.updateMessengerServer(serverId, changes);
-        if (!self)
-            co_return;
-        notify(tr("Serveur enregistré."));
-        const QJsonValue server = reply.value(QStringLiteral("server"));
-        QVariantMap record;
-        if (server.isObject()) {
-            record = server.toObject().toVariantMap();
-        } else {
-            record.insert(QStringLiteral("id"), serverId);
-            record.insert(QStringLiteral("name"), name);
-            record.insert(QStringLiteral("icon_url"), self->m_iconUrl);
-            record.insert(QStringLiteral("banner_url"), self->m_bannerUrl);
-            record.insert(QStringLiteral("is_public"), self->m_isPublic ? 1 : 0);
-        }
-        self->setBusy(false, self->m_uploadingIcon, self->m_uploadingBanner);
-        emit self->saved(record);
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<QJsonObject> update = api.updateMessengerServer(serverId, changes);
+    const Settled<QJsonObject> reply = co_await settle(std::move(update));
     if (!self)
         co_return;
-    notify(failureText(failure));
+    if (reply.failure) {
+        notify(*reply.failure);
+        self->setBusy(false, self->m_uploadingIcon, self->m_uploadingBanner);
+        co_return;
+    }
+    notify(tr("Serveur enregistré."));
+    const QJsonValue server = reply.value.value(QStringLiteral("server"));
+    QVariantMap record;
+    if (server.isObject()) {
+        record = server.toObject().toVariantMap();
+    } else {
+        record.insert(QStringLiteral("id"), serverId);
+        record.insert(QStringLiteral("name"), name);
+        record.insert(QStringLiteral("icon_url"), self->m_iconUrl);
+        record.insert(QStringLiteral("banner_url"), self->m_bannerUrl);
+        record.insert(QStringLiteral("is_public"), self->m_isPublic ? 1 : 0);
+    }
     self->setBusy(false, self->m_uploadingIcon, self->m_uploadingBanner);
+    emit self->saved(record);
 }
 
 // ---- invitations and roles ------------------------------------------------------------------------

@@ -63,25 +63,10 @@ QHash<int, QByteArray> ArticleListModel::roleNames() const {
 }
 
 void ArticleListModel::setArticles(QList<Article> articles) {
-    const qsizetype common = qMin(articles.size(), m_articles.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        if (sameRow(m_articles[i], articles[i]))
-            continue;
-        m_articles[i] = articles[i];
-        emit dataChanged(index(int(i)), index(int(i)));
-    }
-    if (articles.size() > m_articles.size()) {
-        beginInsertRows({}, int(m_articles.size()), int(articles.size() - 1));
-        m_articles.append(articles.mid(m_articles.size()));
-        endInsertRows();
-    } else if (articles.size() < m_articles.size()) {
-        beginRemoveRows({}, int(articles.size()), int(m_articles.size() - 1));
-        m_articles.resize(articles.size());
-        endRemoveRows();
-    } else {
-        return;
-    }
-    emit countChanged();
+    const bool countChanges = articles.size() != m_articles.size();
+    applyRowsInPlace(m_articles, articles, sameRow);
+    if (countChanges)
+        emit countChanged();
 }
 
 QVariant ArticleListModel::get(int row) const {

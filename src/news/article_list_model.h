@@ -1,20 +1,21 @@
 #pragma once
 
 #include "models/article.h"
+#include "utils/keyed_list_model.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QQmlEngine>
 
 /// A list of articles for the home page's views and the news lists. Rows are kept by position: a
-/// new list of the same length only reports the rows that changed (the views keep their place), a
-/// longer or shorter one inserts or removes at the end.
+/// new list of the same length only reports the rows that changed (the views keep their place, and
+/// a slide's label, which depends on its position, stays right), a longer or shorter one inserts or
+/// removes at the end.
 ///
 /// Roles: `article` (the Article as one QVariant, for the pages it opens), `articleId`, `title`,
 /// `excerpt` (trimmed), `imageUrl` (trimmed), `dateText` (the lists' date label, "05/03/2024"),
 /// `commentCount` (0 when negative, -1 when the site sends none), `hasRating`, `rating`, `heroLabel` (the
 /// slide's label pill at that position), `teaser` (the review cards' teaser).
-class ArticleListModel : public QAbstractListModel {
+class ArticleListModel : public KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -33,7 +34,7 @@ public:
         TeaserRole
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedListModel::KeyedListModel;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -49,8 +49,9 @@ void HomeCategoriesModel::setQuery(const QString &query) {
 }
 
 void HomeCategoriesModel::update() {
-    beginResetModel();
-    m_shown = HomeRules::drawerCategories(m_all, m_query);
-    endResetModel();
+    // By difference: typing in the search field keeps the delegates of the categories that stay.
+    applyRows(m_shown, HomeRules::drawerCategories(m_all, m_query), [](const QJsonObject &category) {
+        return HomeRules::categoryNumber(category.value(QStringLiteral("id")));
+    });
     emit changed();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "utils/keyed_list_model.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QQmlEngine>
@@ -8,7 +9,7 @@
 /// The drawer's categories: the site's list in the drawer's order, kept to those that match the
 /// query. Roles: `categoryId`, `name` (trimmed), `label` (trimmed, upper-cased), `countText`,
 /// `critique` (the name holds "critique": the review icon).
-class HomeCategoriesModel : public QAbstractListModel {
+class HomeCategoriesModel : public KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Held by the home page's state")
@@ -18,7 +19,7 @@ class HomeCategoriesModel : public QAbstractListModel {
 public:
     enum Role { IdRole = Qt::UserRole + 1, NameRole, LabelRole, CountTextRole, CritiqueRole };
 
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedListModel::KeyedListModel;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

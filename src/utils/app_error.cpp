@@ -14,3 +14,13 @@ QString errorDisplay(const std::exception &error) {
         return app->display();
     return QStringLiteral("Exception: ") + QString::fromUtf8(error.what());
 }
+
+QString errorDisplay(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return errorDisplay(error);
+    } catch (...) {
+        return QStringLiteral("Exception: erreur inconnue");
+    }
+}

@@ -32,3 +32,6 @@ private:
 /// The printed form of whatever a site call threw: an AppError's `display()`, else the text of a
 /// standard exception.
 QString errorDisplay(const std::exception &error);
+/// The same for a failure caught as a pointer (`std::current_exception()`); a throw of something
+/// that is not an exception reads "Exception: erreur inconnue". `failure` must not be null.
+QString errorDisplay(const std::exception_ptr &failure);

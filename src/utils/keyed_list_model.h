@@ -6,7 +6,8 @@
 /// A list model base for rows that carry a key (a server id, a channel id): `applyRows` turns the
 /// shown list into a new one by difference, so that views keep their delegates and a refresh that
 /// changes nothing emits nothing. Rows that left are removed, new ones inserted, moved ones moved and
-/// changed ones (compared with ==) reported through dataChanged.
+/// changed ones (compared with ==) reported through dataChanged. `applyRowsInPlace` is the form for
+/// lists whose rows are places rather than records (a slide, a page's cell).
 class KeyedListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -56,6 +57,30 @@ protected:
         }
         // 3. Repeated keys can leave surplus rows at the end.
         if (rows.size() > next.size()) {
+            beginRemoveRows({}, int(next.size()), int(rows.size() - 1));
+            rows.resize(next.size());
+            endRemoveRows();
+        }
+    }
+
+    /// Makes `rows` equal to `next` place by place: a place whose row differs (`same(a, b)` false)
+    /// is reported through dataChanged, and the list grows or shrinks at its end. A list of the same
+    /// length thus keeps every delegate, whatever the rows' keys.
+    template <typename Row, typename Same>
+    void applyRowsInPlace(QList<Row> &rows, const QList<Row> &next, Same same) {
+        const qsizetype common = qMin(rows.size(), next.size());
+        for (qsizetype i = 0; i < common; ++i) {
+            if (same(rows[i], next[i]))
+                continue;
+            rows[i] = next[i];
+            const QModelIndex at = index(int(i));
+            emit dataChanged(at, at);
+        }
+        if (next.size() > rows.size()) {
+            beginInsertRows({}, int(rows.size()), int(next.size() - 1));
+            rows.append(next.mid(rows.size()));
+            endInsertRows();
+        } else if (next.size() < rows.size()) {
             beginRemoveRows({}, int(next.size()), int(rows.size() - 1));
             rows.resize(next.size());
             endRemoveRows();
