@@ -50,6 +50,8 @@ Dialog {
             wrapMode: Text.Wrap
             color: ZentroviaTheme.onSurface
         }
+        // The dialog's own id inside the delegate: valid QML that Qt 6.4's qmllint cannot follow.
+        // qmllint disable unqualified
         ListView {
             id: pinnedList
             objectName: "pinnedList"
@@ -135,6 +137,7 @@ Dialog {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 
     footer: Item {

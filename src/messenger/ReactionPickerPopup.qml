@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Zentrovia.Theme
-import Zentrovia.Widgets
 import Zentrovia.Messenger
 
 // The reaction popup of a channel message: the six reactions in a row, placed by the pane at the
