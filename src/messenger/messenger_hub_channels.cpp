@@ -1,10 +1,12 @@
-// The hub's channels (selection, channel pages, creation and editing, invitations) and its periodic
-// duties: the member's own presence and the voice occupancy of the open server.
+// The hub's channels (selection, channel pages, creation and editing, invitations), the member's own
+// presence and the voice occupancy of the open server (whose periodic work runs in
+// `OwnPresenceHeartbeat` and `VoiceOccupancyPoll`).
 
 #include "messenger/messenger_dialogs.h"
 #include "messenger/messenger_hub_screen_state.h"
+#include "messenger/own_presence_heartbeat.h"
+#include "messenger/voice_occupancy_poll.h"
 #include "models/member_presence.h"
-#include "services/app_activity.h"
 #include "services/transient_notifications.h"
 #include "services/voice_sidebar_presence.h"
 #include "utils/app_error.h"
@@ -16,51 +18,20 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr milliseconds kHeartbeatPeriod{60000};
-constexpr milliseconds kVoicePollPeriod{20000};
-milliseconds g_heartbeatPeriod = kHeartbeatPeriod;
-milliseconds g_voicePollPeriod = kVoicePollPeriod;
-
 void notify(const QString &text) {
     TransientNotifications::instance().show(text);
-}
-
-bool foreground() {
-    return AppActivity::instance().foreground();
-}
-
-// One heartbeat: a status change without a status. Its answer and failure are ignored.
-QCoro::Task<> heartbeat(WpApiService api) {
-    try {
-        co_await api.setMyPresence();
-    } catch (...) {
-    }
 }
 
 } // namespace
 
 void MessengerHubScreenStateTesting::setPeriods(milliseconds heartbeat, milliseconds voicePoll) {
-    g_heartbeatPeriod = heartbeat;
-    g_voicePollPeriod = voicePoll;
+    OwnPresenceHeartbeat::setPeriod(heartbeat);
+    VoiceOccupancyPoll::setPeriod(voicePoll);
 }
 
 void MessengerHubScreenStateTesting::resetPeriods() {
-    setPeriods(kHeartbeatPeriod, kVoicePollPeriod);
-}
-
-void MessengerHubScreenState::setUpTimers() {
-    // The ticks test the activity flag and skip their work in the background; nothing listens to the
-    // flag, so work resumes at the first tick back in the foreground.
-    m_presenceTimer.setInterval(g_heartbeatPeriod);
-    connect(&m_presenceTimer, &QTimer::timeout, this, [this] {
-        if (foreground() && m_signedIn)
-            touchMyPresence();
-    });
-    m_voicePresenceTimer.setInterval(g_voicePollPeriod);
-    connect(&m_voicePresenceTimer, &QTimer::timeout, this, [this] {
-        if (foreground())
-            pollVoicePresence();
-    });
+    OwnPresenceHeartbeat::resetPeriod();
+    VoiceOccupancyPoll::resetPeriod();
 }
 
 void MessengerHubScreenState::setWide(bool wide) {
@@ -235,7 +206,7 @@ void MessengerHubScreenState::followSignedIn() {
         startMyPresenceHeartbeat();
         return;
     }
-    m_presenceTimer.stop();
+    OwnPresenceHeartbeat::instance().stop(this);
     if (m_myPresence != QLatin1String("online")) {
         m_myPresence = QStringLiteral("online");
         emit presenceChanged();
@@ -266,14 +237,8 @@ QCoro::Task<> MessengerHubScreenState::loadMyPresence() {
     }
 }
 
-void MessengerHubScreenState::touchMyPresence() {
-    heartbeat(m_api);
-}
-
 void MessengerHubScreenState::startMyPresenceHeartbeat() {
-    m_presenceTimer.start(g_heartbeatPeriod);
-    if (foreground() && m_signedIn)
-        touchMyPresence();
+    OwnPresenceHeartbeat::instance().start(this, m_api);
 }
 
 void MessengerHubScreenState::setMyPresenceStatus(const QString &status) {
@@ -309,33 +274,19 @@ QCoro::Task<> MessengerHubScreenState::setMyPresenceStatusAndWait(QString status
 // ---- voice occupancy ----------------------------------------------------------------------------
 
 void MessengerHubScreenState::startVoicePresencePoll() {
-    m_voicePresenceTimer.start(g_voicePollPeriod);
-    if (foreground())
-        pollVoicePresence();
+    VoiceOccupancyPoll::instance().start(this, m_api, [this] { return m_selectedServerId; });
 }
 
 void MessengerHubScreenState::stopVoicePresencePoll() {
-    m_voicePresenceTimer.stop();
-    VoiceSidebarPresence::instance().clear();
+    VoiceOccupancyPoll::instance().stop(this);
 }
 
-QCoro::Task<> MessengerHubScreenState::pollVoicePresence() {
-    if (!foreground() || !m_selectedServerId)
-        co_return;
-    QPointer<MessengerHubScreenState> self(this);
-    const quint64 epoch = m_memberEpoch;
-    const qint64 serverId = *m_selectedServerId;
-    const WpApiService api = m_api;
-    try {
-        const WpApiService::VoiceOccupancy occupancy =
-            co_await api.fetchMessengerServerVoicePresence(serverId);
-        // Another server (or none) open by now: the answer is not this one's.
-        if (!self || !self->current(epoch) || self->m_selectedServerId != serverId)
-            co_return;
-        VoiceSidebarPresence::instance().replaceAll(occupancy);
-    } catch (...) {
-        // The store keeps its content.
-    }
+bool MessengerHubScreenState::heartbeatRunning() const {
+    return OwnPresenceHeartbeat::instance().runningFor(this);
+}
+
+bool MessengerHubScreenState::voicePollRunning() const {
+    return VoiceOccupancyPoll::instance().runningFor(this);
 }
 
 void MessengerHubScreenState::onVoicePresenceChanged() {

@@ -62,7 +62,6 @@ QCoro::Task<> cacheServerDetail(qint64 serverId, QJsonObject detail) {
 MessengerHubScreenState::MessengerHubScreenState(QObject *parent) : QObject(parent) {
     MemberSession &session = MemberSession::instance();
     connect(&session, &MemberSession::memberChanged, this, &MessengerHubScreenState::onMemberChanged);
-    setUpTimers();
 }
 
 MessengerHubScreenState::~MessengerHubScreenState() = default;

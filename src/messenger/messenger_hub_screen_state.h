@@ -171,9 +171,9 @@ public:
     Q_INVOKABLE void setMyPresenceStatus(const QString &status);
     QCoro::Task<> setMyPresenceStatusAndWait(QString status);
     QCoro::Task<> loadMyPresence();
-    /// The heartbeat and occupancy poll run (their timers are started).
-    bool heartbeatRunning() const { return m_presenceTimer.isActive(); }
-    bool voicePollRunning() const { return m_voicePresenceTimer.isActive(); }
+    /// The heartbeat and occupancy poll run for this hub.
+    bool heartbeatRunning() const;
+    bool voicePollRunning() const;
 
     void classBegin() override {}
     void componentComplete() override;
@@ -198,15 +198,10 @@ private:
     void startVoicePresencePoll();
     /// Stops the voice-occupancy poll and empties the occupancy store.
     void stopVoicePresencePoll();
-    /// One occupancy poll of the open server; a reply for a server no longer open is dropped.
-    QCoro::Task<> pollVoicePresence();
-    /// One heartbeat (a status change without a status); its answer and failure are ignored.
-    void touchMyPresence();
     /// (Re)starts the 60 s heartbeat and beats once at once.
     void startMyPresenceHeartbeat();
     /// The presence side of a sign-in (load and heartbeat) or a sign-out (heartbeat off, "online").
     void followSignedIn();
-    void setUpTimers();
     /// The occupancy store changed: the voice channels' rows follow it.
     void onVoicePresenceChanged();
     /// Selects a channel record as it is (a reply's channel may not be listed yet).
@@ -246,11 +241,9 @@ private:
 
     QString m_myPresence = QStringLiteral("online");
     bool m_wide = true;
-    QTimer m_presenceTimer;      ///< the own-presence heartbeat
-    QTimer m_voicePresenceTimer; ///< the voice-occupancy poll
 };
 
-/// Tests: shorter periods for the heartbeat and the occupancy poll of hubs made afterwards.
+/// Tests: shorter periods for the heartbeat and the occupancy poll started afterwards.
 struct MessengerHubScreenStateTesting {
     static void setPeriods(std::chrono::milliseconds heartbeat, std::chrono::milliseconds voicePoll);
     static void resetPeriods();

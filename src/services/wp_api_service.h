@@ -305,18 +305,30 @@ public:
         int audioLevel = 0; ///< 0 to 100
     };
 
-    /// Joins a channel's voice room; the reply's `voice` holds `me`, `provider`, `livekit`, `peers`,
-    /// `ice_servers`.
-    QCoro::Task<QJsonObject> joinMessengerVoice(qint64 channelId, bool muted) const;
-    /// Leaves a channel's voice room.
-    QCoro::Task<> leaveMessengerVoice(qint64 channelId) const;
-    /// Reports the member's voice state; the reply holds `peers`.
-    QCoro::Task<QJsonObject> heartbeatMessengerVoice(qint64 channelId, VoiceHeartbeat state) const;
+    /// The voice room a route addresses: a voice channel's (under `/channels/<id>/voice/`) or a
+    /// one-to-one call's (under `/dm-calls/<id>/voice/`). The routes are the same for both.
+    struct VoiceRoomAddress {
+        enum class Kind { Channel, Call };
+        Kind kind = Kind::Channel;
+        qint64 id = 0;
+        static VoiceRoomAddress channel(qint64 channelId) { return {Kind::Channel, channelId}; }
+        static VoiceRoomAddress call(qint64 callId) { return {Kind::Call, callId}; }
+        bool isCall() const { return kind == Kind::Call; }
+        bool operator==(const VoiceRoomAddress &) const = default;
+    };
+
+    /// Joins a voice room; the reply's `voice` holds `me`, `peers`, `ice_servers`, and for a channel
+    /// `provider` and `livekit` (a call's room is always the mesh).
+    QCoro::Task<QJsonObject> joinVoice(VoiceRoomAddress room, bool muted) const;
+    /// Leaves a voice room.
+    QCoro::Task<> leaveVoice(VoiceRoomAddress room) const;
+    /// Reports the member's voice state in a room; the reply holds `peers`.
+    QCoro::Task<QJsonObject> heartbeatVoice(VoiceRoomAddress room, VoiceHeartbeat state) const;
     /// Relays an "offer", "answer" or "ice" signal to another member of the room.
-    QCoro::Task<> sendMessengerVoiceSignal(qint64 channelId, qint64 toUserId, QString type,
-                                           QJsonObject payload) const;
-    /// The signals addressed to the member (`signals`) and the room's `peers`.
-    QCoro::Task<QJsonObject> pollMessengerVoiceSignals(qint64 channelId) const;
+    QCoro::Task<> sendVoiceSignal(VoiceRoomAddress room, qint64 toUserId, QString type,
+                                  QJsonObject payload) const;
+    /// The signals addressed to the member in a room (`signals`) and the room's `peers`.
+    QCoro::Task<QJsonObject> pollVoiceSignals(VoiceRoomAddress room) const;
 
     /// Calls a member; the reply's `call` is the new call.
     QCoro::Task<QJsonObject> startDmCall(qint64 calleeId) const;
@@ -332,17 +344,6 @@ public:
     QCoro::Task<QJsonObject> declineDmCall(qint64 callId) const;
     /// Ends or cancels a call.
     QCoro::Task<QJsonObject> hangupDmCall(qint64 callId) const;
-    /// Joins a call's voice room (always the mesh); the reply's `voice` holds `me`, `peers`, `ice_servers`.
-    QCoro::Task<QJsonObject> joinDmCallVoice(qint64 callId, bool muted) const;
-    /// Leaves a call's voice room.
-    QCoro::Task<> leaveDmCallVoice(qint64 callId) const;
-    /// Reports the member's voice state in a call; the reply holds `peers`.
-    QCoro::Task<QJsonObject> heartbeatDmCallVoice(qint64 callId, VoiceHeartbeat state) const;
-    /// Relays a signal to the other member of a call.
-    QCoro::Task<> sendDmCallVoiceSignal(qint64 callId, qint64 toUserId, QString type,
-                                        QJsonObject payload) const;
-    /// The signals addressed to the member in a call (`signals`) and the call room's `peers`.
-    QCoro::Task<QJsonObject> pollDmCallVoiceSignals(qint64 callId) const;
 
     // ---- routes: community --------------------------------------------------------------------
     /// The optional choices of a community post; each is trimmed and sent empty when not given.

@@ -10,9 +10,6 @@ namespace {
 
 using SiteRoutePrefix::kMessenger;
 
-QString channelVoicePath(qint64 channelId, const char *step) {
-    return kMessenger + QStringLiteral("/channels/%1/voice/").arg(channelId) + QLatin1String(step);
-}
 QString dmCallsPath() {
     return kMessenger + QStringLiteral("/dm-calls");
 }
@@ -22,8 +19,10 @@ QString dmCallPath(qint64 callId) {
 QString dmCallStepPath(qint64 callId, const char *step) {
     return dmCallPath(callId) + QLatin1Char('/') + QLatin1String(step);
 }
-QString dmCallVoicePath(qint64 callId, const char *step) {
-    return dmCallPath(callId) + QStringLiteral("/voice/") + QLatin1String(step);
+QString voicePath(const WpApiService::VoiceRoomAddress &room, const char *step) {
+    const QString base =
+        room.isCall() ? dmCallPath(room.id) : kMessenger + QStringLiteral("/channels/%1").arg(room.id);
+    return base + QStringLiteral("/voice/") + QLatin1String(step);
 }
 
 OrderedJsonObject heartbeatBody(const WpApiService::VoiceHeartbeat &state) {
@@ -40,32 +39,33 @@ OrderedJsonObject signalBody(qint64 toUserId, const QString &type, const QJsonOb
 
 } // namespace
 
-// ---- channel voice rooms -----------------------------------------------------------------------
+// ---- voice rooms of channels and calls -----------------------------------------------------------
 
-QCoro::Task<QJsonObject> WpApiService::joinMessengerVoice(qint64 channelId, bool muted) const {
+QCoro::Task<QJsonObject> WpApiService::joinVoice(VoiceRoomAddress room, bool muted) const {
     OrderedJsonObject body{{QStringLiteral("muted"), muted}};
-    co_return co_await postJson(siteUri(channelVoicePath(channelId, "join")), std::move(body));
+    co_return co_await postJson(siteUri(voicePath(room, "join")), std::move(body));
 }
 
-QCoro::Task<> WpApiService::leaveMessengerVoice(qint64 channelId) const {
+QCoro::Task<> WpApiService::leaveVoice(VoiceRoomAddress room) const {
     OrderedJsonObject body;
-    co_await postJson(siteUri(channelVoicePath(channelId, "leave")), std::move(body));
+    co_await postJson(siteUri(voicePath(room, "leave")), std::move(body));
 }
 
-QCoro::Task<QJsonObject> WpApiService::heartbeatMessengerVoice(qint64 channelId, VoiceHeartbeat state) const {
+QCoro::Task<QJsonObject> WpApiService::heartbeatVoice(VoiceRoomAddress room, VoiceHeartbeat state) const {
     OrderedJsonObject body = heartbeatBody(state);
-    co_return co_await postJson(siteUri(channelVoicePath(channelId, "heartbeat")), std::move(body));
+    co_return co_await postJson(siteUri(voicePath(room, "heartbeat")), std::move(body));
 }
 
-QCoro::Task<> WpApiService::sendMessengerVoiceSignal(qint64 channelId, qint64 toUserId, QString type,
-                                                     QJsonObject payload) const {
+QCoro::Task<> WpApiService::sendVoiceSignal(VoiceRoomAddress room, qint64 toUserId, QString type,
+                                            QJsonObject payload) const {
     OrderedJsonObject body = signalBody(toUserId, type, payload);
-    co_await postJson(siteUri(channelVoicePath(channelId, "signal")), std::move(body));
+    co_await postJson(siteUri(voicePath(room, "signal")), std::move(body));
 }
 
-QCoro::Task<QJsonObject> WpApiService::pollMessengerVoiceSignals(qint64 channelId) const {
-    const QJsonValue reply = co_await getJson(siteUri(channelVoicePath(channelId, "signals")));
-    co_return Json::requireObject(reply, QStringLiteral("Format signaux vocaux invalide."));
+QCoro::Task<QJsonObject> WpApiService::pollVoiceSignals(VoiceRoomAddress room) const {
+    const QJsonValue reply = co_await getJson(siteUri(voicePath(room, "signals")));
+    co_return Json::requireObject(reply, room.isCall() ? QStringLiteral("Format signaux appel invalide.")
+                                                       : QStringLiteral("Format signaux vocaux invalide."));
 }
 
 // ---- one-to-one calls --------------------------------------------------------------------------
@@ -114,32 +114,4 @@ QCoro::Task<QJsonObject> WpApiService::declineDmCall(qint64 callId) const {
 QCoro::Task<QJsonObject> WpApiService::hangupDmCall(qint64 callId) const {
     OrderedJsonObject body;
     co_return co_await postJson(siteUri(dmCallStepPath(callId, "hangup")), std::move(body));
-}
-
-// ---- call voice rooms --------------------------------------------------------------------------
-
-QCoro::Task<QJsonObject> WpApiService::joinDmCallVoice(qint64 callId, bool muted) const {
-    OrderedJsonObject body{{QStringLiteral("muted"), muted}};
-    co_return co_await postJson(siteUri(dmCallVoicePath(callId, "join")), std::move(body));
-}
-
-QCoro::Task<> WpApiService::leaveDmCallVoice(qint64 callId) const {
-    OrderedJsonObject body;
-    co_await postJson(siteUri(dmCallVoicePath(callId, "leave")), std::move(body));
-}
-
-QCoro::Task<QJsonObject> WpApiService::heartbeatDmCallVoice(qint64 callId, VoiceHeartbeat state) const {
-    OrderedJsonObject body = heartbeatBody(state);
-    co_return co_await postJson(siteUri(dmCallVoicePath(callId, "heartbeat")), std::move(body));
-}
-
-QCoro::Task<> WpApiService::sendDmCallVoiceSignal(qint64 callId, qint64 toUserId, QString type,
-                                                  QJsonObject payload) const {
-    OrderedJsonObject body = signalBody(toUserId, type, payload);
-    co_await postJson(siteUri(dmCallVoicePath(callId, "signal")), std::move(body));
-}
-
-QCoro::Task<QJsonObject> WpApiService::pollDmCallVoiceSignals(qint64 callId) const {
-    const QJsonValue reply = co_await getJson(siteUri(dmCallVoicePath(callId, "signals")));
-    co_return Json::requireObject(reply, QStringLiteral("Format signaux appel invalide."));
 }

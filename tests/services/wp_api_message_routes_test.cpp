@@ -105,7 +105,7 @@ TEST_F(MessageRoutesTest, RecordsPassedInlineToAwaitedCallsSurvive) {
             {1, WpApiService::jsonInt(channel.value("channel").toObject().value("id")),
              QStringLiteral("captures-d-ecran"), QStringLiteral("photo")});
         co_await a.updateMessengerServer(1, {});
-        co_await a.heartbeatMessengerVoice(12, {.muted = true});
+        co_await a.heartbeatVoice(WpApiService::VoiceRoomAddress::channel(12), {.muted = true});
         co_return sent.value("message_row").toObject().value("content").toString();
     };
     site->script("POST", messenger("/channels/12/voice/heartbeat"), SiteReply::rawJson("{}"));

@@ -2,6 +2,7 @@
 #include "messenger_route_fixture.h"
 
 using Heartbeat = WpApiService::VoiceHeartbeat;
+using VoiceRoom = WpApiService::VoiceRoomAddress;
 
 namespace {
 
@@ -18,24 +19,24 @@ protected:
 TEST_F(VoiceRoutesTest, EveryRouteSendsItsMethodPathAndBody) {
     const QJsonObject offer{{"sdp", "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\n"}, {"type", "offer"}};
     const QList<RequestCase> cases = {
-        {"join", [](const WpApiService &a) { runSync(a.joinMessengerVoice(12, true)); }, "POST",
+        {"join", [](const WpApiService &a) { runSync(a.joinVoice(VoiceRoom::channel(12), true)); }, "POST",
          messenger("/channels/12/voice/join"), "", R"({"muted":true})"},
         {"heartbeat",
          [](const WpApiService &a) {
              const Heartbeat beat{.muted = false, .speaking = true, .audioLevel = 37};
-             runSync(a.heartbeatMessengerVoice(12, beat));
+             runSync(a.heartbeatVoice(VoiceRoom::channel(12), beat));
          },
          "POST", messenger("/channels/12/voice/heartbeat"), "",
          R"({"muted":false,"speaking":true,"audio_level":37})"},
         {"signal",
          [offer](const WpApiService &a) {
-             runSync(a.sendMessengerVoiceSignal(12, 2, QStringLiteral("offer"), offer));
+             runSync(a.sendVoiceSignal(VoiceRoom::channel(12), 2, QStringLiteral("offer"), offer));
          },
          "POST", messenger("/channels/12/voice/signal"), "",
          R"({"to_user_id":2,"type":"offer","payload":{"sdp":"v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\n","type":"offer"}})"},
-        {"poll", [](const WpApiService &a) { runSync(a.pollMessengerVoiceSignals(12)); }, "GET",
+        {"poll", [](const WpApiService &a) { runSync(a.pollVoiceSignals(VoiceRoom::channel(12))); }, "GET",
          messenger("/channels/12/voice/signals"), "", ""},
-        {"leave", [](const WpApiService &a) { runSync(a.leaveMessengerVoice(12)); }, "POST",
+        {"leave", [](const WpApiService &a) { runSync(a.leaveVoice(VoiceRoom::channel(12))); }, "POST",
          messenger("/channels/12/voice/leave"), "", "{}"},
         {"start call", [](const WpApiService &a) { runSync(a.startDmCall(2)); }, "POST",
          messenger("/dm-calls"), "", R"({"callee_id":2})"},
@@ -51,12 +52,12 @@ TEST_F(VoiceRoutesTest, EveryRouteSendsItsMethodPathAndBody) {
          messenger("/dm-calls/7/decline"), "", "{}"},
         {"hang up", [](const WpApiService &a) { runSync(a.hangupDmCall(7)); }, "POST",
          messenger("/dm-calls/7/hangup"), "", "{}"},
-        {"call join", [](const WpApiService &a) { runSync(a.joinDmCallVoice(7, false)); }, "POST",
+        {"call join", [](const WpApiService &a) { runSync(a.joinVoice(VoiceRoom::call(7), false)); }, "POST",
          messenger("/dm-calls/7/voice/join"), "", R"({"muted":false})"},
         {"call heartbeat",
          [](const WpApiService &a) {
              const Heartbeat beat{.muted = true, .speaking = false, .audioLevel = 0};
-             runSync(a.heartbeatDmCallVoice(7, beat));
+             runSync(a.heartbeatVoice(VoiceRoom::call(7), beat));
          },
          "POST", messenger("/dm-calls/7/voice/heartbeat"), "",
          R"({"muted":true,"speaking":false,"audio_level":0})"},
@@ -65,14 +66,14 @@ TEST_F(VoiceRoutesTest, EveryRouteSendsItsMethodPathAndBody) {
              const QJsonObject ice{{"candidate", "candidate:1 1 udp 1 127.0.0.1 5000 typ host"},
                                    {"sdpMid", "0"},
                                    {"sdpMLineIndex", 0}};
-             runSync(a.sendDmCallVoiceSignal(7, 2, QStringLiteral("ice"), ice));
+             runSync(a.sendVoiceSignal(VoiceRoom::call(7), 2, QStringLiteral("ice"), ice));
          },
          "POST", messenger("/dm-calls/7/voice/signal"), "",
          R"({"to_user_id":2,"type":"ice","payload":{"candidate":"candidate:1 1 udp 1 127.0.0.1 5000 typ host",)"
          R"("sdpMLineIndex":0,"sdpMid":"0"}})"},
-        {"call poll", [](const WpApiService &a) { runSync(a.pollDmCallVoiceSignals(7)); }, "GET",
+        {"call poll", [](const WpApiService &a) { runSync(a.pollVoiceSignals(VoiceRoom::call(7))); }, "GET",
          messenger("/dm-calls/7/voice/signals"), "", ""},
-        {"call leave", [](const WpApiService &a) { runSync(a.leaveDmCallVoice(7)); }, "POST",
+        {"call leave", [](const WpApiService &a) { runSync(a.leaveVoice(VoiceRoom::call(7))); }, "POST",
          messenger("/dm-calls/7/voice/leave"), "", "{}"},
     };
     // The routes' bodies and paths are what is checked here; every reply is a plain object.
@@ -90,9 +91,10 @@ TEST_F(VoiceRoutesTest, ReadsFailWithTheirFormatTextOnAReplyThatIsNoObject) {
     };
     const QList<Case> cases = {
         {"channel signals", messenger("/channels/12/voice/signals"),
-         [this] { runSync(api.pollMessengerVoiceSignals(12)); }, "Format signaux vocaux invalide."},
+         [this] { runSync(api.pollVoiceSignals(VoiceRoom::channel(12))); },
+         "Format signaux vocaux invalide."},
         {"call signals", messenger("/dm-calls/7/voice/signals"),
-         [this] { runSync(api.pollDmCallVoiceSignals(7)); }, "Format signaux appel invalide."},
+         [this] { runSync(api.pollVoiceSignals(VoiceRoom::call(7))); }, "Format signaux appel invalide."},
         {"call", messenger("/dm-calls/7"), [this] { runSync(api.fetchDmCall(7)); }, "Format appel invalide."},
         {"active call", messenger("/dm-calls/active"), [this] { runSync(api.fetchActiveDmCall()); },
          "Format appel actif invalide."},
@@ -151,7 +153,7 @@ TEST_F(VoiceRoutesTest, ActiveAndIncomingCallsTolerateWrongShapes) {
 TEST_F(VoiceRoutesTest, WritesHandBackSuccessForEmptyRepliesAndFailWithTheSiteMessage) {
     const QString join = messenger("/channels/12/voice/join");
     site->scriptOnce("POST", join, SiteReply::empty(204));
-    EXPECT_EQ(runSync(api.joinMessengerVoice(12, false)), (QJsonObject{{"success", true}}));
+    EXPECT_EQ(runSync(api.joinVoice(VoiceRoom::channel(12), false)), (QJsonObject{{"success", true}}));
     // A 2xx that is not the object the route answers is no success.
     site->scriptOnce("POST", messenger("/dm-calls"), SiteReply::rawJson("[]", 201));
     EXPECT_APP_ERROR(runSync(api.startDmCall(2)),
@@ -160,23 +162,26 @@ TEST_F(VoiceRoutesTest, WritesHandBackSuccessForEmptyRepliesAndFailWithTheSiteMe
     // Routes that yield nothing still fail when the site refuses.
     site->scriptOnce("POST", messenger("/channels/12/voice/leave"),
                      SiteReply::wpError(500, "x", "Salon indisponible."));
-    EXPECT_APP_ERROR(runSync(api.leaveMessengerVoice(12)), "Salon indisponible.");
+    EXPECT_APP_ERROR(runSync(api.leaveVoice(VoiceRoom::channel(12))), "Salon indisponible.");
     site->scriptOnce("POST", messenger("/dm-calls/7/voice/signal"),
                      SiteReply::text("Bad Gateway", "text/plain", 502));
-    EXPECT_APP_ERROR(runSync(api.sendDmCallVoiceSignal(7, 2, "ice", QJsonObject{})),
+    EXPECT_APP_ERROR(runSync(api.sendVoiceSignal(VoiceRoom::call(7), 2, "ice", QJsonObject{})),
                      "Le site est indisponible (502). Réessayez plus tard.");
 }
 
 TEST_F(VoiceRoutesTest, TwoMembersMeetInAChannelRoomThroughTheSite) {
     signInAs(1);
-    const QJsonObject voice = runSync(api.joinMessengerVoice(12, false)).value("voice").toObject();
+    const QJsonObject voice = runSync(api.joinVoice(VoiceRoom::channel(12), false)).value("voice").toObject();
     EXPECT_EQ(voice.value("me").toObject().value("user_id").toInt(), 1);
     EXPECT_EQ(voice.value("provider").toString(), QStringLiteral("mesh"));
     EXPECT_TRUE(voice.value("peers").toArray().isEmpty());
 
     signInAs(2);
-    const QJsonArray peers =
-        runSync(api.joinMessengerVoice(12, true)).value("voice").toObject().value("peers").toArray();
+    const QJsonArray peers = runSync(api.joinVoice(VoiceRoom::channel(12), true))
+                                 .value("voice")
+                                 .toObject()
+                                 .value("peers")
+                                 .toArray();
     ASSERT_EQ(peers.size(), 1);
     const VoicePeerEntry camille(peers[0].toObject());
     EXPECT_EQ(camille.userId(), 1);
@@ -186,18 +191,19 @@ TEST_F(VoiceRoutesTest, TwoMembersMeetInAChannelRoomThroughTheSite) {
     // Lucas (the higher id) is offered to by Camille; Lucas answers.
     signInAs(1);
     const QJsonObject offer{{"sdp", "v=0"}, {"type", "offer"}};
-    runSync(api.sendMessengerVoiceSignal(12, 2, "offer", offer));
+    runSync(api.sendVoiceSignal(VoiceRoom::channel(12), 2, "offer", offer));
     const Heartbeat speaking{.muted = false, .speaking = true, .audioLevel = 64};
-    const QJsonArray beat = runSync(api.heartbeatMessengerVoice(12, speaking)).value("peers").toArray();
+    const QJsonArray beat =
+        runSync(api.heartbeatVoice(VoiceRoom::channel(12), speaking)).value("peers").toArray();
     EXPECT_EQ(beat.size(), 2);
 
     signInAs(2);
-    const QJsonObject polled = runSync(api.pollMessengerVoiceSignals(12));
+    const QJsonObject polled = runSync(api.pollVoiceSignals(VoiceRoom::channel(12)));
     const QJsonArray waiting = polled.value("signals").toArray();
     ASSERT_EQ(waiting.size(), 1);
     EXPECT_EQ(waiting[0].toObject().value("from_user_id").toInt(), 1);
     EXPECT_EQ(waiting[0].toObject().value("payload").toObject(), offer);
-    EXPECT_TRUE(runSync(api.pollMessengerVoiceSignals(12)).value("signals").toArray().isEmpty());
+    EXPECT_TRUE(runSync(api.pollVoiceSignals(VoiceRoom::channel(12))).value("signals").toArray().isEmpty());
 
     // The occupancy of the server shows both, with Camille speaking.
     const WpApiService::VoiceOccupancy occupancy = runSync(api.fetchMessengerServerVoicePresence(1));
@@ -207,13 +213,13 @@ TEST_F(VoiceRoutesTest, TwoMembersMeetInAChannelRoomThroughTheSite) {
     EXPECT_TRUE(occupancy.value(12)[1].muted());
 
     // Nobody can signal a member who is not in the room.
-    EXPECT_APP_ERROR(runSync(api.sendMessengerVoiceSignal(12, 3, "answer", offer)),
+    EXPECT_APP_ERROR(runSync(api.sendVoiceSignal(VoiceRoom::channel(12), 3, "answer", offer)),
                      "Ce membre n’est plus dans le salon vocal.");
 
-    runSync(api.leaveMessengerVoice(12));
+    runSync(api.leaveVoice(VoiceRoom::channel(12)));
     signInAs(1);
-    EXPECT_EQ(runSync(api.pollMessengerVoiceSignals(12)).value("peers").toArray().size(), 1);
-    EXPECT_APP_ERROR(runSync(api.sendMessengerVoiceSignal(12, 2, "offer", offer)),
+    EXPECT_EQ(runSync(api.pollVoiceSignals(VoiceRoom::channel(12))).value("peers").toArray().size(), 1);
+    EXPECT_APP_ERROR(runSync(api.sendVoiceSignal(VoiceRoom::channel(12), 2, "offer", offer)),
                      "Ce membre n’est plus dans le salon vocal.");
 }
 
@@ -237,22 +243,24 @@ TEST_F(VoiceRoutesTest, ACallRingsIsAnsweredAndEnds) {
     EXPECT_TRUE(runSync(api.fetchIncomingDmCalls()).isEmpty());
 
     // Both join the call's room; the second sees the first.
-    runSync(api.joinDmCallVoice(call.id(), false));
+    runSync(api.joinVoice(VoiceRoom::call(call.id()), false));
     signInAs(1);
     const std::optional<DmCallRecord> active = runSync(api.fetchActiveDmCall());
     ASSERT_TRUE(active.has_value());
     EXPECT_EQ(active->status(), QStringLiteral("active"));
-    const QJsonObject voice = runSync(api.joinDmCallVoice(call.id(), false)).value("voice").toObject();
+    const QJsonObject voice =
+        runSync(api.joinVoice(VoiceRoom::call(call.id()), false)).value("voice").toObject();
     EXPECT_EQ(voice.value("peers").toArray().size(), 1);
-    runSync(api.sendDmCallVoiceSignal(call.id(), 2, "offer", QJsonObject{{"sdp", "v=0"}, {"type", "offer"}}));
+    runSync(api.sendVoiceSignal(VoiceRoom::call(call.id()), 2, "offer",
+                                QJsonObject{{"sdp", "v=0"}, {"type", "offer"}}));
     signInAs(2);
-    EXPECT_EQ(runSync(api.pollDmCallVoiceSignals(call.id())).value("signals").toArray().size(), 1);
+    EXPECT_EQ(runSync(api.pollVoiceSignals(VoiceRoom::call(call.id()))).value("signals").toArray().size(), 1);
 
     runSync(api.hangupDmCall(call.id()));
     EXPECT_EQ(DmCallRecord(runSync(api.fetchDmCall(call.id())).value("call").toObject()).status(),
               QStringLiteral("ended"));
     EXPECT_FALSE(runSync(api.fetchActiveDmCall()).has_value());
-    EXPECT_APP_ERROR(runSync(api.joinDmCallVoice(call.id(), false)), "Cet appel est terminé.");
+    EXPECT_APP_ERROR(runSync(api.joinVoice(VoiceRoom::call(call.id()), false)), "Cet appel est terminé.");
 
     // A second call, declined.
     signInAs(1);
@@ -272,7 +280,7 @@ TEST_F(VoiceRoutesTest, ALiveKitChannelHandsOutTheServerAndATokenForTheMemberAnd
         return LiveKitToken::mint(key, secret, {identity, name, room});
     };
     signInAs(1);
-    const QJsonObject voice = runSync(api.joinMessengerVoice(12, false)).value("voice").toObject();
+    const QJsonObject voice = runSync(api.joinVoice(VoiceRoom::channel(12), false)).value("voice").toObject();
     EXPECT_EQ(voice.value("provider").toString(), QStringLiteral("livekit"));
     const QJsonObject liveKit = voice.value("livekit").toObject();
     EXPECT_EQ(liveKit.value("url").toString(), QStringLiteral("ws://127.0.0.1:7880"));
@@ -284,21 +292,27 @@ TEST_F(VoiceRoutesTest, ALiveKitChannelHandsOutTheServerAndATokenForTheMemberAnd
     EXPECT_EQ(claims->room, QStringLiteral("zvr-channel-12"));
     // The other member gets his own token for the same room; other channels stay on the mesh.
     signInAs(2);
-    const QJsonObject lucas = runSync(api.joinMessengerVoice(12, false)).value("voice").toObject();
+    const QJsonObject lucas = runSync(api.joinVoice(VoiceRoom::channel(12), false)).value("voice").toObject();
     const std::optional<LiveKitToken::Claims> his =
         LiveKitToken::verify(lucas.value("livekit").toObject().value("token").toString(), key, secret);
     ASSERT_TRUE(his.has_value());
     EXPECT_EQ(his->identity, QStringLiteral("u2"));
     EXPECT_EQ(his->room, claims->room);
-    EXPECT_EQ(
-        runSync(api.joinMessengerVoice(13, false)).value("voice").toObject().value("provider").toString(),
-        QStringLiteral("mesh"));
+    EXPECT_EQ(runSync(api.joinVoice(VoiceRoom::channel(13), false))
+                  .value("voice")
+                  .toObject()
+                  .value("provider")
+                  .toString(),
+              QStringLiteral("mesh"));
 
     // A broken site: blank or missing values.
     state().liveKit.urlOverride = QJsonValue(QStringLiteral("  "));
     state().liveKit.tokenOverride = QJsonValue(QJsonValue::Undefined);
-    const QJsonObject broken =
-        runSync(api.joinMessengerVoice(12, false)).value("voice").toObject().value("livekit").toObject();
+    const QJsonObject broken = runSync(api.joinVoice(VoiceRoom::channel(12), false))
+                                   .value("voice")
+                                   .toObject()
+                                   .value("livekit")
+                                   .toObject();
     EXPECT_EQ(broken.value("url").toString(), QStringLiteral("  "));
     EXPECT_FALSE(broken.contains("token"));
 }

@@ -20,6 +20,10 @@ struct VoiceRoomService::JoinAttempt {
     std::shared_ptr<SharedOperation> done;
 
     qint64 id() const { return call ? room.callId : room.channelId; }
+    WpApiService::VoiceRoomAddress address() const {
+        return call ? WpApiService::VoiceRoomAddress::call(id())
+                    : WpApiService::VoiceRoomAddress::channel(id());
+    }
     bool isFinished() const { return done->isFinished(); }
     void finish(std::exception_ptr failure = nullptr) {
         if (!done->isFinished())

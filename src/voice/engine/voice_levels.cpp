@@ -3,6 +3,7 @@
 
 #include "voice/engine/voice_level_rules.h"
 #include "voice/engine/voice_room_service.h"
+#include "voice/engine/voice_transport.h"
 
 #include <algorithm>
 
@@ -23,14 +24,15 @@ void VoiceRoomService::sampleLevels() {
     // The own level is the microphone's reading and nothing else: another member's voice played
     // here must not make the local member speak. Muted, the reading is taken and dropped, so the
     // first one after unmuting starts afresh.
-    const double microphone = m_localStream ? m_localStream->takeLevel() : 0.0;
+    const double microphone = m_transport ? m_transport->takeMicrophoneLevel() : 0.0;
     m_localLevel = m_muted ? 0.0 : heard(microphone);
 
     // Each member's level is his own audio as decoded here (not the connection's outgoing
     // microphone), and a quiet reading replaces a loud one, so that his ring goes off when he stops.
-    for (const auto &[memberId, peer] : m_peerConnections) {
-        if (peer.stream)
-            m_levels.insert(memberId, heard(peer.stream->takeLevel()));
+    if (m_transport) {
+        const QMap<qint64, double> readings = m_transport->takeMemberLevels();
+        for (auto it = readings.cbegin(); it != readings.cend(); ++it)
+            m_levels.insert(it.key(), heard(it.value()));
     }
 
     QList<VoicePeerEntry> sampled;

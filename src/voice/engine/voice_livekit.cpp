@@ -7,7 +7,7 @@
 #include "utils/json_utils.h"
 #include "voice/engine/voice_join_attempt.h"
 #include "voice/engine/voice_level_rules.h"
-#include "voice/engine/voice_room_service.h"
+#include "voice/engine/voice_livekit_transport.h"
 #include "voice/livekit/livekit_room.h"
 
 #include <QRegularExpression>
@@ -50,7 +50,7 @@ double clampedLevel(double level) {
 
 } // namespace
 
-qint64 VoiceRoomService::userIdFromIdentity(const QString &identity) {
+qint64 VoiceLiveKitTransport::userIdFromIdentity(const QString &identity) {
     static const QRegularExpression pattern(QStringLiteral("^u(\\d+)$"));
     const QRegularExpressionMatch match = pattern.match(identity.trimmed());
     if (!match.hasMatch())
@@ -62,12 +62,13 @@ qint64 VoiceRoomService::userIdFromIdentity(const QString &identity) {
 
 // ---- start -----------------------------------------------------------------------------------------
 
-QCoro::Task<> VoiceRoomService::joinLiveKit(std::shared_ptr<JoinAttempt> attempt, QJsonObject voice,
-                                            QJsonObject liveKit, QJsonObject me) {
-    QPointer<VoiceRoomService> self(this);
+QCoro::Task<> VoiceLiveKitTransport::start(std::shared_ptr<JoinAttempt> attempt, QJsonObject voice,
+                                           QJsonObject me) {
+    QPointer<VoiceLiveKitTransport> self(this);
     const quint64 epoch = attempt->epoch;
-    auto live = [self, epoch] { return self && self->m_epoch == epoch; };
+    auto live = [self, epoch] { return self && self->m_engine.m_epoch == epoch; };
 
+    const QJsonObject liveKit = voice.value(QStringLiteral("livekit")).toObject();
     const QString url = trimmedText(liveKit.value(QStringLiteral("url")));
     const QString token = trimmedText(liveKit.value(QStringLiteral("token")));
     if (url.isEmpty() || token.isEmpty())
@@ -78,24 +79,25 @@ QCoro::Task<> VoiceRoomService::joinLiveKit(std::shared_ptr<JoinAttempt> attempt
         if (entry.isObject())
             peers.append(VoicePeerEntry(entry.toObject()));
     }
-    peers.append(VoicePeerEntry::self(m_ownUserId, m_ownDisplayName,
-                                      Json::text(me.value(QStringLiteral("avatar_url"))), m_muted, false, 0));
-    m_peers = peers;
-    m_useLiveKit = true;
-    m_joined = true;
-    publishSidebarPresence();
-    notify();
+    peers.append(VoicePeerEntry::self(m_engine.m_ownUserId, m_engine.m_ownDisplayName,
+                                      Json::text(me.value(QStringLiteral("avatar_url"))), m_engine.m_muted,
+                                      false, 0));
+    m_engine.m_peers = peers;
+    m_engine.m_joined = true;
+    m_engine.publishSidebarPresence();
+    m_engine.notify();
 
     auto *room = new LiveKitRoom(this);
     m_liveKitRoom = room;
-    connect(room, &LiveKitRoom::connected, this, &VoiceRoomService::syncLiveKitPeers);
-    connect(room, &LiveKitRoom::participantConnected, this, &VoiceRoomService::syncLiveKitPeers);
-    connect(room, &LiveKitRoom::trackMuted, this, &VoiceRoomService::syncLiveKitPeers);
-    connect(room, &LiveKitRoom::trackUnmuted, this, &VoiceRoomService::syncLiveKitPeers);
+    connect(room, &LiveKitRoom::connected, this, &VoiceLiveKitTransport::syncLiveKitPeers);
+    connect(room, &LiveKitRoom::participantConnected, this, &VoiceLiveKitTransport::syncLiveKitPeers);
+    connect(room, &LiveKitRoom::trackMuted, this, &VoiceLiveKitTransport::syncLiveKitPeers);
+    connect(room, &LiveKitRoom::trackUnmuted, this, &VoiceLiveKitTransport::syncLiveKitPeers);
     connect(room, &LiveKitRoom::participantDisconnected, this,
-            &VoiceRoomService::onLiveKitParticipantDisconnected);
-    connect(room, &LiveKitRoom::activeSpeakersChanged, this, &VoiceRoomService::onLiveKitSpeakersChanged);
-    connect(room, &LiveKitRoom::disconnected, this, &VoiceRoomService::onLiveKitDisconnected);
+            &VoiceLiveKitTransport::onLiveKitParticipantDisconnected);
+    connect(room, &LiveKitRoom::activeSpeakersChanged, this,
+            &VoiceLiveKitTransport::onLiveKitSpeakersChanged);
+    connect(room, &LiveKitRoom::disconnected, this, &VoiceLiveKitTransport::onLiveKitDisconnected);
 
     // A leave meanwhile disconnects the room, which fails these steps; the epoch tells them apart.
     const QPointer<LiveKitRoom> guard(room);
@@ -103,7 +105,7 @@ QCoro::Task<> VoiceRoomService::joinLiveKit(std::shared_ptr<JoinAttempt> attempt
     if (!live() || !guard)
         co_return;
     if (room->localParticipant()) {
-        const bool enabled = !m_muted;
+        const bool enabled = !m_engine.m_muted;
         co_await room->setMicrophoneEnabled(enabled);
         if (!live() || !guard)
             co_return;
@@ -112,19 +114,14 @@ QCoro::Task<> VoiceRoomService::joinLiveKit(std::shared_ptr<JoinAttempt> attempt
     if (room->state() != LiveKitRoom::State::Connected)
         throw AppError(QStringLiteral("Connexion au salon vocal perdue."));
 
-    m_connecting = false;
+    m_engine.m_connecting = false;
     attempt->starting = false;
     syncLiveKitPeers();
 
-    m_heartbeatTimer.stop();
-    m_heartbeatTimer.start(m_settings.liveKitHeartbeat);
-    m_activityConnection = connect(&AppActivity::instance(), &AppActivity::foregroundChanged, this,
-                                   &VoiceRoomService::onAppActivityChanged);
-    heartbeat();
+    m_engine.startTicking(m_engine.m_settings.liveKitHeartbeat);
 }
 
-void VoiceRoomService::closeLiveKitRoom() {
-    m_useLiveKit = false;
+void VoiceLiveKitTransport::close() {
     LiveKitRoom *room = m_liveKitRoom;
     m_liveKitRoom.clear();
     if (!room)
@@ -135,65 +132,83 @@ void VoiceRoomService::closeLiveKitRoom() {
     room->deleteLater();
 }
 
+QCoro::Task<bool> VoiceLiveKitTransport::applyMute() {
+    if (!m_liveKitRoom)
+        co_return true;
+    QPointer<VoiceLiveKitTransport> self(this);
+    const quint64 epoch = m_engine.m_epoch;
+    const QPointer<LiveKitRoom> room = m_liveKitRoom;
+    const bool enabled = !m_engine.m_muted;
+    try {
+        co_await room->setMicrophoneEnabled(enabled);
+    } catch (const std::exception &) {
+        // The flag stands; the room tells the others what it could apply.
+    }
+    if (!self || self->m_engine.m_epoch != epoch)
+        co_return false;
+    syncLiveKitPeers();
+    co_return true;
+}
+
 // ---- room events -----------------------------------------------------------------------------------
 
-void VoiceRoomService::onLiveKitParticipantDisconnected(const LiveKitParticipant &participant) {
+void VoiceLiveKitTransport::onLiveKitParticipantDisconnected(const LiveKitParticipant &participant) {
     const qint64 memberId = userIdFromIdentity(participant.identity);
     if (memberId > 0)
-        m_levels.remove(memberId);
+        m_engine.m_levels.remove(memberId);
     syncLiveKitPeers();
 }
 
-void VoiceRoomService::onLiveKitSpeakersChanged(const QList<LiveKitSpeaker> &speakers) {
+void VoiceLiveKitTransport::onLiveKitSpeakersChanged(const QList<LiveKitSpeaker> &speakers) {
     const std::optional<LiveKitParticipant> local =
         m_liveKitRoom ? m_liveKitRoom->localParticipant() : std::nullopt;
     QSet<qint64> speaking;
     bool localSpeaks = false;
     for (const LiveKitSpeaker &speaker : speakers) {
         const bool isLocal = local && !speaker.sid.isEmpty() && speaker.sid == local->sid;
-        const qint64 memberId = isLocal ? m_ownUserId : userIdFromIdentity(speaker.identity);
+        const qint64 memberId = isLocal ? m_engine.m_ownUserId : userIdFromIdentity(speaker.identity);
         if (memberId < 1)
             continue;
         const double level = clampedLevel(speaker.level);
-        if (memberId == m_ownUserId) {
-            m_localLevel = level;
+        if (memberId == m_engine.m_ownUserId) {
+            m_engine.m_localLevel = level;
             localSpeaks = true;
         } else {
-            m_levels.insert(memberId, level);
+            m_engine.m_levels.insert(memberId, level);
             speaking.insert(memberId);
         }
     }
-    for (auto it = m_levels.begin(); it != m_levels.end(); ++it) {
+    for (auto it = m_engine.m_levels.begin(); it != m_engine.m_levels.end(); ++it) {
         if (!speaking.contains(it.key()))
             it.value() = 0.0;
     }
     if (!localSpeaks)
-        m_localLevel = 0.0;
+        m_engine.m_localLevel = 0.0;
     syncLiveKitPeers();
 }
 
-void VoiceRoomService::onLiveKitDisconnected() {
+void VoiceLiveKitTransport::onLiveKitDisconnected() {
     // A join under way fails on its own (its step fails or finds the room ended).
-    if (!m_joined || m_connecting)
+    if (!m_engine.m_joined || m_engine.m_connecting)
         return;
-    m_error = errorDisplay(AppError(QStringLiteral("Connexion au salon vocal perdue.")));
-    leaveRoom(false);
+    m_engine.m_error = errorDisplay(AppError(QStringLiteral("Connexion au salon vocal perdue.")));
+    m_engine.leaveRoom(false);
 }
 
 // ---- member list -----------------------------------------------------------------------------------
 
-void VoiceRoomService::syncLiveKitPeers() {
+void VoiceLiveKitTransport::syncLiveKitPeers() {
     LiveKitRoom *room = m_liveKitRoom;
     if (!room)
         return;
-    EntryIndex index(m_peers);
+    EntryIndex index(m_engine.m_peers);
     const auto update = [&](const LiveKitParticipant &participant, bool isLocal) {
-        const qint64 memberId = isLocal ? m_ownUserId : userIdFromIdentity(participant.identity);
+        const qint64 memberId = isLocal ? m_engine.m_ownUserId : userIdFromIdentity(participant.identity);
         if (memberId < 1)
             return;
         QJsonObject fields = index.entries.value(memberId);
-        const bool muted = isLocal ? m_muted : participant.microphoneMuted;
-        const double level = isLocal ? m_localLevel : m_levels.value(memberId, 0.0);
+        const bool muted = isLocal ? m_engine.m_muted : participant.microphoneMuted;
+        const double level = isLocal ? m_engine.m_localLevel : m_engine.m_levels.value(memberId, 0.0);
         QString name = participant.name;
         if (name.isEmpty())
             name = Json::text(fields.value(QStringLiteral("display_name")));
@@ -212,13 +227,13 @@ void VoiceRoomService::syncLiveKitPeers() {
         update(*local, true);
     for (const LiveKitParticipant &participant : room->remoteParticipants())
         update(participant, false);
-    m_peers = index.list();
-    publishSidebarPresence();
-    notify();
+    m_engine.m_peers = index.list();
+    m_engine.publishSidebarPresence();
+    m_engine.notify();
 }
 
-void VoiceRoomService::mergeLiveKitPeers(const QJsonArray &list, const OwnValues &own) {
-    EntryIndex index(m_peers);
+void VoiceLiveKitTransport::takeHeartbeatPeers(const QJsonArray &list, const OwnValues &own) {
+    EntryIndex index(m_engine.m_peers);
     for (const QJsonValue &value : list) {
         if (!value.isObject())
             continue;
@@ -229,7 +244,7 @@ void VoiceRoomService::mergeLiveKitPeers(const QJsonArray &list, const OwnValues
         QJsonObject fields = index.entries.value(memberId);
         for (auto it = reported.begin(); it != reported.end(); ++it)
             fields.insert(it.key(), it.value());
-        if (memberId == m_ownUserId) {
+        if (memberId == m_engine.m_ownUserId) {
             fields.insert(QStringLiteral("is_self"), true);
             fields.insert(QStringLiteral("muted"), own.muted);
             fields.insert(QStringLiteral("speaking"), own.speaking);
@@ -237,6 +252,6 @@ void VoiceRoomService::mergeLiveKitPeers(const QJsonArray &list, const OwnValues
         }
         index.put(memberId, fields);
     }
-    m_peers = index.list();
+    m_engine.m_peers = index.list();
     syncLiveKitPeers();
 }

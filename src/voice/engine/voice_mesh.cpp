@@ -5,7 +5,7 @@
 #include "utils/app_error.h"
 #include "utils/json_utils.h"
 #include "voice/engine/voice_join_attempt.h"
-#include "voice/engine/voice_room_service.h"
+#include "voice/engine/voice_mesh_transport.h"
 #include "voice/rtc/rtc_sdp.h"
 
 #include <QSet>
@@ -24,13 +24,71 @@ QString textOr(const QJsonObject &payload, const QString &key, const QString &fa
 
 } // namespace
 
+VoiceMeshTransport::VoiceMeshTransport(VoiceRoomService &engine) : VoiceTransport(engine) {
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
+        if (m_engine.mayTick())
+            pollSignals();
+    });
+    connect(&m_levelTimer, &QTimer::timeout, this, [this] {
+        if (m_engine.mayTick())
+            m_engine.sampleLevels();
+    });
+}
+
+void VoiceMeshTransport::close() {
+    stopTimers();
+    closeAllPeers();
+    m_pendingIce.clear();
+    m_roomFullNoticed = false;
+    if (m_localStream) {
+        m_localStream->stop();
+        m_localStream.release()->deleteLater();
+    }
+    m_stack.reset();
+}
+
+void VoiceMeshTransport::stopTimers() {
+    m_pollTimer.stop();
+    m_levelTimer.stop();
+    m_pollRunning = false;
+    m_polls = 0;
+}
+
+void VoiceMeshTransport::takeHeartbeatPeers(const QJsonArray &list, const OwnValues &own) {
+    m_engine.adoptPeers(list, own);
+    m_engine.publishSidebarPresence();
+    m_engine.notify();
+}
+
+QMap<qint64, RtcRemoteStream *> VoiceMeshTransport::remoteStreams() const {
+    QMap<qint64, RtcRemoteStream *> streams;
+    for (const auto &[memberId, peer] : m_peerConnections) {
+        if (peer.stream)
+            streams.insert(memberId, peer.stream);
+    }
+    return streams;
+}
+
+double VoiceMeshTransport::takeMicrophoneLevel() {
+    return m_localStream ? m_localStream->takeLevel() : 0.0;
+}
+
+QMap<qint64, double> VoiceMeshTransport::takeMemberLevels() {
+    QMap<qint64, double> levels;
+    for (const auto &[memberId, peer] : m_peerConnections) {
+        if (peer.stream)
+            levels.insert(memberId, peer.stream->takeLevel());
+    }
+    return levels;
+}
+
 // ---- start -----------------------------------------------------------------------------------------
 
-QCoro::Task<> VoiceRoomService::joinMesh(std::shared_ptr<JoinAttempt> attempt, QJsonObject voice,
-                                         QJsonObject me) {
-    QPointer<VoiceRoomService> self(this);
+QCoro::Task<> VoiceMeshTransport::start(std::shared_ptr<JoinAttempt> attempt, QJsonObject voice,
+                                        QJsonObject me) {
+    QPointer<VoiceMeshTransport> self(this);
     const quint64 epoch = attempt->epoch;
-    auto live = [self, epoch] { return self && self->m_epoch == epoch; };
+    auto live = [self, epoch] { return self && self->m_engine.m_epoch == epoch; };
 
     QJsonArray iceServers;
     for (const QJsonValue &entry : voice.value(QStringLiteral("ice_servers")).toArray()) {
@@ -38,7 +96,7 @@ QCoro::Task<> VoiceRoomService::joinMesh(std::shared_ptr<JoinAttempt> attempt, Q
             iceServers.append(entry);
     }
     if (iceServers.isEmpty())
-        iceServers.append(QJsonObject{{QStringLiteral("urls"), m_settings.publicStunUrl}});
+        iceServers.append(QJsonObject{{QStringLiteral("urls"), m_engine.m_settings.publicStunUrl}});
     m_iceServers = iceServers;
 
     QList<VoicePeerEntry> members;
@@ -47,12 +105,13 @@ QCoro::Task<> VoiceRoomService::joinMesh(std::shared_ptr<JoinAttempt> attempt, Q
             members.append(VoicePeerEntry(entry.toObject()));
     }
     QList<VoicePeerEntry> peers = members;
-    peers.append(VoicePeerEntry::self(m_ownUserId, m_ownDisplayName,
-                                      Json::text(me.value(QStringLiteral("avatar_url"))), m_muted, false, 0));
-    m_peers = peers;
-    m_joined = true;
-    publishSidebarPresence();
-    notify();
+    peers.append(VoicePeerEntry::self(m_engine.m_ownUserId, m_engine.m_ownDisplayName,
+                                      Json::text(me.value(QStringLiteral("avatar_url"))), m_engine.m_muted,
+                                      false, 0));
+    m_engine.m_peers = peers;
+    m_engine.m_joined = true;
+    m_engine.publishSidebarPresence();
+    m_engine.notify();
 
     m_stack = std::shared_ptr<RtcStack>(RtcStack::create());
     const std::shared_ptr<RtcStack> stack = m_stack;
@@ -62,56 +121,60 @@ QCoro::Task<> VoiceRoomService::joinMesh(std::shared_ptr<JoinAttempt> attempt, Q
         co_return;
     }
     m_localStream = std::move(microphone);
-    applyMute();
+    applyMuteNow();
 
-    m_connecting = false;
+    m_engine.m_connecting = false;
     attempt->starting = false;
-    publishSidebarPresence();
-    notify();
+    m_engine.publishSidebarPresence();
+    m_engine.notify();
 
     for (const VoicePeerEntry &member : members) {
         const qint64 memberId = member.userId();
-        if (memberId < 1 || memberId == m_ownUserId)
+        if (memberId < 1 || memberId == m_engine.m_ownUserId)
             continue;
         co_await offerTo(memberId);
         if (!live())
             co_return;
     }
 
-    m_pollTimer.start(m_settings.signalPoll);
-    m_heartbeatTimer.start(m_settings.meshHeartbeat);
-    m_levelTimer.start(m_settings.levelSample);
-    m_activityConnection = connect(&AppActivity::instance(), &AppActivity::foregroundChanged, this,
-                                   &VoiceRoomService::onAppActivityChanged);
-    heartbeat();
+    m_pollTimer.start(m_engine.m_settings.signalPoll);
+    m_levelTimer.start(m_engine.m_settings.levelSample);
+    m_engine.startTicking(m_engine.m_settings.meshHeartbeat);
 }
 
-void VoiceRoomService::applyMute() {
+void VoiceMeshTransport::applyMuteNow() {
     if (m_localStream)
-        m_localStream->setEnabled(!m_muted);
+        m_localStream->setEnabled(!m_engine.m_muted);
+}
+
+QCoro::Task<bool> VoiceMeshTransport::applyMute() {
+    applyMuteNow();
+    co_return true;
 }
 
 // ---- connections -----------------------------------------------------------------------------------
 
-bool VoiceRoomService::isCurrent(qint64 memberId, const RtcPeerConnection *connection) const {
+bool VoiceMeshTransport::isCurrent(qint64 memberId, const RtcPeerConnection *connection) const {
     const auto it = m_peerConnections.find(memberId);
     return connection && it != m_peerConnections.end() && it->second.connection.get() == connection;
 }
 
-int VoiceRoomService::connectionLimit() const {
-    return m_memberLimit > 0 ? std::max(1, m_memberLimit - 1) : std::max(1, m_settings.maxMeshPeers);
+int VoiceMeshTransport::connectionLimit() const {
+    return m_engine.m_memberLimit > 0 ? std::max(1, m_engine.m_memberLimit - 1)
+                                      : std::max(1, m_engine.m_settings.maxMeshPeers);
 }
 
-void VoiceRoomService::noteRoomFull() {
+void VoiceMeshTransport::noteRoomFull() {
     if (m_roomFullNoticed)
         return;
     m_roomFullNoticed = true;
-    m_error = QStringLiteral("Trop de membres dans le salon vocal : vous n’êtes relié qu’à %1 d’entre eux.")
-                  .arg(connectionLimit());
-    notify();
+    m_engine.m_error =
+        QStringLiteral("Trop de membres dans le salon vocal : vous n’êtes relié qu’à %1 d’entre eux.")
+            .arg(connectionLimit());
+    m_engine.notify();
 }
 
-RtcPeerConnection *VoiceRoomService::ensurePeer(qint64 memberId) {
+RtcPeerConnection *VoiceMeshTransport::ensurePeer(qint64 memberId) {
     if (const auto it = m_peerConnections.find(memberId); it != m_peerConnections.end())
         return it->second.connection.get();
     if (!m_stack)
@@ -128,7 +191,7 @@ RtcPeerConnection *VoiceRoomService::ensurePeer(qint64 memberId) {
     connect(
         made, &RtcPeerConnection::iceCandidate, this,
         [this, memberId, made](const RtcIceCandidate &candidate) {
-            if (!isCurrent(memberId, made) || candidate.candidate.isEmpty() || !m_room.isSet())
+            if (!isCurrent(memberId, made) || candidate.candidate.isEmpty() || !m_engine.m_room.isSet())
                 return;
             const QJsonObject payload{
                 {QStringLiteral("candidate"), candidate.candidate},
@@ -136,13 +199,14 @@ RtcPeerConnection *VoiceRoomService::ensurePeer(qint64 memberId) {
                 {QStringLiteral("sdpMLineIndex"),
                  candidate.sdpMLineIndex ? QJsonValue(*candidate.sdpMLineIndex) : QJsonValue()},
             };
-            sendSignalDetached(m_api, m_room, memberId, QStringLiteral("ice"), payload);
+            VoiceRoomService::sendSignalDetached(m_engine.m_api, m_engine.m_room, memberId,
+                                                 QStringLiteral("ice"), payload);
         });
     connect(made, &RtcPeerConnection::trackAdded, this, [this, memberId, made](RtcRemoteStream *stream) {
         if (!isCurrent(memberId, made) || !stream)
             return;
         m_peerConnections.at(memberId).stream = stream;
-        notify();
+        m_engine.notify();
     });
     connect(made, &RtcPeerConnection::connectionStateChanged, this,
             [this, memberId, made](RtcConnectionState state) {
@@ -159,17 +223,17 @@ RtcPeerConnection *VoiceRoomService::ensurePeer(qint64 memberId) {
     return made;
 }
 
-QCoro::Task<> VoiceRoomService::offerTo(qint64 memberId) {
+QCoro::Task<> VoiceMeshTransport::offerTo(qint64 memberId) {
     if (m_peerConnections.count(memberId))
         co_return;
     RtcPeerConnection *connection = ensurePeer(memberId);
     if (!connection)
         co_return;
-    QPointer<VoiceRoomService> self(this);
-    const quint64 epoch = m_epoch;
+    QPointer<VoiceMeshTransport> self(this);
+    const quint64 epoch = m_engine.m_epoch;
     const QPointer<RtcPeerConnection> guard(connection);
     auto current = [self, epoch, memberId, guard] {
-        return self && self->m_epoch == epoch && self->isCurrent(memberId, guard);
+        return self && self->m_engine.m_epoch == epoch && self->isCurrent(memberId, guard);
     };
     bool failed = false;
     try {
@@ -181,11 +245,11 @@ QCoro::Task<> VoiceRoomService::offerTo(qint64 memberId) {
         if (!current())
             co_return;
         m_peerConnections.at(memberId).waitingSincePoll = m_polls;
-        if (m_room.isSet()) {
+        if (m_engine.m_room.isSet()) {
             const QJsonObject payload = descriptionPayload(offer);
-            const WpApiService api = m_api;
-            const Room room = m_room;
-            co_await signalRoute(api, room, memberId, QStringLiteral("offer"), payload);
+            const WpApiService api = m_engine.m_api;
+            const VoiceRoomService::Room room = m_engine.m_room;
+            co_await VoiceRoomService::signalRoute(api, room, memberId, QStringLiteral("offer"), payload);
         }
     } catch (const std::exception &) {
         failed = true;
@@ -195,7 +259,7 @@ QCoro::Task<> VoiceRoomService::offerTo(qint64 memberId) {
         closePeer(memberId);
 }
 
-void VoiceRoomService::closePeer(qint64 memberId, bool keepQueued) {
+void VoiceMeshTransport::closePeer(qint64 memberId, bool keepQueued) {
     if (!keepQueued)
         m_pendingIce.remove(memberId);
     if (const auto it = m_peerConnections.find(memberId); it != m_peerConnections.end()) {
@@ -205,11 +269,11 @@ void VoiceRoomService::closePeer(qint64 memberId, bool keepQueued) {
         // Later: this may run inside one of the connection's own signals.
         connection.release()->deleteLater();
     }
-    m_levels.remove(memberId);
-    notify();
+    m_engine.m_levels.remove(memberId);
+    m_engine.notify();
 }
 
-void VoiceRoomService::closeAllPeers() {
+void VoiceMeshTransport::closeAllPeers() {
     std::map<qint64, Peer> peers = std::exchange(m_peerConnections, {});
     for (auto &[memberId, peer] : peers) {
         peer.connection->close();
@@ -219,19 +283,19 @@ void VoiceRoomService::closeAllPeers() {
 
 // ---- signal poll -----------------------------------------------------------------------------------
 
-QCoro::Task<> VoiceRoomService::pollSignals() {
-    if (!mayTick() || m_pollRunning)
+QCoro::Task<> VoiceMeshTransport::pollSignals() {
+    if (!m_engine.mayTick() || m_pollRunning)
         co_return;
     m_pollRunning = true;
     const quint64 thisPoll = ++m_polls;
-    QPointer<VoiceRoomService> self(this);
-    const quint64 epoch = m_epoch;
-    auto live = [self, epoch] { return self && self->m_epoch == epoch; };
-    const Room room = m_room;
-    const WpApiService api = m_api;
+    QPointer<VoiceMeshTransport> self(this);
+    const quint64 epoch = m_engine.m_epoch;
+    auto live = [self, epoch] { return self && self->m_engine.m_epoch == epoch; };
+    const VoiceRoomService::Room room = m_engine.m_room;
+    const WpApiService api = m_engine.m_api;
     std::optional<QJsonObject> reply;
     try {
-        reply = co_await pollRoute(api, room);
+        reply = co_await VoiceRoomService::pollRoute(api, room);
     } catch (const std::exception &) {
         // Nothing changes; the next poll asks again.
     }
@@ -244,15 +308,15 @@ QCoro::Task<> VoiceRoomService::pollSignals() {
 
     const QJsonValue listed = reply->value(QStringLiteral("peers"));
     if (listed.isArray()) {
-        adoptPeers(listed.toArray(), std::nullopt);
-        const QList<VoicePeerEntry> members = m_peers;
+        m_engine.adoptPeers(listed.toArray(), std::nullopt);
+        const QList<VoicePeerEntry> members = m_engine.m_peers;
         QSet<qint64> memberIds;
         for (const VoicePeerEntry &member : members)
             memberIds.insert(member.userId());
         // Each member offers to the listed members with lower ids and waits for the others' offers.
         for (const VoicePeerEntry &member : members) {
             const qint64 memberId = member.userId();
-            if (memberId < 1 || memberId >= m_ownUserId || m_peerConnections.count(memberId))
+            if (memberId < 1 || memberId >= m_engine.m_ownUserId || m_peerConnections.count(memberId))
                 continue;
             co_await offerTo(memberId);
             if (!live())
@@ -269,8 +333,8 @@ QCoro::Task<> VoiceRoomService::pollSignals() {
         }
         for (const qint64 memberId : gone)
             closePeer(memberId);
-        publishSidebarPresence();
-        notify();
+        m_engine.publishSidebarPresence();
+        m_engine.notify();
     }
 
     const QJsonValue signalList = reply->value(QStringLiteral("signals"));
@@ -292,8 +356,8 @@ QCoro::Task<> VoiceRoomService::pollSignals() {
     m_pollRunning = false;
 }
 
-void VoiceRoomService::withdrawStaleOffers(quint64 poll) {
-    const quint64 patience = quint64(std::max(1, m_settings.offerPatiencePolls));
+void VoiceMeshTransport::withdrawStaleOffers(quint64 poll) {
+    const quint64 patience = quint64(std::max(1, m_engine.m_settings.offerPatiencePolls));
     QList<qint64> stale;
     for (const auto &[memberId, peer] : m_peerConnections) {
         if (peer.waitingSincePoll && poll >= *peer.waitingSincePoll + patience &&
@@ -304,12 +368,12 @@ void VoiceRoomService::withdrawStaleOffers(quint64 poll) {
         closePeer(memberId);
 }
 
-QCoro::Task<> VoiceRoomService::handleSignal(QJsonObject signal) {
+QCoro::Task<> VoiceMeshTransport::handleSignal(QJsonObject signal) {
     const qint64 from = Json::intOf(signal.value(QStringLiteral("from_user_id")));
     const QString type = Json::text(signal.value(QStringLiteral("type")));
     const QJsonValue payloadValue = signal.value(QStringLiteral("payload"));
     // Only members of the room are answered: a stranger's offer gets no answer and no microphone.
-    if (from < 1 || !payloadValue.isObject() || !listsMember(from))
+    if (from < 1 || !payloadValue.isObject() || !m_engine.listsMember(from))
         co_return;
     const QJsonObject payload = payloadValue.toObject();
     // Each signal on its own: one the stack refuses does not drop the others.
@@ -324,7 +388,7 @@ QCoro::Task<> VoiceRoomService::handleSignal(QJsonObject signal) {
     }
 }
 
-QCoro::Task<> VoiceRoomService::onOffer(qint64 from, QJsonObject payload) {
+QCoro::Task<> VoiceMeshTransport::onOffer(qint64 from, QJsonObject payload) {
     const QString sdp = Json::text(payload.value(QStringLiteral("sdp")));
     const QString type = textOr(payload, QStringLiteral("type"), QStringLiteral("offer"));
     if (const auto it = m_peerConnections.find(from); it != m_peerConnections.end()) {
@@ -332,7 +396,7 @@ QCoro::Task<> VoiceRoomService::onOffer(qint64 from, QJsonObject payload) {
         if (existing.signalingState() == RtcSignalingState::HaveLocalOffer) {
             // Crossing offers: the stack takes no offer while its own is pending. The higher id gives
             // way; the lower id keeps its offer and waits for the answer.
-            if (m_ownUserId < from)
+            if (m_engine.m_ownUserId < from)
                 co_return;
             closePeer(from, true);
         } else if (const std::optional<RtcSessionDescription> remote = existing.remoteDescription();
@@ -345,11 +409,11 @@ QCoro::Task<> VoiceRoomService::onOffer(qint64 from, QJsonObject payload) {
     RtcPeerConnection *connection = ensurePeer(from);
     if (!connection)
         co_return;
-    QPointer<VoiceRoomService> self(this);
-    const quint64 epoch = m_epoch;
+    QPointer<VoiceMeshTransport> self(this);
+    const quint64 epoch = m_engine.m_epoch;
     const QPointer<RtcPeerConnection> guard(connection);
     auto current = [self, epoch, from, guard] {
-        return self && self->m_epoch == epoch && self->isCurrent(from, guard);
+        return self && self->m_engine.m_epoch == epoch && self->isCurrent(from, guard);
     };
     const RtcSessionDescription remote(type, sdp);
     co_await connection->setRemoteDescription(remote);
@@ -362,24 +426,24 @@ QCoro::Task<> VoiceRoomService::onOffer(qint64 from, QJsonObject payload) {
     if (!current())
         co_return;
     co_await connection->setLocalDescription(answer);
-    if (!current() || !m_room.isSet())
+    if (!current() || !m_engine.m_room.isSet())
         co_return;
     const QJsonObject answerPayload = descriptionPayload(answer);
-    const WpApiService api = m_api;
-    const Room room = m_room;
-    co_await signalRoute(api, room, from, QStringLiteral("answer"), answerPayload);
+    const WpApiService api = m_engine.m_api;
+    const VoiceRoomService::Room room = m_engine.m_room;
+    co_await VoiceRoomService::signalRoute(api, room, from, QStringLiteral("answer"), answerPayload);
 }
 
-QCoro::Task<> VoiceRoomService::onAnswer(qint64 from, QJsonObject payload) {
+QCoro::Task<> VoiceMeshTransport::onAnswer(qint64 from, QJsonObject payload) {
     const auto it = m_peerConnections.find(from);
     if (it == m_peerConnections.end())
         co_return;
     RtcPeerConnection *connection = it->second.connection.get();
-    QPointer<VoiceRoomService> self(this);
-    const quint64 epoch = m_epoch;
+    QPointer<VoiceMeshTransport> self(this);
+    const quint64 epoch = m_engine.m_epoch;
     const QPointer<RtcPeerConnection> guard(connection);
     auto current = [self, epoch, from, guard] {
-        return self && self->m_epoch == epoch && self->isCurrent(from, guard);
+        return self && self->m_engine.m_epoch == epoch && self->isCurrent(from, guard);
     };
     const RtcSessionDescription remote(textOr(payload, QStringLiteral("type"), QStringLiteral("answer")),
                                        Json::text(payload.value(QStringLiteral("sdp"))));
@@ -392,7 +456,7 @@ QCoro::Task<> VoiceRoomService::onAnswer(qint64 from, QJsonObject payload) {
     co_await addQueuedCandidates(from);
 }
 
-QCoro::Task<> VoiceRoomService::onIce(qint64 from, QJsonObject payload) {
+QCoro::Task<> VoiceMeshTransport::onIce(qint64 from, QJsonObject payload) {
     const QJsonValue mid = payload.value(QStringLiteral("sdpMid"));
     const QJsonValue index = payload.value(QStringLiteral("sdpMLineIndex"));
     std::optional<int> lineIndex;
@@ -405,7 +469,7 @@ QCoro::Task<> VoiceRoomService::onIce(qint64 from, QJsonObject payload) {
         mid.isNull() || mid.isUndefined() ? std::nullopt : std::optional<QString>(Json::text(mid)),
         lineIndex);
     if (candidate.candidate.size() + candidate.sdpMid.value_or(QString()).size() >
-        m_settings.maxCandidateChars)
+        m_engine.m_settings.maxCandidateChars)
         co_return;
     const auto it = m_peerConnections.find(from);
     if (it == m_peerConnections.end() || !it->second.connection->remoteDescription()) {
@@ -420,7 +484,7 @@ QCoro::Task<> VoiceRoomService::onIce(qint64 from, QJsonObject payload) {
     }
 }
 
-void VoiceRoomService::queueCandidate(qint64 memberId, const RtcIceCandidate &candidate) {
+void VoiceMeshTransport::queueCandidate(qint64 memberId, const RtcIceCandidate &candidate) {
     // Only for members who can still be connected, a queue each, of a bounded length: a member's
     // flood of candidates costs nothing past that.
     const auto queued = m_pendingIce.find(memberId);
@@ -432,21 +496,21 @@ void VoiceRoomService::queueCandidate(qint64 memberId, const RtcIceCandidate &ca
         m_pendingIce.insert(memberId, {candidate});
         return;
     }
-    if (queued->size() < m_settings.maxQueuedCandidates)
+    if (queued->size() < m_engine.m_settings.maxQueuedCandidates)
         queued->append(candidate);
 }
 
-QCoro::Task<> VoiceRoomService::addQueuedCandidates(qint64 memberId) {
+QCoro::Task<> VoiceMeshTransport::addQueuedCandidates(qint64 memberId) {
     const QList<RtcIceCandidate> queued = m_pendingIce.take(memberId);
     const auto it = m_peerConnections.find(memberId);
     if (queued.isEmpty() || it == m_peerConnections.end())
         co_return;
     RtcPeerConnection *connection = it->second.connection.get();
-    QPointer<VoiceRoomService> self(this);
-    const quint64 epoch = m_epoch;
+    QPointer<VoiceMeshTransport> self(this);
+    const quint64 epoch = m_engine.m_epoch;
     const QPointer<RtcPeerConnection> guard(connection);
     for (const RtcIceCandidate &candidate : queued) {
-        if (!self || self->m_epoch != epoch || !self->isCurrent(memberId, guard))
+        if (!self || self->m_engine.m_epoch != epoch || !self->isCurrent(memberId, guard))
             co_return;
         try {
             co_await connection->addIceCandidate(candidate);

@@ -1,6 +1,6 @@
 // The room side of the voice engine: join and its failure, leave, mute, the heartbeat, the member
-// list from the site, the sidebar copy and the pause in the background. The connections are in
-// voice_mesh.cpp.
+// list from the site, the sidebar copy and the pause in the background. The audio goes over the
+// transport the join reply calls for (voice_mesh.cpp, voice_livekit.cpp).
 
 #include "voice/engine/voice_room_service.h"
 
@@ -11,37 +11,16 @@
 #include "utils/shared_operation.h"
 #include "voice/engine/voice_join_attempt.h"
 #include "voice/engine/voice_level_rules.h"
-#include "voice/livekit/livekit_room.h"
+#include "voice/engine/voice_livekit_transport.h"
+#include "voice/engine/voice_mesh_transport.h"
 
 #include <QCoroSignal>
-
-namespace {
-
-QString printed(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return errorDisplay(error);
-    } catch (...) {
-        return QStringLiteral("Exception: erreur inconnue");
-    }
-}
-
-} // namespace
 
 VoiceRoomService::VoiceRoomService(WpApiService api, QObject *parent)
     : QObject(parent), m_api(std::move(api)), m_settings(VoiceSettings::current()) {
     connect(&m_heartbeatTimer, &QTimer::timeout, this, [this] {
         if (mayTick())
             heartbeat();
-    });
-    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
-        if (mayTick())
-            pollSignals();
-    });
-    connect(&m_levelTimer, &QTimer::timeout, this, [this] {
-        if (mayTick())
-            sampleLevels();
     });
 }
 
@@ -134,7 +113,7 @@ QCoro::Task<> VoiceRoomService::joinSteps(std::shared_ptr<JoinAttempt> attempt) 
     const WpApiService api = m_api;
     const Room room = attempt->room;
     const bool muted = m_muted;
-    const QJsonObject reply = co_await joinRoute(api, attempt->call, attempt->id(), muted);
+    const QJsonObject reply = co_await joinRoute(api, attempt->address(), muted);
     if (!live()) {
         // The site let the member in after he had left: tell it he is gone.
         Room addressed = room;
@@ -159,20 +138,21 @@ QCoro::Task<> VoiceRoomService::joinSteps(std::shared_ptr<JoinAttempt> attempt) 
     if (replyUserId < 1)
         throw AppError(QStringLiteral("Identifiant utilisateur manquant."));
     const QJsonValue liveKitValue = voice.value(QStringLiteral("livekit"));
-    if (!attempt->call && Json::text(voice.value(QStringLiteral("provider"))) == QLatin1String("livekit") &&
-        liveKitValue.isObject()) {
-        const QJsonObject liveKit = liveKitValue.toObject();
-        co_await joinLiveKit(attempt, voice, liveKit, me);
-    } else {
-        co_await joinMesh(attempt, voice, me);
-    }
+    const bool liveKit = !attempt->call &&
+                         Json::text(voice.value(QStringLiteral("provider"))) == QLatin1String("livekit") &&
+                         liveKitValue.isObject();
+    VoiceTransport *transport = liveKit ? static_cast<VoiceTransport *>(new VoiceLiveKitTransport(*this))
+                                        : new VoiceMeshTransport(*this);
+    transport->setParent(this);
+    m_transport = transport;
+    co_await transport->start(attempt, voice, me);
 }
 
 QCoro::Task<> VoiceRoomService::failJoin(std::shared_ptr<JoinAttempt> attempt, std::exception_ptr failure) {
     // The attempt reports this failure itself: the leave below must not complete it as abandoned.
     if (m_join == attempt)
         m_join.reset();
-    m_error = printed(failure);
+    m_error = errorDisplay(failure);
     m_connecting = false;
     m_joined = false;
     notify();
@@ -213,17 +193,9 @@ QCoro::Task<> VoiceRoomService::leaveRoom(bool silent) {
     QObject::disconnect(m_activityConnection);
     stopTimers();
     m_paused = false;
-    closeLiveKitRoom();
-    closeAllPeers();
-    m_pendingIce.clear();
-    m_roomFullNoticed = false;
+    closeTransport();
     m_levels.clear();
     m_localLevel = 0.0;
-    if (m_localStream) {
-        m_localStream->stop();
-        m_localStream.release()->deleteLater();
-    }
-    m_stack.reset();
 
     const Room room = m_room;
     const qint64 ownUserId = m_ownUserId;
@@ -247,13 +219,27 @@ QCoro::Task<> VoiceRoomService::leaveRoom(bool silent) {
         self->notify();
 }
 
+void VoiceRoomService::closeTransport() {
+    VoiceTransport *transport = std::exchange(m_transport, nullptr);
+    if (!transport)
+        return;
+    transport->close();
+    // The leave may come from one of the transport's own signals.
+    transport->deleteLater();
+}
+
+void VoiceRoomService::startTicking(std::chrono::milliseconds period) {
+    m_heartbeatTimer.start(period);
+    m_activityConnection = connect(&AppActivity::instance(), &AppActivity::foregroundChanged, this,
+                                   &VoiceRoomService::onAppActivityChanged);
+    heartbeat();
+}
+
 void VoiceRoomService::stopTimers() {
     m_heartbeatTimer.stop();
-    m_pollTimer.stop();
-    m_levelTimer.stop();
     m_heartbeatRunning = false;
-    m_pollRunning = false;
-    m_polls = 0;
+    if (m_transport)
+        m_transport->stopTimers();
 }
 
 // ---- microphone and levels ------------------------------------------------------------------------
@@ -262,22 +248,8 @@ QCoro::Task<> VoiceRoomService::setMuted(bool muted) {
     m_muted = muted;
     if (muted)
         m_localLevel = 0.0;
-    if (m_useLiveKit && m_liveKitRoom) {
-        QPointer<VoiceRoomService> self(this);
-        const quint64 epoch = m_epoch;
-        const QPointer<LiveKitRoom> room = m_liveKitRoom;
-        const bool enabled = !muted;
-        try {
-            co_await room->setMicrophoneEnabled(enabled);
-        } catch (const std::exception &) {
-            // The flag stands; the room tells the others what it could apply.
-        }
-        if (!self || self->m_epoch != epoch)
-            co_return;
-        syncLiveKitPeers();
-    } else {
-        applyMute();
-    }
+    if (m_transport && !co_await m_transport->applyMute())
+        co_return;
     notify();
     if (!m_joined || !m_room.isSet())
         co_return;
@@ -299,12 +271,7 @@ double VoiceRoomService::audioLevelFor(qint64 userId) const {
 }
 
 QMap<qint64, RtcRemoteStream *> VoiceRoomService::remoteStreams() const {
-    QMap<qint64, RtcRemoteStream *> streams;
-    for (const auto &[memberId, peer] : m_peerConnections) {
-        if (peer.stream)
-            streams.insert(memberId, peer.stream);
-    }
-    return streams;
+    return m_transport ? m_transport->remoteStreams() : QMap<qint64, RtcRemoteStream *>();
 }
 
 VoiceRoomService::OwnValues VoiceRoomService::ownValues() const {
@@ -345,13 +312,19 @@ QCoro::Task<> VoiceRoomService::heartbeat() {
     const QJsonValue peers = reply->value(QStringLiteral("peers"));
     if (!peers.isArray())
         co_return;
-    if (m_useLiveKit) {
-        mergeLiveKitPeers(peers.toArray(), own);
+    if (m_transport) {
+        m_transport->takeHeartbeatPeers(peers.toArray(), own);
         co_return;
     }
     adoptPeers(peers.toArray(), own);
     publishSidebarPresence();
     notify();
+}
+
+QCoro::Task<> VoiceRoomService::pollSignals() {
+    // Only the mesh polls: the media server brings its members itself.
+    if (auto *mesh = dynamic_cast<VoiceMeshTransport *>(m_transport.data()))
+        co_await mesh->pollSignals();
 }
 
 VoicePeerEntry VoiceRoomService::ownEntry(const OwnValues &own) const {
@@ -422,18 +395,21 @@ void VoiceRoomService::onAppActivityChanged(bool foreground) {
 
 // ---- site routes -----------------------------------------------------------------------------------
 
-QCoro::Task<QJsonObject> VoiceRoomService::joinRoute(WpApiService api, bool call, qint64 id, bool muted) {
-    if (call)
-        co_return co_await api.joinDmCallVoice(id, muted);
-    co_return co_await api.joinMessengerVoice(id, muted);
+WpApiService::VoiceRoomAddress VoiceRoomService::Room::address() const {
+    return isCall() ? WpApiService::VoiceRoomAddress::call(callId)
+                    : WpApiService::VoiceRoomAddress::channel(channelId);
+}
+
+QCoro::Task<QJsonObject> VoiceRoomService::joinRoute(WpApiService api, WpApiService::VoiceRoomAddress room,
+                                                     bool muted) {
+    co_return co_await api.joinVoice(room, muted);
 }
 
 QCoro::Task<> VoiceRoomService::leaveRoute(WpApiService api, Room room) {
+    if (!room.isSet())
+        co_return;
     try {
-        if (room.isCall())
-            co_await api.leaveDmCallVoice(room.callId);
-        else if (room.isChannel())
-            co_await api.leaveMessengerVoice(room.channelId);
+        co_await api.leaveVoice(room.address());
     } catch (const std::exception &) {
         // A leave never fails: the site drops members whose heartbeat stopped.
     }
@@ -444,23 +420,19 @@ void VoiceRoomService::leaveRouteDetached(WpApiService api, Room room) {
 }
 
 QCoro::Task<QJsonObject> VoiceRoomService::heartbeatRoute(WpApiService api, Room room, OwnValues own) {
+    if (!room.isSet())
+        co_return QJsonObject();
     WpApiService::VoiceHeartbeat state;
     state.muted = own.muted;
     state.speaking = own.speaking;
     state.audioLevel = own.audioLevel;
-    if (room.isCall())
-        co_return co_await api.heartbeatDmCallVoice(room.callId, state);
-    if (room.isChannel())
-        co_return co_await api.heartbeatMessengerVoice(room.channelId, state);
-    co_return QJsonObject();
+    co_return co_await api.heartbeatVoice(room.address(), state);
 }
 
 QCoro::Task<> VoiceRoomService::signalRoute(WpApiService api, Room room, qint64 to, QString type,
                                             QJsonObject payload) {
-    if (room.isCall())
-        co_await api.sendDmCallVoiceSignal(room.callId, to, type, payload);
-    else if (room.isChannel())
-        co_await api.sendMessengerVoiceSignal(room.channelId, to, type, payload);
+    if (room.isSet())
+        co_await api.sendVoiceSignal(room.address(), to, type, payload);
 }
 
 void VoiceRoomService::sendSignalDetached(WpApiService api, Room room, qint64 to, QString type,
@@ -475,9 +447,7 @@ void VoiceRoomService::sendSignalDetached(WpApiService api, Room room, qint64 to
 }
 
 QCoro::Task<QJsonObject> VoiceRoomService::pollRoute(WpApiService api, Room room) {
-    if (room.isCall())
-        co_return co_await api.pollDmCallVoiceSignals(room.callId);
-    if (room.isChannel())
-        co_return co_await api.pollMessengerVoiceSignals(room.channelId);
+    if (room.isSet())
+        co_return co_await api.pollVoiceSignals(room.address());
     co_return QJsonObject{{QStringLiteral("signals"), QJsonArray()}, {QStringLiteral("peers"), QJsonArray()}};
 }

@@ -15,14 +15,11 @@
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
-#include <map>
+#include <chrono>
 #include <memory>
 #include <optional>
 
-class LiveKitRoom;
-class SharedOperation;
-struct LiveKitParticipant;
-struct LiveKitSpeaker;
+class VoiceTransport;
 
 /// Puts the local member into one voice room at a time: the room of a voice channel (`join`) or of a
 /// one-to-one call (`joinDmCall`). The audio goes over one direct connection to each other member,
@@ -110,6 +107,9 @@ signals:
 
 private:
     friend struct VoiceRoomServiceTesting;
+    friend class VoiceTransport;
+    friend class VoiceMeshTransport;
+    friend class VoiceLiveKitTransport;
 
     /// The room a step addresses: a call id above 0 selects the call's routes, else a channel id
     /// above 0 the channel's; neither addresses nothing.
@@ -120,14 +120,8 @@ private:
         bool isChannel() const { return callId <= 0 && channelId > 0; }
         bool isSet() const { return isCall() || isChannel(); }
         bool operator==(const Room &) const = default;
-    };
-    /// The connection to one other member and what it carries.
-    struct Peer {
-        std::unique_ptr<RtcPeerConnection> connection;
-        QPointer<RtcRemoteStream> stream;
-        /// The poll that had last started when the own offer was set, then when its answer was
-        /// applied; none once the connection is up.
-        std::optional<quint64> waitingSincePoll;
+        /// The site's address of a room that `isSet`.
+        WpApiService::VoiceRoomAddress address() const;
     };
     struct JoinAttempt;
     /// What a heartbeat reports of the local member.
@@ -137,7 +131,6 @@ private:
         int audioLevel = 0;
     };
 
-    // ---- room (voice_room_service.cpp)
     QCoro::Task<> joinRoom(Room room);
     QCoro::Task<> runJoin(Room room, std::shared_ptr<JoinAttempt> attempt, QCoro::Task<> leaving);
     /// The join request, its reply's checks and the transport's start.
@@ -151,21 +144,30 @@ private:
     QCoro::Task<> leaveRoom(bool silent);
     /// Forgets the join attempt under way, which then completes without effect.
     void abandonJoin();
+    /// Closes the transport and lets it go from the event loop.
+    void closeTransport();
+    /// The heartbeat at `period` and the pause in the background start; one heartbeat at once.
+    void startTicking(std::chrono::milliseconds period);
     void stopTimers();
-    void closeAllPeers();
     OwnValues ownValues() const;
     QCoro::Task<> heartbeat();
+    QCoro::Task<> pollSignals();
     /// Makes the site's member list the room's `peers` (own entry with `is_self`; with `own`, a
     /// heartbeat's own values) and merges the members' levels into the level store.
     void adoptPeers(const QJsonArray &list, const std::optional<OwnValues> &own);
     VoicePeerEntry ownEntry(const OwnValues &own) const;
+    bool listsMember(qint64 userId) const;
     void publishSidebarPresence();
     void onAppActivityChanged(bool foreground);
     bool mayTick() const;
     void notify();
+    /// One level sample: the microphone's reading, each member's reading of his own audio, then
+    /// every entry's `speaking` and `audio_level`; publishes and notifies (voice_levels.cpp).
+    void sampleLevels();
 
     // ---- site routes by room
-    static QCoro::Task<QJsonObject> joinRoute(WpApiService api, bool call, qint64 id, bool muted);
+    static QCoro::Task<QJsonObject> joinRoute(WpApiService api, WpApiService::VoiceRoomAddress room,
+                                              bool muted);
     /// Tells the site the member left the room; never fails.
     static QCoro::Task<> leaveRoute(WpApiService api, Room room);
     static void leaveRouteDetached(WpApiService api, Room room);
@@ -175,61 +177,6 @@ private:
     static QCoro::Task<QJsonObject> pollRoute(WpApiService api, Room room);
     /// Posts a signal without waiting for it; its failure is ignored.
     static void sendSignalDetached(WpApiService api, Room room, qint64 to, QString type, QJsonObject payload);
-
-    // ---- mesh (voice_mesh.cpp)
-    /// The mesh start of a join whose reply has been read.
-    QCoro::Task<> joinMesh(std::shared_ptr<JoinAttempt> attempt, QJsonObject voice, QJsonObject me);
-    // ---- LiveKit (voice_livekit.cpp)
-    /// The media-server start of a channel join.
-    QCoro::Task<> joinLiveKit(std::shared_ptr<JoinAttempt> attempt, QJsonObject voice, QJsonObject liveKit,
-                              QJsonObject me);
-    /// Rebuilds `peers` from the current list and the room's participants (entries are added and
-    /// updated, never dropped); publishes and notifies.
-    void syncLiveKitPeers();
-    /// The heartbeat's merge of the site's list over LiveKit (entries not named stay).
-    void mergeLiveKitPeers(const QJsonArray &list, const OwnValues &own);
-    void onLiveKitParticipantDisconnected(const LiveKitParticipant &participant);
-    void onLiveKitSpeakersChanged(const QList<LiveKitSpeaker> &speakers);
-    /// A room that ends after its join: the engine leaves with "Connexion au salon vocal perdue.".
-    void onLiveKitDisconnected();
-    /// Stops listening to the room, disconnects it and lets it go.
-    void closeLiveKitRoom();
-    /// The member id a participant's identity names ("u42" after trimming), else 0.
-    static qint64 userIdFromIdentity(const QString &identity);
-    /// The member's connection, made (without an offer) when there is none.
-    RtcPeerConnection *ensurePeer(qint64 memberId);
-    /// Makes the member's connection if needed and offers on it, unless it existed already. Throws
-    /// the stack's or the site's failure.
-    QCoro::Task<> offerTo(qint64 memberId);
-    /// `offerTo`, with a failure closing that member only (he may just have left).
-    QCoro::Task<> offerOrDrop(qint64 memberId);
-    /// Forgets and closes the member's connection, and his queued candidates unless `keepQueued`
-    /// (a connection replaced by his own new offer, whose candidates those are).
-    void closePeer(qint64 memberId, bool keepQueued = false);
-    /// How many members the mesh connects to at most.
-    int connectionLimit() const;
-    /// A member past the limit stays unconnected: `error` says so, once a room.
-    void noteRoomFull();
-    /// Queues a candidate for a member whose connection cannot take it yet, within the bounds.
-    void queueCandidate(qint64 memberId, const RtcIceCandidate &candidate);
-    bool isCurrent(qint64 memberId, const RtcPeerConnection *connection) const;
-    QCoro::Task<> pollSignals();
-    /// Closes the connections of own offers that have waited too many polls for their answer, or
-    /// since the answer for the connection to come up.
-    void withdrawStaleOffers(quint64 poll);
-    QCoro::Task<> handleSignal(QJsonObject signal);
-    QCoro::Task<> onOffer(qint64 from, QJsonObject payload);
-    QCoro::Task<> onAnswer(qint64 from, QJsonObject payload);
-    QCoro::Task<> onIce(qint64 from, QJsonObject payload);
-    /// Adds the member's queued candidates to its connection, in arrival order; refused ones drop.
-    QCoro::Task<> addQueuedCandidates(qint64 memberId);
-    void applyMute();
-    bool listsMember(qint64 userId) const;
-
-    // ---- levels (voice_levels.cpp)
-    /// One level sample: the microphone's reading, each member's reading of his own audio, then
-    /// every entry's `speaking` and `audio_level`; publishes and notifies.
-    void sampleLevels();
 
     WpApiService m_api;
     const VoiceSettings m_settings;
@@ -251,25 +198,13 @@ private:
     bool m_paused = false;
     QMetaObject::Connection m_activityConnection;
     QTimer m_heartbeatTimer;
-    QTimer m_pollTimer;
-    QTimer m_levelTimer;
-    // A tick of a kind is skipped while the previous one still runs.
+    // A heartbeat is skipped while the previous one still runs.
     bool m_heartbeatRunning = false;
-    bool m_pollRunning = false;
-    quint64 m_polls = 0; ///< polls started in this room
 
     double m_localLevel = 0.0;
     QMap<qint64, double> m_levels;
-    QJsonArray m_iceServers;
-    // The stack is shared with the steps waiting on it, so that it outlives a leave under way.
-    std::shared_ptr<RtcStack> m_stack;
-    std::unique_ptr<RtcLocalStream> m_localStream;
-    std::map<qint64, Peer> m_peerConnections;
-    QMap<qint64, QList<RtcIceCandidate>> m_pendingIce;
-
     int m_memberLimit = 0;
-    bool m_roomFullNoticed = false;
 
-    bool m_useLiveKit = false;
-    QPointer<LiveKitRoom> m_liveKitRoom;
+    /// What carries the audio of the current room; none when in no room. A child of the engine.
+    QPointer<VoiceTransport> m_transport;
 };

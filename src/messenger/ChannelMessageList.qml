@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls
+
+// The messages of a channel, newest at the bottom, staying on the newest while the member has not
+// scrolled away from it; it scrolls to a message or back to the newest when asked.
+ListView {
+    id: list
+    clip: true
+    reuseItems: true
+    cacheBuffer: 480
+    topMargin: 8
+    bottomMargin: 12
+    leftMargin: 4
+    rightMargin: 4
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: ScrollBar {}
+
+    // The newest message is row 0, at the bottom: the list opens there and lays out only
+    // what it shows. While the member has not scrolled away from the newest message, the
+    // list stays on it as messages arrive and tiles grow (a picture loads).
+    verticalLayoutDirection: ListView.BottomToTop
+    property bool stick: true
+    function atNewest() {
+        const tile = itemAtIndex(0)
+        return tile !== null && tile.mapToItem(list, 0, tile.height).y <= height - bottomMargin + 2
+    }
+    onMovementEnded: stick = atNewest()
+    onContentHeightChanged: if (stick && !moving && !scroll.running) keepAtNewest.restart()
+    onCountChanged: if (stick && !moving && !scroll.running) keepAtNewest.restart()
+    // The pane itself grows or shrinks (the window, the composer's lines).
+    onHeightChanged: if (stick && !moving && !scroll.running) keepAtNewest.restart()
+
+    // After the layout that changed the heights.
+    Timer {
+        id: keepAtNewest
+        interval: 0
+        onTriggered: list.toEnd()
+    }
+    // After the next frame, the sent message laid out.
+    Timer {
+        id: endAfterFrame
+        interval: 16
+        onTriggered: {
+            const from = list.contentY
+            list.toEnd()
+            const to = list.contentY
+            list.contentY = from
+            scroll.messageIndex = -1
+            scroll.from = from
+            scroll.to = to
+            scroll.duration = 220
+            scroll.easing.type = Easing.OutQuad
+            scroll.restart()
+        }
+    }
+
+    function toEnd() {
+        positionViewAtBeginning()
+        // Qt may leave the newest tile on the list's edge, inside its bottom margin.
+        const tile = itemAtIndex(0)
+        if (tile !== null) {
+            const inside = tile.mapToItem(list, 0, tile.height).y - (height - bottomMargin)
+            if (inside > 0)
+                contentY += inside
+        }
+    }
+
+    function scrollToIndex(index) {
+        stick = false
+        const from = contentY
+        positionViewAtIndex(index, ListView.End)
+        const to = contentY
+        contentY = from
+        scroll.messageIndex = index
+        scroll.from = from
+        scroll.to = to
+        scroll.duration = 280
+        scroll.easing.type = Easing.OutCubic
+        scroll.restart()
+    }
+    function scrollToEndSoon() {
+        stick = true
+        endAfterFrame.restart()
+    }
+
+    // Heights below the view are estimates until their tiles exist: the scroll lands
+    // exactly once it has run.
+    NumberAnimation {
+        id: scroll
+        property int messageIndex: -1
+        target: list
+        property: "contentY"
+        onFinished: {
+            if (messageIndex >= 0) {
+                list.positionViewAtIndex(messageIndex, ListView.End)
+                landing.tries = 0
+                landing.start()
+            } else {
+                list.toEnd()
+            }
+        }
+    }
+    // Tiles made ahead of the view (the cache buffer) replace estimated heights with
+    // real ones and may move the message again: it is put back until it stays.
+    Timer {
+        id: landing
+        property int tries: 0
+        interval: 50
+        repeat: true
+        onTriggered: {
+            const tile = list.itemAtIndex(scroll.messageIndex)
+            const off = tile ? Math.abs(tile.mapToItem(list, 0, 0).y) : 0
+            if (++tries >= 12 || off < 1 || list.atYBeginning || list.atYEnd) {
+                stop()
+                return
+            }
+            list.positionViewAtIndex(scroll.messageIndex, ListView.End)
+        }
+    }
+}

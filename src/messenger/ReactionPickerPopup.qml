@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+import Zentrovia.Theme
+import Zentrovia.Messenger
+
+// The reaction popup of a channel message: the six reactions in a row, placed by the pane at the
+// control that was used.
+Popup {
+    id: picker
+    objectName: "reactionPicker"
+    required property TextChannelPaneState channel
+    property var messageId: 0
+    padding: 6
+    modal: false
+    focus: true
+    background: Rectangle {
+        radius: 12
+        color: ZentroviaTheme.surfaceContainerHigh
+        border.width: 1
+        border.color: ZentroviaTheme.outlineVariant
+    }
+    Row {
+        spacing: 0
+        Repeater {
+            model: picker.channel.reactionTable
+            delegate: Rectangle {
+                id: pick
+                required property var modelData
+                width: 40
+                height: 40
+                radius: 8
+                color: pickHover.hovered ? Qt.rgba(ZentroviaTheme.onSurface.r, ZentroviaTheme.onSurface.g,
+                                                   ZentroviaTheme.onSurface.b, 0.08) : "transparent"
+                Accessible.role: Accessible.Button
+                Accessible.name: pick.modelData.emoji
+                Text {
+                    anchors.centerIn: parent
+                    text: pick.modelData.emoji
+                    textFormat: Text.PlainText
+                    font.family: RichContent.emojiFamily
+                    font.pixelSize: 22
+                    lineHeight: 1.0
+                }
+                HoverHandler {
+                    id: pickHover
+                    cursorShape: Qt.PointingHandCursor
+                }
+                TapHandler {
+                    onTapped: {
+                        const id = picker.messageId
+                        picker.close()
+                        picker.channel.react(id, pick.modelData.emoji, pick.modelData.key)
+                    }
+                }
+            }
+        }
+    }
+}
