@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QThread>
+#include <algorithm>
 
 namespace {
 QQuickItem *findIn(QQuickItem *item, const QString &name) {
@@ -52,6 +53,16 @@ QQuickItem *QmlView::root() const {
 QQuickItem *QmlView::find(const QString &objectName) const {
     return window ? findIn(window->contentItem(), objectName) : nullptr;
 }
+bool QmlView::stacksStill() const {
+    std::function<bool(QQuickItem *)> still = [&](QQuickItem *item) {
+        if (item->inherits("QQuickStackView") && item->property("busy").toBool())
+            return false;
+        const QList<QQuickItem *> children = item->childItems();
+        return std::all_of(children.begin(), children.end(), still);
+    };
+    return !window || still(window->contentItem());
+}
+
 bool QmlView::waitFor(const std::function<bool()> &done, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();

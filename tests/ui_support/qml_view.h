@@ -28,4 +28,7 @@ struct QmlView {
     QQuickItem *find(const QString &objectName) const;
     /// Runs the event loop until `done` holds or `timeoutMs` has passed; gives `done()`.
     static bool waitFor(const std::function<bool()> &done, int timeoutMs = 5000);
+    /// Whether no page stack in the window is in a transition (a StackView takes no input meanwhile,
+    /// so a click then is lost).
+    bool stacksStill() const;
 };

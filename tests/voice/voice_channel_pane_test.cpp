@@ -371,10 +371,9 @@ TEST_F(VoicePaneTest, ClosingTheNarrowChannelPageLeavesTheRoom) {
     hub->openServer(1);
     ASSERT_TRUE(QmlView::waitFor([&] { return hub->selectedServerId() == 1 && shown("channelTile-12"); }));
     // Past the narrow layout's cross-fade, during which the switcher takes no input.
-    spinFor(400);
+    ASSERT_TRUE(QmlView::waitFor([&] { return view->stacksStill(); }));
     click(shown("channelTile-12"));
-    ASSERT_TRUE(QmlView::waitFor([&] { return shown("voiceJoinButton") != nullptr; }));
-    spinFor(400);
+    ASSERT_TRUE(QmlView::waitFor([&] { return shown("voiceJoinButton") != nullptr && view->stacksStill(); }));
     click(shown("voiceJoinButton"));
     ASSERT_TRUE(QmlView::waitFor([&] { return shown("voiceMuteButton") != nullptr; }));
 
