@@ -1,7 +1,5 @@
 #include "messenger/own_presence_heartbeat.h"
 
-#include "services/app_activity.h"
-
 namespace {
 
 using std::chrono::milliseconds;
@@ -23,14 +21,7 @@ OwnPresenceHeartbeat &OwnPresenceHeartbeat::instance() {
     return heartbeat;
 }
 
-OwnPresenceHeartbeat::OwnPresenceHeartbeat() {
-    // The ticks test the activity flag and skip their work in the background; nothing listens to the
-    // flag, so work resumes at the first tick back in the foreground.
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (AppActivity::instance().foreground())
-            beat();
-    });
-}
+OwnPresenceHeartbeat::OwnPresenceHeartbeat() = default;
 
 void OwnPresenceHeartbeat::setPeriod(milliseconds period) {
     g_period = period;
@@ -41,28 +32,13 @@ void OwnPresenceHeartbeat::resetPeriod() {
 }
 
 void OwnPresenceHeartbeat::start(QObject *owner, const WpApiService &api) {
-    if (m_owner != owner) {
-        QObject::disconnect(m_ownerGone);
-        m_owner = owner;
-        m_ownerGone = connect(owner, &QObject::destroyed, this, [this, owner] { stop(owner); });
-    }
+    m_ticker.take(owner);
     m_api = api;
-    m_timer.start(g_period);
-    if (AppActivity::instance().foreground())
-        beat();
+    m_ticker.run(g_period);
 }
 
 void OwnPresenceHeartbeat::stop(const QObject *owner) {
-    // A destroyed owner's pointer is already cleared: only a live other owner keeps the heartbeat.
-    if (m_owner && m_owner != owner)
-        return;
-    QObject::disconnect(m_ownerGone);
-    m_owner.clear();
-    m_timer.stop();
-}
-
-bool OwnPresenceHeartbeat::runningFor(const QObject *owner) const {
-    return m_timer.isActive() && m_owner == owner;
+    m_ticker.release(owner);
 }
 
 void OwnPresenceHeartbeat::beat() {

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "messenger/owned_ticker.h"
 #include "services/wp_api_service.h"
 
 #include <QObject>
-#include <QPointer>
-#include <QTimer>
 #include <chrono>
 
 /// The signed-in member's own presence heartbeat: every minute, while the application is in the
@@ -21,7 +20,7 @@ public:
     /// Stops the heartbeat when `owner` runs it.
     void stop(const QObject *owner);
     /// The heartbeat runs for `owner`.
-    bool runningFor(const QObject *owner) const;
+    bool runningFor(const QObject *owner) const { return m_ticker.runningFor(owner); }
 
     /// Tests: the period of heartbeats started afterwards.
     static void setPeriod(std::chrono::milliseconds period);
@@ -32,8 +31,6 @@ private:
     /// One heartbeat; its answer and failure are ignored.
     void beat();
 
-    QTimer m_timer;
-    QPointer<QObject> m_owner;
-    QMetaObject::Connection m_ownerGone;
+    OwnedTicker m_ticker{[this] { beat(); }};
     WpApiService m_api;
 };

@@ -21,13 +21,7 @@ VoiceOccupancyPoll &VoiceOccupancyPoll::instance() {
     return poll;
 }
 
-VoiceOccupancyPoll::VoiceOccupancyPoll() {
-    // As the heartbeat: a tick in the background does nothing, the next one in the foreground polls.
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (foreground())
-            poll();
-    });
-}
+VoiceOccupancyPoll::VoiceOccupancyPoll() = default;
 
 void VoiceOccupancyPoll::setPeriod(milliseconds period) {
     g_period = period;
@@ -38,40 +32,19 @@ void VoiceOccupancyPoll::resetPeriod() {
 }
 
 void VoiceOccupancyPoll::start(QObject *owner, const WpApiService &api, OpenServer openServer) {
-    if (m_owner != owner) {
-        halt();
-        m_owner = owner;
-        // The hub's end stops the poll; the sidebar keeps what it shows.
-        m_ownerGone = connect(owner, &QObject::destroyed, this, [this] { halt(); });
-    }
+    m_ticker.take(owner);
     m_api = api;
     m_openServer = std::move(openServer);
-    m_timer.start(g_period);
-    if (foreground())
-        poll();
+    m_ticker.run(g_period);
 }
 
 void VoiceOccupancyPoll::stop(const QObject *owner) {
-    if (m_owner && m_owner != owner)
-        return;
-    halt();
-    VoiceSidebarPresence::instance().clear();
-}
-
-void VoiceOccupancyPoll::halt() {
-    QObject::disconnect(m_ownerGone);
-    m_owner.clear();
-    m_openServer = nullptr;
-    m_timer.stop();
-    ++m_epoch;
-}
-
-bool VoiceOccupancyPoll::runningFor(const QObject *owner) const {
-    return m_timer.isActive() && m_owner == owner;
+    if (m_ticker.release(owner))
+        VoiceSidebarPresence::instance().clear();
 }
 
 QCoro::Task<> VoiceOccupancyPoll::poll() {
-    if (!foreground() || !m_owner || !m_openServer)
+    if (!foreground() || !m_ticker.hasOwner() || !m_openServer)
         co_return;
     const std::optional<qint64> open = m_openServer();
     if (!open)
@@ -83,7 +56,7 @@ QCoro::Task<> VoiceOccupancyPoll::poll() {
         const WpApiService::VoiceOccupancy occupancy =
             co_await api.fetchMessengerServerVoicePresence(serverId);
         // Another server (or none) open by now: the answer is not this one's.
-        if (epoch != m_epoch || !m_owner || !m_openServer || m_openServer() != serverId)
+        if (epoch != m_epoch || !m_ticker.hasOwner() || !m_openServer || m_openServer() != serverId)
             co_return;
         VoiceSidebarPresence::instance().replaceAll(occupancy);
     } catch (...) {

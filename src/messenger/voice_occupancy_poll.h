@@ -1,10 +1,9 @@
 #pragma once
 
+#include "messenger/owned_ticker.h"
 #include "services/wp_api_service.h"
 
 #include <QObject>
-#include <QPointer>
-#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -27,7 +26,7 @@ public:
     /// occupancy store.
     void stop(const QObject *owner);
     /// The poll runs for `owner`.
-    bool runningFor(const QObject *owner) const;
+    bool runningFor(const QObject *owner) const { return m_ticker.runningFor(owner); }
 
     /// Tests: the period of polls started afterwards.
     static void setPeriod(std::chrono::milliseconds period);
@@ -35,13 +34,14 @@ public:
 
 private:
     VoiceOccupancyPoll();
-    /// Stops without touching the store.
-    void halt();
     QCoro::Task<> poll();
 
-    QTimer m_timer;
-    QPointer<QObject> m_owner;
-    QMetaObject::Connection m_ownerGone;
+    /// A stop, the owner's end included, leaves the store as it is.
+    OwnedTicker m_ticker{[this] { poll(); },
+                         [this] {
+                             m_openServer = nullptr;
+                             ++m_epoch;
+                         }};
     WpApiService m_api;
     OpenServer m_openServer;
     quint64 m_epoch = 0; ///< bumped by every stop: replies asked for before are dropped
