@@ -368,7 +368,8 @@ TEST_F(ChannelsTest, TheHeartbeatRunsWhileSignedInAndOnlyInTheForeground) {
     EXPECT_TRUE(hub->heartbeatRunning());
     ASSERT_TRUE(QmlView::waitFor([&] { return hub->myPresence() == "dnd"; })) << "the site's stored status";
     EXPECT_EQ(requestsTo("/me/presence", "GET"), loads + 1);
-    EXPECT_GE(touches(), beats + 1);
+    // The beat is sent beside the load and may reach the site after the load's answer.
+    EXPECT_TRUE(QmlView::waitFor([&] { return touches() >= beats + 1; })) << "a beat after signing in";
 }
 
 TEST_F(ChannelsTest, TheOccupancyPollFollowsTheOpenServer) {
