@@ -1,7 +1,7 @@
 #pragma once
 
 // Shared by the start-up programs of bench/startup_bench.sh: the launch clock, the first frame that
-// shows what a program waits for, and the process's memory 10 s after it.
+// shows what a program waits for, the process's memory 10 s after it and its CPU over the next 20 s.
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace BenchProcess {
@@ -30,9 +31,24 @@ inline qint64 procKib(const char *file, const QByteArray &key) {
     return 0;
 }
 
+inline double cpuMs(clockid_t clock) {
+    timespec spent{};
+    clock_gettime(clock, &spent);
+    return double(spent.tv_sec) * 1e3 + double(spent.tv_nsec) / 1e6;
+}
+
+/// What a program adds to its report: CPU of its own that is not the client's (a stand-in site's
+/// thread), and lines printed last.
+struct ReportExtras {
+    std::function<double()> foreignCpuMs = [] { return 0.0; };
+    std::function<void()> printLast = [] {};
+};
+
 /// Prints first_frame_ms for the first frame swapped once `shown()` held as its scene was
-/// synchronised, then the memory 10 s later, and quits.
-inline void reportFirstFrame(QQuickWindow *window, qint64 launchNs, std::function<bool()> shown) {
+/// synchronised, then the memory 10 s later, then idle_cpu_ms, the CPU spent over the next 20 s
+/// with nothing done to the window, and quits.
+inline void reportFirstFrame(QQuickWindow *window, qint64 launchNs, std::function<bool()> shown,
+                             ReportExtras extras = {}) {
     auto synced = std::make_shared<bool>(false);
     auto done = std::make_shared<bool>(false);
     // afterAnimating comes on this thread right before the scene is synchronised for a frame.
@@ -49,14 +65,21 @@ inline void reportFirstFrame(QQuickWindow *window, qint64 launchNs, std::functio
             const qint64 elapsedNs = QDateTime::currentMSecsSinceEpoch() * 1000000 - launchNs;
             std::printf("first_frame_ms=%.1f\n", double(elapsedNs) / 1e6);
             std::fflush(stdout);
-            QTimer::singleShot(10000, qApp, [] {
+            QTimer::singleShot(10000, qApp, [extras] {
                 const qint64 rss = procKib("/proc/self/status", "VmRSS:");
                 const qint64 uss = procKib("/proc/self/smaps_rollup", "Private_Clean:") +
                                    procKib("/proc/self/smaps_rollup", "Private_Dirty:");
                 std::printf("rss_kib=%lld\nuss_kib=%lld\n", static_cast<long long>(rss),
                             static_cast<long long>(uss));
                 std::fflush(stdout);
-                QCoreApplication::quit();
+                const double idleStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - extras.foreignCpuMs();
+                QTimer::singleShot(20000, qApp, [extras, idleStart] {
+                    const double spent = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - extras.foreignCpuMs() - idleStart;
+                    std::printf("idle_cpu_ms=%.0f\n", spent);
+                    extras.printLast();
+                    std::fflush(stdout);
+                    QCoreApplication::quit();
+                });
             });
         },
         Qt::QueuedConnection);

@@ -30,6 +30,7 @@
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <QThread>
+#include <pthread.h>
 
 namespace {
 
@@ -54,6 +55,7 @@ public:
                     state.channels.append({id * 10, id, QStringLiteral("général"), "text", "", 0});
                 }
                 // Server 4 is lucas's alone: camille's list is 1, 2, 3 and the 17 added.
+                pthread_getcpuclockid(pthread_self(), &m_clock);
                 m_listening = m_site->listen(port);
                 m_session = m_site->store<SiteAccounts>().openSession(1);
                 ready.release();
@@ -70,6 +72,14 @@ public:
     }
     bool listening() const { return m_listening; }
     QString session() const { return m_session; }
+    /// The CPU the site's thread has spent: the client's figures leave it out.
+    double cpuMs() const { return BenchProcess::cpuMs(m_clock); }
+    int connectionsAccepted() {
+        int accepted = 0;
+        QMetaObject::invokeMethod(
+            &m_anchor, [&] { accepted = m_site->connectionsAccepted(); }, Qt::BlockingQueuedConnection);
+        return accepted;
+    }
 
 private:
     QThread m_thread;
@@ -77,6 +87,7 @@ private:
     std::unique_ptr<StandInSite> m_site;
     bool m_listening = false;
     QString m_session;
+    clockid_t m_clock = CLOCK_THREAD_CPUTIME_ID;
 };
 
 QCoro::Task<> openCacheInBackground() {
@@ -152,16 +163,20 @@ int main(int argc, char **argv) {
     window->setProperty("content", QUrl(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml")));
 
     QPointer<QObject> hubState;
-    BenchProcess::reportFirstFrame(window, launch, [&] {
-        if (!hubState) {
-            auto *view = window->property("view").value<QQuickItem *>();
-            QQuickItem *hub =
-                view ? view->findChild<QQuickItem *>(QStringLiteral("MessengerHubScreen")) : nullptr;
-            hubState = hub ? hub->property("hubState").value<QObject *>() : nullptr;
-        }
-        QObject *servers = hubState ? hubState->property("servers").value<QObject *>() : nullptr;
-        return servers && servers->property("count").toInt() == kServers;
-    });
+    BenchProcess::reportFirstFrame(
+        window, launch,
+        [&] {
+            if (!hubState) {
+                auto *view = window->property("view").value<QQuickItem *>();
+                QQuickItem *hub =
+                    view ? view->findChild<QQuickItem *>(QStringLiteral("MessengerHubScreen")) : nullptr;
+                hubState = hub ? hub->property("hubState").value<QObject *>() : nullptr;
+            }
+            QObject *servers = hubState ? hubState->property("servers").value<QObject *>() : nullptr;
+            return servers && servers->property("count").toInt() == kServers;
+        },
+        {[&site] { return site.cpuMs(); },
+         [&site] { std::printf("site_connections=%d\n", site.connectionsAccepted()); }});
     const int code = app.exec();
     SecureStore::setInstanceForTesting(nullptr);
     return code;

@@ -3,7 +3,8 @@
 #  1. signed out: time from process start to the first mapped window, resident memory after 10 s idle
 #     and idle CPU, printed by the shared startup-meter (min/median/max over the runs);
 #  2. signed in, a member with 20 cached servers: time from launch to the first frame whose server
-#     rail shows them, and the memory 10 s later (hub_startup_bench, the client's own start-up over a
+#     rail shows them, the memory 10 s later, the CPU of the 20 s after that and the connections the
+#     site accepted by then (hub_startup_bench, the client's own start-up over a
 #     stand-in site on its own thread), beside a bare Qt Quick window (bare-quick-window) measured
 #     the same way in the same run, runs interleaved.
 #   bench/startup_bench.sh [--runs N]
@@ -44,7 +45,7 @@ unset QT_QPA_PLATFORM
 measure() { # label command...: one run in a fresh Xvfb; the launch time is taken right before exec
   local label=$1; shift
   xvfb-run -a -s "-screen 0 1920x1080x24" sh -c 'exec "$@" "$(date +%s%N)"' sh "$@" 2>/dev/null |
-    sed -n "s/^\(first_frame_ms\|rss_kib\|uss_kib\)=/$label \1 /p"
+    sed -n "s/^\(first_frame_ms\|rss_kib\|uss_kib\|idle_cpu_ms\|site_connections\)=/$label \1 /p"
 }
 results="$work/results"
 for run in $(seq "$runs"); do
@@ -53,7 +54,8 @@ for run in $(seq "$runs"); do
   rm -rf "$work/run-cache"
   measure bare-quick-window "$PWD/build-bench/bench/bare-quick-window" >>"$results"
 done
-echo "# signed in, 20 cached servers: first frame showing them, memory 10 s later (runs=$runs)"
+echo "# signed in, 20 cached servers: first frame showing them, memory 10 s later, CPU over the next 20 s,"
+echo "# connections the site accepted by then (runs=$runs)"
 awk '{ key = $2 " label=" $1; v[key] = v[key] " " $3 }
      END { for (key in v) { n = split(substr(v[key], 2), a, " "); asort(a);
              printf "%s min=%s median=%s max=%s n=%d\n", key, a[1], a[int((n + 1) / 2)], a[n], n } }' \

@@ -10,6 +10,7 @@
 #include "utils/site_origin.h"
 #include "utils/transfer_limits.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -17,6 +18,8 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QUtf8StringView>
 #include <algorithm>
@@ -46,6 +49,25 @@ public:
     QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
     bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
 };
+
+// One client per thread for the life of that thread (the application's, for the window's thread),
+// so that requests reuse its open connections: one TCP and TLS handshake per host instead of one per
+// request, and no new network thread each time.
+QNetworkAccessManager &threadClient() {
+    thread_local QPointer<QNetworkAccessManager> client;
+    if (!client) {
+        QThread *const thread = QThread::currentThread();
+        QCoreApplication *const app = QCoreApplication::instance();
+        client = new QNetworkAccessManager(app && app->thread() == thread ? app : nullptr);
+        client->setCookieJar(new NoCookieJar(client));
+        client->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        if (!client->parent()) {
+            // Deferred deletions still run once a thread's loop has stopped.
+            QObject::connect(thread, &QThread::finished, client, &QObject::deleteLater);
+        }
+    }
+    return *client;
+}
 
 bool sameOrigin(const QUrl &a, const QUrl &b) {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
@@ -299,9 +321,7 @@ HeaderList SiteTransport::siteHeaders(bool withCookie) {
 
 QCoro::Task<HttpReply> SiteTransport::send(HttpRequest request) {
     for (int hop = 0;; ++hop) {
-        QNetworkAccessManager client;
-        client.setCookieJar(new NoCookieJar(&client));
-        client.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        QNetworkAccessManager &client = threadClient();
 
         QNetworkRequest qrequest(request.url);
         qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,

@@ -50,12 +50,13 @@ struct HttpReply {
     QByteArray header(const QByteArray &name) const;
 };
 
-/// The road to the site under the REST client: one request on an HTTP client of its own, and the
+/// The road to the site under the REST client: requests on one HTTP client per thread (its
+/// connections kept open and reused), and the
 /// process-wide cookie jar that carries the member's WordPress login cookies. Only the sign-in code
 /// of the REST client changes the jar; everyone may read whether it holds a login.
 class SiteTransport {
 public:
-    /// Sends one request on a client of its own and reads the reply to its end. Transport failures
+    /// Sends one request on the thread's client and reads the reply to its end. Transport failures
     /// throw AppError of kind Transport: no connection, a reply cut on its way, and a transfer that
     /// went quiet for TransferLimits::idle() ("Délai dépassé."). A body over `maxBodyBytes` throws
     /// TransferLimits::tooLargeMessage(). Build the request as a named local and move it in: GCC 12

@@ -2,6 +2,7 @@
 
 #include "platform/looping_sound.h"
 #include "services/app_activity.h"
+#include "services/site_transport.h"
 #include "utils/app_error.h"
 #include "utils/shared_operation.h"
 #include "voice/engine/voice_settings.h"
@@ -63,7 +64,8 @@ void DmCallController::ensurePolling() {
         m_pollTimer = new QTimer(this);
         m_pollTimer->setInterval(VoiceSettings::current().callPoll);
         connect(m_pollTimer, &QTimer::timeout, this, [this] {
-            if (AppActivity::instance().foreground())
+            // Without a login there is no call to find, and an idle window stays asleep.
+            if (AppActivity::instance().foreground() && SiteTransport::hasWpSession())
                 refreshIncoming();
         });
         m_pollTimer->start();

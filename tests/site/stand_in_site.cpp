@@ -229,6 +229,16 @@ struct StandInSite::Connection {
     bool answered = false;
 };
 
+namespace {
+
+// Whether the client asked to keep the connection for its next request. Only an explicit ask counts:
+// a bare test client that reads to the end of the connection still gets it closed.
+bool wantsKeepAlive(const SiteRequest &request) {
+    return request.header("connection").trimmed().compare("keep-alive", Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 StandInSite::StandInSite(QObject *parent) : QObject(parent) {
     connect(&m_server, &QTcpServer::newConnection, this, &StandInSite::onNewConnection);
 }
@@ -285,6 +295,7 @@ QList<SiteRequest> StandInSite::requestsTo(const QString &path) const {
 
 void StandInSite::onNewConnection() {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        ++m_accepted;
         m_connections.insert(socket, std::make_shared<Connection>());
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -296,11 +307,14 @@ void StandInSite::onNewConnection() {
 
 void StandInSite::onReadyRead(QTcpSocket *socket) {
     auto connection = m_connections.value(socket);
-    if (!connection || connection->answered) {
+    if (!connection) {
         socket->readAll();
         return;
     }
     connection->buffer += socket->readAll();
+    // A kept connection's next request waits until the reply before it has gone out.
+    if (connection->answered)
+        return;
     QByteArray &buffer = connection->buffer;
     const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
     if (headerEnd < 0)
@@ -332,21 +346,29 @@ void StandInSite::onReadyRead(QTcpSocket *socket) {
                 buffer.mid(pos, lineEnd - pos).split(';').value(0).trimmed().toLongLong(&ok, 16);
             if (!ok)
                 return;
-            if (size == 0)
+            if (size == 0) {
+                const qsizetype trailerEnd = buffer.indexOf("\r\n\r\n", lineEnd);
+                if (trailerEnd < 0)
+                    return;
+                pos = trailerEnd + 4;
                 break;
+            }
             if (buffer.size() < lineEnd + 2 + size + 2)
                 return;
             body += buffer.mid(lineEnd + 2, size);
             pos = lineEnd + 2 + size + 2;
         }
         request.body = body;
+        buffer.remove(0, pos);
     } else {
         const qsizetype length = request.header("content-length").toLongLong();
         if (buffer.size() - bodyStart < length)
             return;
         request.body = buffer.mid(bodyStart, length);
+        buffer.remove(0, bodyStart + length);
     }
     connection->answered = true;
+    const bool keepAlive = wantsKeepAlive(request);
 
     const qsizetype q = request.target.indexOf('?');
     const QByteArray rawPath = q < 0 ? request.target : request.target.left(q);
@@ -373,10 +395,20 @@ void StandInSite::onReadyRead(QTcpSocket *socket) {
     if (reply.hang)
         return;
     if (reply.delayMs > 0) {
-        QTimer::singleShot(reply.delayMs, socket, [this, socket, reply] { respond(socket, reply); });
+        QTimer::singleShot(reply.delayMs, socket,
+                           [this, socket, reply, keepAlive] { respond(socket, reply, keepAlive); });
     } else {
-        respond(socket, reply);
+        respond(socket, reply, keepAlive);
     }
+}
+
+void StandInSite::readyForNext(QTcpSocket *socket) {
+    const auto connection = m_connections.value(socket);
+    if (!connection)
+        return;
+    connection->answered = false;
+    if (!connection->buffer.isEmpty())
+        QTimer::singleShot(0, socket, [this, socket] { onReadyRead(socket); });
 }
 
 SiteReply StandInSite::dispatch(SiteRequest &request) {
@@ -408,7 +440,7 @@ SiteReply StandInSite::dispatch(SiteRequest &request) {
         QStringLiteral("Aucune route correspondante à l’URL et à la méthode de la requête n’a été trouvée."));
 }
 
-void StandInSite::respond(QTcpSocket *socket, const SiteReply &reply) {
+void StandInSite::respond(QTcpSocket *socket, const SiteReply &reply, bool keepAlive) {
     QByteArray out =
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     bool hasLength = false;
@@ -421,7 +453,14 @@ void StandInSite::respond(QTcpSocket *socket, const SiteReply &reply) {
     }
     if (!hasLength)
         out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-    out += "Connection: close\r\n\r\n";
+    keepAlive = keepAlive && reply.ending == SiteReply::Ending::Whole;
+    out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+    const auto done = [this, socket, keepAlive] {
+        if (keepAlive)
+            readyForNext(socket);
+        else
+            socket->disconnectFromHost();
+    };
     if (reply.ending != SiteReply::Ending::Whole) {
         // The announced length stays the whole body's, so the client knows the reply is cut.
         socket->write(out + reply.body.left(reply.body.size() / 2));
@@ -432,7 +471,7 @@ void StandInSite::respond(QTcpSocket *socket, const SiteReply &reply) {
     if (reply.paceMs <= 0 || reply.body.isEmpty()) {
         out += reply.body;
         socket->write(out);
-        socket->disconnectFromHost();
+        done();
         return;
     }
     socket->write(out);
@@ -440,10 +479,10 @@ void StandInSite::respond(QTcpSocket *socket, const SiteReply &reply) {
     for (int i = 0; i < SiteReply::kPacedPieces; ++i) {
         const QByteArray part = reply.body.mid(i * piece, piece);
         const bool last = i == SiteReply::kPacedPieces - 1;
-        QTimer::singleShot(reply.paceMs * i, socket, [socket, part, last] {
+        QTimer::singleShot(reply.paceMs * i, socket, [socket, part, last, done] {
             socket->write(part);
             if (last)
-                socket->disconnectFromHost();
+                done();
         });
     }
 }

@@ -120,6 +120,8 @@ public:
     /// The requests whose path is exactly the one given.
     QList<SiteRequest> requestsTo(const QString &path) const;
     void clearRequests() { m_log.clear(); }
+    /// How many connections the site has accepted since it started listening.
+    int connectionsAccepted() const { return m_accepted; }
 
     /// Per-module in-memory state, created on first use.
     template <typename T> T &store() {
@@ -140,7 +142,9 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
     SiteReply dispatch(SiteRequest &request);
-    void respond(QTcpSocket *socket, const SiteReply &reply);
+    void respond(QTcpSocket *socket, const SiteReply &reply, bool keepAlive);
+    /// After a reply on a kept connection: the next request buffered on it, if any, is read.
+    void readyForNext(QTcpSocket *socket);
 
     QTcpServer m_server;
     QList<Route> m_routes;
@@ -150,5 +154,6 @@ private:
     QHash<QString, QList<SiteReply>> m_onceScripts;
     QList<SiteRequest> m_log;
     QHash<QTcpSocket *, std::shared_ptr<Connection>> m_connections;
+    int m_accepted = 0;
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_stores;
 };

@@ -128,6 +128,20 @@ TEST_F(DmCallControllerTest, ThePollFindsIncomingCallsOnlyInTheForegroundAndNeve
     EXPECT_NE(controller.call()->id(), first);
 }
 
+TEST_F(DmCallControllerTest, WithoutALoginTheTicksAskTheSiteNothing) {
+    controller.ensurePolling();
+    ASSERT_TRUE(waitUntil([&] { return requestCount(calls("/incoming")) == 1; }));
+    WpApiServiceTesting::resetJar();
+    spinFor(int(kPoll.count()));
+    site->clearRequests();
+    spinFor(int(kPoll.count() * 5));
+    EXPECT_TRUE(site->requests().isEmpty());
+
+    // Signed in again, the next tick looks for calls.
+    signIn(1);
+    EXPECT_TRUE(waitUntil([&] { return requestCount(calls("/incoming")) >= 1; }));
+}
+
 TEST_F(DmCallControllerTest, TheSitesRecordReplacesTheStartedOneAndEndStatusesClearIt) {
     // A start reply without the callee's name: the name the page gave stands until the first refresh.
     const qint64 id = siteCall(1, 2);
