@@ -365,20 +365,20 @@ Item {
             anchors.fill: parent
             currentIndex: body.tab
             onCurrentIndexChanged: body.tab = currentIndex
+            // The bar shares its width equally among tabs of no width of their own; a width bound
+            // to the bar's would loop through the bar's implicit width, which sums its tabs'.
+            spacing: 0
             background: Rectangle {
                 color: ZentroviaTheme.pageBackground
             }
             TabButton {
                 text: qsTr("Posts")
-                width: tabs.width / 3
             }
             TabButton {
                 text: qsTr("Collection")
-                width: tabs.width / 3
             }
             TabButton {
                 text: qsTr("Hype")
-                width: tabs.width / 3
             }
         }
     }
