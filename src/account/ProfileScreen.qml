@@ -39,59 +39,6 @@ Item {
 
     // Ids of this file inside its inline components: valid QML that Qt 6.4's qmllint cannot follow.
     // qmllint disable unqualified
-    // An icon button of the application bar, with its tooltip as accessible name.
-    component BarButton: ToolButton {
-        id: barButton
-
-        property string iconName
-        property string tip
-
-        implicitWidth: 44
-        implicitHeight: 44
-        contentItem: AppIcon {
-            name: barButton.iconName
-            size: 24
-            color: ZentroviaTheme.appBarForeground
-        }
-        Accessible.name: tip
-        PlainToolTip {
-            visible: barButton.hovered
-            text: barButton.tip
-        }
-    }
-
-    // One of the three counts, centred in its third of the counts card.
-    component StatChip: Item {
-        id: chip
-
-        property string value
-        property string label
-
-        width: parent ? parent.width / 3 : 0
-        implicitHeight: chipColumn.implicitHeight
-        Column {
-            id: chipColumn
-            anchors.horizontalCenter: parent.horizontalCenter
-            spacing: 2
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: chip.value
-                textFormat: Text.PlainText
-                color: ZentroviaTheme.onSurface
-                font.pixelSize: ZentroviaTheme.titleMedium.size
-                font.weight: Font.Bold
-            }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: chip.label
-                textFormat: Text.PlainText
-                color: screen.muted
-                font.pixelSize: ZentroviaTheme.labelMedium.size
-                font.weight: ZentroviaTheme.labelMedium.weight
-            }
-        }
-    }
-
     component DetailTile: RowLayout {
         id: tile
 
@@ -147,7 +94,7 @@ Item {
                 color: ZentroviaTheme.appBarBackground
             }
 
-            BarButton {
+            ProfileBarButton {
                 objectName: "homeButton"
                 anchors.left: parent.left
                 anchors.leftMargin: 4
@@ -171,7 +118,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: profileState.status === ProfileScreenState.Profile
 
-                BarButton {
+                ProfileBarButton {
                     id: mailButton
                     objectName: "messagesButton"
                     iconName: "mail_outlined"
@@ -201,19 +148,19 @@ Item {
                         }
                     }
                 }
-                BarButton {
+                ProfileBarButton {
                     objectName: "updateButton"
                     iconName: "system_update"
                     tip: qsTr("Vérifier les mises à jour")
                     onClicked: AppUpdateService.startCheckAndPrompt(screen)
                 }
-                BarButton {
+                ProfileBarButton {
                     objectName: "themeButton"
                     iconName: ZentroviaTheme.dark ? "light_mode_outlined" : "dark_mode_outlined"
                     tip: ZentroviaTheme.modeToggleText
                     onClicked: ThemeModeController.toggle()
                 }
-                BarButton {
+                ProfileBarButton {
                     objectName: "refreshButton"
                     iconName: "refresh"
                     tip: qsTr("Rafraîchir")
@@ -292,7 +239,7 @@ Item {
                                     font.pixelSize: ZentroviaTheme.bodyMedium.size
                                 }
                             }
-                            BarButton {
+                            ProfileBarButton {
                                 objectName: "editButton"
                                 iconName: "edit_outlined"
                                 tip: qsTr("Modifier")
@@ -320,18 +267,21 @@ Item {
                         anchors.left: parent.left
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        StatChip {
+                        ProfileStatChip {
                             objectName: "followersChip"
+                            width: counts.width / 3
                             value: profileState.followers
                             label: qsTr("Abonnes")
                         }
-                        StatChip {
+                        ProfileStatChip {
                             objectName: "followingChip"
+                            width: counts.width / 3
                             value: profileState.following
                             label: qsTr("Abonnements")
                         }
-                        StatChip {
+                        ProfileStatChip {
                             objectName: "friendsChip"
+                            width: counts.width / 3
                             value: profileState.friends
                             label: qsTr("Amis")
                         }

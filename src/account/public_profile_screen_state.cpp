@@ -41,13 +41,13 @@ QVariantList gamesOf(const QJsonArray &games) {
 }
 
 // One chip per entry whose value, as text and trimmed, is not blank.
-QStringList chipsOf(const QJsonObject &handles, bool withValue) {
+QStringList chipsOf(const QList<PublicProfileRecord::Handle> &handles, bool withValue) {
     QStringList chips;
-    for (auto it = handles.begin(); it != handles.end(); ++it) {
-        const QString value = Json::text(it.value()).trimmed();
-        if (value.isEmpty())
+    for (const auto &[key, handle] : handles) {
+        const QString value = Json::text(handle);
+        if (value.trimmed().isEmpty())
             continue;
-        chips.append(withValue ? it.key() + QStringLiteral(": ") + Json::text(it.value()) : it.key());
+        chips.append(withValue ? key + QStringLiteral(": ") + value : key);
     }
     return chips;
 }
@@ -179,11 +179,11 @@ int PublicProfileScreenState::friends() const {
 QStringList PublicProfileScreenState::socialChips() const {
     const bool shown =
         isSelf() || Json::isTruthy(m_record.profile().value(QStringLiteral("privacy_show_socials")));
-    return shown ? chipsOf(m_record.socials(), false) : QStringList();
+    return shown ? chipsOf(m_record.socialsInOrder(), false) : QStringList();
 }
 
 QStringList PublicProfileScreenState::gamingChips() const {
-    return chipsOf(m_record.gamingHandles(), true);
+    return chipsOf(m_record.gamingHandlesInOrder(), true);
 }
 
 QVariantList PublicProfileScreenState::posts() const {

@@ -17,6 +17,8 @@ struct GameArticlePreview {
     /// Reads one entry of a game's `latest_articles`. Throws AppError when `id` is not an integer or
     /// `image_url` is not a text.
     static GameArticlePreview fromJson(const QJsonObject &json);
+
+    bool operator==(const GameArticlePreview &) const = default;
 };
 
 /// A game sheet of the site's game routes.
@@ -47,4 +49,7 @@ struct Game {
 
     /// Rewrites the local-development origin of a media URL; nothing or a blank text stays as it is.
     static std::optional<QString> remapMediaHost(const std::optional<QString> &url);
+
+    /// Every field compared: a list model reports a game whose sheet changed.
+    bool operator==(const Game &) const = default;
 };

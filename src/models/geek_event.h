@@ -31,4 +31,6 @@ struct GeekEvent {
 
     /// Rewrites the local-development origin of a URL; the empty text stays empty.
     static QString remapUrl(const QString &url);
+
+    bool operator==(const GeekEvent &) const = default;
 };

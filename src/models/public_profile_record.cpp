@@ -1,9 +1,37 @@
 #include "models/public_profile_record.h"
 
+#include "utils/json_key_order.h"
 #include "utils/json_utils.h"
 
+namespace {
+
+QList<PublicProfileRecord::Handle> inOrder(const QJsonObject &handles, const QStringList &order) {
+    QList<PublicProfileRecord::Handle> list;
+    for (const QString &key : order) {
+        if (handles.contains(key))
+            list.append({key, handles.value(key)});
+    }
+    for (auto it = handles.begin(); it != handles.end(); ++it) {
+        if (!order.contains(it.key()))
+            list.append({it.key(), it.value()});
+    }
+    return list;
+}
+
+} // namespace
+
 PublicProfileRecord PublicProfileRecord::fromJson(const QJsonObject &object) {
-    return PublicProfileRecord{object};
+    return PublicProfileRecord{object, {}, {}};
+}
+
+PublicProfileRecord PublicProfileRecord::fromReply(const QJsonObject &object, const QByteArray &text) {
+    PublicProfileRecord record = fromJson(object);
+    const QString profile = QStringLiteral("profile");
+    record.socialsOrder =
+        Json::keysInOrder(text, {profile, QStringLiteral("socials")}).value_or(QStringList());
+    record.gamingHandlesOrder =
+        Json::keysInOrder(text, {profile, QStringLiteral("gaming_handles")}).value_or(QStringList());
+    return record;
 }
 
 bool PublicProfileRecord::isRefusal() const {
@@ -45,6 +73,14 @@ QJsonObject PublicProfileRecord::socials() const {
 
 QJsonObject PublicProfileRecord::gamingHandles() const {
     return profile().value(QStringLiteral("gaming_handles")).toObject();
+}
+
+QList<PublicProfileRecord::Handle> PublicProfileRecord::socialsInOrder() const {
+    return inOrder(socials(), socialsOrder);
+}
+
+QList<PublicProfileRecord::Handle> PublicProfileRecord::gamingHandlesInOrder() const {
+    return inOrder(gamingHandles(), gamingHandlesOrder);
 }
 
 QJsonArray PublicProfileRecord::posts() const {

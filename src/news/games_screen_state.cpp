@@ -40,9 +40,7 @@ QHash<int, QByteArray> GamesListModel::roleNames() const {
 }
 
 void GamesListModel::setGames(QList<Game> games) {
-    beginResetModel();
-    m_games = std::move(games);
-    endResetModel();
+    applyRows(m_games, games, [](const Game &game) { return game.id; });
 }
 
 GamesScreenState::GamesScreenState(QObject *parent)

@@ -2,15 +2,15 @@
 
 #include "models/game.h"
 #include "news/site_api.h"
+#include "utils/keyed_list_model.h"
 
-#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
 
 /// The games of the list, one row per game in the site's order.
-class GamesListModel : public QAbstractListModel {
+class GamesListModel : public KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the games list's state")
@@ -24,7 +24,7 @@ public:
         ArticleCountRole ///< "… article(s)"
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedListModel::KeyedListModel;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -40,9 +40,7 @@ QHash<int, QByteArray> GeekEventListModel::roleNames() const {
 
 void GeekEventListModel::setEvents(QList<GeekEvent> events) {
     const bool countChanges = events.size() != m_events.size();
-    beginResetModel();
-    m_events = std::move(events);
-    endResetModel();
+    applyRows(m_events, events, [](const GeekEvent &row) { return row.id; });
     if (countChanges)
         emit countChanged();
 }

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "models/geek_event.h"
+#include "utils/keyed_list_model.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QQmlEngine>
 
 /// The agenda's events as the events rail shows them. Roles: `event` (the GeekEvent as one
 /// QVariant), `title`, `imageUrl`, `dayLabel`, `monthLabel` (both empty without a readable start),
 /// `categoryText` (trimmed, upper-cased), `placeText`, `priceText` (empty: no price line).
-class GeekEventListModel : public QAbstractListModel {
+class GeekEventListModel : public KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -25,7 +25,7 @@ public:
         PriceTextRole
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedListModel::KeyedListModel;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

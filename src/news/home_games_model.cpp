@@ -36,9 +36,7 @@ QHash<int, QByteArray> HomeGamesModel::roleNames() const {
 
 void HomeGamesModel::setGames(QList<Game> games) {
     const bool countChanges = games.size() != m_games.size();
-    beginResetModel();
-    m_games = std::move(games);
-    endResetModel();
+    applyRows(m_games, games, [](const Game &row) { return row.id; });
     if (countChanges)
         emit countChanged();
 }

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "models/game.h"
+#include "utils/keyed_list_model.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QQmlEngine>
 
 /// Games as the home page's rows show them. Roles: `game` (the Game as one QVariant), `name`,
 /// `imageUrl` (trimmed), `releaseLabel` ("14/03/2026", empty when the date does not parse),
 /// `platformsText` (the first two platforms joined by " · ").
-class HomeGamesModel : public QAbstractListModel {
+class HomeGamesModel : public KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Held by the home page's state")
@@ -17,7 +17,7 @@ class HomeGamesModel : public QAbstractListModel {
 public:
     enum Role { GameRole = Qt::UserRole + 1, NameRole, ImageUrlRole, ReleaseLabelRole, PlatformsTextRole };
 
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedListModel::KeyedListModel;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -127,9 +127,13 @@ QCoro::Task<PublicProfileRecord> WpApiService::fetchPublicProfile(qint64 userId,
         query.append({QStringLiteral("username"), login});
     const QUrl uri = userId > 0 ? mobilePublicProfileByIdUri(userId, query) : mobilePublicProfileUri(query);
 
-    const QJsonValue reply = co_await getJson(uri);
-    const PublicProfileRecord record = PublicProfileRecord::fromJson(
-        Json::requireObject(reply, QStringLiteral("Format profil public invalide.")));
+    // The reply's text as well: the member's handles are shown in the order the site wrote them.
+    const HttpReply reply = co_await getReply(uri);
+    if (reply.status != 200)
+        throw replyFailure(reply);
+    const PublicProfileRecord record = PublicProfileRecord::fromReply(
+        Json::requireObject(decodeReply(reply), QStringLiteral("Format profil public invalide.")),
+        jsonBytes(reply));
     if (record.isRefusal()) {
         const QJsonValue message = record.raw.value(QStringLiteral("message"));
         throw AppError(message.isUndefined() || message.isNull() ? QStringLiteral("Profil indisponible.")

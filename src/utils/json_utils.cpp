@@ -1,6 +1,7 @@
 #include "utils/json_utils.h"
 
 #include "utils/app_error.h"
+#include "utils/json_key_order.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,7 +20,7 @@ QByteArray encodeScalar(const QJsonValue &value) {
 }
 
 // A minimal scanner over a JSON text that has already been validated, used only to recover the
-// order of the top-level keys.
+// order of keys (QJsonObject sorts them).
 class KeyScanner {
 public:
     explicit KeyScanner(const QByteArray &text) : m_text(text) {}
@@ -50,6 +51,44 @@ public:
                 return keys;
             return std::nullopt;
         }
+    }
+
+    /// The keys of the object at the scanner's place, or of the object that `path` leads to from it;
+    /// a repeated key keeps its first place, and a repeated step is followed into its last value, as
+    /// Qt's reader keeps the last.
+    std::optional<QList<QString>> keysAt(QStringList path) {
+        skipBlanks();
+        if (!take('{'))
+            return std::nullopt;
+        QList<QString> keys;
+        qsizetype next = -1;
+        skipBlanks();
+        while (!take('}')) {
+            skipBlanks();
+            auto key = readString();
+            if (!key)
+                return std::nullopt;
+            if (!keys.contains(*key))
+                keys.append(*key);
+            skipBlanks();
+            if (!take(':'))
+                return std::nullopt;
+            skipBlanks();
+            if (!path.isEmpty() && *key == path.first())
+                next = m_pos;
+            if (!skipValue())
+                return std::nullopt;
+            skipBlanks();
+            if (!take(',') && peek() != '}')
+                return std::nullopt;
+        }
+        if (path.isEmpty())
+            return keys;
+        if (next < 0)
+            return std::nullopt;
+        m_pos = next;
+        path.removeFirst();
+        return keysAt(std::move(path));
     }
 
 private:
@@ -84,13 +123,26 @@ private:
         }
         return std::nullopt;
     }
+    // A string of a value is passed over without being unescaped: a reply holds thousands.
+    bool skipString() {
+        if (!take('"'))
+            return false;
+        while (!atEnd()) {
+            const char c = m_text.at(m_pos++);
+            if (c == '\\')
+                ++m_pos;
+            else if (c == '"')
+                return true;
+        }
+        return false;
+    }
     bool skipValue() {
         skipBlanks();
         int depth = 0;
         while (!atEnd()) {
             const char c = peek();
             if (c == '"') {
-                if (!readString())
+                if (!skipString())
                     return false;
             } else if (c == '{' || c == '[') {
                 ++depth;
@@ -208,6 +260,10 @@ std::optional<QList<std::pair<QString, QJsonValue>>> decodeObjectInOrder(const Q
         members.append({key, object.value(key)});
     }
     return members;
+}
+
+std::optional<QList<QString>> keysInOrder(const QByteArray &text, const QStringList &path) {
+    return KeyScanner(text).keysAt(path);
 }
 
 QJsonValue decode(const QByteArray &text) {

@@ -244,6 +244,19 @@ TEST_F(PublicProfileScreenTest, SocialsShowToOthersForTrueOneAndTextOneAndAlways
     EXPECT_TRUE(none->socialChips().isEmpty());
 }
 
+TEST_F(PublicProfileScreenTest, HandlesKeepTheOrderTheSiteWroteThemIn) {
+    // Keys out of alphabetical order, a decoy "socials" inside a post, braces and quotes in strings.
+    site->script("GET", kPublic,
+                 SiteReply::rawJson(R"({"posts": [{"content_html": "{\"socials\": {\"a\": 1}}",
+        "socials": {"aaa": "decoy"}}], "profile": {"privacy_show_socials": true,
+        "socials": {"youtube": "zoe}tube", "x": "zoe", "instagram": "zo\"e", "twitch": " "},
+        "gaming_handles": {"xbox": "Zoe X", "steam": "zoe_s", "psn": "Zoe-RPG"}}})"));
+    auto state = openPage(0);
+    ASSERT_EQ(state->status(), PublicProfileScreenState::Status::Ready);
+    EXPECT_EQ(state->socialChips(), QStringList({"youtube", "x", "instagram"}));
+    EXPECT_EQ(state->gamingChips(), QStringList({"xbox: Zoe X", "steam: zoe_s", "psn: Zoe-RPG"}));
+}
+
 TEST_F(PublicProfileScreenTest, SelfByTheTopLevelAloneOffersNoRelationNorMessage) {
     auto state = pageOf(object(R"({"is_self": 1, "profile": {"id": 1, "relation": {"is_self": false}}})"));
     EXPECT_TRUE(state->isSelf());

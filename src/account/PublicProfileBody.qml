@@ -1,0 +1,395 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zentrovia.Theme
+import Zentrovia.Widgets
+import Zentrovia.Account
+
+// The header, tabs and tab contents of a loaded public profile; built afresh on every load, so that
+// a reload returns to the Posts tab, scrolled to the top.
+Item {
+    id: body
+
+    required property PublicProfileScreenState profileState
+    property int tab: 0
+    readonly property color brand: "#FC5F20"
+
+    Flickable {
+        id: list
+        objectName: "profileList"
+        anchors.fill: parent
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        contentWidth: width
+        contentHeight: column.implicitHeight + 32
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: (list.width - width) / 2
+            y: 16
+            width: Math.min(list.width - 32, 760)
+            spacing: 12
+
+            // The banner card.
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: banner.implicitHeight
+                radius: 18
+                color: ZentroviaTheme.surface
+                border.width: 1
+                border.color: Qt.rgba(ZentroviaTheme.outlineVariant.r, ZentroviaTheme.outlineVariant.g,
+                                      ZentroviaTheme.outlineVariant.b, 0.4)
+
+                MemberProfileBannerHeader {
+                    id: banner
+                    width: parent.width
+                    bannerUrl: body.profileState.bannerUrl
+                    avatarUrl: body.profileState.avatarUrl
+                    initials: body.profileState.initials
+
+                    ColumnLayout {
+                        width: parent.width
+                        spacing: 4
+                        Text {
+                            objectName: "profileName"
+                            Layout.fillWidth: true
+                            text: body.profileState.displayName
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: ZentroviaTheme.onSurface
+                            font.pixelSize: ZentroviaTheme.titleLarge.size
+                            font.weight: Font.ExtraBold
+                        }
+                        Text {
+                            objectName: "profileHandle"
+                            Layout.fillWidth: true
+                            visible: body.profileState.handle !== ""
+                            text: body.profileState.handle
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: body.brand
+                            font.pixelSize: ZentroviaTheme.labelLarge.size
+                            font.weight: Font.DemiBold
+                        }
+                        Text {
+                            objectName: "profileAbout"
+                            Layout.fillWidth: true
+                            visible: body.profileState.about !== ""
+                            text: body.profileState.about
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            color: ZentroviaTheme.onSurface
+                            font.pixelSize: ZentroviaTheme.bodyMedium.size
+                        }
+                        Text {
+                            objectName: "profileLink"
+                            visible: body.profileState.profileLinkText !== ""
+                            text: body.profileState.profileLinkText
+                            textFormat: Text.PlainText
+                            color: ZentroviaTheme.primary
+                            font.pixelSize: 12
+                            font.underline: true
+                            MouseArea {
+                                anchors.fill: parent
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: body.profileState.openProfileLink()
+                            }
+                        }
+                    }
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                ProfileStatChip {
+                    objectName: "followersChip"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    radius: 12
+                    tint: Qt.rgba(body.brand.r, body.brand.g, body.brand.b, 0.08)
+                    verticalPadding: 10
+                    valuePixelSize: 16
+                    valueWeight: Font.ExtraBold
+                    labelPixelSize: 11
+                    labelWeight: Font.Normal
+                    value: body.profileState.followers
+                    label: qsTr("Abonnés")
+                }
+                ProfileStatChip {
+                    objectName: "followingChip"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    radius: 12
+                    tint: Qt.rgba(body.brand.r, body.brand.g, body.brand.b, 0.08)
+                    verticalPadding: 10
+                    valuePixelSize: 16
+                    valueWeight: Font.ExtraBold
+                    labelPixelSize: 11
+                    labelWeight: Font.Normal
+                    value: body.profileState.following
+                    label: qsTr("Abonnements")
+                }
+                ProfileStatChip {
+                    objectName: "friendsChip"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    radius: 12
+                    tint: Qt.rgba(body.brand.r, body.brand.g, body.brand.b, 0.08)
+                    verticalPadding: 10
+                    valuePixelSize: 16
+                    valueWeight: Font.ExtraBold
+                    labelPixelSize: 11
+                    labelWeight: Font.Normal
+                    value: body.profileState.friends
+                    label: qsTr("Amis")
+                }
+            }
+
+            ProfileActionButton {
+                objectName: "editButton"
+                Layout.fillWidth: true
+                visible: body.profileState.isSelf
+                kind: "outlined"
+                iconName: "edit"
+                label: qsTr("Modifier")
+                onClicked: body.profileState.editProfile()
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                visible: !body.profileState.isSelf
+                spacing: 8
+                ProfileActionButton {
+                    objectName: "followButton"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    kind: "tonal"
+                    enabled: !body.profileState.relationBusy
+                    iconName: body.profileState.followIcon
+                    label: body.profileState.followLabel // own text
+                    onClicked: body.profileState.toggleFollow()
+                }
+                ProfileActionButton {
+                    objectName: "friendButton"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    enabled: !body.profileState.relationBusy
+                    iconName: body.profileState.friendIcon
+                    label: body.profileState.friendLabel // own text
+                    onClicked: body.profileState.pressFriend()
+                }
+            }
+            ProfileActionButton {
+                objectName: "messageButton"
+                Layout.fillWidth: true
+                visible: !body.profileState.isSelf
+                kind: "outlined"
+                iconName: "mail_outline"
+                label: qsTr("Message privé")
+                onClicked: body.profileState.openMessages()
+            }
+
+            Flow {
+                objectName: "socialChips"
+                Layout.fillWidth: true
+                visible: body.profileState.socialChips.length > 0
+                spacing: 8
+                Repeater {
+                    model: body.profileState.socialChips
+                    ProfileHandleChip {
+                        required property string modelData
+                        iconName: "link"
+                        label: modelData
+                    }
+                }
+            }
+            Flow {
+                objectName: "gamingChips"
+                Layout.fillWidth: true
+                visible: body.profileState.gamingChips.length > 0
+                spacing: 8
+                Repeater {
+                    model: body.profileState.gamingChips
+                    ProfileHandleChip {
+                        required property string modelData
+                        iconName: "sports_esports"
+                        label: modelData
+                    }
+                }
+            }
+
+            // The member's own post box.
+            Rectangle {
+                objectName: "postBox"
+                Layout.fillWidth: true
+                visible: body.profileState.isSelf
+                implicitHeight: boxColumn.implicitHeight + 24
+                radius: 16
+                color: ZentroviaTheme.surfaceContainerLow
+                ColumnLayout {
+                    id: boxColumn
+                    x: 12
+                    y: 12
+                    width: parent.width - 24
+                    spacing: 10
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 8
+                        AppIcon {
+                            Layout.alignment: Qt.AlignTop
+                            Layout.topMargin: 10
+                            name: "edit_note"
+                            size: 24
+                            color: ZentroviaTheme.onSurfaceVariant
+                        }
+                        TextArea {
+                            id: draftField
+                            objectName: "postDraft"
+                            Layout.fillWidth: true
+                            readonly property real lineHeight: fontMetrics2.height
+                            Layout.preferredHeight: Math.min(Math.max(implicitHeight, 2 * lineHeight + topPadding
+                                                                      + bottomPadding),
+                                                             4 * lineHeight + topPadding + bottomPadding)
+                            wrapMode: TextEdit.Wrap
+                            textFormat: TextEdit.PlainText
+                            placeholderText: qsTr("Publier sur mon profil… (lien YouTube accepté)")
+                            text: body.profileState.draft
+                            onTextChanged: body.profileState.draft = text
+                            FontMetrics {
+                                id: fontMetrics2
+                                font: draftField.font
+                            }
+                        }
+                    }
+                    SiteImage {
+                        objectName: "pickedImage"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 120
+                        visible: body.profileState.pickedImageUrl !== ""
+                        source: body.profileState.pickedImageUrl
+                        radius: 10
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 8
+                        ProfileActionButton {
+                            objectName: "galleryButton"
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            kind: "outlined"
+                            iconName: "photo_library"
+                            label: qsTr("Galerie")
+                            onClicked: body.profileState.pickImage()
+                        }
+                        ProfileActionButton {
+                            objectName: "publishButton"
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            enabled: !body.profileState.publishing && !body.profileState.uploading
+                            busy: body.profileState.publishing
+                            iconName: "send"
+                            label: qsTr("Publier")
+                            onClicked: body.profileState.publish()
+                        }
+                    }
+                }
+            }
+
+            // Holds the tab bar's place; the bar itself is drawn pinned above the list.
+            Item {
+                id: tabSlot
+                objectName: "tabSlot"
+                Layout.fillWidth: true
+                implicitHeight: tabs.implicitHeight
+            }
+
+            Item {
+                objectName: "postsTab"
+                Layout.fillWidth: true
+                visible: body.tab === 0
+                implicitHeight: body.profileState.posts.length === 0 ? 120 : postsColumn.implicitHeight
+                Text {
+                    objectName: "noPosts"
+                    visible: body.profileState.posts.length === 0
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 80
+                    text: qsTr("Aucune publication.")
+                    textFormat: Text.PlainText
+                    color: ZentroviaTheme.onSurfaceVariant
+                    font.pixelSize: ZentroviaTheme.bodyMedium.size
+                }
+                Column {
+                    id: postsColumn
+                    width: parent.width
+                    spacing: 10
+                    Repeater {
+                        model: body.profileState.posts
+                        ProfilePostCard {
+                            required property var modelData
+                            // qmllint disable unqualified
+                            width: postsColumn.width
+                            // qmllint enable unqualified
+                            post: modelData
+                            onVideoClicked: videoId => body.profileState.openVideo(videoId)
+                        }
+                    }
+                }
+            }
+            ProfileGameGrid {
+                objectName: "collectionTab"
+                Layout.fillWidth: true
+                visible: body.tab === 1
+                games: body.profileState.collectionGames
+            }
+            ProfileGameGrid {
+                objectName: "hypeTab"
+                Layout.fillWidth: true
+                visible: body.tab === 2
+                games: body.profileState.hypeGames
+            }
+        }
+    }
+
+    // Pinned under the app bar once the header has scrolled past it; opaque, so the content
+    // scrolls under it.
+    Rectangle {
+        x: column.x
+        y: Math.max(0, tabSlot.y + column.y - list.contentY)
+        width: column.width
+        height: tabs.implicitHeight
+        color: ZentroviaTheme.pageBackground
+        TabBar {
+            id: tabs
+            objectName: "profileTabs"
+            anchors.fill: parent
+            currentIndex: body.tab
+            onCurrentIndexChanged: body.tab = currentIndex
+            // The bar shares its width equally among tabs of no width of their own; a width bound
+            // to the bar's would loop through the bar's implicit width, which sums its tabs'.
+            spacing: 0
+            background: Rectangle {
+                color: ZentroviaTheme.pageBackground
+            }
+            TabButton {
+                text: qsTr("Posts")
+            }
+            TabButton {
+                text: qsTr("Collection")
+            }
+            TabButton {
+                text: qsTr("Hype")
+            }
+        }
+    }
+
+    PullToRefresh {
+        anchors.fill: list
+        flickable: list
+        enabled: body.tab === 0
+        visible: body.tab === 0
+        strokeWidth: 2.5
+        refreshing: false
+        onRefreshRequested: body.profileState.retry()
+    }
+}
