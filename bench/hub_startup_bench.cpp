@@ -3,8 +3,10 @@
 //   hub_startup_bench seed CACHE_DIR PORT          fills the cache (run once, not measured)
 //   hub_startup_bench run CACHE_DIR PORT T0_NS     one measured start
 // T0_NS is the launch time (nanoseconds since the epoch, taken by the caller right before exec).
-// `run` prints first_frame_ms (launch to the first frame whose rail shows the 20 servers) and, 10 s
-// later, rss_kib and uss_kib. The stand-in's thread lives in the same process (a few MiB of it).
+// ZVR_BENCH_HOLD_MS holds every reply of the stand-in back that long (a real site's round trip).
+// `run` prints first_frame_ms (launch to the first frame whose rail shows the 20 servers), the
+// objects of that frame (objects_at_start, items_at_start, elevation_effects) and, 10 s later,
+// rss_kib and uss_kib. The stand-in's thread lives in the same process (a few MiB of it).
 
 #include "bench_process.h"
 #include "messenger_site_state.h"
@@ -12,7 +14,9 @@
 #include "platform/qt/qt_colour_scheme.h"
 #include "platform/qt/qt_window_manager.h"
 #include "platform/qt/site_image_network.h"
+#include "services/member_session.h"
 #include "services/messenger_local_cache.h"
+#include "services/signed_in_start.h"
 #include "services/theme_mode_controller.h"
 #include "services/wp_api_service_testing.h"
 #include "shell/notification_routing.h"
@@ -28,6 +32,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QSemaphore>
+#include <QSet>
 #include <QStandardPaths>
 #include <QThread>
 #include <pthread.h>
@@ -39,14 +44,17 @@ constexpr int kServers = 20;
 /// The stand-in site on a thread of its own, camille (member 1) on 20 servers.
 class SiteThread {
 public:
-    explicit SiteThread(quint16 port) {
+    SiteThread(quint16 port, int holdMs) {
         QSemaphore ready;
         m_thread.start();
         QMetaObject::invokeMethod(
             &m_anchor,
-            [this, port, &ready] {
+            [this, port, holdMs, &ready] {
                 m_site = std::make_unique<StandInSite>();
                 registerAllRoutes(*m_site);
+                if (holdMs > 0)
+                    m_site->decorate(
+                        [holdMs](const SiteRequest &, SiteReply &reply) { reply.delayMs += holdMs; });
                 MessengerSiteState &state = m_site->store<MessengerSiteState>();
                 for (int i = int(state.servers.size()); i < kServers + 1; ++i) {
                     const qint64 id = 200 + i;
@@ -97,6 +105,38 @@ QCoro::Task<> openCacheInBackground() {
     }
 }
 
+/// What the first frame was made of: every object reachable from the window (items, the trees of
+/// their popups, open or not, and the non-visual objects they hold), the items among them and the
+/// Material elevation effects.
+void printObjectCounts(QQuickWindow *window) {
+    QSet<QObject *> seen;
+    QList<QObject *> pending{window, window->contentItem()};
+    int items = 0;
+    int effects = 0;
+    while (!pending.isEmpty()) {
+        QObject *object = pending.takeLast();
+        if (!object || seen.contains(object))
+            continue;
+        seen.insert(object);
+        if (auto *item = qobject_cast<QQuickItem *>(object)) {
+            ++items;
+            for (QQuickItem *child : item->childItems())
+                pending.append(child);
+        }
+        if (QByteArray(object->metaObject()->className()).startsWith("ElevationEffect"))
+            ++effects;
+        // A popup's own item is neither its child nor, while it is closed, in the window's tree.
+        if (object->inherits("QQuickPopup")) {
+            pending.append(object->property("background").value<QQuickItem *>());
+            pending.append(object->property("contentItem").value<QQuickItem *>());
+        }
+        pending.append(object->children());
+    }
+    std::printf("objects_at_start=%lld\nitems_at_start=%d\nelevation_effects=%d\n",
+                static_cast<long long>(seen.size()), items, effects);
+    std::fflush(stdout);
+}
+
 int fail(const char *message) {
     std::fprintf(stderr, "hub_startup_bench: %s\n", message);
     return 2;
@@ -111,13 +151,14 @@ int main(int argc, char **argv) {
     const qint64 launch = argc > 4 ? QByteArray(argv[4]).toLongLong() : BenchProcess::nowNs();
     const QString cacheDir = QString::fromLocal8Bit(argv[2]);
     const quint16 port = QByteArray(argv[3]).toUShort();
+    const int holdMs = qEnvironmentVariableIntValue("ZVR_BENCH_HOLD_MS");
 
     QStandardPaths::setTestModeEnabled(true);
     QQuickWindow::setDefaultAlphaBuffer(true);
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
-    SiteThread site(port);
+    SiteThread site(port, mode == "run" ? holdMs : 0);
     if (!site.listening())
         return fail("the stand-in site cannot listen");
     Preferences::useFileForTesting(cacheDir + QStringLiteral("/preferences.ini"));
@@ -132,7 +173,10 @@ int main(int argc, char **argv) {
 
     if (mode == "seed") {
         const WpApiService api;
-        runSync(MessengerLocalCache::instance().setSignedInMember(1));
+        // As a run in which camille was signed in: the cache is hers and the preferences remember her.
+        runSync(MemberSession::instance().reload());
+        if (MemberSession::instance().userId() != 1)
+            return fail("the stand-in did not sign camille in");
         const QList<QJsonObject> servers = runSync(api.fetchMessengerServers());
         runSync(MessengerLocalCache::instance().putServers(servers));
         std::printf("seeded %lld servers\n", static_cast<long long>(servers.size()));
@@ -160,9 +204,11 @@ int main(int argc, char **argv) {
     ZentroviaTheme::instance().refresh();
     openCacheInBackground();
     routeServiceNotifications();
+    SignedInStart::begin();
     window->setProperty("content", QUrl(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml")));
 
     QPointer<QObject> hubState;
+    bool counted = false;
     BenchProcess::reportFirstFrame(
         window, launch,
         [&] {
@@ -173,7 +219,12 @@ int main(int argc, char **argv) {
                 hubState = hub ? hub->property("hubState").value<QObject *>() : nullptr;
             }
             QObject *servers = hubState ? hubState->property("servers").value<QObject *>() : nullptr;
-            return servers && servers->property("count").toInt() == kServers;
+            const bool shown = servers && servers->property("count").toInt() == kServers;
+            if (shown && !counted) {
+                counted = true;
+                printObjectCounts(window);
+            }
+            return shown;
         },
         {[&site] { return site.cpuMs(); },
          [&site] { std::printf("site_connections=%d\n", site.connectionsAccepted()); }});

@@ -3,10 +3,12 @@
 #  1. signed out: time from process start to the first mapped window, resident memory after 10 s idle
 #     and idle CPU, printed by the shared startup-meter (min/median/max over the runs);
 #  2. signed in, a member with 20 cached servers: time from launch to the first frame whose server
-#     rail shows them, the memory 10 s later, the CPU of the 20 s after that and the connections the
-#     site accepted by then (hub_startup_bench, the client's own start-up over a
-#     stand-in site on its own thread), beside a bare Qt Quick window (bare-quick-window) measured
-#     the same way in the same run, runs interleaved.
+#     rail shows them, the objects that frame is made of, the memory 10 s later, the CPU of the 20 s
+#     after that and the connections the site accepted by then (hub_startup_bench, the client's own
+#     start-up over a stand-in site on its own thread), once with the stand-in answering at once and
+#     once with every reply held back 300 ms (a real site's round trip), beside a bare Qt Quick window
+#     (bare-quick-window) measured the same way in the same run, runs interleaved; each median also
+#     as its ratio to the bare window's.
 #   bench/startup_bench.sh [--runs N]
 # The client is built with the stand-in site as its origin (build-bench/), like scripts/run.sh does.
 set -euo pipefail
@@ -45,18 +47,26 @@ unset QT_QPA_PLATFORM
 measure() { # label command...: one run in a fresh Xvfb; the launch time is taken right before exec
   local label=$1; shift
   xvfb-run -a -s "-screen 0 1920x1080x24" sh -c 'exec "$@" "$(date +%s%N)"' sh "$@" 2>/dev/null |
-    sed -n "s/^\(first_frame_ms\|rss_kib\|uss_kib\|idle_cpu_ms\|site_connections\)=/$label \1 /p"
+    sed -n "s/^\(first_frame_ms\|rss_kib\|uss_kib\|idle_cpu_ms\|site_connections\|objects_at_start\|items_at_start\|elevation_effects\)=/$label \1 /p"
 }
 results="$work/results"
 for run in $(seq "$runs"); do
   cp -r "$work/cache" "$work/run-cache"
   measure hub-20-servers "$PWD/build-bench/bench/hub_startup_bench" run "$work/run-cache" "$hub_port" >>"$results"
   rm -rf "$work/run-cache"
+  cp -r "$work/cache" "$work/run-cache"
+  ZVR_BENCH_HOLD_MS=300 measure hub-20-servers-site-300ms "$PWD/build-bench/bench/hub_startup_bench" run \
+    "$work/run-cache" "$hub_port" >>"$results"
+  rm -rf "$work/run-cache"
   measure bare-quick-window "$PWD/build-bench/bench/bare-quick-window" >>"$results"
 done
 echo "# signed in, 20 cached servers: first frame showing them, memory 10 s later, CPU over the next 20 s,"
 echo "# connections the site accepted by then (runs=$runs)"
-awk '{ key = $2 " label=" $1; v[key] = v[key] " " $3 }
+awk '{ key = $2 " label=" $1; v[key] = v[key] " " $3; metric[key] = $2; label[key] = $1 }
      END { for (key in v) { n = split(substr(v[key], 2), a, " "); asort(a);
-             printf "%s min=%s median=%s max=%s n=%d\n", key, a[1], a[int((n + 1) / 2)], a[n], n } }' \
+             med[key] = a[int((n + 1) / 2)];
+             printf "%s min=%s median=%s max=%s n=%d\n", key, a[1], med[key], a[n], n }
+           for (key in v) { floor = metric[key] " label=bare-quick-window";
+             if (label[key] != "bare-quick-window" && (floor in med) && med[floor] > 0)
+               printf "%s ratio_to_bare=%.2f\n", key, med[key] / med[floor] } }' \
   "$results" | sort

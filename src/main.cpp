@@ -7,6 +7,7 @@
 #include "platform/qt/qt_window_manager.h"
 #include "platform/qt/site_image_network.h"
 #include "services/messenger_local_cache.h"
+#include "services/signed_in_start.h"
 #include "services/theme_mode_controller.h"
 #include "shell/notification_routing.h"
 #include "theme/zentrovia_theme.h"
@@ -83,6 +84,9 @@ QCoro::Task<> startUp(Application &app) {
     openCacheInBackground();
 
     routeServiceNotifications();
+    // Before the view is made: the remembered member's cached servers are read on the cache's thread
+    // and the keychain is asked while the QML is created.
+    SignedInStart::begin();
     app.window->setProperty("content", QUrl(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml")));
     if (!app.window->property("view").value<QQuickItem *>())
         throw AppError(QStringLiteral("Impossible de charger l’interface."));

@@ -72,42 +72,54 @@ Item {
         }
     }
 
-    // qmllint enable unqualified
-
-    AddServerSheet {
+    // The sheets and the dialog are made when first opened.
+    LazyPopup {
         id: addServerSheet
-        onChosen: key => messengerState.chooseAddServer(key)
+        objectName: "addServerSheet"
+        sourceComponent: AddServerSheet {
+            onChosen: key => messengerState.chooseAddServer(key)
+        }
     }
 
-    StatusSheet {
+    LazyPopup {
         id: statusSheet
-        current: messengerState.myPresence
-        onChosen: key => messengerState.setMyPresenceStatus(key)
+        objectName: "statusSheet"
+        sourceComponent: StatusSheet {
+            current: messengerState.myPresence
+            onChosen: key => messengerState.setMyPresenceStatus(key)
+        }
     }
 
-    CreateServerDialog {
+    LazyPopup {
         id: createDialog
-        hubState: messengerState
+        sourceComponent: CreateServerDialog {
+            hubState: messengerState
+        }
     }
 
     // The narrow layout's members: 78 % of the height, the open server's panel.
-    BottomSheet {
+    LazyPopup {
         id: membersSheet
-        objectName: "membersSheet"
-        heightRatio: 0.78
+        sourceComponent: BottomSheet {
+            id: sheet
+            objectName: "membersSheet"
+            heightRatio: 0.78
 
-        KeyedPane {
-            id: sheetMembers
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            key: membersSheet.visible ? messengerState.narrowKey : ""
-            onBuild: key => sheetMembers.show(key === "" ? null : membersPanel.createObject(sheetMembers, {
-                serverId: messengerState.selectedServerId,
-                myRole: messengerState.roleForPanels,
-                embedded: true
-            }))
+            KeyedPane {
+                id: sheetMembers
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                key: sheet.visible ? messengerState.narrowKey : ""
+                onBuild: key => sheetMembers.show(key === "" ? null : membersPanel.createObject(sheetMembers, {
+                    serverId: messengerState.selectedServerId,
+                    myRole: messengerState.roleForPanels,
+                    embedded: true
+                }))
+            }
         }
     }
+
+    // qmllint enable unqualified
 
     Component {
         id: membersPanel

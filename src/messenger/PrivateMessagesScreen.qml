@@ -396,12 +396,18 @@ Item {
             }
         }
 
-        DmCallOverlay {
+        // Made while a call exists.
+        // qmllint disable unqualified
+        Loader {
             Layout.fillWidth: true
-            visible: DmCallController.hasCall
-            controller: DmCallController
-            myUserId: dms.myUserId
+            active: DmCallController.hasCall
+            visible: active
+            sourceComponent: DmCallOverlay {
+                controller: DmCallController
+                myUserId: dms.myUserId
+            }
         }
+        // qmllint enable unqualified
 
         // The split view.
         RowLayout {
@@ -523,11 +529,16 @@ Item {
         }
     }
 
-    ComposeMessageSheet {
+    // Made when first opened.
+    // qmllint disable unqualified
+    LazyPopup {
         id: composeSheet
-        onSent: (recipientId, recipient) => {
-            composeSheet.close();
-            dms.composeSent(recipientId, recipient);
+        sourceComponent: ComposeMessageSheet {
+            onSent: (recipientId, recipient) => {
+                composeSheet.close();
+                dms.composeSent(recipientId, recipient);
+            }
         }
     }
+    // qmllint enable unqualified
 }

@@ -47,10 +47,18 @@ Item {
     TapHandler {
         onTapped: button.tapped()
     }
-    PlainToolTip {
-        visible: hover.hovered && button.tooltip !== ""
-        text: button.tooltip
-        x: button.width + 8
-        y: (button.height - implicitHeight) / 2
+    // Made on the first hover: the rail holds a button per server and most are never pointed at.
+    // Ids of this file inside a Component: valid QML that Qt 6.4's qmllint cannot follow.
+    // qmllint disable unqualified
+    Loader {
+        active: hover.hovered && button.tooltip !== ""
+        sourceComponent: PlainToolTip {
+            id: tip
+            visible: true
+            text: button.tooltip
+            x: button.width + 8
+            y: (button.height - tip.implicitHeight) / 2
+        }
     }
+    // qmllint enable unqualified
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import Zentrovia.Theme
 import Zentrovia.Widgets
 
@@ -13,8 +14,12 @@ RailButton {
     signal openDms
 
     tooltip: qsTr("Boîte à outils")
-    selected: menu.visible
-    onTapped: menu.visible ? menu.close() : menu.open()
+    selected: menuHolder.item !== null && (menuHolder.item as T.Menu).visible
+    onTapped: {
+        menuHolder.active = true;
+        const menu = menuHolder.item as T.Menu;
+        menu.visible ? menu.close() : menu.open();
+    }
 
     AppIcon {
         anchors.centerIn: parent
@@ -23,64 +28,72 @@ RailButton {
         color: "#F7F9FC"
     }
 
-    Menu {
-        id: menu
-        objectName: "toolboxMenu"
-        x: toolbox.width + 8
-        y: 0
+    // Made on the first tap.
+    // Ids of this file inside a Component: valid QML that Qt 6.4's qmllint cannot follow.
+    // qmllint disable unqualified
+    Loader {
+        id: menuHolder
+        active: false
+        sourceComponent: Menu {
+            id: menu
+            objectName: "toolboxMenu"
+            x: toolbox.width + 8
+            y: 0
 
-        MenuItem {
-            enabled: false
-            text: qsTr("Raccourcis Zentrovia")
-            font.pixelSize: 12
-            font.weight: Font.Bold
-        }
-        MenuItem {
-            objectName: "toolboxHome"
-            text: qsTr("Accueil / News")
-            onTriggered: toolbox.openSection(ZentroviaShellSection.Home)
-        }
-        MenuItem {
-            text: qsTr("Jeux")
-            onTriggered: toolbox.openSection(ZentroviaShellSection.Games)
-        }
-        MenuItem {
-            text: qsTr("Communauté")
-            onTriggered: toolbox.openSection(ZentroviaShellSection.Community)
-        }
-        MenuSeparator {}
-        MenuItem {
-            objectName: "toolboxDms"
-            text: qsTr("Messages privés")
-            onTriggered: toolbox.openDms()
-        }
-        MenuItem {
-            text: qsTr("Compte")
-            onTriggered: toolbox.openSection(ZentroviaShellSection.Account)
-        }
-        MenuSeparator {}
-        MenuItem {
-            objectName: "toolboxThemeToggle"
-            text: ZentroviaTheme.modeToggleText // own text
-            icon.source: ""
-            onTriggered: ThemeModeController.toggle()
-            contentItem: Row {
-                spacing: 12
-                leftPadding: 4
-                AppIcon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: ZentroviaTheme.modeToggleIcon
-                    size: 20
-                    color: ZentroviaTheme.onSurface
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: ZentroviaTheme.modeToggleText
-                    textFormat: Text.PlainText
-                    color: ZentroviaTheme.onSurface
-                    font.pixelSize: 14
+            MenuItem {
+                enabled: false
+                text: qsTr("Raccourcis Zentrovia")
+                font.pixelSize: 12
+                font.weight: Font.Bold
+            }
+            MenuItem {
+                objectName: "toolboxHome"
+                text: qsTr("Accueil / News")
+                onTriggered: toolbox.openSection(ZentroviaShellSection.Home)
+            }
+            MenuItem {
+                text: qsTr("Jeux")
+                onTriggered: toolbox.openSection(ZentroviaShellSection.Games)
+            }
+            MenuItem {
+                text: qsTr("Communauté")
+                onTriggered: toolbox.openSection(ZentroviaShellSection.Community)
+            }
+            MenuSeparator {}
+            MenuItem {
+                objectName: "toolboxDms"
+                text: qsTr("Messages privés")
+                onTriggered: toolbox.openDms()
+            }
+            MenuItem {
+                text: qsTr("Compte")
+                onTriggered: toolbox.openSection(ZentroviaShellSection.Account)
+            }
+            MenuSeparator {}
+            MenuItem {
+                objectName: "toolboxThemeToggle"
+                text: ZentroviaTheme.modeToggleText // own text
+                icon.source: ""
+                onTriggered: ThemeModeController.toggle()
+                contentItem: Row {
+                    spacing: 12
+                    leftPadding: 4
+                    AppIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: ZentroviaTheme.modeToggleIcon
+                        size: 20
+                        color: ZentroviaTheme.onSurface
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: ZentroviaTheme.modeToggleText
+                        textFormat: Text.PlainText
+                        color: ZentroviaTheme.onSurface
+                        font.pixelSize: 14
+                    }
                 }
             }
         }
     }
+    // qmllint enable unqualified
 }

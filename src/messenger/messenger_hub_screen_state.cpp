@@ -2,6 +2,7 @@
 
 #include "services/member_session.h"
 #include "services/messenger_local_cache.h"
+#include "services/signed_in_start.h"
 #include "services/transient_notifications.h"
 #include "services/voice_sidebar_presence.h"
 #include "utils/app_error.h"
@@ -74,23 +75,49 @@ void MessengerHubScreenState::componentComplete() {
     connect(&VoiceSidebarPresence::instance(), &VoiceSidebarPresence::changed, this,
             &MessengerHubScreenState::onVoicePresenceChanged);
     followSignedIn();
-    // The shell asks for the member's profile as it starts; the list waits for that answer, so that
-    // nothing is read from the cache before it belongs to the signed-in member and nothing is loaded
-    // twice. Decided on the next turn of the event loop, once the shell has started.
+    // The member's profile is asked for as the client starts; the list waits for that answer, so that
+    // nothing is read from the cache before it belongs to the signed-in member (the remembered one's
+    // aside) and nothing is loaded twice. Decided on the next turn of the event loop, once the shell
+    // has started.
     QTimer::singleShot(0, this, [this] { start(); });
 }
 
 QCoro::Task<> MessengerHubScreenState::start() {
     MemberSession &session = MemberSession::instance();
-    if (session.loading() && !session.signedIn()) {
-        QPointer<MessengerHubScreenState> self(this);
-        m_awaitingSession = true;
-        // Joins the running reload; it ends once the session shows its outcome.
+    if (!session.loading() || session.signedIn()) {
+        loadServers();
+        co_return;
+    }
+    QPointer<MessengerHubScreenState> self(this);
+    m_awaitingSession = true;
+    // The member who was signed in last time sees his cached servers while the keychain and the site
+    // answer; that answer then decides whether they stay.
+    const qint64 remembered = SignedInStart::memberId();
+    if (remembered > 0) {
+        const std::optional<QList<QJsonObject>> cached = co_await SignedInStart::takeServers();
+        if (!self)
+            co_return;
+        if (cached && !cached->isEmpty() && (session.loading() || session.userId() == remembered)) {
+            m_servers.setRows(entriesOf(*cached));
+            setServersState(false, QString());
+        }
+    }
+    // Joins the running reload, which ends once the session shows its outcome; one that has ended
+    // meanwhile has answered already.
+    if (session.loading()) {
         co_await session.reload();
         if (!self)
             co_return;
-        m_awaitingSession = false;
     }
+    m_awaitingSession = false;
+    if (remembered > 0 && session.userId() == remembered) {
+        // Confirmed: the listed servers are his, and the site's list replaces them by difference.
+        loadServers(m_servers.count() > 0);
+        co_return;
+    }
+    // Another member, or nobody: what was shown for the remembered one goes, as at a sign-out.
+    if (remembered > 0)
+        dropMemberView();
     loadServers();
 }
 
@@ -108,14 +135,7 @@ void MessengerHubScreenState::onMemberChanged() {
     // Before the first load there is nothing to reset: it follows the session's answer.
     if (!m_started || m_awaitingSession)
         return;
-    ++m_memberEpoch;
-    m_askedServerId = 0;
-    stopVoicePresencePoll();
-    resetSelection();
-    m_showDirectory = false;
-    emit selectionChanged();
-    m_servers.setRows({});
-    setServersState(true, QString());
+    dropMemberView();
     loadServers();
     // Another member signed in (without passing through signed out): his own presence.
     if (m_signedIn && MemberSession::instance().signedIn()) {
@@ -124,6 +144,17 @@ void MessengerHubScreenState::onMemberChanged() {
         loadMyPresence();
         startMyPresenceHeartbeat();
     }
+}
+
+void MessengerHubScreenState::dropMemberView() {
+    ++m_memberEpoch;
+    m_askedServerId = 0;
+    stopVoicePresencePoll();
+    resetSelection();
+    m_showDirectory = false;
+    emit selectionChanged();
+    m_servers.setRows({});
+    setServersState(true, QString());
 }
 
 // ---- derived values -----------------------------------------------------------------------------

@@ -23,6 +23,10 @@
 /// also resets the selection and reloads the servers. A server's payload is applied only while that
 /// server is the one asked for last: a later tap on another server, the private messages or the
 /// directory wins over a late reply.
+///
+/// At start the list waits for the session's first answer, except that the member remembered from
+/// the last run sees his cached servers meanwhile: the answer then confirms them (the site's list
+/// follows by difference) or they go with everything opened from them (another member, or nobody).
 class MessengerHubScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -214,6 +218,8 @@ private:
     QCoro::Task<> start();
     /// Another member (or none): nothing of the previous one stays, and the servers load again.
     void onMemberChanged();
+    /// Nothing shown of the member before stays: no servers, no selection, his pending work dropped.
+    void dropMemberView();
     void setServersState(bool loading, const QString &error);
     void setChannels(const QList<MessengerChannel> &channels);
     /// The asynchronous step may still change the state: the state lives and the member is the same.
@@ -221,7 +227,8 @@ private:
 
     WpApiService m_api;
     bool m_started = false;
-    bool m_awaitingSession = false; ///< the first load waits for the session's first answer
+    /// The first load waits for the session's first answer (showing the remembered member's cache).
+    bool m_awaitingSession = false;
     bool m_signedIn = false;
     quint64 m_memberEpoch = 0;  ///< counts member changes; work of an older member is dropped
     qint64 m_askedServerId = 0; ///< the server a visible open asked for last; 0 after leaving the server view

@@ -1,10 +1,28 @@
 #include "services/member_session.h"
 
+#include "platform/preferences.h"
 #include "services/messenger_local_cache.h"
 #include "services/transient_notifications.h"
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
 #include "utils/shared_operation.h"
+
+#include <algorithm>
+
+namespace {
+
+// Not a secret: it only tells whose cached servers to show before the session has answered.
+const QString kRememberedMemberKey = QStringLiteral("zvr_last_member_id");
+
+void forgetRememberedMember() {
+    Preferences::instance().remove(kRememberedMemberKey);
+}
+
+} // namespace
+
+qint64 MemberSession::rememberedUserId() {
+    return std::max<qint64>(Preferences::instance().integer(kRememberedMemberKey).value_or(0), 0);
+}
 
 MemberSession &MemberSession::instance() {
     static MemberSession session;
@@ -21,6 +39,7 @@ void MemberSession::endedBySite() {
     ++m_latestRequest;
     setProfile(std::nullopt);
     TransientNotifications::instance().show(QStringLiteral("Session expirée : reconnectez-vous."));
+    forgetRememberedMember();
     // Also at start, before the member was shown: the cache is the one of the member who left.
     forgetMember();
 }
@@ -126,6 +145,8 @@ QCoro::Task<> MemberSession::signOut() {
     m_pendingReload = pending;
     const WpApiService api;
     co_await api.logout();
+    // Forgotten before the cache is emptied: a start after a cut-off sign-out shows nobody's cache.
+    forgetRememberedMember();
     // Emptied whatever happens to the session meanwhile: it belongs to the member who left.
     try {
         co_await MessengerLocalCache::instance().clearForSignOut();
@@ -154,6 +175,9 @@ void MemberSession::setProfile(std::optional<MemberProfileRecord> profile) {
         profile.has_value() != m_profile.has_value() || (profile && profile->userId() != m_profile->userId());
     const bool profileChanges = memberChanges || (profile && profile->raw != m_profile->raw);
     m_profile = std::move(profile);
+    // The cache has been scoped to this member by now: the next start may show it at once.
+    if (memberChanges && m_profile && m_profile->userId() > 0)
+        Preferences::instance().setInteger(kRememberedMemberKey, m_profile->userId());
     if (memberChanges)
         emit memberChanged();
     if (profileChanges)

@@ -51,6 +51,9 @@ class MemberSession : public QObject {
 public:
     /// The one session, made on first use; signed out until the first reload.
     static MemberSession &instance();
+    /// The member who was signed in when the client last ran, kept with the preferences from his
+    /// sign-in to his sign-out (a reload that fails keeps it, as it keeps the cache); 0 for none.
+    static qint64 rememberedUserId();
 
     bool signedIn() const { return m_profile.has_value(); }
     /// The member's user id; 0 when signed out (or when the site gives none).

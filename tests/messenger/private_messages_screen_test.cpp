@@ -313,11 +313,7 @@ TEST_F(PrivateMessagesScreenTest, TheSplitViewOpensTheNewConversationUnderTheNam
     QMetaObject::invokeMethod(screen, "openCompose");
     QQuickItem *sheetItem = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (sheetItem = view.find("composeRecipient")) != nullptr; }));
-    QObject *sheet = nullptr;
-    for (QObject *child : screen->children()) {
-        if (child->objectName() == QLatin1String("composeMessageSheet"))
-            sheet = child;
-    }
+    QObject *sheet = screen->findChild<QObject *>(QStringLiteral("composeMessageSheet"));
     ASSERT_NE(sheet, nullptr);
     auto *compose = sheet->property("composeState").value<ComposeMessageSheetState *>();
     ASSERT_NE(compose, nullptr);

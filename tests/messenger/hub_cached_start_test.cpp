@@ -1,0 +1,183 @@
+#include "messenger/messenger_hub_screen_state.h"
+#include "messenger_site_state.h"
+#include "services/member_session.h"
+#include "services/messenger_local_cache.h"
+#include "services/signed_in_start.h"
+#include "services/transient_notifications.h"
+#include "services/wp_api_service_testing.h"
+#include "site_accounts.h"
+#include "support/test_support.h"
+
+#include <QAbstractItemModelTester>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kServers = QStringLiteral("/wp-json/zentrovia/v1/messenger/servers");
+
+/// A start of the client after camille (member 1) was signed in at the last run: her servers 1, 2
+/// and 3 and the detail of server 3 are in the cache, and the preferences remember her. Each test
+/// then starts again with the login cookie it names in the keychain, which answers after 800 ms (a
+/// real one over D-Bus takes about half a second), long enough to see what shows before it.
+class HubCachedStartTest : public SiteTest {
+protected:
+    bool withAllRoutes() const override { return true; }
+
+    void SetUp() override {
+        SiteTest::SetUp();
+        MessengerLocalCache::resetForTesting();
+        MessengerLocalCache::setDirectoryForTesting(tempDir.path());
+        MemberSession::resetForTesting();
+        SignedInStart::resetForTesting();
+        TransientNotifications::instance().dismiss();
+
+        setLoginCookie(site->store<SiteAccounts>().openSession(1));
+        runSync(MemberSession::instance().reload());
+        ASSERT_EQ(MemberSession::instance().userId(), 1);
+        startHub();
+        ASSERT_TRUE(waitUntil([&] { return !hub->loadingServers() && serverRequests() == 1; }));
+        runSync(hub->openServerAndWait(3));
+        ASSERT_EQ(hub->selectedServerId(), 3);
+        ASSERT_EQ(MemberSession::rememberedUserId(), 1);
+        restart();
+    }
+    void TearDown() override {
+        stopHub();
+        spinFor(50);
+        SignedInStart::resetForTesting();
+        MemberSession::resetForTesting();
+        MessengerLocalCache::resetForTesting();
+        MessengerLocalCache::setDirectoryForTesting({});
+        SiteTest::TearDown();
+    }
+
+    /// As a new process: no hub, nobody known, the cache closed, the site's log empty.
+    void restart() {
+        stopHub();
+        spinFor(50);
+        MemberSession::resetForTesting();
+        MessengerLocalCache::resetForTesting();
+        SignedInStart::resetForTesting();
+        WpApiServiceTesting::resetJar();
+        site->clearRequests();
+    }
+    /// main's order: the cached start begins (and with it the session's reload), then the view.
+    void launch() {
+        store.delayMs = 800;
+        SignedInStart::begin();
+        ASSERT_TRUE(MemberSession::instance().loading());
+        startHub();
+    }
+    /// The jar as the keychain keeps it, read again by the next request.
+    void setLoginCookie(const QString &value) {
+        store.entries.insert(QStringLiteral("zvr_wp_cookie_map_v1"),
+                             QString::fromUtf8(QJsonDocument(QJsonObject{{SiteAccounts::kLoginCookie, value}})
+                                                   .toJson(QJsonDocument::Compact)));
+        WpApiServiceTesting::resetJar();
+    }
+    void startHub() {
+        hub = std::make_unique<MessengerHubScreenState>();
+        serversTester = std::make_unique<QAbstractItemModelTester>(hub->servers());
+        hub->setSignedIn(MemberSession::instance().signedIn());
+        hub->componentComplete();
+    }
+    void stopHub() {
+        serversTester.reset();
+        hub.reset();
+    }
+    QList<qint64> serverIds() const {
+        QList<qint64> ids;
+        for (const MessengerServerEntry &entry : hub->servers()->rows())
+            ids.append(entry.id);
+        return ids;
+    }
+    int serverRequests() const { return int(site->requestsTo(kServers).size()); }
+    bool sessionAnswered() const { return !MemberSession::instance().loading(); }
+
+    std::unique_ptr<MessengerHubScreenState> hub;
+    std::unique_ptr<QAbstractItemModelTester> serversTester;
+};
+
+TEST_F(HubCachedStartTest, TheSameMemberSeesHisCachedServersAtOnceAndNothingRedrawsWhenConfirmed) {
+    setLoginCookie(site->store<SiteAccounts>().openSession(1));
+    // The site renamed server 2 since: its row alone changes once the site's list arrives.
+    site->store<MessengerSiteState>().servers[1].name = QStringLiteral("Rôlistes du soir");
+    launch();
+    ASSERT_TRUE(waitUntil([&] { return hub->servers()->count() == 3; }));
+    EXPECT_FALSE(sessionAnswered()) << "shown before the session's answer";
+    EXPECT_FALSE(hub->loadingServers());
+    EXPECT_EQ(serverIds(), (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(serverRequests(), 0) << "the site is asked once the member is known";
+
+    // The cached detail opens too while the session is still asked.
+    hub->openServer(3);
+    ASSERT_TRUE(waitUntil([&] { return hub->selectedServerId() == 3 && hub->textChannels()->count() > 0; }));
+
+    ASSERT_FALSE(sessionAnswered());
+    QSignalSpy resets(hub->servers(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(hub->servers(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(hub->servers(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(hub->servers(), &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(waitUntil([&] {
+        return hub->servers()->count() == 3 &&
+               hub->servers()->rows().at(1).tooltip() == QStringLiteral("Rôlistes du soir");
+    }));
+    EXPECT_EQ(MemberSession::instance().userId(), 1);
+    EXPECT_EQ(resets.count() + removed.count() + inserted.count(), 0) << "the rows stay";
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), 1);
+    EXPECT_EQ(hub->selectedServerId(), 3) << "what the member opened stays open";
+    EXPECT_EQ(serverRequests(), 1);
+}
+
+TEST_F(HubCachedStartTest, AnotherMembersAnswerTakesTheCachedViewAway) {
+    // Lucas (member 2) is signed in in the keychain now: camille's servers show until the site says so.
+    setLoginCookie(site->store<SiteAccounts>().openSession(2));
+    launch();
+    ASSERT_TRUE(waitUntil([&] { return hub->servers()->count() == 3; }));
+    hub->openServer(3);
+    ASSERT_TRUE(waitUntil([&] { return hub->selectedServerId() == 3; }));
+
+    ASSERT_TRUE(waitUntil([&] { return sessionAnswered() && serverIds() == QList<qint64>{1, 2, 4}; }));
+    EXPECT_EQ(MemberSession::instance().userId(), 2);
+    EXPECT_EQ(hub->view(), MessengerHubScreenState::View::PrivateMessages);
+    EXPECT_EQ(hub->textChannels()->count(), 0);
+    EXPECT_EQ(MemberSession::rememberedUserId(), 2);
+    EXPECT_FALSE(runSync(MessengerLocalCache::instance().getServerDetail(3)).has_value())
+        << "camille's entries are gone from the cache";
+}
+
+TEST_F(HubCachedStartTest, ASessionTheSiteEndedTakesTheCachedViewAwayForGood) {
+    setLoginCookie(QStringLiteral("a-session-the-site-no-longer-knows"));
+    launch();
+    ASSERT_TRUE(waitUntil([&] { return hub->servers()->count() == 3; }));
+
+    ASSERT_TRUE(waitUntil([&] { return sessionAnswered() && !hub->loadingServers(); }));
+    EXPECT_FALSE(MemberSession::instance().signedIn());
+    EXPECT_EQ(hub->servers()->count(), 0);
+    EXPECT_EQ(hub->serversError(), QString("Exception: Connectez-vous pour utiliser la messagerie."));
+    EXPECT_EQ(MemberSession::rememberedUserId(), 0) << "the next start shows nobody's servers";
+    // The refused cookies leave the keychain too (slowly here: the test's keychain outlives no test).
+    EXPECT_TRUE(waitUntil([&] { return !store.entries.contains(QStringLiteral("zvr_wp_cookie_map_v1")); }));
+}
+
+TEST_F(HubCachedStartTest, ASignOutForgetsTheMemberSoTheNextStartWaitsForTheSession) {
+    setLoginCookie(site->store<SiteAccounts>().openSession(1));
+    runSync(MemberSession::instance().reload());
+    runSync(MemberSession::instance().signOut());
+    EXPECT_EQ(MemberSession::rememberedUserId(), 0);
+
+    restart();
+    setLoginCookie(site->store<SiteAccounts>().openSession(1));
+    launch();
+    spinFor(150);
+    EXPECT_EQ(hub->servers()->count(), 0) << "nothing is shown for a member not known yet";
+    EXPECT_TRUE(hub->loadingServers());
+    ASSERT_TRUE(waitUntil([&] { return hub->servers()->count() == 3; }));
+    EXPECT_TRUE(sessionAnswered());
+    EXPECT_EQ(serverRequests(), 1);
+}
+
+} // namespace
