@@ -2,6 +2,7 @@
 
 #include "models/dm_thread_entry.h"
 #include "models/member_profile_record.h"
+#include "services/member_facts.h"
 #include "services/member_session.h"
 #include "services/wp_api_service.h"
 #include "utils/content_rules.h"
@@ -20,6 +21,18 @@ const MemberProfileRecord &shownProfile() {
     return MemberSession::instance().profile();
 }
 
+// A count of the member's own: MemberFacts' when a reply newer than his session's profile told it
+// (his own public profile), else as the session's profile wrote it.
+QString ownCount(const QString &key) {
+    const MemberSession &session = MemberSession::instance();
+    if (const std::optional<FollowCounts> counts = MemberFacts::instance().followCounts(session.userId())) {
+        if (key == QLatin1String("followers"))
+            return QString::number(counts->followers);
+        return QString::number(key == QLatin1String("following") ? counts->following : counts->friends);
+    }
+    return shownProfile().statText(key);
+}
+
 QString orDash(const QString &text) {
     return text.isEmpty() ? QStringLiteral("-") : text;
 }
@@ -32,6 +45,13 @@ void ProfileScreenState::componentComplete() {
     MemberSession &session = MemberSession::instance();
     connect(&session, &MemberSession::memberChanged, this, &ProfileScreenState::followSession);
     connect(&session, &MemberSession::profileChanged, this, &ProfileScreenState::profileChanged);
+    connect(&MemberFacts::instance(), &MemberFacts::threadUnreadChanged, this,
+            &ProfileScreenState::updateUnreadCount);
+    connect(&MemberFacts::instance(), &MemberFacts::cleared, this, &ProfileScreenState::updateUnreadCount);
+    connect(&MemberFacts::instance(), &MemberFacts::followCountsChanged, this, [this](qint64 memberId) {
+        if (memberId == MemberSession::instance().userId())
+            emit profileChanged();
+    });
     reloadUser();
 }
 
@@ -85,15 +105,15 @@ QString ProfileScreenState::initials() const {
 }
 
 QString ProfileScreenState::followers() const {
-    return shownProfile().statText(QStringLiteral("followers"));
+    return ownCount(QStringLiteral("followers"));
 }
 
 QString ProfileScreenState::following() const {
-    return shownProfile().statText(QStringLiteral("following"));
+    return ownCount(QStringLiteral("following"));
 }
 
 QString ProfileScreenState::friends() const {
-    return shownProfile().statText(QStringLiteral("friends"));
+    return ownCount(QStringLiteral("friends"));
 }
 
 void ProfileScreenState::reloadUser() {
@@ -144,17 +164,34 @@ QCoro::Task<> ProfileScreenState::reload() {
 QCoro::Task<> ProfileScreenState::loadUnread() {
     QPointer<ProfileScreenState> self(this);
     const quint64 generation = ++m_unreadGeneration;
-    qint64 unread = 0;
+    QList<DmThreadEntry> threads;
     try {
         const WpApiService api;
-        const QList<DmThreadEntry> threads = co_await api.fetchPrivateMessageThreads();
-        for (const DmThreadEntry &thread : threads)
-            unread += thread.unreadCount();
+        threads = co_await api.fetchPrivateMessageThreads();
     } catch (...) {
-        unread = 0; // the count stays 0; the profile itself is there
+        threads.clear(); // the count stays 0; the profile itself is there
     }
     if (!self || generation != m_unreadGeneration)
         co_return;
+    // Each thread's count lives in MemberFacts, so that a conversation opened since lowers the badge.
+    MemberFacts &facts = MemberFacts::instance();
+    m_unreadThreads.clear();
+    m_unkeyedUnread = 0;
+    for (const DmThreadEntry &thread : threads) {
+        if (thread.otherUserId() > 0) {
+            facts.noteThreadUnread(thread.otherUserId(), thread.unreadCount());
+            m_unreadThreads.append(thread.otherUserId());
+        } else {
+            m_unkeyedUnread += thread.unreadCount();
+        }
+    }
+    updateUnreadCount();
+}
+
+void ProfileScreenState::updateUnreadCount() {
+    qint64 unread = m_unkeyedUnread;
+    for (const qint64 otherUserId : std::as_const(m_unreadThreads))
+        unread += MemberFacts::instance().threadUnread(otherUserId).value_or(0);
     const int count = int(std::clamp<qint64>(unread, 0, std::numeric_limits<int>::max()));
     if (m_unreadCount != count) {
         m_unreadCount = count;

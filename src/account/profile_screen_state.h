@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
@@ -99,9 +100,13 @@ private:
     /// sign-in page is shown waits for that page's success, which comes after its notification.
     void followSession();
     void setStatus(Status status);
+    /// The badge's count from the threads last listed, each as MemberFacts holds it.
+    void updateUnreadCount();
 
     Status m_status = Status::Loading;
     int m_unreadCount = 0;
+    QList<qint64> m_unreadThreads;  ///< the members of the threads last listed
+    qint64 m_unkeyedUnread = 0;     ///< unread messages of threads without a member
     quint64 m_reloadGeneration = 0; ///< the newest reload; only it applies its outcome
     bool m_reloading = false;
     quint64 m_unreadGeneration = 0; ///< the newest count; an older one that ends later is dropped

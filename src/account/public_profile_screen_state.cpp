@@ -3,6 +3,7 @@
 #include "models/community_post_record.h"
 #include "platform/file_picker.h"
 #include "platform/url_launcher.h"
+#include "services/member_facts.h"
 #include "services/transient_notifications.h"
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
@@ -103,7 +104,22 @@ QVariantMap ProfilePostView::toMap() const {
         {QStringLiteral("likesLine"), likesLine}};
 }
 
-PublicProfileScreenState::PublicProfileScreenState(QObject *parent) : QObject(parent) {}
+PublicProfileScreenState::PublicProfileScreenState(QObject *parent) : QObject(parent) {
+    // Another page of the same member (or his card) may hear of a follow first.
+    connect(&MemberFacts::instance(), &MemberFacts::followCountsChanged, this, [this](qint64 memberId) {
+        if (memberId == this->memberId())
+            emit changed();
+    });
+}
+
+qint64 PublicProfileScreenState::count(const QString &key) const {
+    if (const std::optional<FollowCounts> counts = MemberFacts::instance().followCounts(memberId())) {
+        if (key == QLatin1String("followers"))
+            return counts->followers;
+        return key == QLatin1String("following") ? counts->following : counts->friends;
+    }
+    return m_record.stat(key);
+}
 
 void PublicProfileScreenState::setUserId(qint64 userId) {
     if (userId == m_userId)
@@ -165,15 +181,15 @@ QString PublicProfileScreenState::profileLinkText() const {
 }
 
 int PublicProfileScreenState::followers() const {
-    return int(m_record.stat(QStringLiteral("followers")));
+    return int(count(QStringLiteral("followers")));
 }
 
 int PublicProfileScreenState::following() const {
-    return int(m_record.stat(QStringLiteral("following")));
+    return int(count(QStringLiteral("following")));
 }
 
 int PublicProfileScreenState::friends() const {
-    return int(m_record.stat(QStringLiteral("friends")));
+    return int(count(QStringLiteral("friends")));
 }
 
 QStringList PublicProfileScreenState::socialChips() const {
@@ -241,6 +257,7 @@ QCoro::Task<> PublicProfileScreenState::refresh() {
     if (record) {
         m_record = *record;
         m_buttons = ProfileRelationButtons::of(m_record);
+        noteFacts(m_record);
         m_status = Status::Ready;
     } else {
         static const QString prefix = QStringLiteral("Exception: ");
@@ -251,6 +268,17 @@ QCoro::Task<> PublicProfileScreenState::refresh() {
     emit changed();
     if (!record)
         throw AppError(m_errorText);
+}
+
+void PublicProfileScreenState::noteFacts(const PublicProfileRecord &record) {
+    MemberFacts &facts = MemberFacts::instance();
+    const qint64 id = record.profileId();
+    facts.noteFollowCounts(id, {record.stat(QStringLiteral("followers")),
+                                record.stat(QStringLiteral("following")),
+                                record.stat(QStringLiteral("friends"))});
+    const QString status = textAt(record.profile(), "status");
+    if (!status.isEmpty())
+        facts.notePresence(id, status);
 }
 
 void PublicProfileScreenState::setRelationBusy(bool busy) {

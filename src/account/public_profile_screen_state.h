@@ -146,6 +146,10 @@ signals:
     void draftChanged();
 
 private:
+    /// A count of `stats`, MemberFacts' when it knows the member.
+    qint64 count(const QString &key) const;
+    /// Hands the reply's counts and presence to MemberFacts.
+    static void noteFacts(const PublicProfileRecord &record);
     QCoro::Task<> loadQuietly();
     QCoro::Task<> runRelationAction(int kind);
     QCoro::Task<> pickImageTask();

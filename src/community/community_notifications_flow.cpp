@@ -1,6 +1,7 @@
 #include "community/community_notifications_flow.h"
 
 #include "models/member_profile_record.h"
+#include "services/member_facts.h"
 #include "services/transient_notifications.h"
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
@@ -12,7 +13,20 @@
 #include <climits>
 #include <cmath>
 
-CommunityNotificationsModel::CommunityNotificationsModel(QObject *parent) : QAbstractListModel(parent) {}
+// A notification is the same one while the site sends the same fields; found again by its `id`.
+static bool operator==(const CommunityNotificationEntry &a, const CommunityNotificationEntry &b) {
+    return a.raw == b.raw;
+}
+
+namespace {
+
+qint64 notificationId(const CommunityNotificationEntry &entry) {
+    return Json::intOf(entry.raw.value(QStringLiteral("id")));
+}
+
+} // namespace
+
+CommunityNotificationsModel::CommunityNotificationsModel(QObject *parent) : KeyedListModel(parent) {}
 
 int CommunityNotificationsModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(m_entries.size());
@@ -38,17 +52,27 @@ QHash<int, QByteArray> CommunityNotificationsModel::roleNames() const {
     return {{TitleRole, "title"}, {SubtitleRole, "subtitle"}, {ReadRole, "read"}};
 }
 
-void CommunityNotificationsModel::setEntries(QList<CommunityNotificationEntry> entries) {
+int CommunityNotificationsModel::unreadCount() const {
+    return int(std::count_if(m_entries.cbegin(), m_entries.cend(),
+                             [](const CommunityNotificationEntry &entry) { return !entry.isRead(); }));
+}
+
+void CommunityNotificationsModel::setEntries(const QList<CommunityNotificationEntry> &entries) {
     const bool countChanges = entries.size() != m_entries.size();
-    beginResetModel();
-    m_entries = std::move(entries);
-    endResetModel();
+    applyRows(m_entries, entries, notificationId);
     if (countChanges)
         emit countChanged();
 }
 
 CommunityNotificationsFlow::CommunityNotificationsFlow(QObject *parent)
-    : QObject(parent), m_notifications(new CommunityNotificationsModel(this)) {}
+    : QObject(parent), m_notifications(new CommunityNotificationsModel(this)) {
+    connect(&MemberFacts::instance(), &MemberFacts::notificationsUnreadChanged, this,
+            &CommunityNotificationsFlow::unreadCountChanged);
+}
+
+int CommunityNotificationsFlow::unreadCount() const {
+    return int(std::clamp<qint64>(MemberFacts::instance().notificationsUnread(), INT_MIN, INT_MAX));
+}
 
 void CommunityNotificationsFlow::setRunning(bool running) {
     if (running == m_running)
@@ -80,7 +104,10 @@ QCoro::Task<> CommunityNotificationsFlow::fetchAndShow() {
     }
     if (!self)
         co_return; // the page was closed meanwhile
-    m_notifications->setEntries(std::move(entries));
+    m_notifications->setEntries(entries);
+    // The list is the newest word on what is unread: the bell counts what the sheet shows.
+    ++m_countGeneration;
+    MemberFacts::instance().noteNotificationsUnread(m_notifications->unreadCount());
     m_sheetShown = true;
     emit sheetRequested();
 }
@@ -105,6 +132,10 @@ QCoro::Task<> CommunityNotificationsFlow::markAndFollowUp() {
     }
     if (!self)
         co_return;
+    // The site has marked them all: the badge clears now, and a reload already on its way with an
+    // older count has nothing more to say.
+    ++m_countGeneration;
+    MemberFacts::instance().noteNotificationsUnread(0);
     if (m_followUp) {
         try {
             co_await m_followUp();
@@ -127,11 +158,7 @@ QCoro::Task<> CommunityNotificationsFlow::loadUnreadCount() {
     const qint64 count = co_await fetchUnreadCount();
     if (!self || generation != m_countGeneration)
         co_return;
-    const int shown = int(std::clamp<qint64>(count, INT_MIN, INT_MAX));
-    if (shown == m_unreadCount)
-        co_return;
-    m_unreadCount = shown;
-    emit unreadCountChanged();
+    MemberFacts::instance().noteNotificationsUnread(count);
 }
 
 QCoro::Task<qint64> CommunityNotificationsFlow::fetchUnreadCount() {

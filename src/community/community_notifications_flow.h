@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/community_notification_entry.h"
+#include "utils/keyed_list_model.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -9,8 +10,9 @@
 #include <functional>
 
 /// The notifications a sheet shows, in the site's order. Roles: `title` (the message, or
-/// "Notification"), `subtitle` (the type, "info" when missing) and `read`.
-class CommunityNotificationsModel : public QAbstractListModel {
+/// "Notification"), `subtitle` (the type, "info" when missing) and `read`. A new list is applied by
+/// difference, keyed by the notification's `id`.
+class CommunityNotificationsModel : public KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Held by CommunityNotificationsFlow")
@@ -24,8 +26,10 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
     int count() const { return int(m_entries.size()); }
+    /// The entries that count as unread.
+    int unreadCount() const;
 
-    void setEntries(QList<CommunityNotificationEntry> entries);
+    void setEntries(const QList<CommunityNotificationEntry> &entries);
 
 signals:
     void countChanged();
@@ -45,8 +49,10 @@ private:
 /// ends the sequence silently, without the follow-up. Once the flow is gone (its page closed),
 /// nothing more happens.
 ///
-/// The badge: `unreadCount` is the latest count that reloadUnreadCount() fetched (0 before the
-/// first), kept while a reload runs; `badgeText` is what the badge reads ("" for no badge).
+/// The badge: `unreadCount` is the signed-in member's count, one for every page's button
+/// (MemberFacts): the latest that reloadUnreadCount() fetched (0 before the first), kept while a
+/// reload runs; the unread entries of a fetched list, so that the bell counts what the sheet lists;
+/// 0 once the site has marked them all read. `badgeText` is what the badge reads ("" for no badge).
 ///
 ///   C++ host:  flow->setFollowUp([this]() -> QCoro::Task<> { co_await refresh(); });
 ///   QML:       CommunityNotificationsButton { flow: state.notifications }
@@ -63,8 +69,8 @@ public:
 
     bool running() const { return m_running; }
     CommunityNotificationsModel *notifications() const { return m_notifications; }
-    int unreadCount() const { return m_unreadCount; }
-    QString badgeText() const { return badgeTextFor(m_unreadCount); }
+    int unreadCount() const;
+    QString badgeText() const { return badgeTextFor(unreadCount()); }
 
     /// What runs after a successful marking, waited for before the sequence ends; its failure is
     /// the host's to show.
@@ -102,6 +108,5 @@ private:
     std::function<QCoro::Task<>()> m_followUp;
     bool m_running = false;
     bool m_sheetShown = false;
-    int m_unreadCount = 0;
     quint64 m_countGeneration = 0;
 };

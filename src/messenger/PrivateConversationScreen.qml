@@ -55,12 +55,13 @@ Item {
         color: ZentroviaTheme.pageBackground
     }
 
-    // "En ligne" in green or "Hors ligne" in the muted colour.
+    // The member's state in its colour ("En ligne" in green), or "Hors ligne" in the muted colour.
     component StatusLine: Label {
         property bool online
+        property color statusColor: "#23A55A"
 
         textFormat: Text.PlainText
-        color: online ? "#23A55A" : ZentroviaTheme.onSurface
+        color: online ? statusColor : ZentroviaTheme.onSurface
         opacity: online ? 1 : 0.6
         font.pixelSize: 12
         font.weight: Font.Medium
@@ -178,6 +179,7 @@ Item {
                                         objectName: "conversationStatus"
                                         anchors.centerIn: parent
                                         online: conversation.online
+                                        statusColor: conversation.statusColor
                                         text: conversation.statusText
                                     }
                                 }
@@ -255,6 +257,7 @@ Item {
                     StatusLine {
                         objectName: "conversationStatus"
                         online: conversation.online
+                        statusColor: conversation.statusColor
                         text: conversation.statusText
                     }
                     TapHandler {

@@ -203,6 +203,7 @@ Item {
                 required property int unreadCount
                 required property string avatarUrl
                 required property bool online
+                required property string presenceColor
                 required property bool openable
                 required property bool selected
                 required property bool chevron
@@ -255,7 +256,7 @@ Item {
                                 width: 12
                                 height: 12
                                 radius: 6
-                                color: "#23A55A"
+                                color: tile.presenceColor
                             }
                         }
                     }

@@ -21,18 +21,20 @@ class DmThreadListModel : public KeyedListModel {
 public:
     enum Role {
         OtherUserIdRole = Qt::UserRole + 1,
-        NameRole,        ///< other_display_name, else other_login, else "Membre"
-        SubtitleRole,    ///< the preview, else the first 10 characters of last_date_gmt
-        UnreadCountRole, ///< unread messages as the site counts them
-        AvatarUrlRole,   ///< avatar_url, unchanged
-        OnlineRole,      ///< is_online exactly true
-        OpenableRole,    ///< the other member's id is above 0
-        SelectedRole,    ///< the split view's selected member
-        ChevronRole,     ///< the thread list alone shows a chevron on read threads
+        NameRole,          ///< other_display_name, else other_login, else "Membre"
+        SubtitleRole,      ///< the preview, else the first 10 characters of last_date_gmt
+        UnreadCountRole,   ///< unread messages: MemberFacts' count for the thread (the list's, or 0 once
+                           ///< the conversation was fetched)
+        AvatarUrlRole,     ///< avatar_url, unchanged
+        OnlineRole,        ///< the other member counts as online (MemberFacts, else is_online exactly true)
+        OpenableRole,      ///< the other member's id is above 0
+        SelectedRole,      ///< the split view's selected member
+        ChevronRole,       ///< the thread list alone shows a chevron on read threads
+        PresenceColorRole, ///< the colour of the other member's state, for the online dot
     };
     Q_ENUM(Role)
 
-    explicit DmThreadListModel(QObject *parent = nullptr) : KeyedListModel(parent) {}
+    explicit DmThreadListModel(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : count(); }
     QVariant data(const QModelIndex &index, int role) const override;
@@ -42,7 +44,8 @@ public:
     const QList<DmThreadEntry> &threads() const { return m_rows; }
     /// The thread at a row; an empty entry outside the list.
     DmThreadEntry thread(int row) const { return m_rows.value(row); }
-    /// Shows `threads` in their order, changing only the rows that differ.
+    /// Shows `threads` in their order, changing only the rows that differ, and hands their unread
+    /// counts and online flags to MemberFacts.
     void replace(const QList<DmThreadEntry> &threads);
     bool splitView() const { return m_splitView; }
     void setSplitView(bool splitView);
@@ -61,6 +64,10 @@ signals:
     void activated(int row);
 
 private:
+    qint64 unreadOf(const DmThreadEntry &thread) const;
+    QString presenceOf(const DmThreadEntry &thread) const;
+    void memberChanged(qint64 otherUserId, const QList<int> &roles);
+
     QList<DmThreadEntry> m_rows;
     bool m_splitView = false;
     qint64 m_selectedUserId = 0;

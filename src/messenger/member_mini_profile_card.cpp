@@ -1,6 +1,7 @@
 #include "messenger/member_mini_profile_card.h"
 
 #include "models/member_presence.h"
+#include "services/member_facts.h"
 #include "services/wp_api_service.h"
 #include "utils/content_rules.h"
 #include "utils/json_utils.h"
@@ -61,12 +62,25 @@ QString MemberMiniProfileCard::initial() const {
     return initial.isEmpty() ? QStringLiteral("?") : initial;
 }
 
+MemberMiniProfileCard::MemberMiniProfileCard(QObject *parent) : QObject(parent) {
+    MemberFacts &facts = MemberFacts::instance();
+    connect(&facts, &MemberFacts::presenceChanged, this, [this](qint64 memberId) {
+        if (memberId == m_userId)
+            emit changed();
+    });
+    connect(&facts, &MemberFacts::cleared, this, &MemberMiniProfileCard::changed);
+}
+
+QString MemberMiniProfileCard::status() const {
+    return MemberFacts::instance().presence(m_userId).value_or(m_status);
+}
+
 QString MemberMiniProfileCard::statusLabel() const {
-    return MemberPresence::label(m_status);
+    return MemberPresence::label(status());
 }
 
 QString MemberMiniProfileCard::statusColor() const {
-    return MemberPresence::color(m_status);
+    return MemberPresence::color(status());
 }
 
 QString MemberMiniProfileCard::roleBadge() const {
@@ -139,8 +153,10 @@ void MemberMiniProfileCard::apply(const PublicProfileRecord &reply) {
             m_avatarUrl = avatar;
         if (!banner.isEmpty())
             m_bannerUrl = banner;
-        if (!status.isEmpty())
+        if (!status.isEmpty()) {
             m_status = MemberPresence::normalize(status);
+            MemberFacts::instance().notePresence(m_userId, m_status);
+        }
         m_about = Json::text(profile.value(QStringLiteral("about_description"))).trimmed();
         const QJsonValue relation = profile.value(QStringLiteral("relation"));
         if (relation.isObject() && Json::isTrue(relation.toObject().value(QStringLiteral("is_self"))))

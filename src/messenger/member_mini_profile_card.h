@@ -29,7 +29,7 @@ class MemberMiniProfileCard : public QObject {
     Q_PROPERTY(QString initial READ initial NOTIFY changed)
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY changed)
     Q_PROPERTY(QString bannerUrl READ bannerUrl NOTIFY changed)
-    /// The normalised presence state.
+    /// The normalised presence state: MemberFacts' when it knows the member, else the caller's.
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY changed)
     Q_PROPERTY(QString statusColor READ statusColor NOTIFY changed)
@@ -40,7 +40,7 @@ class MemberMiniProfileCard : public QObject {
     /// The card is the signed-in member's own (as the site says, for the id asked).
     Q_PROPERTY(bool isSelf READ isSelf NOTIFY changed)
 public:
-    explicit MemberMiniProfileCard(QObject *parent = nullptr) : QObject(parent) {}
+    explicit MemberMiniProfileCard(QObject *parent = nullptr);
 
     qint64 userId() const { return m_userId; }
     QString name() const { return m_name; }
@@ -48,7 +48,7 @@ public:
     QString initial() const;
     QString avatarUrl() const { return m_avatarUrl; }
     QString bannerUrl() const { return m_bannerUrl; }
-    QString status() const { return m_status; }
+    QString status() const;
     QString statusLabel() const;
     QString statusColor() const;
     QString role() const { return m_role; }

@@ -7,6 +7,8 @@
 #include "messenger/own_presence_heartbeat.h"
 #include "messenger/voice_occupancy_poll.h"
 #include "models/member_presence.h"
+#include "services/member_facts.h"
+#include "services/member_session.h"
 #include "services/transient_notifications.h"
 #include "services/voice_sidebar_presence.h"
 #include "utils/app_error.h"
@@ -231,6 +233,7 @@ QCoro::Task<> MessengerHubScreenState::loadMyPresence() {
         if (shown == QLatin1String("offline"))
             shown = QStringLiteral("online");
         self->m_myPresence = shown;
+        MemberFacts::instance().notePresence(MemberSession::instance().userId(), shown);
         emit self->presenceChanged();
     } catch (...) {
         // Shown as it was.
@@ -252,6 +255,8 @@ QCoro::Task<> MessengerHubScreenState::setMyPresenceStatusAndWait(QString status
     QPointer<MessengerHubScreenState> self(this);
     const quint64 epoch = m_memberEpoch;
     m_myPresence = chosen;
+    // The member's own row in the members panel follows his choice at once.
+    MemberFacts::instance().notePresence(MemberSession::instance().userId(), chosen);
     emit presenceChanged();
     const WpApiService api = m_api;
     try {
@@ -263,6 +268,7 @@ QCoro::Task<> MessengerHubScreenState::setMyPresenceStatusAndWait(QString status
         if (!answered.isUndefined() && !answered.isNull())
             shown = MemberPresence::normalize(Json::textOf(answered));
         self->m_myPresence = shown;
+        MemberFacts::instance().notePresence(MemberSession::instance().userId(), shown);
         emit self->presenceChanged();
     } catch (const std::exception &error) {
         // The chosen status stays shown.

@@ -2,6 +2,7 @@
 
 #include "messenger/member_mini_profile_card.h"
 #include "services/app_activity.h"
+#include "services/member_facts.h"
 #include "services/transient_notifications.h"
 #include "utils/content_rules.h"
 #include "utils/json_utils.h"
@@ -149,7 +150,7 @@ QVariant MembersPanelListModel::data(const QModelIndex &index, int role) const {
     case AvatarUrlRole:
         return row.member.avatarUrl;
     case PresenceRole:
-        return row.member.presence();
+        return MemberFacts::instance().presence(row.member.userId).value_or(row.member.presence());
     case OwnerRole:
         return row.kind == MembersPanelRow::Kind::Member && row.member.roleKey() == kOwner;
     case ActionableRole:
@@ -170,6 +171,23 @@ QHash<int, QByteArray> MembersPanelListModel::roleNames() const {
             {OwnerRole, "owner"},
             {ActionableRole, "actionable"},
             {UserIdRole, "userId"}};
+}
+
+MembersPanelListModel::MembersPanelListModel(QObject *parent) : KeyedListModel(parent) {
+    MemberFacts &facts = MemberFacts::instance();
+    connect(&facts, &MemberFacts::presenceChanged, this, &MembersPanelListModel::presenceChanged);
+    connect(&facts, &MemberFacts::cleared, this, [this] {
+        if (!m_rows.isEmpty())
+            emit dataChanged(index(0), index(int(m_rows.size()) - 1), {PresenceRole});
+    });
+}
+
+void MembersPanelListModel::presenceChanged(qint64 memberId) {
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const MembersPanelRow &row = m_rows.at(i);
+        if (row.kind == MembersPanelRow::Kind::Member && row.member.userId == memberId)
+            emit dataChanged(index(int(i)), index(int(i)), {PresenceRole});
+    }
 }
 
 void MembersPanelListModel::setRows(const QList<MembersPanelRow> &rows) {
@@ -233,6 +251,9 @@ void MessengerMembersPanelState::setMembers(const QList<MessengerMember> &member
     const bool countChanged = members.size() != m_members.size();
     m_members = members;
     refreshRows();
+    // After the rows, so that a changed state reaches rows that show it already.
+    for (const MessengerMember &member : members)
+        MemberFacts::instance().notePresence(member.userId, member.presence());
     emit membersChanged();
     if (countChanged)
         emit stateChanged();
@@ -300,7 +321,8 @@ void MessengerMembersPanelState::openMember(int row) {
     const MessengerMember &member = rows.at(row).member;
     if (member.userId <= 0)
         return;
-    showMemberMiniProfile(this, member.userId, member.shownName(), member.avatarUrl, member.presence(),
+    showMemberMiniProfile(this, member.userId, member.shownName(), member.avatarUrl,
+                          MemberFacts::instance().presence(member.userId).value_or(member.presence()),
                           member.username, member.roleKey());
 }
 

@@ -64,7 +64,8 @@ public:
         ActionableRole,
         UserIdRole,
     };
-    using KeyedListModel::KeyedListModel;
+    /// Presence is read from MemberFacts, so a row follows every reply that tells its member's state.
+    explicit MembersPanelListModel(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override {
         return parent.isValid() ? 0 : int(m_rows.size());
@@ -85,6 +86,8 @@ signals:
     void menuRequested(int row);
 
 private:
+    void presenceChanged(qint64 memberId);
+
     QList<MembersPanelRow> m_rows;
 };
 

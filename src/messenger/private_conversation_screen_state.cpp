@@ -2,7 +2,9 @@
 
 #include "messenger/member_mini_profile_card.h"
 #include "messenger/own_user_id.h"
+#include "models/member_presence.h"
 #include "services/app_activity.h"
+#include "services/member_facts.h"
 #include "services/transient_notifications.h"
 #include "utils/app_error.h"
 #include "utils/json_utils.h"
@@ -19,6 +21,12 @@ PrivateConversationScreenState::PrivateConversationScreenState(QObject *parent) 
     connect(&DmCallController::instance(), &DmCallController::callChanged, this,
             &PrivateConversationScreenState::canCallChanged);
     connect(&m_me, &OwnUserId::idChanged, this, &PrivateConversationScreenState::myUserIdChanged);
+    MemberFacts &facts = MemberFacts::instance();
+    connect(&facts, &MemberFacts::presenceChanged, this, [this](qint64 memberId) {
+        if (memberId == m_otherUserId)
+            emit peerChanged();
+    });
+    connect(&facts, &MemberFacts::cleared, this, &PrivateConversationScreenState::peerChanged);
     // Another member signed in: the messages are his view of them now; no reply to a load sent
     // before is applied.
     connect(&m_me, &OwnUserId::memberSwitched, this, [this] {
@@ -81,8 +89,24 @@ PrivateConversationScreenState::Pane PrivateConversationScreenState::pane() cons
     return m_error.isEmpty() ? Pane::Empty : Pane::Error;
 }
 
+QString PrivateConversationScreenState::shownPresence() const {
+    return MemberFacts::instance()
+        .presence(m_otherUserId)
+        .value_or(m_online ? QStringLiteral("online") : QStringLiteral("offline"));
+}
+
+bool PrivateConversationScreenState::online() const {
+    return MemberFacts::isOnlineState(shownPresence());
+}
+
 QString PrivateConversationScreenState::statusText() const {
-    return m_online ? tr("En ligne") : tr("Hors ligne");
+    if (!MemberFacts::instance().presence(m_otherUserId))
+        return m_online ? tr("En ligne") : tr("Hors ligne");
+    return MemberPresence::label(shownPresence());
+}
+
+QString PrivateConversationScreenState::statusColor() const {
+    return MemberPresence::color(shownPresence());
 }
 
 bool PrivateConversationScreenState::canCall() const {
@@ -119,6 +143,8 @@ QCoro::Task<> PrivateConversationScreenState::load(bool silent) {
                 messages.append(entry.toObject());
         }
         m_messages.replace(messages);
+        // The site marks the thread read as it hands the conversation out.
+        MemberFacts::instance().noteThreadUnread(m_otherUserId, 0);
         m_loading = false;
         m_error.clear();
         emit changed();
@@ -126,6 +152,7 @@ QCoro::Task<> PrivateConversationScreenState::load(bool silent) {
             const QJsonObject user = other.toObject();
             const QString avatar = Json::text(user.value(QStringLiteral("avatar_url")));
             const bool online = Json::isTrue(user.value(QStringLiteral("is_online")));
+            MemberFacts::instance().noteOnline(m_otherUserId, online);
             if ((!avatar.isEmpty() && avatar != m_shownAvatarUrl) || online != m_online) {
                 if (!avatar.isEmpty())
                     m_shownAvatarUrl = avatar;
@@ -178,7 +205,7 @@ QCoro::Task<> PrivateConversationScreenState::callOtherMember() {
 void PrivateConversationScreenState::openMiniProfile() {
     if (m_otherUserId < 1)
         return;
-    const QString status = m_online ? QStringLiteral("online") : QStringLiteral("offline");
+    const QString status = shownPresence();
     emit miniProfileRequested(m_otherUserId, m_otherName, m_shownAvatarUrl, status);
     showMemberMiniProfile(this, m_otherUserId, m_otherName, m_shownAvatarUrl, status, QString(), QString());
 }

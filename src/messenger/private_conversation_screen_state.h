@@ -35,9 +35,13 @@ class PrivateConversationScreenState : public QObject, public QQmlParserStatus, 
     Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(Pane pane READ pane NOTIFY changed)
     Q_PROPERTY(QString shownAvatarUrl READ shownAvatarUrl NOTIFY peerChanged)
+    /// The other member counts as online: his state in MemberFacts when known (online, idle or
+    /// dnd), else the site's flag, else the opener's.
     Q_PROPERTY(bool online READ online NOTIFY peerChanged)
-    /// "En ligne" or "Hors ligne".
+    /// The label of his state in MemberFacts ("Inactif"…) when known, else "En ligne" or "Hors ligne".
     Q_PROPERTY(QString statusText READ statusText NOTIFY peerChanged)
+    /// The colour of that state ("#rrggbb"): what the members panel shows for him.
+    Q_PROPERTY(QString statusColor READ statusColor NOTIFY peerChanged)
     /// The signed-in member's user id, 0 until known.
     Q_PROPERTY(int myUserId READ myUserId NOTIFY myUserIdChanged)
     /// The call button: no call anywhere and a member to call.
@@ -78,8 +82,9 @@ public:
     QString error() const { return m_error; }
     Pane pane() const;
     QString shownAvatarUrl() const { return m_shownAvatarUrl; }
-    bool online() const { return m_online; }
+    bool online() const;
     QString statusText() const;
+    QString statusColor() const;
     qint64 myUserId() const { return m_me.id(); }
     bool canCall() const;
     qreal bubbleWidthFactor() const { return m_embedded ? kEmbeddedBubbleWidthFactor : kBubbleWidthFactor; }
@@ -118,6 +123,8 @@ signals:
                               const QString &status);
 
 private:
+    /// The state shown for the other member: MemberFacts' when known, else from the flag.
+    QString shownPresence() const;
     QCoro::Task<> load(bool silent);
     QCoro::Task<> callOtherMember();
 

@@ -1,4 +1,5 @@
 #include "account/login_screen_state.h"
+#include "services/member_session.h"
 #include "services/site_route_prefixes.h"
 #include "services/transient_notifications.h"
 #include "services/wp_api_service_testing.h"
@@ -7,9 +8,17 @@
 #include "ui_support/qml_view.h"
 #include "ui_support/recording_url_launcher.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTest>
 
 namespace {
@@ -241,6 +250,91 @@ TEST_F(LoginScreenTest, ViewShowsRequiredFieldsAndSubmitsOnEnter) {
     EXPECT_TRUE(state->loading());
     ASSERT_TRUE(QmlView::waitFor([&] { return !state->loading(); }, 10000));
     EXPECT_EQ(shown.last(), "Connexion réussie.");
+}
+
+/// The server side of TLS with a certificate for 127.0.0.1 made for this test alone, as the demo
+/// makes one for its run.
+std::optional<QSslConfiguration> throwawayTls(const QString &folder) {
+    const QString key = folder + QStringLiteral("/key.pem");
+    const QString cert = folder + QStringLiteral("/cert.pem");
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                   "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        return std::nullopt;
+    QFile keyFile(key);
+    QFile certFile(cert);
+    if (!keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(&certFile, QSsl::Pem));
+    tls.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa, QSsl::Pem));
+    return tls;
+}
+
+/// The member's browser: it trusts the throw-away certificate, as the member does once his browser
+/// asks, and nothing else of the client.
+class Browser {
+public:
+    explicit Browser(const QSslCertificate &trusted) {
+        m_tls = QSslConfiguration::defaultConfiguration();
+        m_tls.addCaCertificate(trusted);
+    }
+    /// The page's text; "" when it could not be had.
+    QString get(const QUrl &url) {
+        QNetworkRequest request(url);
+        request.setSslConfiguration(m_tls);
+        QNetworkReply *reply = m_network.get(request);
+        QmlView::waitFor([reply] { return reply->isFinished(); }, 10000);
+        const QString page = reply->isFinished() && reply->error() == QNetworkReply::NoError
+                                 ? QString::fromUtf8(reply->readAll())
+                                 : QString();
+        reply->deleteLater();
+        return page;
+    }
+
+private:
+    QNetworkAccessManager m_network;
+    QSslConfiguration m_tls;
+};
+
+TEST_F(LoginScreenTest, TheBrowserSignInRunsEndToEndOnTheStandInsHttpsPages) {
+    const std::optional<QSslConfiguration> tls = throwawayTls(tempDir.path());
+    ASSERT_TRUE(tls);
+    ASSERT_TRUE(site->listenTls(*tls));
+    // Time for the browser's pages; the poll still asks every few milliseconds.
+    WpApiServiceTesting::OauthClock clock;
+    clock.pollInterval = std::chrono::milliseconds(20);
+    clock.deadline = std::chrono::milliseconds(60000);
+    WpApiServiceTesting::setOauthClock(clock);
+    auto state = makeState();
+    QSignalSpy succeeded(state.get(), &LoginScreenState::loginSucceeded);
+    state->oauthLogin("google");
+    ASSERT_TRUE(waitUntil([&] { return !launcher.launched.isEmpty(); }));
+
+    // The system browser opens the provider's page: the stand-in's own, over https.
+    const QUrl authorize = launcher.launched.first();
+    EXPECT_EQ(authorize.scheme(), "https");
+    EXPECT_EQ(authorize.host(), "127.0.0.1");
+    EXPECT_EQ(authorize.toString(QUrl::RemoveQuery), site->tlsOrigin() + "/oauth-stand-in/authorize");
+    Browser browser(tls->localCertificate());
+    const QString page = browser.get(authorize);
+    ASSERT_TRUE(page.contains("Choisissez le membre")) << page.toStdString();
+    static const QRegularExpression camille(QStringLiteral("href=\"([^\"]*login=camille)\""));
+    const QRegularExpressionMatch link = camille.match(page);
+    ASSERT_TRUE(link.hasMatch()) << page.toStdString();
+    EXPECT_EQ(succeeded.count(), 0) << "nothing before the member chose";
+    const QString approved = browser.get(authorize.resolved(QUrl(link.captured(1).replace("&amp;", "&"))));
+    EXPECT_TRUE(approved.contains("Connexion réussie")) << approved.toStdString();
+
+    // The poll hears of it: the member is signed in, with the site's cookies.
+    ASSERT_TRUE(waitUntil([&] { return !state->oauthLoading(); }));
+    EXPECT_EQ(succeeded.count(), 1);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), "Connexion réussie.");
+    EXPECT_TRUE(MemberSession::instance().signedIn());
+    EXPECT_EQ(MemberSession::instance().userId(), 1);
 }
 
 } // namespace

@@ -156,9 +156,9 @@ TEST_F(CommunityNotificationsTest, EveryWayOfClosingTheSheetMarksAllReadOnceThen
         EXPECT_EQ(site->requestsTo(kCommunity + "/notifications").last().formValue("read_all"), "1");
     }
     EXPECT_EQ(fetches(), 4);
-    // The stand-in's profile counts 3 unread notifications.
-    EXPECT_EQ(flow->unreadCount(), 3);
-    EXPECT_EQ(flow->badgeText(), "3");
+    // Everything is read now: the stand-in's profile counts none, and the badge is gone.
+    EXPECT_EQ(flow->unreadCount(), 0);
+    EXPECT_EQ(flow->badgeText(), "");
 }
 
 TEST_F(CommunityNotificationsTest, AnEmptyListSaysSoAndIsStillMarkedRead) {
@@ -208,7 +208,8 @@ TEST_F(CommunityNotificationsTest, AFailedMarkingEndsSilentlyAndKeepsTheBadge) {
     EXPECT_EQ(followUps, 0);
     spinFor(200);
     EXPECT_EQ(profileFetches(), profiles);
-    EXPECT_EQ(flow->badgeText(), "12");
+    // The sheet listed the stand-in's one unread notification: the badge said so, and keeps it.
+    EXPECT_EQ(flow->badgeText(), "1");
     EXPECT_FALSE(TransientNotifications::instance().visible());
 }
 
@@ -310,6 +311,58 @@ TEST_F(CommunityNotificationsTest, ReadOnlyWhenReadIsTheNumberOne) {
     ASSERT_GE(icons.size(), 3);
     EXPECT_EQ(icons.mid(0, 3),
               QStringList({"notifications_none", "notifications_none", "notifications_active"}));
+}
+
+TEST_F(CommunityNotificationsTest, EveryBellCountsWhatTheSheetListsAndClearsOnceTheyAreRead) {
+    signIn();
+    // Another page's bell (the community feed's beside the home page's): one count for both.
+    CommunityNotificationsFlow feedBell;
+    QAbstractItemModelTester tester(flow->notifications(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    // The stand-in lists two notifications for camille, one of them unread, and her profile agrees.
+    flow->reloadUnreadCount();
+    ASSERT_TRUE(QmlView::waitFor([&] { return flow->unreadCount() == 1; }));
+    EXPECT_EQ(feedBell.badgeText(), "1");
+
+    // The site's count runs ahead of its list: the list the sheet shows decides.
+    site->scriptOnce("GET", kCommunity + "/notifications", SiteReply::rawJson(R"({"notifications": [
+        {"id": 9, "message": "Théo a aimé ta publication.", "type": "like", "read": 0},
+        {"id": 8, "message": "Inès vous suit.", "type": "follow", "read": 0},
+        {"id": 7, "message": "Bienvenue !", "read": 1}]})"));
+    pressAndWaitForTheSheet();
+    CommunityNotificationsModel *model = flow->notifications();
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(model->unreadCount(), 2);
+    EXPECT_EQ(flow->badgeText(), "2");
+    EXPECT_EQ(feedBell.badgeText(), "2");
+    QTest::keyClick(view->window, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntilDone());
+    EXPECT_EQ(flow->badgeText(), "");
+    EXPECT_EQ(feedBell.badgeText(), "");
+
+    // The next sheet: one more notification on top, one gone, the others kept as they were.
+    int resets = 0, inserted = 0, removed = 0, changed = 0;
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, [&] { ++removed; });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, [&] { ++changed; });
+    const QPersistentModelIndex kept = model->index(1);
+    site->scriptOnce("GET", kCommunity + "/notifications", SiteReply::rawJson(R"({"notifications": [
+        {"id": 10, "message": "Lucas vous suit.", "type": "follow", "read": 0},
+        {"id": 9, "message": "Théo a aimé ta publication.", "type": "like", "read": 1},
+        {"id": 8, "message": "Inès vous suit.", "type": "follow", "read": 1}]})"));
+    pressAndWaitForTheSheet();
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(inserted, 1);
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(changed, 2) << "the two that are read now";
+    ASSERT_TRUE(kept.isValid());
+    EXPECT_EQ(kept.row(), 2);
+    EXPECT_EQ(kept.data(CommunityNotificationsModel::TitleRole).toString(), "Inès vous suit.");
+    EXPECT_EQ(feedBell.badgeText(), "1");
+    QTest::keyClick(view->window, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntilDone());
+    EXPECT_EQ(feedBell.unreadCount(), 0);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "messenger/member_mini_profile_card.h"
+#include "services/member_facts.h"
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
 #include "support/test_support.h"
@@ -84,6 +85,8 @@ TEST(MemberMiniProfileCard, MergesTheSitesProfileOnlyForTheIdAsked) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        // Each case is a first word on the member: an earlier case's status would be the newer one.
+        MemberFacts::instance().clear();
         MemberMiniProfileCard card;
         setUpSeven(card);
         card.apply(reply(c.json));
@@ -157,7 +160,8 @@ TEST_F(MiniProfileSiteTest, RefinesOnceFromTheSiteAndAFailureKeepsTheCard) {
     runSync(camille.refine());
     EXPECT_TRUE(camille.isSelf());
 
-    // A failing site: the card stays as the caller gave it.
+    // A failing site, and nothing else known of lucas: the card stays as the caller gave it.
+    MemberFacts::instance().clear();
     site->script("GET", "/wp-json/zentrovia/v1/mobile/profile/public/2",
                  SiteReply::json(QJsonObject{{"success", false}, {"message", "Profil indisponible."}}));
     MemberMiniProfileCard failed;

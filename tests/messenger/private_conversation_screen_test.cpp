@@ -2,6 +2,7 @@
 #include "messenger/private_conversation_screen_state.h"
 #include "messenger/private_message_list_model.h"
 #include "messenger/private_messages_fixture.h"
+#include "services/member_facts.h"
 #include "voice/dm_call_controller.h"
 #include "voice/dm_call_fakes.h"
 #include "widgets/app_navigator.h"
@@ -102,6 +103,8 @@ TEST_F(PrivateConversationTest, TheSitesOtherUserReplacesWhatTheOpenerKnew) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // The opener's flag counts only while no reply has told of the member.
+        MemberFacts::instance().clear();
         // Kept for the whole case, not once: the previous case's page may still ask before it goes.
         site->script("GET", conversationPath, conversation(QJsonArray{}, c.otherUser));
         Opening opening;

@@ -69,7 +69,8 @@ TEST_F(MemberRoutesTest, MemberProfileOfTheSiteThroughItsReaders) {
     // The site's media come from its development host; they are shown from the configured origin.
     EXPECT_EQ(profile.avatarUrl(), site->origin() + "/wp-content/uploads/avatars/camille.jpg");
     EXPECT_EQ(profile.stat("followers"), 128);
-    EXPECT_EQ(profile.unreadNotifications(), 3); // sent as the text "3"
+    // Sent as the text "1": the one notification of camille's that is still unread.
+    EXPECT_EQ(profile.unreadNotifications(), 1);
     EXPECT_EQ(profile.ownedConsoles(), QStringList({"ps5", "switch", "pc"}));
     EXPECT_EQ(profile.social("twitch"), "camillelive");
     EXPECT_EQ(profile.gamingHandle("psn"), "Camille-RPG");

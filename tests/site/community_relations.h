@@ -18,6 +18,8 @@ struct CommunityRelation {
 };
 
 CommunityRelation communityRelation(StandInSite &site, int viewer, int member);
+/// The member's community notifications that are still unread: what his profile counts.
+int communityUnreadNotifications(StandInSite &site, int member);
 /// The member's own posts of the feed, newest first.
 QJsonArray communityPostsBy(StandInSite &site, int member);
 /// Forgets every follow, friendship and friend request (tests that start from strangers).

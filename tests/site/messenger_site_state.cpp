@@ -190,6 +190,13 @@ QString siteNow() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+QString messengerPresenceFor(StandInSite &site, qint64 member, qint64 viewer) {
+    seedMessengerDemo(site);
+    const MessengerSiteState &state = site.store<MessengerSiteState>();
+    return member == viewer ? state.presence.value(member, QStringLiteral("online"))
+                            : state.visibleStatus(member);
+}
+
 // ---- demo content -------------------------------------------------------------------------------
 
 void seedMessengerDemo(StandInSite &site) {

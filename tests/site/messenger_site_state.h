@@ -144,6 +144,9 @@ struct MessengerSiteState {
 
 /// Seeds the demo servers, channels and messages (once).
 void seedMessengerDemo(StandInSite &site);
+/// What the messenger's presence says of a member to a viewer, the one source of every route that
+/// tells it: his own choice to himself, offline for an invisible member to others.
+QString messengerPresenceFor(StandInSite &site, qint64 member, qint64 viewer);
 
 /// "http://<host>" of the request, for URLs the site hands out.
 QString requestOrigin(const SiteRequest &request);

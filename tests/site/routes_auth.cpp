@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 #include <QUuid>
 
 namespace {
@@ -303,6 +304,10 @@ void registerAuthRoutes(StandInSite &site) {
         else
             return SiteReply::wpError(400, QStringLiteral("zentrovia_oauth_provider"),
                                       QStringLiteral("Fournisseur de connexion inconnu."));
+        // Listening over TLS, the stand-in plays the provider too: its own sign-in page, in the
+        // member's browser.
+        if (!s->tlsOrigin().isEmpty())
+            authorize = s->tlsOrigin() + QStringLiteral("/oauth-stand-in/authorize");
         SiteOauthAttempts &oauth = s->store<SiteOauthAttempts>();
         const QString state = QUuid::createUuid().toString(QUuid::Id128);
         oauth.attempts.insert(state, SiteOauthAttempts::Attempt{provider});
@@ -338,6 +343,27 @@ void registerAuthRoutes(StandInSite &site) {
                 reply.withHeader(name, value);
         }
         return reply;
+    });
+    // The provider's sign-in page: one link per demo member, each to the approval below.
+    site.route("GET", QStringLiteral("/oauth-stand-in/authorize"), [s](const SiteRequest &request) {
+        const SiteOauthAttempts &oauth = s->store<SiteOauthAttempts>();
+        const QString state = request.queryValue(QStringLiteral("state"));
+        const auto it = oauth.attempts.constFind(state);
+        if (it == oauth.attempts.constEnd())
+            return SiteReply::html(
+                page(QStringLiteral("Connexion"), QStringLiteral("<p>Tentative inconnue.</p>")), 404);
+        QString links;
+        for (const SiteUser &user : s->store<SiteAccounts>().users) {
+            const QString href = QStringLiteral("/oauth-stand-in/approve?state=%1&login=%2")
+                                     .arg(QString::fromLatin1(QUrl::toPercentEncoding(state)),
+                                          QString::fromLatin1(QUrl::toPercentEncoding(user.login)));
+            links += QStringLiteral("<li><a href=\"%1\">%2</a></li>\n")
+                         .arg(href.toHtmlEscaped(), user.displayName.toHtmlEscaped());
+        }
+        return SiteReply::html(page(QStringLiteral("Connexion"),
+                                    QStringLiteral("<h1>Connexion avec %1 (site de démonstration)</h1>\n"
+                                                   "<p>Choisissez le membre à connecter :</p>\n<ul>\n%2</ul>")
+                                        .arg(it->provider.toHtmlEscaped(), links)));
     });
     // Stands in for the provider's page when the client runs by hand: opening it in a browser signs
     // the given member in for that attempt.

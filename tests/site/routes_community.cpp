@@ -425,6 +425,12 @@ CommunityRelation communityRelation(StandInSite &site, int viewer, int member) {
     return relation;
 }
 
+int communityUnreadNotifications(StandInSite &site, int member) {
+    const QList<Notification> &notifications = state(site).notifications;
+    return int(std::count_if(notifications.cbegin(), notifications.cend(),
+                             [member](const Notification &n) { return n.userId == member && !n.read; }));
+}
+
 QJsonArray communityPostsBy(StandInSite &site, int member) {
     QJsonArray posts;
     for (const QJsonObject &post : state(site).posts) {

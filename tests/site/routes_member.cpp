@@ -9,6 +9,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+// The messenger's presence of a member as a viewer sees it (messenger_site_state.h, whose own
+// notSignedIn() would clash with this file's).
+QString messengerPresenceFor(StandInSite &site, qint64 member, qint64 viewer);
+
 namespace {
 
 using SiteRoutePrefix::kMobile;
@@ -27,8 +31,6 @@ struct ProfileExtras {
     int followers = 0;
     int following = 0;
     int friends = 0;
-    int unreadNotifications = 0;
-    QString status = QStringLiteral("online");
 };
 
 struct PrivateMessage {
@@ -66,7 +68,6 @@ MemberSiteData &memberData(StandInSite &site) {
     camille.followers = 128;
     camille.following = 54;
     camille.friends = 12;
-    camille.unreadNotifications = 3;
     ProfileExtras lucas;
     lucas.slug = QStringLiteral("lucas");
     lucas.aboutDescription = QStringLiteral("Speedrunner du dimanche, fan de jeux de plateforme.");
@@ -75,7 +76,6 @@ MemberSiteData &memberData(StandInSite &site) {
     lucas.followers = 47;
     lucas.following = 60;
     lucas.friends = 12;
-    lucas.status = QStringLiteral("idle");
     data.extras.insert(1, camille);
     data.extras.insert(2, lucas);
     data.messages = {
@@ -126,7 +126,17 @@ QString avatarOf(const SiteUser &user) {
                                     : user.avatarUrl;
 }
 
-QJsonObject memberProfileJson(const SiteUser &user, const ProfileExtras &extras) {
+QString presenceFor(StandInSite &site, int member, int viewer) {
+    return messengerPresenceFor(site, member, viewer);
+}
+
+bool onlineFor(StandInSite &site, int member, int viewer) {
+    return presenceFor(site, member, viewer) != QLatin1String("offline");
+}
+
+QJsonObject memberProfileJson(StandInSite &site, const SiteUser &user, const ProfileExtras &extras) {
+    // The follow and friend routes move the counts of the member's own profile too.
+    const CommunityRelation counts = communityRelation(site, 0, user.id);
     return QJsonObject{
         {"id", user.id},
         {"user_id", user.id},
@@ -137,10 +147,10 @@ QJsonObject memberProfileJson(const SiteUser &user, const ProfileExtras &extras)
         {"avatar_url", avatarOf(user)},
         {"banner_url", kDevMedia + QStringLiteral("/banners/%1.jpg").arg(user.login)},
         {"email", user.email},
-        {"stats", QJsonObject{{"followers", extras.followers},
-                              {"following", extras.following},
-                              {"friends", extras.friends}}},
-        {"unread_notifications", QString::number(extras.unreadNotifications)},
+        {"stats", QJsonObject{{"followers", extras.followers + counts.followersChange},
+                              {"following", extras.following + counts.followingChange},
+                              {"friends", extras.friends + counts.friendsChange}}},
+        {"unread_notifications", QString::number(communityUnreadNotifications(site, user.id))},
         {"about_description", extras.aboutDescription},
         {"socials", extras.socials},
         {"gaming_handles",
@@ -186,7 +196,7 @@ SiteReply publicProfile(StandInSite &site, const SiteRequest &request, const Sit
         {"username", user->login},
         {"avatar_url", avatarOf(*user)},
         {"banner_url", kDevMedia + QStringLiteral("/banners/%1.jpg").arg(user->login)},
-        {"status", extras.status},
+        {"status", presenceFor(site, user->id, viewer)},
         {"about_description", extras.aboutDescription},
         {"profile_url", site.origin() + QStringLiteral("/membre/") + extras.slug},
         {"stats", QJsonObject{{"followers", extras.followers + counts.followersChange},
@@ -235,7 +245,7 @@ void registerMemberRoutes(StandInSite &site) {
                 [s](const SiteRequest &, const SiteUser &user) {
                     return SiteReply::json(QJsonObject{
                         {"success", true},
-                        {"profile", memberProfileJson(user, memberData(*s).extras.value(user.id))}});
+                        {"profile", memberProfileJson(*s, user, memberData(*s).extras.value(user.id))}});
                 });
 
     memberRoute(site, "POST", kMobile + QStringLiteral("/profile"), notSignedIn(),
@@ -322,7 +332,7 @@ void registerMemberRoutes(StandInSite &site) {
                                                    {"last_preview", last.value(peer).content.left(80)},
                                                    {"last_date_gmt", last.value(peer).dateGmt},
                                                    {"avatar_url", directAvatarOf(request, *other)},
-                                                   {"is_online", peer == 2}});
+                                                   {"is_online", onlineFor(*s, peer, int(me))}});
                     }
                     return SiteReply::json(QJsonObject{{"success", true}, {"threads", threads}});
                 });
@@ -350,7 +360,7 @@ void registerMemberRoutes(StandInSite &site) {
                         {"other_user", QJsonObject{{"id", other->id},
                                                    {"display_name", other->displayName},
                                                    {"avatar_url", directAvatarOf(request, *other)},
-                                                   {"is_online", other->id == 2}}}});
+                                                   {"is_online", onlineFor(*s, other->id, int(me))}}}});
                 });
 
     memberRoute(

@@ -240,7 +240,10 @@ bool wantsKeepAlive(const SiteRequest &request) {
 } // namespace
 
 StandInSite::StandInSite(QObject *parent) : QObject(parent) {
-    connect(&m_server, &QTcpServer::newConnection, this, &StandInSite::onNewConnection);
+    connect(&m_server, &QTcpServer::newConnection, this, [this] { onNewConnection(&m_server); });
+    // A TLS connection is handed over once its handshake is done.
+    connect(&m_tlsServer, &QTcpServer::pendingConnectionAvailable, this,
+            [this] { onNewConnection(&m_tlsServer); });
 }
 
 StandInSite::~StandInSite() {
@@ -264,6 +267,16 @@ quint16 StandInSite::port() const {
 
 QString StandInSite::origin() const {
     return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
+
+bool StandInSite::listenTls(const QSslConfiguration &tls, quint16 port) {
+    m_tlsServer.setSslConfiguration(tls);
+    return m_tlsServer.listen(QHostAddress::LocalHost, port);
+}
+
+QString StandInSite::tlsOrigin() const {
+    return m_tlsServer.isListening() ? QStringLiteral("https://127.0.0.1:%1").arg(m_tlsServer.serverPort())
+                                     : QString();
 }
 
 void StandInSite::route(const QByteArray &method, const QString &pathPattern, SiteHandler handler) {
@@ -293,8 +306,8 @@ QList<SiteRequest> StandInSite::requestsTo(const QString &path) const {
     return result;
 }
 
-void StandInSite::onNewConnection() {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+void StandInSite::onNewConnection(QTcpServer *server) {
+    while (QTcpSocket *socket = server->nextPendingConnection()) {
         ++m_accepted;
         m_connections.insert(socket, std::make_shared<Connection>());
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QRegularExpression>
+#include <QSslServer>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
@@ -101,6 +102,11 @@ public:
     quint16 port() const;
     /// "http://127.0.0.1:<port>"
     QString origin() const;
+    /// Serves the same routes over TLS as well, on loopback, with the server side of `tls` (a
+    /// certificate and its key): the pages a browser opens, such as a provider's sign-in page.
+    bool listenTls(const QSslConfiguration &tls, quint16 port = 0);
+    /// "https://127.0.0.1:<port>", or "" while the site does not listen over TLS.
+    QString tlsOrigin() const;
 
     /// A built-in route. The pattern must match the whole decoded path; its groups are the captures.
     /// A method of "*" matches every method. Later routes are tried first.
@@ -139,7 +145,7 @@ private:
     };
     struct Connection;
 
-    void onNewConnection();
+    void onNewConnection(QTcpServer *server);
     void onReadyRead(QTcpSocket *socket);
     SiteReply dispatch(SiteRequest &request);
     void respond(QTcpSocket *socket, const SiteReply &reply, bool keepAlive);
@@ -147,6 +153,7 @@ private:
     void readyForNext(QTcpSocket *socket);
 
     QTcpServer m_server;
+    QSslServer m_tlsServer;
     QList<Route> m_routes;
     QList<SiteGate> m_gates;
     QList<SiteDecorator> m_decorators;

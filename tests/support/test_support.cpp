@@ -2,6 +2,7 @@
 
 #include "platform/preferences.h"
 #include "services/app_update_service_testing.h"
+#include "services/member_facts.h"
 #include "services/member_session.h"
 #include "services/messenger_local_cache.h"
 #include "services/wp_api_service_testing.h"
@@ -71,6 +72,8 @@ void SiteTest::SetUp() {
     WpApiServiceTesting::setSettings(site->origin());
     WpApiServiceTesting::resetJar();
     MemberSession::resetForTesting();
+    // Nobody signed in: nothing is known of any member.
+    MemberFacts::instance().clear();
     // A new member reaches the messenger cache: its database lives in the test's folder.
     MessengerLocalCache::setDirectoryForTesting(tempDir.path());
     MessengerLocalCache::resetForTesting();
