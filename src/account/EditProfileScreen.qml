@@ -29,6 +29,12 @@ AppPage {
         property string field
         property string label
         property int inputHints: Qt.ImhNone
+        /// Enter saves the form (its last field) rather than moving on to the next control.
+        property bool submits: false
+
+        function takeFocus() {
+            input.forceActiveFocus()
+        }
 
         Layout.fillWidth: true
         spacing: 4
@@ -40,12 +46,19 @@ AppPage {
             font.weight: ZentroviaTheme.labelMedium.weight
         }
         TextField {
+            id: input
             objectName: formField.field + "Field"
             Layout.fillWidth: true
             text: form.status === EditProfileFormState.Editing ? form.textOf(formField.field) : ""
             inputMethodHints: formField.inputHints
             Accessible.name: formField.label
             onTextEdited: form.setText(formField.field, text)
+            onAccepted: {
+                if (!formField.submits)
+                    input.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                else if (form.canSave)
+                    form.save()
+            }
         }
     }
 
@@ -98,6 +111,8 @@ AppPage {
         objectName: "formList"
         anchors.fill: parent
         visible: form.status === EditProfileFormState.Editing
+        // The form shows once the profile has been read: its first field then takes the keys.
+        onVisibleChanged: if (visible) firstField.takeFocus()
         contentWidth: width
         contentHeight: column.implicitHeight + 32
         boundsBehavior: Flickable.StopAtBounds
@@ -111,6 +126,7 @@ AppPage {
             spacing: 8
 
             FormField {
+                id: firstField
                 field: "display_name"
                 label: qsTr("Nom affiche")
             }
@@ -242,6 +258,7 @@ AppPage {
             }
             FormField {
                 field: "gaming_steam"
+                submits: true
                 label: qsTr("Steam")
             }
 

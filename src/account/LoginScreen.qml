@@ -24,6 +24,8 @@ AppPage {
         onLoginSucceeded: screen.loginSuccess()
     }
 
+    Component.onCompleted: usernameField.forceActiveFocus()
+
     component ProviderButton: Button {
         id: providerButton
 

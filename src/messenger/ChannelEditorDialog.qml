@@ -122,6 +122,7 @@ Dialog {
                     placeholderText: qsTr("Vide = max 8 (défaut)")
                     inputMethodHints: Qt.ImhDigitsOnly
                     onTextEdited: form.limitText = text
+                    onAccepted: dialog.confirm()
                 }
                 Text {
                     Layout.fillWidth: true

@@ -41,7 +41,7 @@ Popup {
     anchors.centerIn: parent
     modal: true
     focus: true
-    Overlay.modal: Rectangle {
+    Overlay.modal: ModalScrim {
         color: Qt.rgba(0, 0, 0, 0.54)
     }
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

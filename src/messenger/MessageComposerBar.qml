@@ -289,6 +289,9 @@ ColumnLayout {
                             composer.submit()
                         }
                     }
+                    // A messenger's field moves on with Tab rather than typing a tab.
+                    Keys.onTabPressed: field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: field.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     FontMetrics {
                         id: fontMetrics
                         font: field.font
@@ -332,11 +335,13 @@ ColumnLayout {
 
     // Ids of this file inside a Component: valid QML that Qt 6.4's qmllint cannot follow.
     // qmllint disable unqualified
+    // What is typed after a sheet or the menu closes goes on into the field.
     Component {
         id: attachMenuComponent
         Menu {
             objectName: "composerAttachMenu"
             y: -height - 8
+            onClosed: field.forceActiveFocus()
             AttachItem {
                 objectName: "attachImage"
                 glyph: "upload"
@@ -371,12 +376,14 @@ ColumnLayout {
             property int selectionEnd: -1
             emojis: composer.emojis
             onPicked: emoji => composer.insertEmojiAt(emoji, selectionStart, selectionEnd)
+            onClosed: field.forceActiveFocus()
         }
     }
     Component {
         id: gifSheetComponent
         GifPickerSheet {
             onChosen: url => composer.chooseGif(url)
+            onClosed: field.forceActiveFocus()
         }
     }
     // qmllint enable unqualified

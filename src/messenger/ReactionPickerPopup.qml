@@ -18,6 +18,12 @@ Popup {
         color: ZentroviaTheme.surfaceContainerHigh
         border.width: 1
         border.color: ZentroviaTheme.outlineVariant
+        // Not modal, so no dim lies under it to keep the tap on a reaction from reaching the message
+        // beneath (see ModalScrim): it stops here.
+        TapHandler {
+            gesturePolicy: TapHandler.WithinBounds
+            grabPermissions: PointerHandler.ApprovesTakeOverByAnything
+        }
     }
     Row {
         spacing: 0

@@ -49,5 +49,11 @@ StackView {
     replaceEnter: pushEnter
     replaceExit: pushExit
 
-    Keys.onEscapePressed: AppNavigator.pop()
+    // Escape closes the top page wherever the focus is. A dialog, sheet or menu open above the pages
+    // takes it first: Qt Quick Controls hold a window's shortcuts back while such a popup is open.
+    Shortcut {
+        sequence: "Escape"
+        enabled: stack.depth > 1
+        onActivated: AppNavigator.pop()
+    }
 }

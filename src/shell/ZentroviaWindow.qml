@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import Zentrovia.Theme
+import Zentrovia.Shell
 
 // The main window. Start-up creates it hidden, prepares it through the window manager and then sets
 // `content` to the application view. Qt 6.4's Material style hands its attached properties to popups
@@ -22,6 +23,10 @@ Window {
     Material.accent: themed ? ZentroviaTheme.primary : "#FC5F20"
     Material.background: themed ? ZentroviaTheme.pageBackground : "transparent"
     Material.foreground: themed ? ZentroviaTheme.onSurface : "#111827"
+
+    WindowKeys {
+        window: window
+    }
 
     Loader {
         id: loader

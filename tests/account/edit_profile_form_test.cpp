@@ -4,10 +4,13 @@
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
 #include "support/test_support.h"
+#include "ui_support/qml_view.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQuickItem>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -213,6 +216,31 @@ TEST_F(EditProfileFormTest, AFailedLoadAllowsNoSaveUntilARetryReadsTheProfile) {
     EXPECT_EQ(form->loadError(), "");
     EXPECT_EQ(form->texts().value("display_name").toString(), "Camille Laurent");
     EXPECT_TRUE(form->canSave());
+}
+
+TEST_F(EditProfileFormTest, TheFormOpensInItsFirstFieldAndEnterInTheLastSaves) {
+    QmlView view(QStringLiteral("qrc:/Zentrovia/Account/EditProfileScreen.qml"), QSize(900, 720));
+    ASSERT_NE(view.root(), nullptr);
+    auto *form = view.root()->property("form").value<EditProfileFormState *>();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return form->status() == EditProfileFormState::Status::Editing; }));
+    QQuickItem *name = view.find("display_nameField");
+    QQuickItem *steam = view.find("gaming_steamField");
+    ASSERT_TRUE(name && steam);
+    ASSERT_TRUE(QmlView::waitFor([&] { return name->hasActiveFocus(); }));
+
+    // Enter in a field moves on to the next one and saves nothing.
+    QTest::keyClick(view.window, Qt::Key_Return);
+    EXPECT_TRUE(view.find("emailField")->hasActiveFocus());
+    EXPECT_EQ(posts(), 0);
+
+    steam->forceActiveFocus();
+    QTest::keyClick(view.window, Qt::Key_A, Qt::ControlModifier);
+    for (const char c : std::string("camille_l"))
+        QTest::keyClick(view.window, c);
+    QTest::keyClick(view.window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return posts() == 1 && !form->saving(); }));
+    EXPECT_EQ(sent("gaming_steam"), "camille_l");
 }
 
 TEST_F(EditProfileFormTest, AFormClosedMidSaveShowsNothing) {

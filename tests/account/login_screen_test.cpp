@@ -337,4 +337,38 @@ TEST_F(LoginScreenTest, TheBrowserSignInRunsEndToEndOnTheStandInsHttpsPages) {
     EXPECT_EQ(MemberSession::instance().userId(), 1);
 }
 
+TEST_F(LoginScreenTest, TheKeysRunFromTheFirstFieldToTheButton) {
+    QmlView view(QStringLiteral("qrc:/Zentrovia/Account/LoginScreen.qml"), QSize(900, 720));
+    ASSERT_NE(view.root(), nullptr);
+    auto *state = view.root()->property("state").value<LoginScreenState *>();
+    ASSERT_NE(state, nullptr);
+    QQuickItem *username = view.find("usernameField");
+    QQuickItem *password = view.find("passwordField");
+    QQuickItem *remember = view.find("rememberBox");
+    QQuickItem *submit = view.find("submitButton");
+    ASSERT_TRUE(username && password && remember && submit);
+
+    // The page opens with the keys in its first field; Enter there moves on to the password.
+    ASSERT_TRUE(QmlView::waitFor([&] { return username->hasActiveFocus(); }));
+    for (const char c : std::string("camille"))
+        QTest::keyClick(view.window, c);
+    QTest::keyClick(view.window, Qt::Key_Return);
+    EXPECT_TRUE(password->hasActiveFocus());
+    EXPECT_FALSE(state->loading());
+    for (const char c : std::string("motdepasse"))
+        QTest::keyClick(view.window, c);
+    EXPECT_EQ(state->username(), "camille");
+    EXPECT_EQ(state->password(), "motdepasse");
+
+    // Tab goes on to the box and the button; Enter on the button signs in.
+    QTest::keyClick(view.window, Qt::Key_Tab);
+    EXPECT_TRUE(remember->hasActiveFocus());
+    QTest::keyClick(view.window, Qt::Key_Tab);
+    ASSERT_TRUE(submit->hasActiveFocus());
+    QTest::keyClick(view.window, Qt::Key_Return);
+    EXPECT_TRUE(state->loading());
+    ASSERT_TRUE(QmlView::waitFor([&] { return !state->loading(); }, 10000));
+    EXPECT_EQ(shown.last(), "Connexion réussie.");
+}
+
 } // namespace

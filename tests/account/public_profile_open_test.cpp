@@ -45,7 +45,7 @@ TEST_F(PublicProfileOpenTest, AccueilMessengerClosesEveryPageAboveTheHub) {
     ASSERT_TRUE(QmlView::waitFor([&] { return AppNavigator::instance().depth() == 2; }));
     auto another = open(2, second);
     ASSERT_TRUE(QmlView::waitFor([&] { return AppNavigator::instance().depth() == 3; }));
-    spinFor(400);
+    ASSERT_TRUE(QmlView::waitFor([&] { return view.stacksStill(); }));
     QQuickItem *home = nullptr;
     for (QQuickItem *item : view.root()->findChildren<QQuickItem *>(QStringLiteral("homeButton"))) {
         if (item->isVisible())

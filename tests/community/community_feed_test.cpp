@@ -164,7 +164,7 @@ protected:
         ASSERT_TRUE(QmlView::waitFor([&] { return view->find("CommunityScreen") != nullptr; }));
         state = view->find("CommunityScreen")->property("feedState").value<CommunityFeedState *>();
         ASSERT_NE(state, nullptr);
-        spinFor(600); // the page's transition
+        ASSERT_TRUE(QmlView::waitFor([&] { return view->stacksStill(); }));
     }
     void clickOn(QQuickItem *item) {
         QTest::mouseClick(view->window, Qt::LeftButton, {},

@@ -62,8 +62,7 @@ protected:
     }
     void pressAndWaitForTheSheet() {
         press();
-        ASSERT_TRUE(QmlView::waitFor([&] { return sheetOpen(); }));
-        spinFor(300); // risen
+        ASSERT_TRUE(QmlView::waitFor([&] { return sheetOpen(); })); // risen: its opening has ended
     }
     bool waitUntilDone() {
         return QmlView::waitFor([&] { return !flow->running(); });

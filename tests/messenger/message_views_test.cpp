@@ -100,6 +100,44 @@ TEST_F(MessageViewsTest, EnterSendsAndEmojiGoToTheCaretOrTheEnd) {
     EXPECT_EQ(host.sent.size(), 1);
 }
 
+TEST_F(MessageViewsTest, AfterAPickerTheKeysGoBackToTheFieldAndTabMovesOn) {
+    FakeComposerHost host;
+    QmlView view(QStringLiteral("qrc:/Zentrovia/Messenger/MessageComposerBar.qml"));
+    ASSERT_TRUE(view.root());
+    view.root()->setProperty("host", QVariant::fromValue<QObject *>(&host));
+    QQuickItem *field = view.find(QStringLiteral("composerField"));
+    ASSERT_TRUE(field);
+    struct Case {
+        const char *button, *popup;
+    };
+    // What is typed after the sheet or the menu closed is not lost.
+    for (const Case &c : {Case{"composerEmoji", "emojiSheet"}, Case{"composerGif", "gifPickerSheet"},
+                          Case{"composerAttach", "composerAttachMenu"}}) {
+        SCOPED_TRACE(c.popup);
+        field->setFocus(false);
+        ASSERT_FALSE(field->hasActiveFocus());
+        QMetaObject::invokeMethod(view.find(QString::fromLatin1(c.button)), "clicked");
+        QObject *popup = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            popup = view.window->findChild<QObject *>(QString::fromLatin1(c.popup));
+            return popup && popup->property("opened").toBool();
+        }));
+        QMetaObject::invokeMethod(popup, "close");
+        ASSERT_TRUE(waitUntil([&] { return !popup->property("visible").toBool(); }));
+        EXPECT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
+        QTest::keyClick(view.window, 'a');
+    }
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("aaa"));
+
+    // Tab leaves the field rather than typing a tab; Shift+Tab comes back to it.
+    QTest::keyClick(view.window, Qt::Key_Tab);
+    EXPECT_FALSE(field->hasActiveFocus());
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("aaa"));
+    QTest::keyClick(view.window, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(field->hasActiveFocus());
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("aaa"));
+}
+
 TEST_F(MessageViewsTest, TheLastControlFollowsTheHostAndTheText) {
     struct Case {
         bool audio;

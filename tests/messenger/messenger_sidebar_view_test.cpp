@@ -105,7 +105,7 @@ protected:
                    !VoiceSidebarPresence::instance().membersByChannel().isEmpty();
         }));
         // Past the narrow layout's cross-fade, during which the switcher takes no input.
-        spinFor(400);
+        ASSERT_TRUE(QmlView::waitFor([&] { return view->stacksStill(); }));
     }
     QQuickItem *shown(const QString &name) const { return visibleItem(view->window->contentItem(), name); }
     void click(QQuickItem *item) {
@@ -305,8 +305,10 @@ TEST_F(SidebarViewTest, TheStatusSheetChecksTheCurrentStatusAndSetsTheChosenOne)
     open();
     ASSERT_TRUE(QmlView::waitFor([&] { return shown("statusButton") != nullptr; }));
     click(shown("statusButton"));
-    ASSERT_TRUE(QmlView::waitFor([&] { return shown("status-online") != nullptr; }));
-    spinFor(400); // the sheet has risen
+    ASSERT_TRUE(QmlView::waitFor([&] {
+        QObject *sheet = view->window->findChild<QObject *>("statusSheet");
+        return sheet && sheet->property("opened").toBool(); // risen: its opening has ended
+    }));
     EXPECT_NE(visibleItem(shown("status-online"), "statusCheck"), nullptr);
     EXPECT_EQ(visibleItem(shown("status-dnd"), "statusCheck"), nullptr);
     click(shown("status-dnd"));

@@ -65,7 +65,7 @@ protected:
         opening = AppPages::article(article);
         QQuickItem *list = nullptr;
         EXPECT_TRUE(QmlView::waitFor([&] { return (list = view->find("articleList")) != nullptr; }));
-        spinFor(300);
+        EXPECT_TRUE(QmlView::waitFor([&] { return view->stacksStill(); }));
         return list;
     }
     QQuickItem *find(const char *name) const { return view->find(QString::fromLatin1(name)); }

@@ -52,14 +52,14 @@ protected:
         opening = GameDetailScreen::open(game);
         QQuickItem *body = nullptr;
         EXPECT_TRUE(QmlView::waitFor([&] { return (body = view->find("gameDetailList")) != nullptr; }));
-        spinFor(400);
+        EXPECT_TRUE(QmlView::waitFor([&] { return view->stacksStill(); }));
         return body;
     }
     void closePage() {
         const int depth = AppNavigator::instance().depth();
         AppNavigator::instance().pop();
         ASSERT_TRUE(QmlView::waitFor([&] { return AppNavigator::instance().depth() < depth; }));
-        spinFor(350);
+        ASSERT_TRUE(QmlView::waitFor([&] { return view->stacksStill(); }));
     }
     QQuickItem *find(const char *name) const { return view->find(QString::fromLatin1(name)); }
     QStringList askedPages() const {
@@ -208,7 +208,7 @@ TEST_F(GameScreensTest, ACardOfTheGamesListOpensItsGame) {
     ASSERT_TRUE(QmlView::waitFor([&] { return list->property("count").toInt() == 6; }));
     QQuickItem *name = find("gameCardName");
     ASSERT_TRUE(shown(name));
-    spinFor(500); // the page's transition has ended
+    ASSERT_TRUE(QmlView::waitFor([&] { return view->stacksStill(); }));
     EXPECT_EQ(name->property("text").toString(), "Hollow Knight: Silksong");
     QTest::mouseClick(view->window, Qt::LeftButton, Qt::NoModifier,
                       name->mapToScene(QPointF(4, 4)).toPoint());
