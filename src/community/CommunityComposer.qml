@@ -16,7 +16,7 @@ Pane {
 
     property CommunityComposerState composerState
     property Item sheetArea: parent
-    readonly property color brandOrange: "#FC5F20"
+    readonly property color brandOrange: ZentroviaTheme.primary
 
     padding: 12
     background: Rectangle {

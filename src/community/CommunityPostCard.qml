@@ -22,7 +22,7 @@ Rectangle {
     id: card
 
     property communityPostParts post
-    readonly property color brandOrange: "#FC5F20"
+    readonly property color brandOrange: ZentroviaTheme.primary
     readonly property real contentWidth: width - 2 * padding
     readonly property real padding: 14
 
@@ -120,7 +120,7 @@ Rectangle {
                 Text {
                     text: qsTr("Événement marquant")
                     textFormat: Text.PlainText
-                    color: "#FC5F20"
+                    color: ZentroviaTheme.primary
                     font.pixelSize: ZentroviaTheme.labelMedium.size
                     font.weight: 700
                 }
@@ -268,7 +268,7 @@ Rectangle {
         radius: 12
         color: ZentroviaTheme.surfaceContainerHighest
         Accessible.role: Accessible.Link
-        Accessible.name: article.post.sharedArticleTitle
+        Accessible.name: article.post.sharedArticleUnavailable ? unavailable.text : article.post.sharedArticleTitle
 
         ColumnLayout {
             id: articleColumn
@@ -291,7 +291,32 @@ Rectangle {
                 }
             }
 
+            // A share whose article the site could not give would otherwise be an empty box.
+            RowLayout {
+                objectName: "sharedArticleUnavailable"
+                visible: article.post.sharedArticleUnavailable
+                Layout.fillWidth: true
+                Layout.margins: 12
+                spacing: 8
+
+                AppIcon {
+                    name: "article"
+                    size: 20
+                    color: ZentroviaTheme.onSurfaceVariant
+                }
+                Text {
+                    id: unavailable
+                    Layout.fillWidth: true
+                    text: qsTr("Article indisponible : il a peut-être été retiré du site.")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: ZentroviaTheme.onSurfaceVariant
+                    font.pixelSize: ZentroviaTheme.bodySmall.size
+                }
+            }
+
             ColumnLayout {
+                visible: !article.post.sharedArticleUnavailable
                 Layout.fillWidth: true
                 Layout.margins: 12
                 spacing: 4
@@ -299,7 +324,7 @@ Rectangle {
                 Text {
                     text: article.post.sharedArticleLabel
                     textFormat: Text.PlainText
-                    color: "#FC5F20"
+                    color: ZentroviaTheme.primary
                     font.pixelSize: ZentroviaTheme.labelSmall.size
                     font.weight: 800
                     font.letterSpacing: 0.4

@@ -125,6 +125,10 @@ CommunityPostParts CommunityPostParts::of(const CommunityPostRecord &record) {
         parts.sharedArticleImage = shared->imageUrl;
         parts.sharedArticleUrl = shared->url;
     }
+    if (record.sharesUnreadableArticle()) {
+        parts.hasSharedArticle = true;
+        parts.sharedArticleUnavailable = true;
+    }
 
     for (const QString &keyword : record.keywords())
         parts.keywordChips.append(QLatin1Char('#') + keyword);

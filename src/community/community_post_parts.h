@@ -60,6 +60,8 @@ struct CommunityPostParts {
 
     // Shared-article card.
     Q_PROPERTY(bool hasSharedArticle MEMBER hasSharedArticle CONSTANT)
+    /// The shared article cannot be read: the card says so in place of its label and title.
+    Q_PROPERTY(bool sharedArticleUnavailable MEMBER sharedArticleUnavailable CONSTANT)
     /// The type label in capitals.
     Q_PROPERTY(QString sharedArticleLabel MEMBER sharedArticleLabel CONSTANT)
     Q_PROPERTY(QString sharedArticleTitle MEMBER sharedArticleTitle CONSTANT)
@@ -108,6 +110,7 @@ public:
     QString youtubeThumbnail;
     QString videoLine;
     bool hasSharedArticle = false;
+    bool sharedArticleUnavailable = false;
     QString sharedArticleLabel;
     QString sharedArticleTitle;
     QString sharedArticleExcerpt;

@@ -36,7 +36,7 @@ Item {
     signal react(string emoji)
     signal togglePin
 
-    readonly property color brand: "#FC5F20"
+    readonly property color brand: ZentroviaTheme.primary
     readonly property color muted: ZentroviaTheme.onSurfaceVariant
     readonly property bool hovered: hover.hovered
     readonly property bool openable: userId >= 1
@@ -109,6 +109,7 @@ Item {
             Accessible.name: qsTr("Profil de %1").arg(tile.displayName)
 
             Rectangle {
+                id: initialDisc
                 anchors.fill: parent
                 radius: 20
                 color: Qt.rgba(0xFC / 255, 0x5F / 255, 0x20 / 255, 0.28)
@@ -117,7 +118,7 @@ Item {
                     visible: !avatar.ready
                     text: tile.initial
                     textFormat: Text.PlainText
-                    color: "#F7F9FC"
+                    color: ZentroviaTheme.inkOn(initialDisc.color, ZentroviaTheme.pageBackground)
                     font.pixelSize: 16
                     font.weight: Font.ExtraBold
                 }

@@ -81,6 +81,7 @@ Rectangle {
         spacing: 12
 
         Rectangle {
+            id: initialDisc
             Layout.preferredWidth: 52
             Layout.preferredHeight: 52
             radius: 26
@@ -97,7 +98,7 @@ Rectangle {
                 visible: !icon.visible
                 text: card.initials
                 textFormat: Text.PlainText
-                color: "#F7F9FC"
+                color: ZentroviaTheme.inkOn(initialDisc.color, ZentroviaTheme.pageBackground)
                 font.pixelSize: 17
                 font.weight: Font.ExtraBold
             }

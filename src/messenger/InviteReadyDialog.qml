@@ -62,7 +62,7 @@ Dialog {
             Layout.topMargin: 8
             text: qsTr("Code : %1").arg(dialog.code)
             textFormat: Text.PlainText
-            color: "#FC5F20"
+            color: ZentroviaTheme.primary
             font.pixelSize: 13
             font.weight: Font.ExtraBold
             font.letterSpacing: 0.6

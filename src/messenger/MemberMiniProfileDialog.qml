@@ -24,7 +24,7 @@ Popup {
 
     readonly property alias card: card
     readonly property color cardColor: ZentroviaTheme.dark ? "#232428" : ZentroviaTheme.surface
-    readonly property color brandOrange: "#FC5F20"
+    readonly property color brandOrange: ZentroviaTheme.primary
 
     function answer(action) {
         if (request)
@@ -110,6 +110,7 @@ Popup {
                 color: dialog.cardColor
 
                 Rectangle {
+                    id: initialDisc
                     anchors.centerIn: parent
                     width: 72
                     height: 72
@@ -121,7 +122,7 @@ Popup {
                         anchors.centerIn: parent
                         text: card.initial
                         textFormat: Text.PlainText
-                        color: "#F7F9FC"
+                        color: ZentroviaTheme.inkOn(initialDisc.color, ZentroviaTheme.pageBackground)
                         font.pixelSize: 28
                         font.weight: Font.ExtraBold
                     }
@@ -251,7 +252,7 @@ Popup {
                     text: card.isSelf ? qsTr("Mon profil") : qsTr("Voir le profil") // own text
                     font.capitalization: Font.MixedCase
                     Material.background: dialog.brandOrange
-                    Material.foreground: "#F7F9FC"
+                    Material.foreground: ZentroviaTheme.onPrimary
                     onClicked: dialog.answer("profile")
                 }
             }

@@ -60,6 +60,7 @@ Item {
             height: 28
 
             Rectangle {
+                id: initialDisc
                 anchors.fill: parent
                 radius: 14
                 color: Qt.rgba(0xFC / 255, 0x5F / 255, 0x20 / 255, 0.35)
@@ -68,7 +69,7 @@ Item {
                     anchors.centerIn: parent
                     text: row.initial
                     textFormat: Text.PlainText
-                    color: "#F7F9FC"
+                    color: ZentroviaTheme.inkOn(initialDisc.color, ZentroviaTheme.pageBackground)
                     font.pixelSize: 12
                     font.weight: Font.Bold
                 }
@@ -100,7 +101,7 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
-            color: row.owner ? "#FC5F20" : ZentroviaTheme.onSurface
+            color: row.owner ? ZentroviaTheme.primary : ZentroviaTheme.onSurface
             font.pixelSize: 14
             font.weight: Font.DemiBold
         }
@@ -114,7 +115,7 @@ Item {
             visible: row.owner || row.actionable
             name: row.owner ? "workspace_premium" : "more_vert"
             size: 16
-            color: row.owner ? "#FC5F20" : ZentroviaTheme.onSurface
+            color: row.owner ? ZentroviaTheme.primary : ZentroviaTheme.onSurface
             opacity: row.owner ? 1 : 0.5
         }
 

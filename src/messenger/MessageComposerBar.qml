@@ -19,7 +19,7 @@ ColumnLayout {
     property Item sheetArea: Window.contentItem
     readonly property alias composerState: composer
 
-    readonly property color brand: "#FC5F20"
+    readonly property color brand: ZentroviaTheme.primary
     readonly property bool busy: composer.sending || composer.recording
 
     spacing: 6

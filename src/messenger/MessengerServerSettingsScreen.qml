@@ -178,6 +178,7 @@ Page {
                 spacing: 16
 
                 Rectangle {
+                    id: initialDisc
                     objectName: "iconPreview"
                     Layout.preferredWidth: 72
                     Layout.preferredHeight: 72
@@ -190,7 +191,7 @@ Page {
                         visible: !iconPicture.ready
                         text: settings.iconInitial
                         textFormat: Text.PlainText
-                        color: "#F7F9FC"
+                        color: ZentroviaTheme.inkOn(initialDisc.color, ZentroviaTheme.pageBackground)
                         font.pixelSize: 28
                         font.weight: Font.ExtraBold
                     }

@@ -25,7 +25,7 @@ Item {
 
     readonly property alias conversation: conversation
     readonly property color onlineGreen: "#23A55A"
-    readonly property color brandOrange: "#FC5F20"
+    readonly property color brandOrange: ZentroviaTheme.primary
 
     PrivateConversationScreenState {
         id: conversation
@@ -371,7 +371,7 @@ Item {
                                 visible: row.fromMessenger
                                 text: "Zentrovia Messenger"
                                 textFormat: Text.PlainText
-                                color: "#FC5F20"
+                                color: ZentroviaTheme.primary
                                 font.pixelSize: 10
                                 font.weight: Font.ExtraBold
                                 font.letterSpacing: 0.3

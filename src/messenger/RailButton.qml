@@ -10,6 +10,8 @@ Item {
     property bool selected: false
     property string tooltip
     property bool accent: false
+    /// The tile's fill, for what is written on it.
+    readonly property alias tileColor: tile.color
     default property alias child: slot.data
 
     signal tapped

@@ -12,7 +12,7 @@ Rectangle {
     property bool mine: false
     signal tapped
 
-    readonly property color brand: "#FC5F20"
+    readonly property color brand: ZentroviaTheme.primary
 
     implicitWidth: row.implicitWidth + 14
     implicitHeight: row.implicitHeight + 6

@@ -1,4 +1,5 @@
 import QtQuick
+import Zentrovia.Theme
 import Zentrovia.Widgets
 
 // One server of the rail or the strip: its picture covering the tile (corners 14 px when selected,
@@ -21,7 +22,8 @@ RailButton {
         visible: !picture.visible
         text: serverButton.initials
         textFormat: Text.PlainText
-        color: "#F7F9FC"
+        // The light ink reads on the navy tile, not on the orange of the selected one.
+        color: serverButton.selected ? ZentroviaTheme.inkOn(serverButton.tileColor) : "#F7F9FC"
         font.pixelSize: 13
         font.weight: Font.ExtraBold
     }

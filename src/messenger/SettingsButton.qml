@@ -14,15 +14,16 @@ Button {
     property string iconName
     property bool working: false
 
-    readonly property color ink: look === "filled" ? "#F7F9FC"
+    readonly property color ink: look === "filled" ? ZentroviaTheme.filledButtonForeground
                                  : look === "tonal" ? ZentroviaTheme.onSecondaryContainer
                                                     : ZentroviaTheme.primary
 
     flat: look === "text"
     font.capitalization: Font.MixedCase
     font.weight: Font.DemiBold
-    Material.background: look === "filled" ? "#FC5F20" : look === "tonal" ? ZentroviaTheme.secondaryContainer
-                                                                          : "transparent"
+    Material.background: look === "filled" ? ZentroviaTheme.filledButtonBackground
+                         : look === "tonal" ? ZentroviaTheme.secondaryContainer
+                                            : "transparent"
     Material.elevation: 0
 
     // No ids inside: the control's deferred contentItem would be built at once.

@@ -18,7 +18,7 @@ Item {
     property bool canPin: false
 
     readonly property alias paneState: channel
-    readonly property color brand: "#FC5F20"
+    readonly property color brand: ZentroviaTheme.primary
 
     TextChannelPaneState {
         id: channel

@@ -120,6 +120,23 @@ std::optional<CommunityPostRecord::SharedArticle> CommunityPostRecord::sharedArt
     return shared;
 }
 
+bool CommunityPostRecord::sharesUnreadableArticle() const {
+    const QJsonValue value = raw.value(QStringLiteral("shared_article"));
+    if (value.isObject()) {
+        const std::optional<SharedArticle> shared = sharedArticle();
+        return !shared || (shared->title.trimmed().isEmpty() && shared->excerpt.trimmed().isEmpty());
+    }
+    if (value.isArray())
+        return true;
+    if (value.isDouble())
+        return Json::intOf(value) >= 1;
+    if (value.isString()) {
+        const QString id = value.toString().trimmed();
+        return !id.isEmpty() && id != QLatin1String("0");
+    }
+    return false;
+}
+
 std::optional<CommunityPostRecord::TextBackground> CommunityPostRecord::textBackground() const {
     const std::optional<QJsonObject> background = mapOf(raw.value(QStringLiteral("text_bg")));
     if (!background)

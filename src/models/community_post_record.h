@@ -66,6 +66,10 @@ struct CommunityPostRecord {
         QString url;
     };
     std::optional<SharedArticle> sharedArticle() const;
+    /// The post shares an article that the site could not give: `shared_article` is an empty map
+    /// or list, a bare id or address it did not expand, or a map with neither title nor excerpt.
+    /// Null, false, "" and 0 mean that the post shares nothing.
+    bool sharesUnreadableArticle() const;
 
     /// `text_bg`, when it is a map.
     struct TextBackground {

@@ -24,6 +24,7 @@ Rectangle {
         height: 72
 
         Rectangle {
+            id: initialDisc
             objectName: "authorFallback"
             anchors.fill: parent
             visible: !picture.ready
@@ -34,7 +35,7 @@ Rectangle {
                 anchors.centerIn: parent
                 text: SiteText.initialOf(box.name)
                 textFormat: Text.PlainText
-                color: "#FC5F20"
+                color: ZentroviaTheme.inkOn(initialDisc.color, ZentroviaTheme.pageBackground)
                 font.pixelSize: 28
                 font.weight: 900
             }
@@ -59,7 +60,7 @@ Rectangle {
         Text {
             text: qsTr("À propos de l’auteur")
             textFormat: Text.PlainText
-            color: "#FC5F20"
+            color: ZentroviaTheme.primary
             font.pixelSize: ZentroviaTheme.labelMedium.size
             font.weight: 800
             font.letterSpacing: 0.3

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Zentrovia.Theme
 import Zentrovia.Widgets
 
@@ -59,7 +60,8 @@ Item {
         width: chipLabel.implicitWidth + 20
         height: chipLabel.implicitHeight + 10
         radius: 6
-        color: "#FC5F20"
+        // The brand orange's deep shade: white reads on it at 6.2:1 (3.1:1 on the orange itself).
+        color: "#AD3A0E"
 
         Text {
             id: chipLabel
@@ -88,5 +90,13 @@ Item {
         lineHeightMode: Text.FixedHeight
         lineHeight: font.pixelSize * 1.15
         Accessible.role: Accessible.Heading
+        // The software scene graph draws no shader effect: there the title goes without shadow.
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+        layer.effect: DropShadow {
+            radius: 12
+            samples: 25
+            color: "#88000000"
+            transparentBorder: true
+        }
     }
 }

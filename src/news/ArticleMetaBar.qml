@@ -22,6 +22,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
 
         Rectangle {
+            id: initialDisc
             anchors.fill: parent
             radius: 24
             visible: !picture.ready
@@ -32,7 +33,7 @@ Item {
                 anchors.centerIn: parent
                 text: SiteText.initialOf(bar.name)
                 textFormat: Text.PlainText
-                color: "#FC5F20"
+                color: ZentroviaTheme.inkOn(initialDisc.color, ZentroviaTheme.pageBackground)
                 font.pixelSize: 18
                 font.weight: 800
             }

@@ -26,7 +26,7 @@ Column {
             anchors.centerIn: parent
             text: newsHeader.articleState.categoryLabel
             textFormat: Text.PlainText
-            color: "#FC5F20"
+            color: ZentroviaTheme.primary
             font.pixelSize: 11
             font.weight: 800
         }

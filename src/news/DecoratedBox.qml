@@ -13,21 +13,20 @@ Item {
     property zentroviaBoxDecoration decoration
     default property alias content: contentArea.data
 
+    // The gradient stands inline: Qt 6.4 draws nothing for a Rectangle whose gradient is bound to a
+    // Gradient declared elsewhere, which left the panels' light text on the page. A plain fill is a
+    // gradient of one colour.
     Rectangle {
         anchors.fill: parent
         radius: box.decoration.radius
-        color: box.decoration.hasGradient ? "transparent" : box.decoration.color
-        gradient: box.decoration.hasGradient ? fillGradient : undefined
-
-        Gradient {
-            id: fillGradient
+        gradient: Gradient {
             GradientStop {
                 position: 0
-                color: box.decoration.gradientStart
+                color: box.decoration.hasGradient ? box.decoration.gradientStart : box.decoration.color
             }
             GradientStop {
                 position: 1
-                color: box.decoration.gradientStop
+                color: box.decoration.hasGradient ? box.decoration.gradientStop : box.decoration.color
             }
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Zentrovia.Theme
 import Zentrovia.Widgets
 
@@ -97,12 +98,18 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: "white"
-                style: Text.Raised
-                styleColor: Qt.rgba(0, 0, 0, 0.54)
                 font.pixelSize: ZentroviaTheme.headlineSmall.size
                 font.weight: 800
                 lineHeightMode: Text.FixedHeight
                 lineHeight: font.pixelSize * 1.15
+                // The software scene graph draws no shader effect: there the name goes without shadow.
+                layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+                layer.effect: DropShadow {
+                    radius: 8
+                    samples: 17
+                    color: Qt.rgba(0, 0, 0, 0.54)
+                    transparentBorder: true
+                }
             }
             Text {
                 objectName: "gameHeroRelease"
@@ -112,9 +119,14 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Qt.rgba(1, 1, 1, 0.92)
-                style: Text.Raised
-                styleColor: Qt.rgba(0, 0, 0, 0.54)
                 font.pixelSize: ZentroviaTheme.bodyMedium.size
+                layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+                layer.effect: DropShadow {
+                    radius: 6
+                    samples: 13
+                    color: Qt.rgba(0, 0, 0, 0.54)
+                    transparentBorder: true
+                }
             }
         }
         PegiBadge {

@@ -116,7 +116,8 @@ ListView {
                     width: 48
                     height: badge.implicitHeight + 12
                     radius: 10
-                    color: "#FC5F20"
+                    // The brand orange's deep shade: the light day and month read on it.
+                    color: "#AD3A0E"
 
                     Column {
                         id: badge
@@ -163,7 +164,7 @@ ListView {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    color: "#FC5F20"
+                    color: ZentroviaTheme.primary
                     font.pixelSize: 10
                     font.weight: 800
                     font.letterSpacing: 0.4
@@ -226,7 +227,7 @@ ListView {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    color: "#FC5F20"
+                    color: ZentroviaTheme.primary
                     font.pixelSize: ZentroviaTheme.labelSmall.size
                     font.weight: Font.Bold
                 }

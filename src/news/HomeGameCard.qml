@@ -68,7 +68,7 @@ Item {
             visible: card.releaseCard
             text: card.releaseLabel
             textFormat: Text.PlainText
-            color: "#FC5F20"
+            color: ZentroviaTheme.primary
             font.pixelSize: ZentroviaTheme.bodySmall.size
             font.weight: Font.Bold
         }

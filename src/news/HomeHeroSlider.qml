@@ -114,7 +114,8 @@ Item {
                     width: label.implicitWidth + 20
                     height: label.implicitHeight + 8
                     radius: height / 2
-                    color: "#FC5F20"
+                    // The brand orange's deep shade: the light pill text reads on it at 5.9:1.
+                    color: "#AD3A0E"
 
                     Text {
                         id: label

@@ -74,7 +74,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    color: "#FC5F20"
+                    color: ZentroviaTheme.primary
                     font.pixelSize: 11
                     font.weight: 800
                 }

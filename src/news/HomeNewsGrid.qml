@@ -128,7 +128,7 @@ ColumnLayout {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Voir toutes les news")
                 textFormat: Text.PlainText
-                color: "#FC5F20"
+                color: ZentroviaTheme.primary
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
             }

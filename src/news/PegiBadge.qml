@@ -2,9 +2,9 @@ import QtQuick
 import Zentrovia.Theme
 import Zentrovia.Widgets
 
-// The PEGI rating as the site gives it: its picture, or its label when there is no picture or the
-// picture fails (a shield when there is no label either). Nothing depends on the age class. The
-// card is white in both modes, so its texts keep the light scheme's colours.
+// The PEGI rating as the site gives it: its picture, or its label while the picture is not there
+// (not yet loaded, or failed; a shield when a failed picture has no label either). Nothing depends
+// on the age class. The card is white in both modes, so its texts keep the light scheme's colours.
 Item {
     id: badge
 
@@ -46,7 +46,8 @@ Item {
             objectName: "pegiImageBox"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: badge.imageUrl !== ""
-            width: 56
+            // A rating written out in place of its picture ("PEGI 16") is wider than the picture.
+            width: fallbackLabel.visible ? Math.max(56, fallbackLabel.implicitWidth) : 56
             height: 56
 
             SiteImage {
@@ -57,9 +58,10 @@ Item {
                 source: badge.imageUrl
             }
             Text {
+                id: fallbackLabel
                 objectName: "pegiImageFallbackLabel"
                 anchors.centerIn: parent
-                visible: picture.failed && badge.label !== ""
+                visible: !picture.ready && badge.label !== ""
                 text: badge.label
                 textFormat: Text.PlainText
                 color: "#111827"

@@ -20,7 +20,8 @@ Window {
 
     Material.theme: themed && ZentroviaTheme.dark ? Material.Dark : Material.Light
     Material.primary: themed ? ZentroviaTheme.primary : "#FC5F20"
-    Material.accent: themed ? ZentroviaTheme.primary : "#FC5F20"
+    // Highlighted controls write light text on the accent: the deep orange of the filled buttons.
+    Material.accent: themed ? ZentroviaTheme.filledButtonBackground : "#FC5F20"
     Material.background: themed ? ZentroviaTheme.pageBackground : "transparent"
     Material.foreground: themed ? ZentroviaTheme.onSurface : "#111827"
 

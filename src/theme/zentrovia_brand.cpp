@@ -41,7 +41,10 @@ QColor ZentroviaBrand::withOpacity(QColor color, double percent) {
 BrandScheme ZentroviaBrand::lightScheme() {
     BrandScheme s;
     s.dark = false;
-    s.primary = argb(0xFFFC5F20);
+    // The brand orange itself reads at 3:1 on white and under white text: the light scheme's primary,
+    // drawn as text and under text, is a deeper shade that reads at 4.5:1 or more on every light
+    // surface of the scheme (6.2:1 on white, 5.9:1 under the light ink).
+    s.primary = argb(0xFFAD3A0E);
     s.onPrimary = argb(0xFFF7F9FC);
     s.primaryContainer = argb(0xFFFFE4D6);
     s.onPrimaryContainer = argb(0xFF442127);
@@ -73,8 +76,11 @@ BrandScheme ZentroviaBrand::lightScheme() {
 BrandScheme ZentroviaBrand::darkScheme() {
     BrandScheme s;
     s.dark = true;
-    s.primary = argb(0xFFFC5F20);
-    s.onPrimary = argb(0xFFF7F9FC);
+    // The brand orange falls under 4.5:1 on the higher dark surfaces (3.7:1 on the highest): the dark
+    // scheme's primary is a lighter shade (4.8:1 there), and what is written on it takes the dark
+    // ink (7.6:1; the light ink would read at 2.2:1).
+    s.primary = argb(0xFFFF8A50);
+    s.onPrimary = argb(0xFF111827);
     s.primaryContainer = argb(0xFF5C2410);
     s.onPrimaryContainer = argb(0xFFFFDBCB);
     s.secondary = argb(0xFFFFB4A2);
@@ -139,33 +145,34 @@ BrandTheme ZentroviaBrand::build(const BrandScheme &s, bool dark) {
     t.canvas = pick(0xFFF2F4F7, 0xFF07172B);
     t.divider = withOpacity(s.outlineVariant, 45);
     t.dividerTheme = withOpacity(s.outlineVariant, 40);
-    t.appBarBackground = pick(0xFFFC5F20, 0xFF0F1D33);
+    t.appBarBackground = dark ? argb(0xFF0F1D33) : s.primary;
     t.appBarForeground = onBrand;
     t.appBarTitle = onBrand;
     t.bottomNavBackground = pick(0xFFFFFFFF, 0xFF0F1D33);
     t.bottomNavIndicator = s.primaryContainer;
-    t.bottomNavSelected = brand;
+    t.bottomNavSelected = s.primary;
     t.bottomNavUnselected = pick(0xFF6B5A52, 0xC2D6E7FF);
     t.navRailBackground = pick(0xFF442127, 0xFF0F1D33);
     t.navRailUnselected = withOpacity(onBrand, 72);
     t.navRailSelected = brand;
     t.navRailIndicator = withOpacity(brand, 22);
-    t.filledButtonBackground = brand;
+    // Filled controls carry the light ink in both modes, on the deep shade of the orange (6.2:1).
+    t.filledButtonBackground = dark ? argb(0xFFAD3A0E) : s.primary;
     t.filledButtonForeground = onBrand;
-    t.fabBackground = brand;
+    t.fabBackground = t.filledButtonBackground;
     t.fabForeground = onBrand;
     t.textFieldFill = pick(0xFFFFFFFF, 0xFF102845);
     t.textFieldBorder = s.outline;
     t.textFieldEnabledBorder = withOpacity(s.outline, 70);
-    t.textFieldFocusedBorder = brand;
+    t.textFieldFocusedBorder = s.primary;
     t.cardColor = pick(0xFFFFFFFF, 0xFF102845);
     t.cardBorder = withOpacity(s.outlineVariant, 50);
-    t.listRowSelectedForeground = brand;
-    t.listRowIcon = brand;
+    t.listRowSelectedForeground = s.primary;
+    t.listRowIcon = s.primary;
     t.listRowSelectedBackground = withOpacity(s.primaryContainer, dark ? 35 : 55);
     t.snackBarBackground = pick(0xFF442127, 0xFF102845);
     t.snackBarForeground = onBrand;
-    t.progressIndicator = brand;
+    t.progressIndicator = s.primary;
     // The window's own title bar, chosen from the theme's brightness.
     t.titleBarSurface = pick(0xFF442127, 0xFF1E1F22);
     t.titleBarForeground = withOpacity(onBrand, 92);

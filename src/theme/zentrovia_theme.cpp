@@ -1,6 +1,7 @@
 #include "theme/zentrovia_theme.h"
 
 #include "platform/colour_scheme.h"
+#include "theme/text_contrast.h"
 
 ZentroviaTheme &ZentroviaTheme::instance() {
     static ZentroviaTheme *theme = new ZentroviaTheme;
@@ -24,6 +25,10 @@ bool ZentroviaTheme::isDarkFor(ThemeModeController::Mode mode, bool platformDark
         break;
     }
     return platformDark;
+}
+
+QColor ZentroviaTheme::inkOn(const QColor &background, const QColor &below) {
+    return TextContrast::inkOn(TextContrast::over(background, TextContrast::over(below, Qt::white)));
 }
 
 ZentroviaTheme::ZentroviaTheme() {

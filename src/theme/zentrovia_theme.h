@@ -165,6 +165,9 @@ public:
     void refresh() { follow(); }
     /// The theme in force for this mode and platform preference.
     static bool isDarkFor(ThemeModeController::Mode mode, bool platformDark);
+    /// The ink (dark or light) for text on `background`; a translucent background is seen over
+    /// `below` (which a binding names, so that it follows the theme).
+    Q_INVOKABLE static QColor inkOn(const QColor &background, const QColor &below = Qt::white);
 
     QColor primary() const { return m_current.primary; }
     QColor onPrimary() const { return m_current.onPrimary; }

@@ -1,8 +1,10 @@
 import QtQuick
+import Zentrovia.Theme
 import Zentrovia.Widgets
 
 // A member's round avatar: the picture at `source` (a site image, with the site's image headers), or
-// the upper-cased first character of `name` on the brand orange while there is none.
+// the upper-cased first character of `name` on the brand orange while there is none, in the ink
+// that reads on it.
 Item {
     id: avatar
 
@@ -14,6 +16,7 @@ Item {
     height: size
 
     Rectangle {
+        id: initialDisc
         anchors.fill: parent
         radius: width / 2
         color: "#FC5F20"
@@ -23,7 +26,7 @@ Item {
             anchors.centerIn: parent
             text: SiteText.initialOf(avatar.name) || "?"
             textFormat: Text.PlainText
-            color: "#F7F9FC"
+            color: ZentroviaTheme.inkOn(initialDisc.color, ZentroviaTheme.pageBackground)
             font.pixelSize: avatar.size * 0.42
             font.weight: Font.ExtraBold
         }

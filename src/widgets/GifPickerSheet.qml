@@ -42,7 +42,7 @@ BottomSheet {
                 Text {
                     text: "KLIPY"
                     textFormat: Text.PlainText
-                    color: "#FC5F20"
+                    color: ZentroviaTheme.primary
                     font.pixelSize: 11
                     font.weight: Font.ExtraBold
                 }

@@ -135,6 +135,25 @@ TEST_F(CommunityPostCardTest, MemberTextsAreShownAsWrittenAndPicturesLoadOnlyFro
     EXPECT_EQ(find("sharedArticleImage")->property("failed").toBool(), true);
 }
 
+TEST_F(CommunityPostCardTest, AShareWhoseArticleCannotBeReadSaysSo) {
+    show(R"js({"author": {"id": 2, "name": "Lucas"}, "shared_article": []})js");
+    QQuickItem *card = find("sharedArticle");
+    QQuickItem *notice = find("sharedArticleUnavailable");
+    ASSERT_TRUE(card && notice);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_GT(card->height(), 30);
+    bool saysSo = false;
+    for (QQuickItem *child : notice->childItems())
+        saysSo = saysSo || child->property("text").toString().startsWith("Article indisponible");
+    EXPECT_TRUE(saysSo);
+
+    // A readable one shows its title, not the notice.
+    show(R"js({"shared_article": {"title": "Test – Nightreign", "url": "https://zentrovia.local/t/"}})js");
+    ASSERT_NE(find("sharedArticleUnavailable"), nullptr);
+    EXPECT_FALSE(find("sharedArticleUnavailable")->isVisible());
+}
+
 TEST_F(CommunityPostCardTest, PicturesShowAtTheirSizeAtMostTheCardsWidth) {
     show(R"js({"thumbnail_url": "{{site}}/wp-content/uploads/2026/12/petite-480x320.jpg",
              "gif_url": "{{site}}/wp-content/uploads/2026/12/grande-2400x1200.png"})js");

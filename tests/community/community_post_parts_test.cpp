@@ -159,6 +159,39 @@ TEST_F(CommunityPostPartsTest, PicturesVideoSharedArticleChipsAndLikes) {
               "TEST MATÉRIEL");
 }
 
+// A share whose article the site could not give still shows a card, which says so; a post that
+// shares nothing has none.
+TEST_F(CommunityPostPartsTest, ASharedArticleThatCannotBeReadIsSaidSo) {
+    const struct {
+        const char *shared;
+        bool card;
+        bool unavailable;
+    } cases[] = {
+        {"null", false, false},
+        {"false", false, false},
+        {"\"\"", false, false},
+        {"0", false, false},
+        {"{}", true, true},
+        {"[]", true, true},
+        {"[{\"title\": \"Dans une liste\"}]", true, true},
+        {"4012", true, true},
+        {"\"4012\"", true, true},
+        {"{\"id\": 4012, \"url\": \"https://zentrovia.local/retire/\"}", true, true},
+        {"{\"title\": \"  \", \"excerpt\": \"\", \"type\": \"review\"}", true, true},
+        {"{\"title\": \"Test – Nightreign\"}", true, false},
+        {"{\"excerpt\": \"Sans titre, mais à lire.\"}", true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shared);
+        const CommunityPostParts p = parts(QByteArray(R"({"shared_article": )") + c.shared + "}");
+        EXPECT_EQ(p.hasSharedArticle, c.card);
+        EXPECT_EQ(p.sharedArticleUnavailable, c.unavailable);
+    }
+    EXPECT_EQ(parts(R"({"shared_article": {"id": 4012, "url": "https://zentrovia.local/retire/"}})")
+                  .sharedArticleUrl,
+              "https://zentrovia.local/retire/");
+}
+
 TEST_F(CommunityPostPartsTest, WhomTheAuthorTapOpens) {
     struct Case {
         const char *author;

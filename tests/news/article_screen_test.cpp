@@ -6,6 +6,8 @@
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
 #include "support/test_support.h"
+#include "theme/text_contrast.h"
+#include "theme/zentrovia_review_theme.h"
 #include "ui_support/qml_view.h"
 #include "ui_support/recording_url_launcher.h"
 #include "ui_support/test_qml.h"
@@ -242,6 +244,45 @@ TEST_F(ArticleScreenTest, ScoreCirclesShowTheClampedScoreAtTheirSize) {
         EXPECT_EQ(label->property("text").toString(), text) << name;
         EXPECT_EQ(label->property("font").value<QFont>().pixelSize(), size) << name;
     }
+}
+
+// The review panels draw light text on their own navy: a panel that loses its fill leaves that text
+// on the white page.
+TEST_F(ArticleScreenTest, ReviewPanelsDrawTheirFillUnderTheirText) {
+    view.reset();
+    view = std::make_unique<QmlView>(testQmlUrl("DecoratedBoxHarness.qml"), QSize(400, 160));
+    ASSERT_NE(view->root(), nullptr);
+    const QColor heading = ZentroviaReviewTheme::sectionLabel().color;
+    const ZentroviaBoxDecoration panel = ZentroviaReviewTheme::critiquesInnerBox();
+    const ZentroviaBoxDecoration card = ZentroviaReviewTheme::critiqueCardDecoration();
+    const struct {
+        const char *box;
+        QColor expected; ///< the fill at the box's middle, seen over the white page
+    } cases[] = {
+        {"panelBox",
+         TextContrast::over(QColor::fromRgbF((panel.gradientStart.redF() + panel.gradientStop.redF()) / 2,
+                                             (panel.gradientStart.greenF() + panel.gradientStop.greenF()) / 2,
+                                             (panel.gradientStart.blueF() + panel.gradientStop.blueF()) / 2),
+                            Qt::white)},
+        {"cardBox", TextContrast::over(card.color, Qt::white)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.box);
+        QQuickItem *box = find(c.box);
+        ASSERT_NE(box, nullptr);
+        const QPoint middle = box->mapToScene(QPointF(box->width() / 2, box->height() / 2)).toPoint();
+        QColor drawn;
+        EXPECT_TRUE(QmlView::waitFor([&] {
+            drawn = view->window->grabWindow().pixelColor(middle);
+            return std::abs(drawn.red() - c.expected.red()) <= 3 &&
+                   std::abs(drawn.green() - c.expected.green()) <= 3 &&
+                   std::abs(drawn.blue() - c.expected.blue()) <= 3;
+        })) << drawn.name().toStdString()
+            << " for " << c.expected.name().toStdString();
+    }
+    const QPoint inPanel = find("panelBox")->mapToScene(QPointF(12, 12)).toPoint();
+    EXPECT_GE(TextContrast::ratio(heading, view->window->grabWindow().pixelColor(inPanel)),
+              TextContrast::kMinimumRatio);
 }
 
 } // namespace

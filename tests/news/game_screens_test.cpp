@@ -131,6 +131,11 @@ TEST_F(GameScreensTest, ThePegiBadgeShowsThePictureOrTheLabelOrNothing) {
             })) << c.game;
             if (c.text && part) {
                 EXPECT_EQ(part->property("text").toString(), c.text) << c.game;
+                // The rating written out stays on the badge's white card, not over the dark cover.
+                const QRectF onCard =
+                    badge->mapRectFromItem(part, QRectF(0, 0, part->implicitWidth(), part->height()));
+                EXPECT_GE(onCard.left(), 0) << c.game;
+                EXPECT_LE(onCard.right(), badge->width()) << c.game;
             }
             for (const char *other : {"pegiLabel", "pegiImageFallbackLabel", "pegiShield"}) {
                 if (qstrcmp(other, c.shownPart) != 0) {

@@ -113,9 +113,9 @@ TEST(ZentroviaBrand, BuildsTheComponentColoursFromTheScheme) {
     const BrandTheme dark = ZentroviaBrand::dark();
     EXPECT_FALSE(light.dark);
     EXPECT_TRUE(dark.dark);
-    EXPECT_EQ(light.primary.rgba(), 0xFFFC5F20u);
+    EXPECT_EQ(light.primary.rgba(), 0xFFAD3A0Eu);
     EXPECT_EQ(dark.surface.rgba(), 0xFF0E2038u);
-    EXPECT_EQ(light.appBarBackground.rgba(), 0xFFFC5F20u);
+    EXPECT_EQ(light.appBarBackground.rgba(), 0xFFAD3A0Eu);
     EXPECT_EQ(dark.appBarBackground.rgba(), 0xFF0F1D33u);
     // "at 45 %": alpha = 0.45 × 255 = 114.75, rounded to 115 (0x73).
     EXPECT_EQ(light.divider.rgba(), 0x73D9C8BCu);
