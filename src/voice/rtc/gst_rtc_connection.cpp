@@ -116,11 +116,12 @@ void GstRtcDataChannel::end() {
 // ---- the connection ---------------------------------------------------------------------------------
 
 GstRtcPeerConnection::GstRtcPeerConnection(const GstRtcSettings &settings,
-                                           const RtcConfiguration &configuration)
+                                           const RtcConfiguration &configuration,
+                                           std::shared_ptr<GstRoomPipeline> room)
     : m_link(std::make_shared<GstQtLink<GstRtcPeerConnection>>()) {
     m_link->target = this;
-    m_core =
-        std::make_shared<GstConnectionCore>(m_link, settings, rtcIceServerUris(configuration.iceServers));
+    m_core = std::make_shared<GstConnectionCore>(m_link, settings, rtcIceServerUris(configuration.iceServers),
+                                                 std::move(room));
     GstRtcThread::run([core = m_core] { core->start(); });
 }
 

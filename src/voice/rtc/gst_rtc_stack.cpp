@@ -3,6 +3,7 @@
 #include "utils/app_error.h"
 #include "voice/rtc/gst_rtc_capture.h"
 #include "voice/rtc/gst_rtc_connection.h"
+#include "voice/rtc/gst_rtc_room_pipeline.h"
 #include "voice/rtc/gst_rtc_thread.h"
 #include "voice/rtc/gst_rtc_util.h"
 
@@ -62,7 +63,12 @@ QCoro::Task<std::unique_ptr<RtcLocalStream>> GstRtcStack::captureMicrophone() {
 }
 
 std::unique_ptr<RtcPeerConnection> GstRtcStack::createConnection(const RtcConfiguration &configuration) {
-    return std::make_unique<GstRtcPeerConnection>(m_settings, configuration);
+    std::shared_ptr<GstRoomPipeline> room = m_room.lock();
+    if (!room) {
+        room = std::make_shared<GstRoomPipeline>(m_settings);
+        m_room = room;
+    }
+    return std::make_unique<GstRtcPeerConnection>(m_settings, configuration, std::move(room));
 }
 
 std::unique_ptr<RtcLocalStream> GstRtcStack::relay(RtcRemoteStream &received, const QString &streamId) {
@@ -79,4 +85,8 @@ std::unique_ptr<RtcLocalStream> GstRtcStack::relay(RtcRemoteStream &received, co
 
 int GstRtcStack::pipelinesForTesting() {
     return GstRtcUtil::pipelineCount();
+}
+
+quint64 GstRtcStack::framesSentForTesting() {
+    return GstCapture::framesSent();
 }

@@ -2,6 +2,10 @@
 
 #include "voice/rtc/rtc_stack.h"
 
+#include <memory>
+
+class GstRoomPipeline;
+
 /// Which devices and network the GStreamer stack uses.
 struct GstRtcSettings {
     /// The capture and playback elements: the system's sound server on Linux, WASAPI on Windows.
@@ -18,7 +22,7 @@ struct GstRtcSettings {
 };
 
 /// The stack over GStreamer: webrtcbin connections, one microphone capture feeding all of them, and
-/// each remote track decoded, measured and played.
+/// each remote track decoded and measured, all of them played through one output.
 class GstRtcStack final : public RtcStack {
 public:
     explicit GstRtcStack(GstRtcSettings settings = GstRtcSettings::defaults());
@@ -30,7 +34,11 @@ public:
     const GstRtcSettings &settings() const { return m_settings; }
     /// Tests: the captures and connections whose pipeline still exists, in the whole process.
     static int pipelinesForTesting();
+    /// Tests: the encoded frames that the captures of the process found worth sending so far.
+    static quint64 framesSentForTesting();
 
 private:
     GstRtcSettings m_settings;
+    /// The pipeline its connections share while any of them is open.
+    std::weak_ptr<GstRoomPipeline> m_room;
 };
