@@ -231,8 +231,9 @@ bool roomOfFour(const QString &origin, int seconds, std::vector<Usage> &room, Us
     // The talk went through all along.
     for (size_t i = 1; i < members.size(); ++i) {
         if (!members[i]->meter.hearsTone(440))
-            std::fprintf(stderr, "voice_mesh_bench: %s does not hear the tone at the end\n",
-                         qPrintable(members[i]->login()));
+            std::fprintf(stderr, "voice_mesh_bench: %s does not hear the tone at the end (%.0f Hz at %.2f)\n",
+                         qPrintable(members[i]->login()), members[i]->meter.frequency(),
+                         members[i]->meter.peak());
     }
     members.front()->writer.setSilent();
     return true;
