@@ -218,7 +218,7 @@ GstFlowReturn GstCapture::onEncoded(GstAppSink *appSink, gpointer data) {
         sentFrames.fetch_add(1, std::memory_order_relaxed);
         std::lock_guard lock(self->m_mutex);
         for (GstElement *source : self->m_sinks) {
-            // The connections' pipeline runs on its own clock: each source stamps the frame again.
+            // Each connection's pipeline runs on its own clock: its source stamps the frame again.
             GstBuffer *copy = gst_buffer_copy(buffer);
             GST_BUFFER_PTS(copy) = GST_CLOCK_TIME_NONE;
             GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;

@@ -116,12 +116,11 @@ void GstRtcDataChannel::end() {
 // ---- the connection ---------------------------------------------------------------------------------
 
 GstRtcPeerConnection::GstRtcPeerConnection(const GstRtcSettings &settings,
-                                           const RtcConfiguration &configuration,
-                                           std::shared_ptr<GstRoomPipeline> room)
+                                           const RtcConfiguration &configuration)
     : m_link(std::make_shared<GstQtLink<GstRtcPeerConnection>>()) {
     m_link->target = this;
-    m_core = std::make_shared<GstConnectionCore>(m_link, settings, rtcIceServerUris(configuration.iceServers),
-                                                 std::move(room));
+    m_core =
+        std::make_shared<GstConnectionCore>(m_link, settings, rtcIceServerUris(configuration.iceServers));
     GstRtcThread::run([core = m_core] { core->start(); });
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "voice/rtc/gst_rtc_capture.h"
-#include "voice/rtc/gst_rtc_room_pipeline.h"
 #include "voice/rtc/gst_rtc_stack.h"
 #include "voice/rtc/gst_rtc_thread.h"
 #include "voice/rtc/rtc_ice_servers.h"
@@ -47,14 +46,13 @@ struct GstChannelCore {
     void send(const QByteArray &data, bool text);
 };
 
-/// The elements of one connection in its stack's room pipeline: a webrtcbin, the app source and
-/// payloader of each sent track, and the decoding and measuring branch of each received one, which
-/// ends in the room's output. Control thread and GStreamer's threads only.
+/// The pipeline of one connection: a webrtcbin, the app source and payloader of each sent track,
+/// and the decoding, measuring and playing branch of each received one. Control thread and
+/// GStreamer's threads only.
 class GstConnectionCore : public std::enable_shared_from_this<GstConnectionCore> {
 public:
     using Link = std::shared_ptr<GstQtLink<GstRtcPeerConnection>>;
-    GstConnectionCore(Link link, GstRtcSettings settings, RtcIceServerUris iceServers,
-                      std::shared_ptr<GstRoomPipeline> room);
+    GstConnectionCore(Link link, GstRtcSettings settings, RtcIceServerUris iceServers);
     ~GstConnectionCore();
 
     // Control thread.
@@ -74,6 +72,7 @@ private:
     static void onPadAdded(GstElement *, GstPad *pad, gpointer self);
     static void onDataChannel(GstElement *, GObject *channel, gpointer self);
     static void onNewTransceiver(GstElement *, GObject *transceiver, gpointer self);
+    static GstBusSyncReply onBusMessage(GstBus *, GstMessage *message, gpointer self);
     static GstPadProbeReturn onRtpPacket(GstPad *, GstPadProbeInfo *info, gpointer track);
     static GstPadProbeReturn onDecoded(GstPad *, GstPadProbeInfo *info, gpointer track);
 
@@ -81,17 +80,10 @@ private:
     void playRemoteTrack(GstPad *pad);
     void watchChannel(const std::shared_ptr<GstChannelCore> &channel);
 
-    /// A received track's elements, and the room's output it feeds (null: a fake sink).
-    struct Branch {
-        std::vector<GstElement *> elements;
-        GstPad *output = nullptr;
-    };
-
     Link m_link;
     GstRtcSettings m_settings;
     RtcIceServerUris m_iceServers;
-    std::shared_ptr<GstRoomPipeline> m_room;
-    GstElement *m_pipeline = nullptr; ///< the room's, while this connection is in it
+    GstElement *m_pipeline = nullptr;
     GstElement *m_webrtc = nullptr;
     std::vector<gulong> m_handlers;
     std::atomic<bool> m_closing{false};
@@ -99,8 +91,7 @@ private:
     std::mutex m_mutex; ///< guards what GStreamer's threads add below
     std::vector<std::weak_ptr<GstCapture>> m_captures;
     std::vector<GstElement *> m_appSources; ///< parallel to m_captures
-    std::vector<GstElement *> m_senders;    ///< the app sources and payloaders
-    std::vector<Branch> m_branches;
+    std::vector<std::pair<GstElement *, std::shared_ptr<GstRemoteTrack>>> m_remoteMeters;
     std::vector<std::shared_ptr<GstChannelCore>> m_channels;
     /// The last remote description set, for the transceivers webrtcbin makes while it answers; a
     /// lock of its own, as webrtcbin's thread takes it from inside the answer.
@@ -157,8 +148,7 @@ private:
 class GstRtcPeerConnection final : public RtcPeerConnection {
     Q_OBJECT
 public:
-    GstRtcPeerConnection(const GstRtcSettings &settings, const RtcConfiguration &configuration,
-                         std::shared_ptr<GstRoomPipeline> room);
+    GstRtcPeerConnection(const GstRtcSettings &settings, const RtcConfiguration &configuration);
     ~GstRtcPeerConnection() override;
 
     void addTrack(RtcLocalStream &stream) override;

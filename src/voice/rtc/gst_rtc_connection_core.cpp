@@ -41,13 +41,11 @@ template <typename Fn> GstPromise *promiseCalling(Fn fn) {
 
 } // namespace
 
-GstConnectionCore::GstConnectionCore(Link link, GstRtcSettings settings, RtcIceServerUris iceServers,
-                                     std::shared_ptr<GstRoomPipeline> room)
-    : m_link(std::move(link)), m_settings(std::move(settings)), m_iceServers(std::move(iceServers)),
-      m_room(std::move(room)) {}
+GstConnectionCore::GstConnectionCore(Link link, GstRtcSettings settings, RtcIceServerUris iceServers)
+    : m_link(std::move(link)), m_settings(std::move(settings)), m_iceServers(std::move(iceServers)) {}
 
 GstConnectionCore::~GstConnectionCore() {
-    // `teardown` has run on the control thread; elements left here would still be playing.
+    // `teardown` has run on the control thread; a pipeline left here would still be playing.
     if (m_pipeline)
         teardown();
 }
@@ -60,13 +58,12 @@ void GstConnectionCore::post(std::function<void(GstRtcPeerConnection &)> event) 
 }
 
 void GstConnectionCore::start() {
-    GstElement *pipeline = m_room ? m_room->pipeline() : nullptr;
-    m_webrtc = pipeline ? GstRtcUtil::make("webrtcbin") : nullptr;
+    m_webrtc = GstRtcUtil::make("webrtcbin", "webrtc");
     if (!m_webrtc) {
         post([](GstRtcPeerConnection &pc) { pc.handleConnectionState(GstWebRtc::PcFailed); });
         return;
     }
-    m_pipeline = pipeline;
+    m_pipeline = GstRtcUtil::newPipeline("zvr-connection");
     gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
     gst_util_set_object_arg(G_OBJECT(m_webrtc), "bundle-policy", "max-bundle");
     if (m_settings.loopbackOnly) {
@@ -97,7 +94,10 @@ void GstConnectionCore::start() {
         g_signal_connect(m_webrtc, "on-new-transceiver", G_CALLBACK(&GstConnectionCore::onNewTransceiver),
                          this),
     };
-    if (!gst_element_sync_state_with_parent(m_webrtc))
+    GstBus *bus = gst_element_get_bus(m_pipeline);
+    gst_bus_set_sync_handler(bus, &GstConnectionCore::onBusMessage, this, nullptr);
+    gst_object_unref(bus);
+    if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         post([](GstRtcPeerConnection &pc) { pc.handleConnectionState(GstWebRtc::PcFailed); });
 }
 
@@ -154,7 +154,6 @@ void GstConnectionCore::addTrack(const std::shared_ptr<GstCapture> &capture, con
         std::lock_guard lock(m_mutex);
         m_captures.push_back(capture);
         m_appSources.push_back(source);
-        m_senders.insert(m_senders.end(), {source, payloader});
     }
     capture->attach(source);
 }
@@ -271,37 +270,20 @@ void GstConnectionCore::addIceCandidate(int mLineIndex, QByteArray candidate) {
 void GstConnectionCore::teardown() {
     std::vector<std::weak_ptr<GstCapture>> captures;
     std::vector<GstElement *> sources;
-    std::vector<GstElement *> senders;
-    std::vector<Branch> branches;
     std::vector<std::shared_ptr<GstChannelCore>> channels;
     {
         std::lock_guard lock(m_mutex);
         m_closing = true;
         captures.swap(m_captures);
         sources.swap(m_appSources);
-        senders.swap(m_senders);
-        branches.swap(m_branches);
         channels.swap(m_channels);
     }
     for (size_t i = 0; i < captures.size(); ++i) {
         if (const std::shared_ptr<GstCapture> capture = captures[i].lock())
             capture->detach(sources[i]);
     }
-    // The room and the other connections play on: only this connection's elements stop, upstream
-    // first. The room's output lets go of its branches before: a branch waiting on the mixer would
-    // never let its streaming thread stop.
-    for (const Branch &branch : branches) {
-        if (branch.output)
-            GstRoomPipeline::stopOutputPad(branch.output);
-    }
-    for (GstElement *sender : senders)
-        gst_element_set_state(sender, GST_STATE_NULL);
-    if (m_webrtc)
-        gst_element_set_state(m_webrtc, GST_STATE_NULL);
-    for (const Branch &branch : branches) {
-        for (GstElement *element : branch.elements)
-            gst_element_set_state(element, GST_STATE_NULL);
-    }
+    if (m_pipeline)
+        gst_element_set_state(m_pipeline, GST_STATE_NULL);
     for (gulong handler : m_handlers)
         g_signal_handler_disconnect(m_webrtc, handler);
     m_handlers.clear();
@@ -313,23 +295,17 @@ void GstConnectionCore::teardown() {
         channel->channel = nullptr;
     }
     if (m_pipeline) {
-        for (GstElement *sender : senders)
-            gst_bin_remove(GST_BIN(m_pipeline), sender);
-        for (const Branch &branch : branches) {
-            for (GstElement *element : branch.elements)
-                gst_bin_remove(GST_BIN(m_pipeline), element);
-        }
-        gst_bin_remove(GST_BIN(m_pipeline), m_webrtc);
-    }
-    for (const Branch &branch : branches) {
-        if (branch.output)
-            m_room->releaseOutputPad(branch.output);
+        GstBus *bus = gst_element_get_bus(m_pipeline);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
+        GstRtcUtil::releasePipeline(m_pipeline);
     }
     m_pipeline = nullptr;
     m_webrtc = nullptr;
-    // The last connection of the stack takes the room pipeline down with it, here on the control
-    // thread.
-    m_room.reset();
+    {
+        std::lock_guard lock(m_mutex);
+        m_remoteMeters.clear();
+    }
     std::lock_guard lock(m_sdpMutex);
     if (m_remoteSdp)
         gst_sdp_message_free(m_remoteSdp);
@@ -352,4 +328,29 @@ void GstConnectionCore::onStateNotify(GObject *webrtc, GParamSpec *property, gpo
         self->post([state](GstRtcPeerConnection &pc) { pc.handleSignalingState(state); });
     else
         self->post([state](GstRtcPeerConnection &pc) { pc.handleConnectionState(state); });
+}
+
+GstBusSyncReply GstConnectionCore::onBusMessage(GstBus *, GstMessage *message, gpointer data) {
+    auto *self = static_cast<GstConnectionCore *>(data);
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ELEMENT:
+        if (GST_IS_ELEMENT(GST_MESSAGE_SRC(message))) {
+            auto *levels = static_cast<GstRemoteTrack *>(
+                g_object_get_qdata(G_OBJECT(GST_MESSAGE_SRC(message)), remoteTrackQuark()));
+            const std::optional<float> peak = levels ? GstRtcUtil::levelPeak(message) : std::nullopt;
+            if (peak)
+                levels->decoded.offer(*peak);
+        }
+        break;
+    case GST_MESSAGE_LATENCY:
+        // A new branch (a remote track) changes the latency the pipeline must hold.
+        GstRtcThread::run([core = self->shared_from_this()] {
+            if (core->m_pipeline)
+                gst_bin_recalculate_latency(GST_BIN(core->m_pipeline));
+        });
+        break;
+    default:
+        break;
+    }
+    return GST_BUS_DROP;
 }

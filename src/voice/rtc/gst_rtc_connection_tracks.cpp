@@ -1,5 +1,4 @@
-// The tracks a connection receives: each one decoded, measured, fed to its relays and played through
-// the room's output.
+// The tracks a connection receives: each one decoded, measured, played and fed to its relays.
 // GStreamer's threads only.
 
 #include "voice/rtc/gst_rtc_connection.h"
@@ -10,14 +9,6 @@
 #include <gst/rtp/rtp.h>
 
 using namespace GstRtcMedia;
-
-namespace {
-
-void releaseTrack(gpointer track) {
-    delete static_cast<std::shared_ptr<GstRemoteTrack> *>(track);
-}
-
-} // namespace
 
 void GstConnectionCore::onNewTransceiver(GstElement *, GObject *transceiver, gpointer data) {
     // A transceiver webrtcbin makes for an offered line that no own track sends on: receive what the
@@ -74,16 +65,16 @@ void GstConnectionCore::playRemoteTrack(GstPad *pad) {
         g_object_unref(transceiver);
     }
 
-    // depayloader → decoder → convert → resample → S16 48 kHz mono → level → the room's mixer, on
-    // the streaming thread that hands the packets over (no queue of its own: one thread hand-off less
-    // a packet). Anything else than Opus, and audio when the output cannot open, ends in a fake sink
-    // so the connection goes on.
+    // queue → depayloader → decoder → convert → resample → S16 48 kHz mono → level → the output.
+    // Anything else than Opus, and audio when the output cannot open, ends in a fake sink so the
+    // connection goes on.
     std::vector<GstElement *> chain;
     GstElement *meter = nullptr;
     if (opus) {
-        chain = {GstRtcUtil::make("rtpopusdepay"), GstRtcUtil::make("opusdec"),
-                 GstRtcUtil::make("audioconvert"), GstRtcUtil::make("audioresample"),
-                 GstRtcUtil::make("capsfilter"),   GstRtcUtil::make("level")};
+        chain = {GstRtcUtil::make("queue"),         GstRtcUtil::make("rtpopusdepay"),
+                 GstRtcUtil::make("opusdec"),       GstRtcUtil::make("audioconvert"),
+                 GstRtcUtil::make("audioresample"), GstRtcUtil::make("capsfilter"),
+                 GstRtcUtil::make("level")};
         if (std::any_of(chain.begin(), chain.end(), [](GstElement *e) { return !e; })) {
             for (GstElement *e : chain) {
                 if (e)
@@ -93,49 +84,52 @@ void GstConnectionCore::playRemoteTrack(GstPad *pad) {
         } else {
             GstCaps *format =
                 gst_caps_from_string("audio/x-raw,format=S16LE,rate=48000,channels=1,layout=interleaved");
-            g_object_set(chain[4], "caps", format, nullptr);
+            g_object_set(chain[5], "caps", format, nullptr);
             gst_caps_unref(format);
             meter = chain.back();
             g_object_set(meter, "interval", guint64(50 * GST_MSECOND), "post-messages", TRUE, nullptr);
-            // The element keeps its track for the room's bus, and each probe its own.
-            g_object_set_qdata_full(G_OBJECT(meter), remoteTrackQuark(), new std::shared_ptr(levels),
-                                    &releaseTrack);
+            g_object_set_qdata(G_OBJECT(meter), remoteTrackQuark(), levels.get());
             GstPad *measured = gst_element_get_static_pad(meter, "src");
             gst_pad_add_probe(measured, GST_PAD_PROBE_TYPE_BUFFER, &GstConnectionCore::onDecoded,
                               levels.get(), nullptr);
             gst_object_unref(measured);
         }
     }
-    GstPad *output = meter ? m_room->requestOutputPad() : nullptr;
-    if (!output) {
-        GstElement *fake = GstRtcUtil::make("fakesink");
-        g_object_set(fake, "sync", FALSE, "async", FALSE, nullptr);
-        chain.push_back(fake);
+    GstElement *output = nullptr;
+    if (meter) {
+        output = GstRtcUtil::make(m_settings.playbackElement.toUtf8().constData());
+        if (output && !m_settings.playbackDevice.isEmpty())
+            g_object_set(output, "device", m_settings.playbackDevice.toUtf8().constData(), nullptr);
+        if (output && gst_element_set_state(output, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
+            gst_element_set_state(output, GST_STATE_NULL);
+            gst_object_unref(gst_object_ref_sink(output));
+            output = nullptr;
+        }
     }
+    if (!output) {
+        output = GstRtcUtil::make("fakesink");
+        g_object_set(output, "sync", FALSE, "async", FALSE, nullptr);
+    }
+    chain.push_back(output);
     for (GstElement *element : chain)
         gst_bin_add(GST_BIN(m_pipeline), element);
     for (size_t i = 1; i < chain.size(); ++i)
         gst_element_link(chain[i - 1], chain[i]);
-    if (output) {
-        GstPad *last = gst_element_get_static_pad(chain.back(), "src");
-        gst_pad_link(last, output);
-        gst_object_unref(last);
-    }
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         gst_element_sync_state_with_parent(*it);
     GstPad *first = gst_element_get_static_pad(chain.front(), "sink");
     gst_pad_link(pad, first);
     gst_object_unref(first);
     if (levels->extensionId > 0)
-        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &GstConnectionCore::onRtpPacket,
-                          new std::shared_ptr(levels), &releaseTrack);
-    m_branches.push_back({std::move(chain), output});
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &GstConnectionCore::onRtpPacket, levels.get(),
+                          nullptr);
+    m_remoteMeters.emplace_back(meter, levels);
     if (meter)
         post([mid, levels](GstRtcPeerConnection &pc) { pc.handleTrack(mid, levels); });
 }
 
 GstPadProbeReturn GstConnectionCore::onRtpPacket(GstPad *, GstPadProbeInfo *info, gpointer data) {
-    GstRemoteTrack *levels = static_cast<std::shared_ptr<GstRemoteTrack> *>(data)->get();
+    auto *levels = static_cast<GstRemoteTrack *>(data);
     GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
     GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
     if (!buffer || !gst_rtp_buffer_map(buffer, GST_MAP_READ, &rtp))

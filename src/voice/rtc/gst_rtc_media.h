@@ -9,8 +9,8 @@ namespace GstRtcMedia {
 inline constexpr const char *kAudioLevelUri = "urn:ietf:params:rtp-hdrext:ssrc-audio-level";
 inline constexpr int kAudioLevelExtensionId = 1;
 inline constexpr int kOpusPayloadType = 96;
-/// The audio of one Opus frame, and what the capture and the output ask of the sound server: it
-/// hands over and takes audio in blocks of one frame and keeps a few of them.
+/// The audio of one Opus frame, and what the capture asks of the sound server: it hands over audio
+/// in blocks of one frame and keeps a few of them.
 inline constexpr int kFrameMs = 20;
 inline constexpr int kDeviceBufferMs = 4 * kFrameMs;
 /// An encoded frame of this size or less need not be sent: the encoder is in discontinuous
@@ -30,8 +30,7 @@ GstCaps *answerCapsFor(const GstSDPMedia *media);
 /// The id of the audio-level extension among the `extmap-N` fields of RTP caps (a plain URI, or an
 /// array of direction, URI and attributes), 0 when there is none.
 int audioLevelExtensionId(const GstStructure *caps);
-/// The key under which a remote track's level element carries its GstRemoteTrack (a
-/// std::shared_ptr, released with the element).
+/// The key under which a remote track's level element carries its GstRemoteTrack.
 GQuark remoteTrackQuark();
 
 } // namespace GstRtcMedia

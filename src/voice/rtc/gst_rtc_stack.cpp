@@ -3,7 +3,6 @@
 #include "utils/app_error.h"
 #include "voice/rtc/gst_rtc_capture.h"
 #include "voice/rtc/gst_rtc_connection.h"
-#include "voice/rtc/gst_rtc_room_pipeline.h"
 #include "voice/rtc/gst_rtc_thread.h"
 #include "voice/rtc/gst_rtc_util.h"
 
@@ -63,12 +62,7 @@ QCoro::Task<std::unique_ptr<RtcLocalStream>> GstRtcStack::captureMicrophone() {
 }
 
 std::unique_ptr<RtcPeerConnection> GstRtcStack::createConnection(const RtcConfiguration &configuration) {
-    std::shared_ptr<GstRoomPipeline> room = m_room.lock();
-    if (!room) {
-        room = std::make_shared<GstRoomPipeline>(m_settings);
-        m_room = room;
-    }
-    return std::make_unique<GstRtcPeerConnection>(m_settings, configuration, std::move(room));
+    return std::make_unique<GstRtcPeerConnection>(m_settings, configuration);
 }
 
 std::unique_ptr<RtcLocalStream> GstRtcStack::relay(RtcRemoteStream &received, const QString &streamId) {

@@ -2,10 +2,6 @@
 
 #include "voice/rtc/rtc_stack.h"
 
-#include <memory>
-
-class GstRoomPipeline;
-
 /// Which devices and network the GStreamer stack uses.
 struct GstRtcSettings {
     /// The capture and playback elements: the system's sound server on Linux, WASAPI on Windows.
@@ -22,7 +18,7 @@ struct GstRtcSettings {
 };
 
 /// The stack over GStreamer: webrtcbin connections, one microphone capture feeding all of them, and
-/// each remote track decoded and measured, all of them played through one output.
+/// each remote track decoded, measured and played.
 class GstRtcStack final : public RtcStack {
 public:
     explicit GstRtcStack(GstRtcSettings settings = GstRtcSettings::defaults());
@@ -39,6 +35,4 @@ public:
 
 private:
     GstRtcSettings m_settings;
-    /// The pipeline its connections share while any of them is open.
-    std::weak_ptr<GstRoomPipeline> m_room;
 };

@@ -208,7 +208,7 @@ TEST_F(GstRtcAudioTest, SilenceIsHardlySentAndSpeechAfterItPlaysAtOnce) {
     EXPECT_TRUE(readsAbove([&] { return heard->takeLevel(); }, 0.2, &seen)) << seen;
 }
 
-TEST_F(GstRtcAudioTest, TwoMembersPlayThroughOneOutputAndAreMeasuredApart) {
+TEST_F(GstRtcAudioTest, TwoMembersAreHeardTogetherAndMeasuredApart) {
     Member alice(this->alice());
     Member bruno(this->bruno());
     Member chloe(this->chloe());
@@ -234,11 +234,11 @@ TEST_F(GstRtcAudioTest, TwoMembersPlayThroughOneOutputAndAreMeasuredApart) {
     EXPECT_TRUE(readsAbove([&] { return brunoHeard->takeLevel(); }, 0.2, &seen)) << seen;
     EXPECT_TRUE(readsBelow([&] { return aliceHeard->takeLevel(); }, 0.01, &seen)) << seen;
 
-    // Both at once are mixed: the output peaks above what either tone reaches alone.
+    // Both at once: the output peaks above what either tone reaches alone.
     alice.writer.setTone(440);
     EXPECT_TRUE(waitUntil([&] { return chloe.meter.peak() > 0.7; }, 10000)) << chloe.meter.peak();
 
-    // One member's connection closes: the other plays on through the same output.
+    // One member's connection closes: the other plays on.
     fromBruno.a->close();
     fromBruno.b->close();
     EXPECT_TRUE(waitUntil([&] { return chloe.meter.hearsTone(440); }, 10000)) << chloe.meter.frequency();
