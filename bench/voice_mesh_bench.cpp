@@ -4,6 +4,8 @@
 //  - join to first audio: camille talks in the tavern (440 Hz); lucas joins, talking too (660 Hz);
 //    the time from his join command until each hears the other, over 10 joins. Floor: the same two
 //    microphones and outputs, connected directly (one offer and answer in one process, no site).
+//  - mouth to ear: over that direct connection, from a tone's start in one microphone to its start
+//    in the far side's output, both recorded from the sound server.
 //  - a room of four, one member talking for 20 s: CPU (% of one core) and memory of each member
 //    process. Floor: a member process signed in, in no room, over the same 20 s.
 //   voice_mesh_bench [--runs N] [--seconds S]
@@ -103,8 +105,30 @@ bool joinToAudio(const QString &origin, int runs, std::vector<double> &times) {
     return true;
 }
 
+/// The time from a tone's start in `mouth` (a microphone, recorded directly) to its start in `ear`
+/// (the far side's output), in ms; -1 when it is not heard. Both recordings lag alike.
+double onsetDelay(ToneWriter &writer, const AudioMeter &mouth, const AudioMeter &ear) {
+    constexpr double kOnset = 0.05;
+    writer.setSilent();
+    if (!waitUntil([&] { return mouth.peak(100) < 0.01 && ear.peak(100) < 0.01; }, 3000))
+        return -1;
+    QElapsedTimer clock;
+    clock.start();
+    writer.setTone(440);
+    qint64 spoken = -1;
+    while (clock.elapsed() < 3000) {
+        spinFor(2);
+        if (spoken < 0 && mouth.peak(10) > kOnset)
+            spoken = clock.elapsed();
+        if (spoken >= 0 && ear.peak(10) > kOnset)
+            return double(clock.elapsed() - spoken);
+    }
+    return -1;
+}
+
 /// The same microphones and outputs connected directly: one offer and answer, no site, no periods.
-bool directToAudio(int runs, std::vector<double> &times) {
+/// Also the delay from a's microphone to b's output, once per run.
+bool directToAudio(int runs, std::vector<double> &times, std::vector<double> &delays) {
     struct Side {
         explicit Side(const QString &tag)
             : devices(tag), writer(devices.fifoPath()), meter(devices.monitorName()), stack([this] {
@@ -123,6 +147,7 @@ bool directToAudio(int runs, std::vector<double> &times) {
     Side b(QStringLiteral("direct_b"));
     if (!a.devices.error().isEmpty() || !b.devices.error().isEmpty())
         return false;
+    const AudioMeter mouth(a.devices.sourceName());
     a.writer.setTone(440);
     b.writer.setTone(660);
     spinFor(2500);
@@ -140,6 +165,9 @@ bool directToAudio(int runs, std::vector<double> &times) {
         if (!waitUntil([&] { return b.meter.hearsTone(440) && a.meter.hearsTone(660); }, 30000))
             return false;
         times.push_back(double(clock.elapsed()));
+        const double delay = onsetDelay(a.writer, mouth, b.meter);
+        if (delay >= 0)
+            delays.push_back(delay);
         ab->close();
         ba->close();
         micA->stop();
@@ -203,8 +231,9 @@ bool roomOfFour(const QString &origin, int seconds, std::vector<Usage> &room, Us
     // The talk went through all along.
     for (size_t i = 1; i < members.size(); ++i) {
         if (!members[i]->meter.hearsTone(440))
-            std::fprintf(stderr, "voice_mesh_bench: %s does not hear the tone at the end\n",
-                         qPrintable(members[i]->login()));
+            std::fprintf(stderr, "voice_mesh_bench: %s does not hear the tone at the end (%.0f Hz at %.2f)\n",
+                         qPrintable(members[i]->login()), members[i]->meter.frequency(),
+                         members[i]->meter.peak());
     }
     members.front()->writer.setSilent();
     return true;
@@ -234,9 +263,14 @@ int main(int argc, char **argv) {
     const QString origin = site.origin();
 
     std::vector<double> direct;
+    std::vector<double> delays;
     std::vector<double> mesh;
-    if (!directToAudio(runs, direct) || !joinToAudio(origin, runs, mesh))
+    if (!directToAudio(runs, direct, delays) || !joinToAudio(origin, runs, mesh))
         return 1;
+    const Stats delayStats = statsOf(delays);
+    std::printf("mouth to ear, the same devices connected directly, %zu runs (ms): median %.0f, best %.0f, "
+                "worst %.0f\n",
+                delays.size(), delayStats.median, delayStats.min, delayStats.max);
     const Stats floorStats = statsOf(direct);
     const Stats meshStats = statsOf(mesh);
     std::printf("join to first audio both ways, %d runs (ms): median %.0f, best %.0f, worst %.0f\n", runs,

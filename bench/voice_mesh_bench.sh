@@ -19,5 +19,8 @@ dbus-run-session -- bash -c '
   for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
   pactl set-default-sink zvr_default_output
   pactl set-default-source zvr_default_input
+  # GStreamer scans every plugin the first time it starts in a new home, seconds on a loaded
+  # machine: done once here, not inside the first capture the bench times.
+  gst-inspect-1.0 >/dev/null 2>&1 || true
   "$ZVR_BENCH" "$@"
 ' bash "$@"

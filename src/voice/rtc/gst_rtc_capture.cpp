@@ -1,5 +1,6 @@
 #include "voice/rtc/gst_rtc_capture.h"
 
+#include "voice/rtc/gst_rtc_media.h"
 #include "voice/rtc/gst_rtc_thread.h"
 #include "voice/rtc/gst_rtc_util.h"
 
@@ -8,6 +9,10 @@
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
 #include <gst/audio/gstaudiobasesrc.h>
+
+namespace {
+std::atomic<quint64> sentFrames{0};
+}
 
 void GstPeakMeter::offer(float value) {
     float current = m_peak.load();
@@ -69,6 +74,10 @@ void GstCapture::start(std::function<void(std::optional<QString>)> done) {
         if (!m_device.isEmpty())
             g_object_set(source, "device", m_device.toUtf8().constData(), nullptr);
         GstRtcUtil::setIfPresent(source, "client-name", "Zentrovia Messenger");
+        // Blocks of one encoder frame: the capture thread wakes once a frame instead of every 10 ms.
+        if (GST_IS_AUDIO_BASE_SRC(source))
+            g_object_set(source, "latency-time", gint64(GstRtcMedia::kFrameMs * 1000), "buffer-time",
+                         gint64(GstRtcMedia::kDeviceBufferMs * 1000), nullptr);
     }
     g_object_set(format, "caps", caps, nullptr);
     gst_caps_unref(caps);
@@ -77,6 +86,11 @@ void GstCapture::start(std::function<void(std::optional<QString>)> done) {
     // audio-level header extension of the payloaders.
     g_object_set(announced, "post-messages", FALSE, "audio-level-meta", TRUE, nullptr);
     gst_util_set_object_arg(G_OBJECT(encoder), "audio-type", "voice");
+    // Silence costs next to nothing: the encoder marks frames that need not be sent (DTX), which
+    // stay here, and sends a comfort-noise update now and then.
+    g_object_set(encoder, "dtx", TRUE, nullptr);
+    gst_util_set_object_arg(G_OBJECT(encoder), "frame-size",
+                            QByteArray::number(GstRtcMedia::kFrameMs).constData());
     g_object_set(sink, "sync", FALSE, "async", FALSE, "max-buffers", 50u, "drop", TRUE, nullptr);
     GstAppSinkCallbacks callbacks = {};
     callbacks.new_sample = &GstCapture::onEncoded;
@@ -196,8 +210,12 @@ GstFlowReturn GstCapture::onEncoded(GstAppSink *appSink, gpointer data) {
     if (!sample)
         return GST_FLOW_FLUSHING;
     GstBuffer *buffer = gst_sample_get_buffer(sample);
-    // Opus headers travel in the caps; only audio frames go to the payloaders.
-    if (buffer && !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_HEADER)) {
+    // Opus headers travel in the caps; only audio frames go to the payloaders, and only those that
+    // carry sound: a frame of at most two bytes is one the decoder needs not receive (DTX). The gap it
+    // leaves shows in the next frame's timestamp, which its source stamps on arrival.
+    if (buffer && !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_HEADER) &&
+        gst_buffer_get_size(buffer) > GstRtcMedia::kDtxFrameMaxBytes) {
+        sentFrames.fetch_add(1, std::memory_order_relaxed);
         std::lock_guard lock(self->m_mutex);
         for (GstElement *source : self->m_sinks) {
             // Each connection's pipeline runs on its own clock: its source stamps the frame again.
@@ -209,6 +227,10 @@ GstFlowReturn GstCapture::onEncoded(GstAppSink *appSink, gpointer data) {
     }
     gst_sample_unref(sample);
     return GST_FLOW_OK;
+}
+
+quint64 GstCapture::framesSent() {
+    return sentFrames.load(std::memory_order_relaxed);
 }
 
 void GstCapture::pushDecoded(GstBuffer *buffer) {

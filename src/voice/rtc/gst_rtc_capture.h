@@ -47,6 +47,9 @@ public:
     void pushDecoded(GstBuffer *buffer);
 
     GstPeakMeter &level() { return m_level; }
+    /// Any thread: how many encoded frames the captures of the process found worth sending so far
+    /// (frames of silence that the decoder needs not receive are not).
+    static quint64 framesSent();
 
 private:
     static GstBusSyncReply onBusMessage(GstBus *bus, GstMessage *message, gpointer self);

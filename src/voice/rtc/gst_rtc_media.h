@@ -9,6 +9,13 @@ namespace GstRtcMedia {
 inline constexpr const char *kAudioLevelUri = "urn:ietf:params:rtp-hdrext:ssrc-audio-level";
 inline constexpr int kAudioLevelExtensionId = 1;
 inline constexpr int kOpusPayloadType = 96;
+/// The audio of one Opus frame, and what the capture asks of the sound server: it hands over audio
+/// in blocks of one frame and keeps a few of them.
+inline constexpr int kFrameMs = 20;
+inline constexpr int kDeviceBufferMs = 4 * kFrameMs;
+/// An encoded frame of this size or less need not be sent: the encoder is in discontinuous
+/// transmission.
+inline constexpr gsize kDtxFrameMaxBytes = 2;
 
 /// Sets the audio-level extension under `id` as payloaders write it in their caps (direction, URI,
 /// attributes): webrtcbin refuses sink caps that differ from the codec preferences.

@@ -80,3 +80,7 @@ std::unique_ptr<RtcLocalStream> GstRtcStack::relay(RtcRemoteStream &received, co
 int GstRtcStack::pipelinesForTesting() {
     return GstRtcUtil::pipelineCount();
 }
+
+quint64 GstRtcStack::framesSentForTesting() {
+    return GstCapture::framesSent();
+}

@@ -30,6 +30,8 @@ public:
     const GstRtcSettings &settings() const { return m_settings; }
     /// Tests: the captures and connections whose pipeline still exists, in the whole process.
     static int pipelinesForTesting();
+    /// Tests: the encoded frames that the captures of the process found worth sending so far.
+    static quint64 framesSentForTesting();
 
 private:
     GstRtcSettings m_settings;

@@ -175,6 +175,76 @@ TEST_F(GstRtcAudioTest, TonesCrossBothWaysAndMuteSilencesOneSide) {
     EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsTone(440); }, 10000));
 }
 
+/// The encoded frames the process's microphones send their connections over `ms`.
+quint64 framesSentOver(int ms) {
+    const quint64 before = GstRtcStack::framesSentForTesting();
+    spinFor(ms);
+    return GstRtcStack::framesSentForTesting() - before;
+}
+
+TEST_F(GstRtcAudioTest, SilenceIsHardlySentAndSpeechAfterItPlaysAtOnce) {
+    Member alice(this->alice());
+    Member bruno(this->bruno());
+    alice.speak(440);
+    Link link(alice, bruno);
+    link.negotiate();
+    ASSERT_TRUE(waitUntil([&] { return bruno.meter.hearsTone(440); }));
+    RtcRemoteStream *heard = link.b->remoteStreams().value(0);
+    ASSERT_NE(heard, nullptr);
+    // Speech: 50 frames a second (alice's is the only microphone).
+    EXPECT_GT(framesSentOver(1000), 30u);
+
+    alice.writer.setSilent();
+    ASSERT_TRUE(waitUntil([&] { return bruno.meter.hearsSilence(); }, 10000)) << bruno.meter.peak();
+    // Silence: a comfort-noise update now and then, which the far side measures as silence.
+    EXPECT_LT(framesSentOver(1000), 10u);
+    double seen = 0;
+    EXPECT_TRUE(readsBelow([&] { return heard->takeLevel(); }, 0.01, &seen)) << seen;
+    EXPECT_TRUE(readsBelow([&] { return heard->takeAnnouncedLevel(); }, 0.01, &seen)) << seen;
+
+    // The first frames after the gap are played where they belong, not dropped as late.
+    alice.writer.setTone(440);
+    EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsTone(440); }, 10000)) << bruno.meter.frequency();
+    EXPECT_TRUE(readsAbove([&] { return heard->takeLevel(); }, 0.2, &seen)) << seen;
+}
+
+TEST_F(GstRtcAudioTest, TwoMembersAreHeardTogetherAndMeasuredApart) {
+    Member alice(this->alice());
+    Member bruno(this->bruno());
+    Member chloe(this->chloe());
+    alice.speak(440);
+    bruno.speak(0);
+    Link fromAlice(alice, chloe);
+    Link fromBruno(bruno, chloe);
+    fromAlice.negotiate();
+    fromBruno.negotiate();
+    ASSERT_TRUE(waitUntil([&] { return chloe.meter.hearsTone(440); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !fromAlice.b->remoteStreams().isEmpty() && !fromBruno.b->remoteStreams().isEmpty(); }));
+    RtcRemoteStream *aliceHeard = fromAlice.b->remoteStreams().first();
+    RtcRemoteStream *brunoHeard = fromBruno.b->remoteStreams().first();
+    double seen = 0;
+    EXPECT_TRUE(readsAbove([&] { return aliceHeard->takeLevel(); }, 0.2, &seen)) << seen;
+    EXPECT_TRUE(readsBelow([&] { return brunoHeard->takeLevel(); }, 0.01, &seen)) << seen;
+
+    // The other way round: a member who was silent for a while is heard at once.
+    alice.writer.setSilent();
+    bruno.writer.setTone(660);
+    EXPECT_TRUE(waitUntil([&] { return chloe.meter.hearsTone(660); }, 10000)) << chloe.meter.frequency();
+    EXPECT_TRUE(readsAbove([&] { return brunoHeard->takeLevel(); }, 0.2, &seen)) << seen;
+    EXPECT_TRUE(readsBelow([&] { return aliceHeard->takeLevel(); }, 0.01, &seen)) << seen;
+
+    // Both at once: the output peaks above what either tone reaches alone.
+    alice.writer.setTone(440);
+    EXPECT_TRUE(waitUntil([&] { return chloe.meter.peak() > 0.7; }, 10000)) << chloe.meter.peak();
+
+    // One member's connection closes: the other plays on.
+    fromBruno.a->close();
+    fromBruno.b->close();
+    EXPECT_TRUE(waitUntil([&] { return chloe.meter.hearsTone(440); }, 10000)) << chloe.meter.frequency();
+    EXPECT_TRUE(readsAbove([&] { return aliceHeard->takeLevel(); }, 0.2, &seen)) << seen;
+}
+
 TEST_F(GstRtcAudioTest, ClosingOneOfTwoConnectionsLeavesTheOtherPlaying) {
     Member alice(this->alice());
     Member bruno(this->bruno());
