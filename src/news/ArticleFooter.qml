@@ -12,7 +12,7 @@ Item {
 
     required property ArticleScreenState articleState
     readonly property articleLayout measures: articleState.layout
-    implicitHeight: (body.item ? body.item.height : 0) + 36 + measures.belowCard
+    implicitHeight: body.height + 36 + measures.belowCard
 
     // Made over the frames after the page's first one, which shows the top of the article: the
     // discussion and the review's sections would cost it dearly and are seldom in view yet.
