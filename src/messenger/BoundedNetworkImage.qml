@@ -8,7 +8,7 @@ import Zentrovia.Messenger
 // maxHeight, enlarged by a quarter at most. While it loads, an empty area with a small spinner;
 // when it fails (or is not an http(s) picture), a grey box with a GIF or broken-picture icon. The
 // picture that measured is the one drawn: no second fetch, no blank frame. Stills are decoded at
-// the bounds (in device pixels) at most; GIFs play.
+// the bounds (in device pixels) at most; GIFs play while on screen.
 Item {
     id: root
 
@@ -21,11 +21,13 @@ Item {
     readonly property real pixelRatio: Math.max(1, Screen.devicePixelRatio)
     readonly property bool animated: isGif || /\.gif($|[?#])/i.test(url)
     readonly property bool loadable: RichContent.isWebMedia(url)
-    readonly property Image picture: animated ? moving : still
-    readonly property bool failed: !loadable || picture.status === Image.Error
-    readonly property bool loaded: !failed && picture.status === Image.Ready
+    readonly property bool failed: !loadable || (animated ? moving.status === SiteAnimation.Error
+                                                          : still.status === Image.Error)
+    readonly property bool loaded: !failed && (animated ? moving.status === SiteAnimation.Ready
+                                                        : still.status === Image.Ready)
     readonly property size shown: loaded
-        ? RichContent.displaySize(picture.implicitWidth, picture.implicitHeight, maxWidth, maxHeight)
+        ? RichContent.displaySize(animated ? moving.pictureSize.width : still.implicitWidth,
+                                  animated ? moving.pictureSize.height : still.implicitHeight, maxWidth, maxHeight)
         : Qt.size(0, 0)
 
     implicitWidth: loaded ? shown.width : maxWidth * 0.55
@@ -70,13 +72,14 @@ Item {
             sourceSize.width: Math.ceil(root.maxWidth * root.pixelRatio)
             sourceSize.height: Math.ceil(root.maxHeight * root.pixelRatio)
         }
-        AnimatedImage {
+        // Frames decoded at the bounds at most, kept within limits, and advancing only on screen.
+        SiteAnimation {
             id: moving
+            objectName: "messageAnimation"
             anchors.fill: parent
             source: root.loadable && root.animated ? root.url : ""
-            asynchronous: true
-            smooth: true
-            fillMode: Image.Stretch
+            sourceSize.width: Math.ceil(root.maxWidth * root.pixelRatio)
+            sourceSize.height: Math.ceil(root.maxHeight * root.pixelRatio)
             playing: root.loaded && root.visible
         }
     }

@@ -153,24 +153,36 @@ int ChannelMessageListModel::indexOfId(qint64 messageId) const {
     return -1;
 }
 
-void ChannelMessageListModel::replaceAt(int index, const QJsonObject &json) {
-    if (m_rows.at(index).json == json)
+void ChannelMessageListModel::replaceAt(int index, const Row &row) {
+    if (m_rows.at(index).json == row.json)
         return;
-    m_rows[index] = makeRow(json);
+    m_rows[index] = row;
     emit dataChanged(this->index(index), this->index(index));
+}
+
+ChannelMessageListModel::Prepared ChannelMessageListModel::prepare(QList<QJsonObject> rows) {
+    Prepared prepared;
+    prepared.rows.reserve(rows.size());
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+        prepared.rows.append(makeRow(*it));
+    prepared.siteRows = std::move(rows);
+    return prepared;
 }
 
 void ChannelMessageListModel::setRows(const QList<QJsonObject> &rows) {
     if (rows == m_siteRows)
         return;
-    m_siteRows = rows;
-    QList<Row> wanted;
-    wanted.reserve(rows.size());
+    apply(prepare(rows));
+}
+
+void ChannelMessageListModel::apply(Prepared prepared) {
+    if (prepared.siteRows == m_siteRows)
+        return;
+    m_siteRows = std::move(prepared.siteRows);
+    const QList<Row> wanted = std::move(prepared.rows);
     QHash<QString, int> wantedCount;
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
-        wanted.append(makeRow(*it));
-        ++wantedCount[wanted.last().key];
-    }
+    for (const Row &row : wanted)
+        ++wantedCount[row.key];
 
     // 1. Rows that are no longer there leave, from the end, a run at a time.
     {
@@ -202,7 +214,7 @@ void ChannelMessageListModel::setRows(const QList<QJsonObject> &rows) {
     for (int i = 0; i < wanted.size(); ++i) {
         const Row &target = wanted.at(i);
         if (i < m_rows.size() && m_rows.at(i).key == target.key) {
-            replaceAt(i, target.json);
+            replaceAt(i, target);
             continue;
         }
         int from = -1;
@@ -216,7 +228,7 @@ void ChannelMessageListModel::setRows(const QList<QJsonObject> &rows) {
             beginMoveRows({}, from, from, {}, i);
             m_rows.move(from, i);
             endMoveRows();
-            replaceAt(i, target.json);
+            replaceAt(i, target);
             continue;
         }
         // Insert a run of new rows at once.

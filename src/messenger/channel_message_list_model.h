@@ -43,8 +43,29 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    /// What the model shows of one message, read from its row once.
+    struct Row {
+        QString key; ///< "id:<id>", or the row's JSON when it has no usable id
+        QJsonObject json;
+        qint64 id = 0;
+        qint64 userId = 0;
+        QString displayName, initial, avatarUrl, content, time, gifUrl, imageUrl, audioUrl, videoFileUrl,
+            videoUrl, status, username;
+        bool pinned = false;
+        QVariantList reactions;
+    };
+    /// A list of message rows made ready to show: reading each row is the costly part of a change,
+    /// and it needs nothing of the model, so it can run on any thread.
+    struct Prepared {
+        QList<QJsonObject> siteRows; ///< oldest first, as given
+        QList<Row> rows;             ///< newest first
+    };
+    static Prepared prepare(QList<QJsonObject> rows);
+
     /// Makes the model show `rows` (in the site's order, oldest first), by difference.
     void setRows(const QList<QJsonObject> &rows);
+    /// The same with rows made ready beforehand.
+    void apply(Prepared prepared);
     /// The rows in the site's order.
     const QList<QJsonObject> &rows() const { return m_siteRows; }
     /// The model row (newest first) of the newest message with that id, or -1.
@@ -57,18 +78,8 @@ public:
     static QString formatTimestamp(const QString &text);
 
 private:
-    struct Row {
-        QString key; ///< "id:<id>", or the row's JSON when it has no usable id
-        QJsonObject json;
-        qint64 id = 0;
-        qint64 userId = 0;
-        QString displayName, initial, avatarUrl, content, time, gifUrl, imageUrl, audioUrl, videoFileUrl,
-            videoUrl, status, username;
-        bool pinned = false;
-        QVariantList reactions;
-    };
     static Row makeRow(const QJsonObject &json);
-    void replaceAt(int index, const QJsonObject &json);
+    void replaceAt(int index, const Row &row);
 
     QList<Row> m_rows;             ///< newest first
     QList<QJsonObject> m_siteRows; ///< oldest first, as given

@@ -5,8 +5,10 @@
 #include "services/messenger_local_cache.h"
 #include "services/transient_notifications.h"
 #include "utils/app_error.h"
+#include "utils/background_work.h"
 #include "utils/json_utils.h"
 
+#include <QCoroFuture>
 #include <QJsonArray>
 #include <QPointer>
 
@@ -177,11 +179,27 @@ void TextChannelPaneState::setPinned(QList<QJsonObject> rows) {
     emit pinnedChanged();
 }
 
-void TextChannelPaneState::applyPayload(const QJsonObject &payload) {
-    setMessages(parseList(payload.value(QStringLiteral("messages"))));
-    setPinned(parseList(payload.value(QStringLiteral("pinned_messages"))));
+TextChannelPaneState::PreparedPayload TextChannelPaneState::preparePayload(const QJsonObject &payload) {
+    PreparedPayload prepared;
+    prepared.messages =
+        ChannelMessageListModel::prepare(parseList(payload.value(QStringLiteral("messages"))));
+    prepared.pinned = parseList(payload.value(QStringLiteral("pinned_messages")));
     if (carries(payload, QStringLiteral("can_pin")))
-        setCanPinValue(Json::isTrue(payload.value(QStringLiteral("can_pin"))));
+        prepared.canPin = Json::isTrue(payload.value(QStringLiteral("can_pin")));
+    return prepared;
+}
+
+QFuture<TextChannelPaneState::PreparedPayload>
+TextChannelPaneState::prepareInBackground(QJsonObject payload) {
+    return BackgroundWork::run([payload = std::move(payload)] { return preparePayload(payload); });
+}
+
+void TextChannelPaneState::applyPayload(PreparedPayload payload) {
+    ++m_version;
+    m_messages.apply(std::move(payload.messages));
+    setPinned(std::move(payload.pinned));
+    if (payload.canPin)
+        setCanPinValue(*payload.canPin);
     setLoadState(false, QString());
 }
 
@@ -214,10 +232,16 @@ QCoro::Task<> TextChannelPaneState::loadOnce(bool silent) {
         }
         if (!self)
             co_return;
-        // The cache shows only while nothing newer has been shown.
-        if (cached && m_version == versionAtStart &&
-            !parseList(cached->value(QStringLiteral("messages"))).isEmpty())
-            applyPayload(*cached);
+        if (cached) {
+            // Named, not a temporary of the co_await: GCC 12 destroys those twice.
+            const QFuture<PreparedPayload> work = prepareInBackground(std::move(*cached));
+            PreparedPayload prepared = co_await work;
+            if (!self)
+                co_return;
+            // The cache shows only while nothing newer has been shown.
+            if (m_version == versionAtStart && !prepared.messages.rows.isEmpty())
+                applyPayload(std::move(prepared));
+        }
     }
 
     QJsonObject reply;
@@ -249,11 +273,15 @@ QCoro::Task<> TextChannelPaneState::loadOnce(bool silent) {
     }
     if (!self)
         co_return;
+    const QFuture<PreparedPayload> work = prepareInBackground(std::move(reply));
+    PreparedPayload prepared = co_await work;
+    if (!self)
+        co_return;
     if (m_localChanges != localAtStart) {
         reloadAfterLocalChange(silent);
         co_return;
     }
-    applyPayload(reply);
+    applyPayload(std::move(prepared));
 }
 
 void TextChannelPaneState::reloadAfterLocalChange(bool silent) {

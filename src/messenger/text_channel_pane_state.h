@@ -4,6 +4,7 @@
 #include "messenger/message_composer_state.h"
 #include "services/wp_api_service.h"
 
+#include <QFuture>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
+#include <optional>
 
 /// The state of a text channel's pane: its messages (from the cache at once, then the site, again
 /// every 15 s in the foreground), its pinned messages and pin right, the send of the composer, and the
@@ -120,8 +122,16 @@ private:
     void reloadAfterLocalChange(bool silent);
     QCoro::Task<> runReact(qint64 messageId, QString emoji, QString key);
     QCoro::Task<> runTogglePin(qint64 messageId);
+    /// A cache entry or a reply read into what the pane shows, on a worker.
+    struct PreparedPayload {
+        ChannelMessageListModel::Prepared messages;
+        QList<QJsonObject> pinned;
+        std::optional<bool> canPin; ///< only when the payload says
+    };
+    static PreparedPayload preparePayload(const QJsonObject &payload);
+    static QFuture<PreparedPayload> prepareInBackground(QJsonObject payload);
     /// Applies a cache entry or a reply: messages, pinned messages, and the pin right when it says.
-    void applyPayload(const QJsonObject &payload);
+    void applyPayload(PreparedPayload payload);
     void setMessages(QList<QJsonObject> rows);
     void setPinned(QList<QJsonObject> rows);
     void setCanPinValue(bool value);

@@ -12,148 +12,157 @@ Item {
 
     required property ArticleScreenState articleState
     readonly property articleLayout measures: articleState.layout
-    implicitHeight: column.height + 36 + measures.belowCard
+    implicitHeight: body.height + 36 + measures.belowCard
 
-    Column {
-        id: column
+    // Made over the frames after the page's first one, which shows the top of the article: the
+    // discussion and the review's sections would cost it dearly and are seldom in view yet.
+    Loader {
+        id: body
+        objectName: "articleFooterBody"
         x: footer.measures.cardInset + footer.measures.innerInset
         width: footer.measures.cardWidth - 2 * footer.measures.innerInset
-        topPadding: 8
-        spacing: 18
+        asynchronous: true
+        sourceComponent: column
+    }
 
+    // Ids of this file inside a Component: valid QML that Qt 6.4's qmllint cannot follow.
+    // qmllint disable unqualified
+    Component {
+        id: column
         Column {
-            objectName: "articleVideos"
-            visible: footer.articleState.videoIds.length > 0
-            width: parent.width
-            spacing: 12
+            width: body.width
+            topPadding: 8
+            spacing: 18
 
-            Text {
-                text: qsTr("Vidéos")
-                textFormat: Text.PlainText
-                color: ZentroviaTheme.onSurface
-                font.pixelSize: ZentroviaTheme.titleMedium.size
-                font.weight: 800
-                Accessible.role: Accessible.Heading
-            }
             Column {
+                objectName: "articleVideos"
+                visible: footer.articleState.videoIds.length > 0
                 width: parent.width
-                // Ids of this file inside a delegate: valid QML that Qt 6.4's qmllint cannot follow.
-                // qmllint disable unqualified
-                Repeater {
-                    model: footer.articleState.videoIds
-                    delegate: YoutubeEmbed {
-                        required property string modelData
-                        width: parent.width
-                        videoId: modelData
-                        thumbnail: footer.articleState.videoThumbnail(modelData)
-                        onOpenRequested: footer.articleState.openVideo(videoId)
+                spacing: 12
+
+                Text {
+                    text: qsTr("Vidéos")
+                    textFormat: Text.PlainText
+                    color: ZentroviaTheme.onSurface
+                    font.pixelSize: ZentroviaTheme.titleMedium.size
+                    font.weight: 800
+                    Accessible.role: Accessible.Heading
+                }
+                Column {
+                    width: parent.width
+                    Repeater {
+                        model: footer.articleState.videoIds
+                        delegate: YoutubeEmbed {
+                            required property string modelData
+                            width: parent.width
+                            videoId: modelData
+                            thumbnail: footer.articleState.videoThumbnail(modelData)
+                            onOpenRequested: footer.articleState.openVideo(videoId)
+                        }
                     }
                 }
-                // qmllint enable unqualified
             }
-        }
 
-        ReviewInsightsSection {
-            visible: footer.articleState.isReview && footer.articleState.review.hasInsights
-            width: parent.width
-            review: footer.articleState.review
-        }
-
-        ReviewEditorialConclusion {
-            visible: footer.articleState.isReview && footer.articleState.review.hasConclusion
-            width: parent.width
-            review: footer.articleState.review
-        }
-
-        // The reader reviews follow the review figures' load: a spinner, the failure, or the section
-        // (made anew for every load).
-        Item {
-            objectName: "readerReviewsSlot"
-            visible: footer.articleState.isReview
-            width: parent.width
-            implicitHeight: footer.articleState.extrasStatus === ArticleScreenState.Loaded
-                            ? sectionLoader.height
-                            : footer.articleState.extrasStatus === ArticleScreenState.Failed ? extrasFailure.height : 22
-
-            BusyIndicator {
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: 22
-                height: 22
-                padding: 0
-                running: footer.articleState.extrasStatus === ArticleScreenState.Pending
-                visible: running
-                Material.accent: ZentroviaTheme.progressIndicator
-            }
-            Text {
-                id: extrasFailure
-                objectName: "readerReviewsFailure"
-                visible: footer.articleState.extrasStatus === ArticleScreenState.Failed
+            ReviewInsightsSection {
+                visible: footer.articleState.isReview && footer.articleState.review.hasInsights
                 width: parent.width
-                text: qsTr("Avis des lecteurs indisponibles.")
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: ZentroviaTheme.error
+                review: footer.articleState.review
             }
-            Loader {
-                id: sectionLoader
+
+            ReviewEditorialConclusion {
+                visible: footer.articleState.isReview && footer.articleState.review.hasConclusion
                 width: parent.width
-                active: footer.articleState.extrasStatus === ArticleScreenState.Loaded
-                // Ids of this file inside a Component: valid QML that Qt 6.4's qmllint cannot follow.
-                // qmllint disable unqualified
-                sourceComponent: Component {
-                    ReaderReviewsSection {
-                        extras: footer.articleState.reviewExtras
-                        api: footer.articleState.api
-                        onOpenGameRequested: (gameId, readersUrl) => footer.articleState.openReadersGame(gameId, readersUrl)
-                        onReviewSubmitted: footer.articleState.reloadReviewExtras()
+                review: footer.articleState.review
+            }
+
+            // The reader reviews follow the review figures' load: a spinner, the failure, or the section
+            // (made anew for every load).
+            Item {
+                objectName: "readerReviewsSlot"
+                visible: footer.articleState.isReview
+                width: parent.width
+                implicitHeight: footer.articleState.extrasStatus === ArticleScreenState.Loaded
+                                ? sectionLoader.height
+                                : footer.articleState.extrasStatus === ArticleScreenState.Failed ? extrasFailure.height : 22
+
+                BusyIndicator {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 22
+                    height: 22
+                    padding: 0
+                    running: footer.articleState.extrasStatus === ArticleScreenState.Pending
+                    visible: running
+                    Material.accent: ZentroviaTheme.progressIndicator
+                }
+                Text {
+                    id: extrasFailure
+                    objectName: "readerReviewsFailure"
+                    visible: footer.articleState.extrasStatus === ArticleScreenState.Failed
+                    width: parent.width
+                    text: qsTr("Avis des lecteurs indisponibles.")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: ZentroviaTheme.error
+                }
+                Loader {
+                    id: sectionLoader
+                    width: parent.width
+                    active: footer.articleState.extrasStatus === ArticleScreenState.Loaded
+                    sourceComponent: Component {
+                        ReaderReviewsSection {
+                            extras: footer.articleState.reviewExtras
+                            api: footer.articleState.api
+                            onOpenGameRequested: (gameId, readersUrl) => footer.articleState.openReadersGame(gameId, readersUrl)
+                            onReviewSubmitted: footer.articleState.reloadReviewExtras()
+                        }
                     }
                 }
-                // qmllint enable unqualified
             }
-        }
 
-        ArticleAuthorBox {
-            visible: !footer.articleState.isReview && footer.articleState.authorName !== ""
-            width: parent.width
-            name: footer.articleState.authorName
-            avatarUrl: visible ? footer.articleState.authorAvatarUrl : ""
-        }
-
-        // A post behind its password: the site's page asks for it; here nothing of it is read.
-        Column {
-            objectName: "articleProtected"
-            visible: footer.articleState.isProtected
-            width: parent.width
-            spacing: 12
-
-            Text {
+            ArticleAuthorBox {
+                visible: !footer.articleState.isReview && footer.articleState.authorName !== ""
                 width: parent.width
-                text: qsTr("Article protégé par un mot de passe.")
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: ZentroviaTheme.onSurface
-                font.pixelSize: ZentroviaTheme.titleMedium.size
-                font.weight: 700
+                name: footer.articleState.authorName
+                avatarUrl: visible ? footer.articleState.authorAvatarUrl : ""
             }
-            Button {
-                objectName: "articleProtectedOpen"
-                visible: footer.articleState.canOpenOnSite
-                highlighted: true
-                text: qsTr("Ouvrir sur le site")
-                onClicked: footer.articleState.openOnSite()
-            }
-        }
 
-        DiscuzCommentsPanel {
-            objectName: "commentsPanel"
-            visible: !footer.articleState.isProtected
-            width: parent.width
-            postId: footer.articleState.postId
-            commentsFuture: footer.articleState.comments
-            api: footer.articleState.api
-            formatDate: date => footer.articleState.formatDate(date)
-            isReview: footer.articleState.isReview
-            onPosted: footer.articleState.refreshComments()
+            // A post behind its password: the site's page asks for it; here nothing of it is read.
+            Column {
+                objectName: "articleProtected"
+                visible: footer.articleState.isProtected
+                width: parent.width
+                spacing: 12
+
+                Text {
+                    width: parent.width
+                    text: qsTr("Article protégé par un mot de passe.")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: ZentroviaTheme.onSurface
+                    font.pixelSize: ZentroviaTheme.titleMedium.size
+                    font.weight: 700
+                }
+                Button {
+                    objectName: "articleProtectedOpen"
+                    visible: footer.articleState.canOpenOnSite
+                    highlighted: true
+                    text: qsTr("Ouvrir sur le site")
+                    onClicked: footer.articleState.openOnSite()
+                }
+            }
+
+            DiscuzCommentsPanel {
+                objectName: "commentsPanel"
+                visible: !footer.articleState.isProtected
+                width: parent.width
+                postId: footer.articleState.postId
+                commentsFuture: footer.articleState.comments
+                api: footer.articleState.api
+                formatDate: date => footer.articleState.formatDate(date)
+                isReview: footer.articleState.isReview
+                onPosted: footer.articleState.refreshComments()
+            }
         }
     }
+    // qmllint enable unqualified
 }

@@ -33,20 +33,10 @@ Item {
 
         spacing: 14
 
-        ReviewArticleHeader {
-            visible: header.articleState.isReview
+        // Only the header of the article's kind is made.
+        Loader {
             width: parent.width
-            title: header.articleState.title
-            excerpt: header.articleState.excerpt
-            imageUrl: visible ? header.articleState.imageUrl : ""
-            review: header.articleState.review
-        }
-
-        ArticleNewsHeader {
-            visible: !header.articleState.isReview
-            width: parent.width
-            articleState: header.articleState
-            withTitle: !header.articleState.heroShown
+            sourceComponent: header.articleState.isReview ? reviewHeader : newsHeader
         }
 
         // The review header's space below it (a column keeps no spacing after its last item).
@@ -56,4 +46,24 @@ Item {
             height: 0
         }
     }
+
+    // Ids of this file inside a Component: valid QML that Qt 6.4's qmllint cannot follow.
+    // qmllint disable unqualified
+    Component {
+        id: reviewHeader
+        ReviewArticleHeader {
+            title: header.articleState.title
+            excerpt: header.articleState.excerpt
+            imageUrl: header.articleState.imageUrl
+            review: header.articleState.review
+        }
+    }
+    Component {
+        id: newsHeader
+        ArticleNewsHeader {
+            articleState: header.articleState
+            withTitle: !header.articleState.heroShown
+        }
+    }
+    // qmllint enable unqualified
 }

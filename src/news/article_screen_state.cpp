@@ -159,20 +159,15 @@ QCoro::Task<> ArticleScreenState::loadArticle() {
 
 namespace {
 
-/// What the page draws of a body, read on a worker: the body is parsed twice (its blocks from the
-/// sanitised HTML, its text from the HTML as the site sent it), never on the window's thread.
+/// What the page draws of a body, read on a worker: the body is parsed once, never on the window's
+/// thread.
 struct BodyReading {
-    QList<ContentBlock> blocks;
+    ArticleHtml::BodyReading body;
     QStringList videoIds;
-    QString plainText;
 };
 
 BodyReading readBody(const QString &html) {
-    BodyReading reading;
-    reading.blocks = ContentBlocksModel::blocksOf(html);
-    reading.videoIds = extractYoutubeIds(html);
-    reading.plainText = ArticleHtml::toPlainText(html);
-    return reading;
+    return BodyReading{ArticleHtml::readBody(html), extractYoutubeIds(html)};
 }
 
 } // namespace
@@ -193,12 +188,13 @@ QCoro::Task<> ArticleScreenState::show(Article article) {
     if (!self || generation != m_bodyGeneration)
         co_return; // the page is gone, or a newer article took over
     m_displayed = article;
-    m_blocks->setBlocks(reading.blocks);
+    m_blocks->setBlocks(reading.body.blocks);
     m_videoIds = reading.videoIds;
-    m_readingMinutes = ContentRules::readingMinutesOfText(reading.plainText);
+    m_readingMinutes = ContentRules::readingMinutesOfText(reading.body.plainText);
     m_dateLabel = formatDate(article.date);
     // The verdict of a review without one falls back on the body's text; a post needs none.
-    m_review = ReviewRules::isReview(article) ? ReviewLayout::of(article, reading.plainText) : ReviewLayout();
+    m_review =
+        ReviewRules::isReview(article) ? ReviewLayout::of(article, reading.body.plainText) : ReviewLayout();
     m_loading = false;
     emit displayedChanged();
 }

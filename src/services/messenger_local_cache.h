@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,7 +22,7 @@ class CacheOpeningGate;
 /// aside once a run and a new one is made; statements wait a while for another client's lock.
 ///
 /// Every statement runs on one background thread, in the order the calls were made; JSON is encoded
-/// and decoded on the calling thread and every result comes back there. The entries belong to one
+/// and decoded there too, and every result comes back to the calling thread. The entries belong to one
 /// site origin and one signed-in member: another origin empties the table when the database opens,
 /// another member (or a sign-out) empties it when the sign-in code reports it.
 class MessengerLocalCache {
@@ -83,7 +84,8 @@ private:
     QCoro::Task<> openFor(std::shared_ptr<CacheOpeningGate> gate);
     QCoro::Task<> ensureScope();
     QCoro::Task<> put(QString key, QJsonValue value);
-    QCoro::Task<> putText(QString key, QByteArray json);
+    /// Stores the text `encode` makes, made on the database thread.
+    QCoro::Task<> putEncoded(QString key, std::function<QByteArray()> encode);
     QCoro::Task<std::optional<QJsonValue>> get(QString key);
     QCoro::Task<std::optional<QJsonObject>> getObject(QString key);
     static QList<QJsonObject> asMapList(const std::optional<QJsonValue> &value);

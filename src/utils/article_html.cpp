@@ -205,10 +205,9 @@ QString sanitizeHtmlForMobile(const QString &html) {
     return withoutTags(result, QLatin1String("source"), false, false);
 }
 
-QList<ContentBlock> extractContentBlocks(const QString &html) {
-    if (html.trimmed().isEmpty())
-        return {};
-    const HtmlFragment fragment(html);
+namespace {
+
+QList<ContentBlock> blocksOf(const HtmlFragment &fragment) {
     BlockList blocks;
     // The walk keeps its own stack: a body nested thousands of levels deep costs no call stack.
     std::vector<const GumboNode *> pending;
@@ -267,6 +266,26 @@ QList<ContentBlock> extractContentBlocks(const QString &html) {
         }
     }
     return blocks.take();
+}
+
+} // namespace
+
+QList<ContentBlock> extractContentBlocks(const QString &html) {
+    if (html.trimmed().isEmpty())
+        return {};
+    const HtmlFragment fragment(html);
+    return blocksOf(fragment);
+}
+
+BodyReading readBody(const QString &html) {
+    BodyReading reading;
+    const QString sanitized = sanitizeHtmlForMobile(html);
+    if (sanitized.trimmed().isEmpty())
+        return reading;
+    const HtmlFragment fragment(sanitized);
+    reading.blocks = blocksOf(fragment);
+    reading.plainText = collapseWhiteSpace(HtmlNodes::textOf(fragment.root()));
+    return reading;
 }
 
 QString toPlainText(const QString &html) {

@@ -37,6 +37,17 @@ QList<ContentBlock> extractContentBlocks(const QString &html);
 /// The collapsed text of a whole fragment, without what a browser hides.
 QString toPlainText(const QString &html);
 
+/// What the article page reads of a body: its blocks and its plain text.
+struct BodyReading {
+    QList<ContentBlock> blocks;
+    QString plainText;
+};
+/// The blocks of `extractContentBlocks(sanitizeHtmlForMobile(html))` and the plain text, from one
+/// parse of the sanitised body. The players it removes are elements a browser hides, so the text is
+/// the one `toPlainText(html)` gives, unless a removal cut across other markup (a player's start tag
+/// inside a comment).
+BodyReading readBody(const QString &html);
+
 /// Every run of white space (the no-break space included) made one blank, the ends trimmed.
 QString collapseWhiteSpace(const QString &text);
 

@@ -3,6 +3,7 @@
 #include "services/messenger_local_cache.h"
 #include "services/messenger_route_fixture.h"
 #include "services/transient_notifications.h"
+#include "support/cpu_time.h"
 #include "ui_support/qml_view.h"
 
 #include <QAbstractItemModelTester>
@@ -109,6 +110,40 @@ TEST_F(TextChannelPaneTest, CachedMessagesShowAtOnceThenTheSitesReplaceThem) {
     const auto entry = runSync(MessengerLocalCache::instance().getChannelMessages(kChannel));
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->value("messages").toArray().size(), 2);
+}
+
+// A long cached channel is read and its rows made off the window's thread, then shown in one
+// insertion: the window's thread spends a fraction of what making the rows there costs.
+TEST_F(TextChannelPaneTest, ALongCachedChannelOpensInOneStepAtLittleCostToTheWindowsThread) {
+    QJsonArray messages;
+    QList<QJsonObject> rows;
+    for (int id = 1; id <= 10000; ++id) {
+        const QJsonObject row = message(id, QStringLiteral("Message n°%1").arg(id),
+                                        QJsonObject{{"reactions", QJsonArray{QJsonObject{{"emoji", "👍"}}}}});
+        messages.append(row);
+        rows.append(row);
+    }
+    putCache(payload(messages));
+    SiteReply held;
+    held.hang = true;
+    site->script("GET", path(), held);
+    const double floor = cheapestCpuMs([&] {
+        ChannelMessageListModel model;
+        model.setRows(rows);
+    });
+
+    TextChannelPaneState pane;
+    QSignalSpy inserted(pane.messages(), &QAbstractItemModel::rowsInserted);
+    pane.setChannelId(kChannel);
+    const double start = threadCpuMs();
+    pane.start();
+    ASSERT_TRUE(waitUntil([&] { return pane.messages()->rowCount() == 10000; }, 20000));
+    const double used = threadCpuMs() - start;
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(ids(pane).first(), 1);
+    EXPECT_EQ(ids(pane).last(), 10000);
+    EXPECT_FALSE(pane.loading());
+    EXPECT_LT(used, floor / 2) << "making the rows here takes " << floor << " ms";
 }
 
 TEST_F(TextChannelPaneTest, AnEmptyCachedListKeepsTheSpinnerUntilTheSiteAnswers) {

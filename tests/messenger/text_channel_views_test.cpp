@@ -1,14 +1,18 @@
 // The text channel as a view: the scroll to a pinned message, the reaction picker's fallback, the
-// actions of a member without the pin right, the tile's taps.
+// actions of a member without the pin right, the tile's taps, a channel of GIFs scrolled through.
 
 #include "messenger/member_mini_profile.h"
 #include "messenger/text_channel_pane_state.h"
 #include "services/messenger_route_fixture.h"
 #include "ui_support/qml_view.h"
+#include "widgets/site_animation.h"
 
+#include <QFile>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+#include <atomic>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +50,31 @@ protected:
 
 // 200 tiles laid out and scrolled on a loaded machine (the whole suite in parallel) take seconds.
 constexpr int kSettleMs = 20000;
+
+qint64 residentBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+void animationsIn(QQuickItem *item, QList<SiteAnimation *> &found) {
+    if (auto *animation = qobject_cast<SiteAnimation *>(item))
+        found.append(animation);
+    for (QQuickItem *child : item->childItems())
+        animationsIn(child, found);
+}
+
+std::atomic<int> unreadableAnimations{0};
+QtMessageHandler previousHandler = nullptr;
+
+void countUnreadable(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (message.contains(QLatin1String("Error Reading Animated Image")))
+        ++unreadableAnimations;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
 
 TEST_F(TextChannelViewsTest, APinnedMessageIsReachedWhateverTheHeightsAboveIt) {
     QJsonArray messages;
@@ -159,6 +188,84 @@ TEST_F(TextChannelViewsTest, OnlyAMembersAvatarAndNameOpenTheMiniProfile) {
     QObject *actions = view->window->findChild<QObject *>(QStringLiteral("messageActions"));
     ASSERT_TRUE(waitUntil([&] { return actions->property("opened").toBool(); }));
     EXPECT_EQ(actions->property("messageId").toLongLong(), 2);
+}
+
+// Every message a GIF of its own (the stand-in's files, each valid), scrolled through from the
+// newest to the oldest and back: each GIF in view is read whole, only those on screen advance, the
+// memory stays bounded, and the pane can go while GIFs are still coming.
+TEST_F(TextChannelViewsTest, AChannelOfGifsScrollsTwiceAtABoundedCostAndEndsCleanly) {
+    const char *const slugs[] = {"bravo", "rire", "chat", "mario", "gg", "triste", "danse", "manette"};
+    constexpr int kMessages = 240;
+    QJsonArray messages;
+    for (int i = 1; i <= kMessages; ++i) {
+        const QString gif = site->origin() + QStringLiteral("/wp-content/uploads/zvr-demo/%1.gif?n=%2")
+                                                 .arg(QLatin1String(slugs[i % 8]))
+                                                 .arg(i);
+        messages.append(QJsonObject{
+            {"id", i}, {"user_id", 2}, {"display_name", "Lucas"}, {"content", ""}, {"gif_url", gif}});
+    }
+    site->script("GET", messenger("/channels/10/messages"),
+                 SiteReply::json(QJsonObject{{"messages", messages}, {"pinned_messages", QJsonArray{}}}));
+    SiteAnimation::clearCacheForTesting();
+    unreadableAnimations = 0;
+    previousHandler = qInstallMessageHandler(countUnreadable);
+    const qint64 residentBefore = residentBytes();
+
+    auto view = openPane(10, true);
+    ASSERT_TRUE(view);
+    QQuickItem *list = view->find(QStringLiteral("channelMessages"));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitUntil([&] { return list->property("count").toInt() == kMessages; }));
+
+    const auto shownSettle = [&](int index) {
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0));
+        // Each GIF on screen read whole and advancing; those the list keeps beyond its edges
+        // waiting without a timer (as of the next frame the window draws).
+        QList<SiteAnimation *> onScreen;
+        QString wrong;
+        const bool settled = waitUntil(
+            [&] {
+                QList<SiteAnimation *> all;
+                animationsIn(list, all);
+                onScreen.clear();
+                for (SiteAnimation *animation : all) {
+                    const bool shown = animation->onScreen() && animation->playing();
+                    if (shown)
+                        onScreen.append(animation);
+                    if (shown && (animation->status() != SiteAnimation::Ready || !animation->running()))
+                        wrong = animation->source() + QStringLiteral(" shown, not playing");
+                    else if (!animation->onScreen() && animation->running())
+                        wrong = animation->source() + QStringLiteral(" off screen, playing");
+                    else
+                        continue;
+                    return false;
+                }
+                return !onScreen.isEmpty();
+            },
+            kSettleMs);
+        EXPECT_TRUE(settled) << "GIFs at message row " << index << ": " << wrong.toStdString();
+        for (SiteAnimation *animation : onScreen)
+            EXPECT_EQ(animation->frameCount(), 3) << animation->source().toStdString();
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int index = 0; index < kMessages; index += 12)
+            shownSettle(index);
+        for (int index = kMessages - 1; index >= 0; index -= 12)
+            shownSettle(index);
+    }
+    EXPECT_EQ(unreadableAnimations.load(), 0);
+    // Each GIF is 160 × 160 in 3 frames: all of them decoded and kept would take 60 MB, and
+    // every one a pane ever made kept with its frames, gigabytes.
+    EXPECT_LT(residentBytes() - residentBefore, 200LL * 1024 * 1024);
+
+    // The pane goes while the GIFs it asked for are on their way or being decoded.
+    SiteAnimation::clearCacheForTesting();
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, kMessages / 2), Q_ARG(int, 0));
+    spinFor(5);
+    view.reset();
+    spinFor(300);
+    qInstallMessageHandler(previousHandler);
+    EXPECT_EQ(unreadableAnimations.load(), 0);
 }
 
 } // namespace

@@ -67,6 +67,11 @@ protected:
         opening = AppPages::article(article);
         QQuickItem *list = nullptr;
         EXPECT_TRUE(QmlView::waitFor([&] { return (list = view->find("articleList")) != nullptr; }));
+        // The card's foot is made over the frames after the first one.
+        EXPECT_TRUE(QmlView::waitFor([&] {
+            QQuickItem *foot = view->find("articleFooterBody");
+            return foot && foot->property("item").value<QObject *>() != nullptr;
+        }));
         EXPECT_TRUE(QmlView::waitFor([&] { return view->stacksStill(); }));
         return list;
     }

@@ -1,8 +1,10 @@
 #include "services/messenger_cache_file.h"
 #include "services/messenger_local_cache.h"
 #include "services/wp_api_service_testing.h"
+#include "support/cpu_time.h"
 #include "support/test_support.h"
 #include "utils/app_error.h"
+#include "utils/json_utils.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -212,6 +214,28 @@ TEST_F(MessengerLocalCacheTest, ChannelMessagesKeepOnlyTheirThreeMembers) {
     EXPECT_EQ(read.keys(), (QStringList{"can_pin", "messages", "pinned_messages"}));
     EXPECT_TRUE(read.value("can_pin").isNull());
     EXPECT_EQ(read.value("messages").toArray(), messages);
+}
+
+// A long channel costs the caller (the window's thread) next to nothing: its JSON is written out
+// and read back on the database thread.
+TEST_F(MessengerLocalCacheTest, ALongChannelIsEncodedAndDecodedOffTheCallersThread) {
+    QJsonArray messages;
+    for (int id = 1; id <= 10000; ++id)
+        messages.append(QJsonObject{{"id", id},
+                                    {"display_name", QStringLiteral("Membre %1").arg(id % 17)},
+                                    {"content", QStringLiteral("Message n°%1, à tout à l’heure !").arg(id)},
+                                    {"reactions", QJsonArray{QJsonObject{{"emoji", "👍"}, {"count", 3}}}}});
+    const QJsonObject channel{{"messages", messages}, {"pinned_messages", QJsonArray{}}, {"can_pin", true}};
+    runSync(cache().ensureReady());
+    const double floor = cheapestCpuMs([&] { Json::decode(Json::encode(channel)); });
+    std::optional<QJsonObject> read;
+    const double used = cheapestCpuMs([&] {
+        runSync(cache().putChannelMessages(9, channel));
+        read = runSync(cache().getChannelMessages(9));
+    });
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->value("messages").toArray(), messages);
+    EXPECT_LT(used, floor / 4) << "encoding and decoding here take " << floor << " ms";
 }
 
 TEST_F(MessengerLocalCacheTest, WrongShapesReadAsEmptyOrNone) {

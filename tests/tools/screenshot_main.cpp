@@ -335,6 +335,13 @@ int main(int argc, char **argv) {
         if (!QmlView::waitFor([&] { return (list = view.find(QStringLiteral("articleList"))) != nullptr; },
                               8000))
             return fail(QStringLiteral("the article page did not load"));
+        // The card's foot is made over the frames after the first one.
+        QmlView::waitFor(
+            [&] {
+                QQuickItem *foot = view.find(QStringLiteral("articleFooterBody"));
+                return foot && foot->property("item").value<QObject *>() != nullptr;
+            },
+            8000);
         settle(800);
         if (screen == QLatin1String("discussion")) {
             // The reply banner open on the deepest reply, the panel at the top of the view.

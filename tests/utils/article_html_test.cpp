@@ -297,3 +297,30 @@ TEST(HostileBody, GivesNothingUnsafeInBlocksOrText) {
 }
 
 } // namespace
+
+namespace {
+
+// The page reads a body once; what it gets must be what the two readings give apart.
+TEST(BodyReading, GivesTheBlocksOfTheSanitisedBodyAndTheTextOfTheBody) {
+    const QString origin = QStringLiteral("http://127.0.0.1:9");
+    const QString bodies[] = {
+        QStringLiteral("<p>Avant <iframe src=\"https://www.youtube.com/embed/abcdefgh\">lecteur</iframe> "
+                       "après</p><video src=v.mp4>vidéo</video><source src=a.mp3><h2>Titre</h2>"),
+        QStringLiteral("<figure><img src=\"%1/i.png\"></figure><ul><li>un</li><li>deux</li></ul>")
+            .arg(origin),
+        withSiteOrigin(longReadFixture().content, origin),
+        reviewFixture().content,
+        hostileHtml(origin),
+        QString(),
+        QStringLiteral("   "),
+    };
+    for (const QString &html : bodies) {
+        const ArticleHtml::BodyReading reading = ArticleHtml::readBody(html);
+        EXPECT_EQ(described(reading.blocks),
+                  described(ArticleHtml::extractContentBlocks(ArticleHtml::sanitizeHtmlForMobile(html))))
+            << html.left(80).toStdString();
+        EXPECT_EQ(reading.plainText, ArticleHtml::toPlainText(html)) << html.left(80).toStdString();
+    }
+}
+
+} // namespace
