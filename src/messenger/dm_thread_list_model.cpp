@@ -1,8 +1,10 @@
 #include "messenger/dm_thread_list_model.h"
 
+#include "utils/content_rules.h"
+
 QString DmThreadListModel::subtitleOf(const DmThreadEntry &thread) {
     const QString preview = thread.lastPreview();
-    return preview.isEmpty() ? thread.lastDateGmt().left(10) : preview;
+    return preview.isEmpty() ? ContentRules::siteDateLabel(thread.lastDateGmt()) : preview;
 }
 
 QVariant DmThreadListModel::data(const QModelIndex &index, int role) const {

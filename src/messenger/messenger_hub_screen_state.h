@@ -38,6 +38,9 @@ class MessengerHubScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool loadingServers READ loadingServers NOTIFY serversStateChanged)
     /// The failure text of the last visible server-list load that found nothing listed; "" for none.
     Q_PROPERTY(QString serversError READ serversError NOTIFY serversStateChanged)
+    /// That failure is the site refusing a member who is not signed in (not a network failure): a
+    /// normal state, which the rail shows without an error mark.
+    Q_PROPERTY(bool serversSignedOut READ serversSignedOut NOTIFY serversStateChanged)
 
     Q_PROPERTY(View view READ view NOTIFY selectionChanged)
     /// The open server; 0 for none.
@@ -89,6 +92,7 @@ public:
     void setWide(bool wide);
     bool loadingServers() const { return m_loadingServers; }
     QString serversError() const { return m_serversError; }
+    bool serversSignedOut() const { return m_serversSignedOut; }
 
     View view() const;
     qint64 selectedServerId() const { return m_selectedServerId.value_or(0); }
@@ -214,7 +218,7 @@ private:
     QCoro::Task<> start();
     /// Another member (or none): nothing of the previous one stays, and the servers load again.
     void onMemberChanged();
-    void setServersState(bool loading, const QString &error);
+    void setServersState(bool loading, const QString &error, bool signedOut = false);
     void setChannels(const QList<MessengerChannel> &channels);
     /// The asynchronous step may still change the state: the state lives and the member is the same.
     bool current(quint64 memberEpoch) const { return memberEpoch == m_memberEpoch; }
@@ -231,6 +235,7 @@ private:
     VoiceChannelListModel m_voiceChannels;
     bool m_loadingServers = true;
     QString m_serversError;
+    bool m_serversSignedOut = false;
 
     std::optional<qint64> m_selectedServerId;
     bool m_showDirectory = false;

@@ -333,7 +333,7 @@ TEST_F(AppUpdateFlowTest, PlainHttpSetupUrlIsRefused) {
 
     ASSERT_EQ(offers.size(), 1);
     EXPECT_EQ(notifications,
-              QStringList{QStringLiteral("Mise à jour échouée : Exception: Adresse de l’installateur "
+              QStringList{QStringLiteral("Mise à jour échouée : Adresse de l’installateur "
                                          "refusée : une adresse https est requise.")});
     EXPECT_TRUE(site->requestsTo(QStringLiteral("/downloads/") + kInstaller).isEmpty());
     EXPECT_FALSE(QFile::exists(installerPath()));
@@ -357,11 +357,11 @@ TEST_F(AppUpdateFlowTest, DownloadFailuresAreShownWithTheirText) {
         bool exact;
     } cases[] = {
         {installerUrl(QStringLiteral("ZentroviaMessenger-Setup-v9.9.9.exe")), site->origin(),
-         QStringLiteral("Mise à jour échouée : Exception: Téléchargement impossible (404)."), true},
+         QStringLiteral("Mise à jour échouée : Téléchargement impossible (404)."), true},
         {site->origin() + QStringLiteral("/downloads/panne.exe"), site->origin(),
-         QStringLiteral("Mise à jour échouée : Exception: Téléchargement impossible (500)."), true},
+         QStringLiteral("Mise à jour échouée : Téléchargement impossible (500)."), true},
         {closedOrigin + QStringLiteral("/downloads/") + kInstaller, closedOrigin,
-         QStringLiteral("Mise à jour échouée : Exception: "), false},
+         QStringLiteral("Mise à jour échouée : "), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.setupUrl.toStdString());
@@ -416,7 +416,7 @@ TEST_F(AppUpdateFlowTest, ProgressIsIndeterminateWithoutALength) {
 
 TEST_F(AppUpdateFlowTest, OnlyAValidSignatureOfThePinnedCertificateStarts) {
     const QString nbsp(QChar(0x00A0));
-    const QString failed = QStringLiteral("Mise à jour échouée : Exception: ");
+    const QString failed = QStringLiteral("Mise à jour échouée : ");
     const QString publisher = QString::fromLatin1(FakeSignatureVerifier::kPublisherSha256);
     const QString other = QStringLiteral("0000000000000000000000000000000000000000000000000000000000000001");
     const auto refusedFrom = [&](const QString &signer) {
@@ -577,7 +577,7 @@ TEST_F(AppUpdateFlowTest, StaticManifestIsReadWhenTheRouteGivesNothingUsable) {
                                      {"update", QJsonObject{{"version", "1.2.0"}, {"setup_url", " "}}}}),
          QStringLiteral("[AppUpdate] API manifest empty/unavailable — trying update.json")},
         {SiteReply::wpError(500, QStringLiteral("panne"), QStringLiteral("Serveur en maintenance.")),
-         QStringLiteral("[AppUpdate] API fetch failed: Exception: Serveur en maintenance.")},
+         QStringLiteral("[AppUpdate] API fetch failed: Serveur en maintenance.")},
     };
     WpApiServiceTesting::setCookie(QStringLiteral("wordpress_logged_in_abc"), QStringLiteral("secret"));
     int staticRequests = 0;
@@ -622,13 +622,13 @@ TEST_F(AppUpdateFlowTest, UnreadableManifestsLeaveThePendingUpdate) {
         {[&] {
              site->script("GET", kStaticPath, SiteReply::text("<html>pas de manifeste</html>", "text/html"));
          },
-         QStringLiteral("[AppUpdate] update.json fetch failed: FormatException: "), true},
+         QStringLiteral("[AppUpdate] update.json fetch failed: "), true},
         {[&] {
              SiteReply hang;
              hang.hang = true;
              site->script("GET", kStaticPath, hang);
          },
-         QStringLiteral("[AppUpdate] update.json fetch failed: Exception: Délai de la requête dépassé."),
+         QStringLiteral("[AppUpdate] update.json fetch failed: Délai de la requête dépassé."),
          false},
     };
     for (const auto &c : cases) {
@@ -639,7 +639,7 @@ TEST_F(AppUpdateFlowTest, UnreadableManifestsLeaveThePendingUpdate) {
         const std::optional<AppUpdateInfo> info = runSync(service()->probe());
         EXPECT_EQ(info, std::optional<AppUpdateInfo>(earlier));
         EXPECT_EQ(service()->pending(), std::optional<AppUpdateInfo>(earlier));
-        EXPECT_TRUE(debugLines.contains(QStringLiteral("[AppUpdate] API fetch failed: Exception: Absent.")));
+        EXPECT_TRUE(debugLines.contains(QStringLiteral("[AppUpdate] API fetch failed: Absent.")));
         const bool found = std::any_of(debugLines.begin(), debugLines.end(), [&](const QString &line) {
             return c.prefixOnly ? line.startsWith(c.debugLine) : line == c.debugLine;
         });
