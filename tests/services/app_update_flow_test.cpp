@@ -7,6 +7,7 @@
 #include "services/wp_api_service_testing.h"
 #include "site_routes.h"
 #include "support/test_support.h"
+#include "ui_support/recording_url_launcher.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,6 +70,7 @@ protected:
         env.exitDelay = 20ms;
         env.clock = [this] { return nowMs; };
         env.plainHttpInstallerOrigin = site->origin();
+        env.canInstall = true;
 
         CodeSignatureVerifier::setInstanceForTesting(&verifier);
         ProcessLauncher::setInstanceForTesting(&launcher);
@@ -224,6 +226,59 @@ TEST_F(AppUpdateFlowTest, OptionalUpdateIsDownloadedVerifiedAndStarted) {
     EXPECT_TRUE(downloads[0].header("cookie").isEmpty());
 }
 
+// Where no installer can ever run, the offer says so before anything is chosen and its button opens
+// the site's download page (web links only): nothing is downloaded, verified or started.
+TEST_F(AppUpdateFlowTest, WhereNothingCanBeInstalledTheOfferOpensTheDownloadPage) {
+    struct Case {
+        const char *name;
+        QString page;
+        bool launcherAccepts;
+        QList<QUrl> launched;
+        QStringList notifications;
+    };
+    const QString refused = QStringLiteral("Impossible d’ouvrir la page de téléchargement.");
+    const QList<Case> cases = {
+        {"opened", QStringLiteral("https://www.zentrovia.fr"), true, {QUrl("https://www.zentrovia.fr")}, {}},
+        {"refused by the system",
+         QStringLiteral("https://www.zentrovia.fr"),
+         false,
+         {QUrl("https://www.zentrovia.fr")},
+         {refused}},
+        {"not a web link", QStringLiteral("file:///tmp/setup.exe"), true, {}, {refused}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingUrlLauncher links;
+        links.accept = c.launcherAccepts;
+        UrlLauncher::setInstance(&links);
+        T::environment().canInstall = false;
+        T::environment().downloadPage = c.page;
+        notifications.clear();
+        QString footnote;
+        QString button;
+        onOffer = [&](AppUpdateDialogState *dialog) {
+            footnote = dialog->footnote();
+            button = dialog->updateLabel();
+            dialog->chooseUpdate();
+        };
+        siteOffersDefault(true);
+        runSync(service()->checkAndPrompt(context()));
+        UrlLauncher::setInstance(nullptr);
+
+        EXPECT_EQ(footnote,
+                  QStringLiteral("Cette version ne peut pas s’installer d’elle-même sur ce système : "
+                                 "téléchargez-la depuis la page du site."));
+        EXPECT_EQ(button, QStringLiteral("Ouvrir la page de téléchargement"));
+        EXPECT_EQ(links.launched, c.launched);
+        EXPECT_EQ(notifications, c.notifications);
+        EXPECT_TRUE(site->requestsTo(QStringLiteral("/downloads/") + kInstaller).isEmpty());
+        EXPECT_TRUE(verifier.paths.isEmpty());
+        EXPECT_TRUE(launcher.starts.isEmpty());
+        EXPECT_TRUE(appExit.codes.isEmpty());
+        EXPECT_EQ(service()->dialog(), nullptr);
+    }
+}
+
 TEST_F(AppUpdateFlowTest, ExistingInstallerFileIsReplaced) {
     QFile stale(installerPath());
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
@@ -332,9 +387,8 @@ TEST_F(AppUpdateFlowTest, PlainHttpSetupUrlIsRefused) {
     runSync(service()->checkAndPrompt(context()));
 
     ASSERT_EQ(offers.size(), 1);
-    EXPECT_EQ(notifications,
-              QStringList{QStringLiteral("Mise à jour échouée : Adresse de l’installateur "
-                                         "refusée : une adresse https est requise.")});
+    EXPECT_EQ(notifications, QStringList{QStringLiteral("Mise à jour échouée : Adresse de l’installateur "
+                                                        "refusée : une adresse https est requise.")});
     EXPECT_TRUE(site->requestsTo(QStringLiteral("/downloads/") + kInstaller).isEmpty());
     EXPECT_FALSE(QFile::exists(installerPath()));
     EXPECT_TRUE(verifier.paths.isEmpty());
@@ -628,8 +682,7 @@ TEST_F(AppUpdateFlowTest, UnreadableManifestsLeaveThePendingUpdate) {
              hang.hang = true;
              site->script("GET", kStaticPath, hang);
          },
-         QStringLiteral("[AppUpdate] update.json fetch failed: Délai de la requête dépassé."),
-         false},
+         QStringLiteral("[AppUpdate] update.json fetch failed: Délai de la requête dépassé."), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.debugLine.toStdString());

@@ -46,6 +46,7 @@ protected:
         env.exitDelay = 20ms;
         env.clock = [] { return qint64(100) * 3'600'000; };
         env.plainHttpInstallerOrigin = site->origin();
+        env.canInstall = true;
         CodeSignatureVerifier::setInstanceForTesting(&verifier);
         ProcessLauncher::setInstanceForTesting(&launcher);
         ApplicationExit::setInstanceForTesting(&appExit);
