@@ -1,6 +1,7 @@
 #include "platform/qt/qml_file_picker.h"
 #include "platform/qt/qml_imports.h"
 #include "support/test_support.h"
+#include "utils/app_error.h"
 
 #include <QDirIterator>
 #include <QFile>
