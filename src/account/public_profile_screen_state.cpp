@@ -260,8 +260,7 @@ QCoro::Task<> PublicProfileScreenState::refresh() {
         noteFacts(m_record);
         m_status = Status::Ready;
     } else {
-        static const QString prefix = QStringLiteral("Exception: ");
-        m_errorText = failure.startsWith(prefix) ? failure.mid(prefix.size()) : failure;
+        m_errorText = failure;
         m_status = Status::Failed;
     }
     ++m_generation;

@@ -1,6 +1,7 @@
 #include "community/community_post_parts.h"
 
 #include "platform/url_launcher.h"
+#include "utils/content_rules.h"
 #include "utils/link_rules.h"
 #include "utils/video_link_utils.h"
 
@@ -72,7 +73,7 @@ CommunityPostParts CommunityPostParts::of(const CommunityPostRecord &record) {
     CommunityPostParts parts;
     parts.authorName = record.authorName();
     parts.avatarUrl = record.authorAvatarUrl();
-    parts.date = record.date();
+    parts.date = ContentRules::siteDateLabel(record.date(), true);
     if (const auto target = record.authorProfile()) {
         parts.opensAuthor = true;
         parts.authorId = target->userId;
@@ -83,7 +84,7 @@ CommunityPostParts CommunityPostParts::of(const CommunityPostRecord &record) {
         parts.hasLifeEvent = true;
         parts.lifeEventLabel = event->label;
         parts.lifeEventDetail = event->detail;
-        parts.lifeEventDate = event->date;
+        parts.lifeEventDate = ContentRules::siteDateLabel(event->date);
         parts.lifeEventImage = event->imageUrl;
     }
     if (const auto band = record.moodActivity())

@@ -115,7 +115,7 @@ Page {
             Text {
                 objectName: "settingsRole"
                 Layout.fillWidth: true
-                text: qsTr("Rôle : %1").arg(screen.myRole)
+                text: settings.roleLine
                 textFormat: Text.PlainText
                 color: screen.muted
                 font.pixelSize: 12

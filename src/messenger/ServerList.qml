@@ -6,7 +6,8 @@ import Zentrovia.Messenger
 
 // The member's servers in the rail (vertical) or the strip (horizontal): a spinner while the first
 // load runs with nothing listed, the error (an icon in the rail, "Réessayer" in the strip) when a
-// visible load failed with nothing listed, else the server buttons.
+// visible load failed with nothing listed, else the server buttons. Signed out, nothing failed: the
+// rail and the strip say plainly that the member is not connected, without an error mark.
 Item {
     id: serverList
 
@@ -16,8 +17,11 @@ Item {
     readonly property bool empty: hubState.servers.count === 0
     readonly property bool showSpinner: hubState.loadingServers && empty
     readonly property bool showError: !showSpinner && hubState.serversError !== "" && empty
+    readonly property bool signedOut: showError && hubState.serversSignedOut
+    readonly property string signedOutText: qsTr("Vous n’êtes pas connecté.")
 
-    implicitWidth: horizontal ? (showSpinner ? 48 : showError ? retry.implicitWidth : buttons.contentWidth) : 72
+    implicitWidth: horizontal ? (showSpinner ? 48 : signedOut ? signedOutLabel.implicitWidth
+                                                : showError ? retry.implicitWidth : buttons.contentWidth) : 72
     implicitHeight: horizontal ? 72 : buttons.contentHeight
 
     BusyIndicator {
@@ -38,25 +42,27 @@ Item {
         y: 8
         width: 48
         height: 48
-        Accessible.role: Accessible.Button
-        Accessible.name: qsTr("Réessayer")
+        Accessible.role: serverList.signedOut ? Accessible.StaticText : Accessible.Button
+        Accessible.name: serverList.signedOut ? serverList.signedOutText : qsTr("Réessayer")
         Accessible.onPressAction: serverList.hubState.loadServers()
 
         AppIcon {
+            objectName: "serversErrorGlyph"
             anchors.centerIn: parent
-            name: "error_outline"
+            name: serverList.signedOut ? "person_outline" : "error_outline"
             size: 26
-            color: ZentroviaTheme.error
+            color: serverList.signedOut ? ZentroviaTheme.onSurfaceVariant : ZentroviaTheme.error
         }
         HoverHandler {
             id: errorHover
         }
         TapHandler {
+            enabled: !serverList.signedOut
             onTapped: serverList.hubState.loadServers()
         }
         PlainToolTip {
             visible: errorHover.hovered
-            text: serverList.hubState.serversError
+            text: serverList.signedOut ? serverList.signedOutText : serverList.hubState.serversError
             x: parent.width + 8
         }
     }
@@ -65,7 +71,7 @@ Item {
     ToolButton {
         id: retry
         objectName: "serversRetryButton"
-        visible: serverList.showError && serverList.horizontal
+        visible: serverList.showError && !serverList.signedOut && serverList.horizontal
         anchors.verticalCenter: parent.verticalCenter
         text: qsTr("Réessayer")
         icon.source: ""
@@ -88,6 +94,19 @@ Item {
                 font.weight: Font.Bold
             }
         }
+    }
+
+    Text {
+        id: signedOutLabel
+        objectName: "serversSignedOut"
+        visible: serverList.signedOut && serverList.horizontal
+        anchors.verticalCenter: parent.verticalCenter
+        leftPadding: 8
+        rightPadding: 8
+        text: serverList.signedOutText
+        textFormat: Text.PlainText
+        color: ZentroviaTheme.onSurfaceVariant
+        font.pixelSize: 14
     }
 
     ListView {

@@ -2,6 +2,7 @@
 
 #include "models/member_presence.h"
 #include "services/member_facts.h"
+#include "utils/content_rules.h"
 
 DmThreadListModel::DmThreadListModel(QObject *parent) : KeyedListModel(parent) {
     MemberFacts &facts = MemberFacts::instance();
@@ -36,7 +37,7 @@ QString DmThreadListModel::presenceOf(const DmThreadEntry &thread) const {
 
 QString DmThreadListModel::subtitleOf(const DmThreadEntry &thread) {
     const QString preview = thread.lastPreview();
-    return preview.isEmpty() ? thread.lastDateGmt().left(10) : preview;
+    return preview.isEmpty() ? ContentRules::siteDateLabel(thread.lastDateGmt()) : preview;
 }
 
 QVariant DmThreadListModel::data(const QModelIndex &index, int role) const {

@@ -221,11 +221,26 @@ QString MessengerHubScreenState::shownPresence() const {
 
 // ---- state changes ------------------------------------------------------------------------------
 
-void MessengerHubScreenState::setServersState(bool loading, const QString &error) {
-    if (loading == m_loadingServers && error == m_serversError)
+namespace {
+
+bool isTransportFailure(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppError &error) {
+        return error.kind() == AppError::Kind::Transport;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+void MessengerHubScreenState::setServersState(bool loading, const QString &error, bool signedOut) {
+    if (loading == m_loadingServers && error == m_serversError && signedOut == m_serversSignedOut)
         return;
     m_loadingServers = loading;
     m_serversError = error;
+    m_serversSignedOut = signedOut;
     emit serversStateChanged();
 }
 
@@ -370,9 +385,12 @@ QCoro::Task<> MessengerHubScreenState::loadServersAndWait(bool silent) {
         co_return;
     // What is listed stays without an error; a silent load sets none of its own.
     QString error = self->m_serversError;
-    if (self->m_servers.count() == 0 && !silent)
+    bool signedOut = self->m_serversSignedOut;
+    if (self->m_servers.count() == 0 && !silent) {
         error = errorDisplay(failure);
-    self->setServersState(false, error);
+        signedOut = !self->m_signedIn && !isTransportFailure(failure);
+    }
+    self->setServersState(false, error, signedOut);
 }
 
 void MessengerHubScreenState::openServer(qint64 serverId, bool silent) {

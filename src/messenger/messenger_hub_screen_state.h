@@ -42,6 +42,9 @@ class MessengerHubScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool loadingServers READ loadingServers NOTIFY serversStateChanged)
     /// The failure text of the last visible server-list load that found nothing listed; "" for none.
     Q_PROPERTY(QString serversError READ serversError NOTIFY serversStateChanged)
+    /// That failure is the site refusing a member who is not signed in (not a network failure): a
+    /// normal state, which the rail shows without an error mark.
+    Q_PROPERTY(bool serversSignedOut READ serversSignedOut NOTIFY serversStateChanged)
 
     Q_PROPERTY(View view READ view NOTIFY selectionChanged)
     /// The open server; 0 for none.
@@ -93,6 +96,7 @@ public:
     void setWide(bool wide);
     bool loadingServers() const { return m_loadingServers; }
     QString serversError() const { return m_serversError; }
+    bool serversSignedOut() const { return m_serversSignedOut; }
 
     View view() const;
     qint64 selectedServerId() const { return m_selectedServerId.value_or(0); }
@@ -220,7 +224,7 @@ private:
     void onMemberChanged();
     /// Nothing shown of the member before stays: no servers, no selection, his pending work dropped.
     void dropMemberView();
-    void setServersState(bool loading, const QString &error);
+    void setServersState(bool loading, const QString &error, bool signedOut = false);
     void setChannels(const QList<MessengerChannel> &channels);
     /// The asynchronous step may still change the state: the state lives and the member is the same.
     bool current(quint64 memberEpoch) const { return memberEpoch == m_memberEpoch; }
@@ -238,6 +242,7 @@ private:
     VoiceChannelListModel m_voiceChannels;
     bool m_loadingServers = true;
     QString m_serversError;
+    bool m_serversSignedOut = false;
 
     std::optional<qint64> m_selectedServerId;
     bool m_showDirectory = false;

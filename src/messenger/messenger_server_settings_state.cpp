@@ -8,6 +8,7 @@
 #include "utils/settled_call.h"
 #include "widgets/app_navigator.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QPointer>
 
@@ -62,6 +63,13 @@ void MessengerServerSettingsState::setName(const QString &name) {
 QString MessengerServerSettingsState::iconInitial() const {
     const QString initial = ContentRules::initialOf(m_name.trimmed());
     return initial.isEmpty() ? QStringLiteral("?") : initial;
+}
+
+QString MessengerServerSettingsState::roleLine() const {
+    static const QHash<QString, QString> french{{QStringLiteral("owner"), QStringLiteral("propriétaire")},
+                                                {QStringLiteral("admin"), QStringLiteral("administrateur")},
+                                                {QStringLiteral("member"), QStringLiteral("membre")}};
+    return tr("Rôle : %1").arg(french.value(m_myRole, m_myRole));
 }
 
 void MessengerServerSettingsState::setBusy(bool saving, bool uploadingIcon, bool uploadingBanner) {

@@ -25,6 +25,9 @@ class MessengerServerSettingsState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantMap server READ server WRITE setServer NOTIFY serverChanged)
     /// The member's role on the server, handed to the members page ("member" when the hub knows none).
     Q_PROPERTY(QString myRole MEMBER m_myRole NOTIFY myRoleChanged)
+    /// The page's role line: "Rôle : " and the role in French ("propriétaire", "administrateur",
+    /// "membre"), a role the client does not know as the site sent it.
+    Q_PROPERTY(QString roleLine READ roleLine NOTIFY myRoleChanged)
     /// The name field's text.
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     /// The icon preview's letter: the trimmed name's first character in capitals, "?" when blank.
@@ -50,6 +53,7 @@ public:
     QString name() const { return m_name; }
     void setName(const QString &name);
     QString iconInitial() const;
+    QString roleLine() const;
     QString iconUrl() const { return m_iconUrl; }
     QString bannerUrl() const { return m_bannerUrl; }
     bool isPublic() const { return m_isPublic; }

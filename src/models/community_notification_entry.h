@@ -11,7 +11,8 @@ struct CommunityNotificationEntry {
 
     /// The title shown: `message`, or "Notification" when it is empty or missing.
     QString title() const;
-    /// The subtitle shown: `type`, or "info" when it is missing.
+    /// The subtitle shown: the kind in French for the kinds the site sends ("like" reads "a aimé",
+    /// "follow" "vous suit"…), another `type` as sent, "info" when it is missing.
     QString subtitle() const;
     /// Read only when `read` is the number 1; true and "1" leave the entry unread.
     bool isRead() const;

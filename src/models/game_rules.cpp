@@ -16,12 +16,24 @@ QString oneDecimal(double value) {
     return QString::number(value, 'f', 1);
 }
 
+namespace {
+
+// The site writes "n/a" for a game without a known date: that is no date to show.
+QString releaseLine(const QString &prefix, const QString &releaseDate) {
+    const QString label = ContentRules::siteDateLabel(releaseDate);
+    if (label.isEmpty() || label.compare(QLatin1String("n/a"), Qt::CaseInsensitive) == 0)
+        return {};
+    return prefix + label;
+}
+
+} // namespace
+
 QString cardReleaseLine(const QString &releaseDate) {
-    return releaseDate.isEmpty() ? QString() : QStringLiteral("Sortie: ") + releaseDate;
+    return releaseLine(QStringLiteral("Sortie: "), releaseDate);
 }
 
 QString heroReleaseLine(const QString &releaseDate) {
-    return releaseDate.isEmpty() ? QString() : QStringLiteral("Sortie : ") + releaseDate;
+    return releaseLine(QStringLiteral("Sortie : "), releaseDate);
 }
 
 QString cardArticleCount(qint64 count) {
@@ -104,9 +116,8 @@ QString reviewByline(const ReaderReview &review) {
         line = QStringLiteral("par ") + review.author;
     if (!review.author.isEmpty() && !review.date.isEmpty())
         line += QStringLiteral(" · ");
-    // The day of an ISO date and time; a shorter date as it is.
     if (!review.date.isEmpty())
-        line += review.date.size() >= 10 ? ContentRules::leftUnits(review.date, 10) : review.date;
+        line += ContentRules::siteDateLabel(review.date);
     return line;
 }
 

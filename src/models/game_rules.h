@@ -21,9 +21,10 @@ inline constexpr int kReviewsPerPage = 10;
 /// A number with exactly one decimal and a point (8 → "8.0"; a tie goes to the larger value).
 QString oneDecimal(double value);
 
-/// The card's release line ("Sortie: 2025-09-04"); empty without a date.
+/// The card's release line ("Sortie: 4 septembre 2025", the date as `ContentRules::siteDateLabel`
+/// writes it); empty without a date or for "n/a" in any case.
 QString cardReleaseLine(const QString &releaseDate);
-/// The hero's release line ("Sortie : 2025-09-04"); empty without a date.
+/// The hero's release line ("Sortie : 4 septembre 2025"), with the same rules.
 QString heroReleaseLine(const QString &releaseDate);
 /// The card's count line ("3 article(s)"), also for none.
 QString cardArticleCount(qint64 count);

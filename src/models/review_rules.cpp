@@ -121,7 +121,7 @@ QString conclusionText(const Article &article, const QString &plainText) {
 }
 
 QString headerDate(const QString &date) {
-    return date.section(QLatin1Char('T'), 0, 0);
+    return ContentRules::siteDateLabel(date);
 }
 
 } // namespace ReviewRules

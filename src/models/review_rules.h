@@ -56,7 +56,7 @@ QStringList splitList(const QString &text);
 /// to 220 UTF-16 units (never inside a surrogate pair) followed by "..." when longer.
 QString conclusionText(const Article &article, const QString &plainText);
 
-/// The review header's date: the part of the site's date before its first "T".
+/// The review header's date, in French ("5 mars 2024"; `ContentRules::siteDateLabel`).
 QString headerDate(const QString &date);
 
 } // namespace ReviewRules

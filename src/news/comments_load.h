@@ -18,7 +18,7 @@ class CommentsLoad : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the article page")
     Q_PROPERTY(Status status READ status NOTIFY finished)
-    /// The failure's printed form ("Exception: …"); empty unless failed.
+    /// The failure's text as the member reads it; empty unless failed.
     Q_PROPERTY(QString error READ error NOTIFY finished)
     /// The site's count of the approved comments (X-WP-Total), else the number loaded; 0 while
     /// pending and after a failure.

@@ -22,7 +22,7 @@ class HomeScreenState : public QObject, public QQmlParserStatus {
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(Status articlesStatus READ articlesStatus NOTIFY articlesChanged)
-    /// The failed articles load's printed error ("Exception: …").
+    /// The failed articles load's error text.
     Q_PROPERTY(QString articlesError READ articlesError NOTIFY articlesChanged)
     Q_PROPERTY(int articleCount READ articleCount NOTIFY articlesChanged)
     Q_PROPERTY(ArticleListModel *heroItems READ heroItems CONSTANT)

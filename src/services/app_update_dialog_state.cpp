@@ -7,13 +7,22 @@
 AppUpdateDialogState::AppUpdateDialogState(Phase phase, QObject *parent) : QObject(parent), m_phase(phase) {}
 
 AppUpdateDialogState *AppUpdateDialogState::offer(const QString &localLabel, const QString &remoteLabel,
-                                                  const QString &notes, bool force, QObject *parent) {
+                                                  const QString &notes, bool force, QObject *parent,
+                                                  bool installable) {
     auto *state = new AppUpdateDialogState(Phase::Offer, parent);
     state->m_title = force ? tr("Mise à jour requise") : tr("Mise à jour disponible");
     state->m_installedLine = tr("Version installée : ") + localLabel;
     state->m_remoteLine = tr("Nouvelle version : ") + remoteLabel;
     state->m_notes = notes;
-    state->m_footnote = tr("L’installateur officiel sera téléchargé puis lancé.");
+    state->m_installable = installable;
+    if (installable) {
+        state->m_footnote = tr("L’installateur officiel sera téléchargé puis lancé.");
+        state->m_updateLabel = tr("Mettre à jour");
+    } else {
+        state->m_footnote = tr("Cette version ne peut pas s’installer d’elle-même sur ce système : "
+                               "téléchargez-la depuis la page du site.");
+        state->m_updateLabel = tr("Ouvrir la page de téléchargement");
+    }
     state->m_canLater = !force;
     return state;
 }

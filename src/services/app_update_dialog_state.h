@@ -20,6 +20,7 @@ class AppUpdateDialogState : public QObject {
     Q_PROPERTY(bool canUpdate READ canUpdate CONSTANT)
     Q_PROPERTY(QString laterLabel READ laterLabel CONSTANT)
     Q_PROPERTY(QString updateLabel READ updateLabel CONSTANT)
+    Q_PROPERTY(bool installable READ installable CONSTANT)
     Q_PROPERTY(bool closesOnOutsideTap READ closesOnOutsideTap CONSTANT)
     Q_PROPERTY(bool indeterminate READ indeterminate NOTIFY progressChanged)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
@@ -40,9 +41,11 @@ public:
     };
     Q_ENUM(Choice)
 
-    /// The offer of an update; a forced one has no "Plus tard" and ignores taps outside.
+    /// The offer of an update; a forced one has no "Plus tard" and ignores taps outside. Where no
+    /// installer can run (`installable` false) it says so and offers the site's download page instead.
     static AppUpdateDialogState *offer(const QString &localLabel, const QString &remoteLabel,
-                                       const QString &notes, bool force, QObject *parent = nullptr);
+                                       const QString &notes, bool force, QObject *parent = nullptr,
+                                       bool installable = true);
     /// The progress of the installer's download, at 0.
     static AppUpdateDialogState *download(QObject *parent = nullptr);
 
@@ -56,7 +59,9 @@ public:
     bool canLater() const { return m_canLater; }
     bool canUpdate() const { return m_phase == Phase::Offer; }
     QString laterLabel() const { return tr("Plus tard"); }
-    QString updateLabel() const { return tr("Mettre à jour"); }
+    QString updateLabel() const { return m_updateLabel; }
+    /// False where the update cannot be installed from here: "Mettre à jour" opens the download page.
+    bool installable() const { return m_installable; }
     /// A tap outside closes only a dialog that the member may put off.
     bool closesOnOutsideTap() const { return m_canLater; }
 
@@ -91,6 +96,8 @@ private:
     QString m_remoteLine;
     QString m_notes;
     QString m_footnote;
+    QString m_updateLabel;
+    bool m_installable = true;
     bool m_canLater = false;
     std::optional<double> m_progress = 0.0;
     Choice m_choice = Choice::None;

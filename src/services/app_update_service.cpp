@@ -5,6 +5,7 @@
 #include "platform/code_signature.h"
 #include "platform/preferences.h"
 #include "platform/process_launcher.h"
+#include "platform/url_launcher.h"
 #include "services/app_update_service_testing.h"
 #include "utils/app_error.h"
 #include "utils/json_utils.h"
@@ -186,6 +187,11 @@ AppUpdateEnvironment AppUpdateEnvironment::fromBuild() {
     env.expectedSigner = QString::fromUtf8(BuildConfig::updateSigner);
     env.expectedSignerSha256 = QString::fromUtf8(BuildConfig::updateSignerSha256);
     env.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    // The installer is a signed Windows program: on any other system it can never be started.
+#ifdef Q_OS_WIN
+    env.canInstall = true;
+#endif
+    env.downloadPage = env.manifestOrigin;
     return env;
 }
 
@@ -424,8 +430,8 @@ QCoro::Task<> AppUpdateService::showUpdateDialog(QPointer<QObject> context, AppU
     AppUpdateDialogState::Choice choice = AppUpdateDialogState::Choice::None;
     {
         const FlagScope open(m_dialogOpen);
-        QPointer<AppUpdateDialogState> dialog =
-            AppUpdateDialogState::offer(info.localLabel(), info.remoteLabel(), info.notes, info.force, this);
+        QPointer<AppUpdateDialogState> dialog = AppUpdateDialogState::offer(
+            info.localLabel(), info.remoteLabel(), info.notes, info.force, this, m_env.canInstall);
         presentDialog(dialog);
         co_await qCoro(dialog.data(), &AppUpdateDialogState::chosen);
         if (dialog)
@@ -434,8 +440,13 @@ QCoro::Task<> AppUpdateService::showUpdateDialog(QPointer<QObject> context, AppU
             Preferences::instance().setInteger(kSkipBuildKey, info.build);
         closeDialog(dialog);
     }
-    if (choice == AppUpdateDialogState::Choice::Update && context)
+    if (choice != AppUpdateDialogState::Choice::Update || !context)
+        co_return;
+    if (m_env.canInstall) {
         co_await downloadAndInstall(context, info.setupUrl, info.version);
+    } else if (!openWebLink(QUrl(m_env.downloadPage, QUrl::StrictMode))) {
+        emit notificationRequested(tr("Impossible d’ouvrir la page de téléchargement."));
+    }
 }
 
 QString AppUpdateService::installerPath(const QString &version) const {

@@ -58,8 +58,12 @@ struct AppUpdateEnvironment {
     std::chrono::milliseconds exitDelay{600};         ///< between starting the installer and leaving
     std::function<qint64()> clock;                    ///< milliseconds since the epoch
     QString plainHttpInstallerOrigin; ///< test hook: an http origin whose installers are accepted
+    /// The downloaded installer can run here (Windows); elsewhere the offer leads to `downloadPage`.
+    bool canInstall = false;
+    QString downloadPage; ///< the site's page where the member downloads the application himself
 
-    /// The values of this build: version, build number, manifest origin, signer, system clock.
+    /// The values of this build: version, build number, manifest origin, signer, system clock, whether
+    /// an installer can run on this system and the site's download page.
     static AppUpdateEnvironment fromBuild();
 };
 

@@ -46,6 +46,17 @@ Item {
             width: parent.width
             spacing: 8
 
+            // Where nothing can be installed from here the member reads it first, before the offer.
+            Label {
+                objectName: "updateDialogNotInstallable"
+                visible: !root.downloading && root.dialogState !== null && !root.dialogState.installable
+                Layout.fillWidth: true
+                Layout.bottomMargin: 4
+                text: root.dialogState ? root.dialogState.footnote : ""
+                textFormat: Text.PlainText
+                font.weight: Font.DemiBold
+                wrapMode: Text.Wrap
+            }
             Label {
                 objectName: "updateDialogInstalledLine"
                 visible: !root.downloading
@@ -73,7 +84,7 @@ Item {
             }
             Label {
                 objectName: "updateDialogFootnote"
-                visible: !root.downloading
+                visible: !root.downloading && root.dialogState !== null && root.dialogState.installable
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 text: root.dialogState ? root.dialogState.footnote : ""

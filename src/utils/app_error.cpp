@@ -1,18 +1,20 @@
 #include "utils/app_error.h"
 
+#include <QDebug>
+
 AppError::AppError(QString message, Kind kind) : m_message(std::move(message)), m_kind(kind) {
-    m_what = display().toStdString();
+    m_what = m_message.toStdString();
 }
 
 QString AppError::display() const {
-    return (m_kind == Kind::Format ? QStringLiteral("FormatException: ") : QStringLiteral("Exception: ")) +
-           m_message;
+    return m_message;
 }
 
 QString errorDisplay(const std::exception &error) {
     if (const auto *app = dynamic_cast<const AppError *>(&error))
         return app->display();
-    return QStringLiteral("Exception: ") + QString::fromUtf8(error.what());
+    qWarning().noquote() << "unexpected failure:" << QString::fromUtf8(error.what());
+    return QStringLiteral("Erreur inattendue.");
 }
 
 QString errorDisplay(const std::exception_ptr &failure) {
@@ -21,6 +23,6 @@ QString errorDisplay(const std::exception_ptr &failure) {
     } catch (const std::exception &error) {
         return errorDisplay(error);
     } catch (...) {
-        return QStringLiteral("Exception: erreur inconnue");
+        return QStringLiteral("Erreur inconnue.");
     }
 }

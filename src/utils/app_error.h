@@ -5,7 +5,7 @@
 #include <string>
 
 /// The failure of a site call or of a client-side rule. It carries the French message that the
-/// member sees; `display()` is the printed form ("Exception: " followed by the message).
+/// member sees; `display()` is the form a screen shows.
 class AppError : public std::exception {
 public:
     enum class Kind {
@@ -18,8 +18,8 @@ public:
 
     const QString &message() const { return m_message; }
     Kind kind() const { return m_kind; }
-    /// The printed form shown to the member: "Exception: …", or "FormatException: …" for a reply
-    /// that is not JSON.
+    /// The text shown to the member: the message alone, whatever the kind (the kind is for the
+    /// code's decisions, never for the member's eyes).
     QString display() const;
     const char *what() const noexcept override { return m_what.c_str(); }
 
@@ -29,9 +29,10 @@ private:
     std::string m_what;
 };
 
-/// The printed form of whatever a site call threw: an AppError's `display()`, else the text of a
-/// standard exception.
+/// The text shown to the member for whatever a site call threw: an AppError's `display()`; any
+/// other failure comes from a library and its text names internals, so it reads "Erreur
+/// inattendue." (its own text goes to the log).
 QString errorDisplay(const std::exception &error);
 /// The same for a failure caught as a pointer (`std::current_exception()`); a throw of something
-/// that is not an exception reads "Exception: erreur inconnue". `failure` must not be null.
+/// that is not an exception reads "Erreur inconnue.". `failure` must not be null.
 QString errorDisplay(const std::exception_ptr &failure);

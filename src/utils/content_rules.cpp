@@ -54,6 +54,25 @@ QString listDateLabel(const QString &date) {
     return unparsedDateLabel(date);
 }
 
+QString siteDateLabel(const QString &date, bool withTime) {
+    const QString trimmed = date.trimmed();
+    if (const auto parsed = DateUtils::parseIso(trimmed)) {
+        QString label = DateUtils::longFrenchDate(parsed->date());
+        // A date alone reads as midnight: only a written time is shown.
+        static const QRegularExpression hasTime(QStringLiteral("^[0-9-]+[T ]"));
+        if (withTime && hasTime.match(trimmed).hasMatch())
+            label += QStringLiteral(" à ") + parsed->time().toString(QStringLiteral("HH:mm"));
+        return label;
+    }
+    static const QRegularExpression yearMonth(QStringLiteral("^([0-9]{4})-([0-9]{2})$"));
+    if (const auto m = yearMonth.match(trimmed); m.hasMatch()) {
+        const QString month = DateUtils::frenchMonthName(m.captured(2).toInt());
+        if (!month.isEmpty())
+            return month + QLatin1Char(' ') + m.captured(1);
+    }
+    return trimmed;
+}
+
 std::optional<QDateTime> parseReleaseDate(const QString &text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || trimmed.compare(QLatin1String("n/a"), Qt::CaseInsensitive) == 0)

@@ -21,6 +21,11 @@ QString longDateLabel(const QString &date);
 /// `longDateLabel` falls back.
 QString listDateLabel(const QString &date);
 
+/// A site date that no page rule words: "5 mars 2024" for an ISO 8601 date or date-time (read as
+/// written, no zone conversion), with " à 14:05" when `withTime` and the text carries a time; "mars
+/// 2024" for "2024-03"; otherwise the trimmed text unchanged ("2026", "TBA").
+QString siteDateLabel(const QString &date, bool withTime = false);
+
 /// A game's release date: an ISO 8601 date or date-time; else "yyyy-MM" (first of the month),
 /// "yyyy" (1 January) or "dd/MM/yyyy", in local time, out-of-range fields rolling over; none for a
 /// blank text, "n/a" in any case and anything else.

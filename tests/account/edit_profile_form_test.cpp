@@ -190,7 +190,7 @@ TEST_F(EditProfileFormTest, AFailedSaveKeepsTheFormAndCanBeTriedAgain) {
     form->save(); // a second press while it runs sends nothing more
     ASSERT_TRUE(waitUntil([&] { return !form->saving(); }));
     EXPECT_EQ(posts(), 1);
-    EXPECT_EQ(shown, QStringList{"Erreur: Exception: Mise a jour profil impossible (500)."});
+    EXPECT_EQ(shown, QStringList{"Erreur: Mise a jour profil impossible (500)."});
     EXPECT_EQ(saved.count(), 0);
     EXPECT_TRUE(form->canSave());
     EXPECT_EQ(form->texts().value("about_description").toString(), "Nouveau texte");
@@ -205,7 +205,7 @@ TEST_F(EditProfileFormTest, AFailedLoadAllowsNoSaveUntilARetryReadsTheProfile) {
     site->scriptOnce("GET", kProfile, SiteReply::json(QJsonValue("pas un profil")));
     auto form = openForm();
     ASSERT_EQ(form->status(), EditProfileFormState::Status::Failed);
-    EXPECT_EQ(form->loadError(), "Exception: Format profil invalide.");
+    EXPECT_EQ(form->loadError(), "Format profil invalide.");
     EXPECT_FALSE(form->canSave());
     form->save();
     spinFor(100);

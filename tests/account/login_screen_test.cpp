@@ -153,7 +153,7 @@ TEST_F(LoginScreenTest, TransportFailureShowsTheErrorAfterItsPrefix) {
     site.reset();
     ASSERT_TRUE(waitUntil([&] { return !state->loading(); }));
     ASSERT_FALSE(shown.isEmpty());
-    EXPECT_TRUE(shown.last().startsWith("Erreur: Exception: ")) << shown.last().toStdString();
+    EXPECT_TRUE(shown.last().startsWith("Erreur: ")) << shown.last().toStdString();
 }
 
 TEST_F(LoginScreenTest, OauthFailuresShowTheirTexts) {
@@ -164,13 +164,13 @@ TEST_F(LoginScreenTest, OauthFailuresShowTheirTexts) {
     };
     const QList<Case> cases = {
         {SiteReply::json(QJsonObject{{"authorize_url", "https://login.example.com/a"}}), true,
-         "Exception: Réponse OAuth invalide."},
+         "Réponse OAuth invalide."},
         {SiteReply::json(QJsonObject{{"state", "s1"}, {"authorize_url", "http://login.example.com/a"}}), true,
-         "Exception: Réponse OAuth invalide."},
+         "Réponse OAuth invalide."},
         {SiteReply::json(QJsonObject{{"state", "s1"}, {"authorize_url", "https://login.example.com/a"}}),
-         false, "Exception: Impossible d’ouvrir le navigateur."},
+         false, "Impossible d’ouvrir le navigateur."},
         {SiteReply::wpError(400, "x", "Fournisseur de connexion inconnu."), true,
-         "Exception: Fournisseur de connexion inconnu."},
+         "Fournisseur de connexion inconnu."},
     };
     for (const Case &c : cases) {
         site->script("POST", kMobile + "/oauth/start", c.start);

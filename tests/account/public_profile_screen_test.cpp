@@ -94,7 +94,7 @@ TEST_F(PublicProfileScreenTest, ARefusalShowsItsTextInTheFailedViewAndRetryLoads
     for (const Case &c : cases) {
         auto state = pageOf(c.reply);
         EXPECT_EQ(state->status(), PublicProfileScreenState::Status::Failed);
-        EXPECT_EQ(state->errorText(), c.text); // without "Exception: "
+        EXPECT_EQ(state->errorText(), c.text);
     }
     // Another member than the one asked for.
     site->script("GET", kPublic + "/42",
@@ -216,7 +216,7 @@ TEST_F(PublicProfileScreenTest, AFailedActionSaysSoAndFreesTheButtons) {
     site->script("POST", kCommunity + "/follow-toggle", SiteReply::text("oops", "text/plain", 500));
     state->toggleFollow();
     ASSERT_TRUE(waitUntil([&] { return !state->relationBusy(); }));
-    EXPECT_TRUE(notification().startsWith("Exception: Action abonnement impossible (500"))
+    EXPECT_TRUE(notification().startsWith("Action abonnement impossible (500"))
         << notification().toStdString();
     EXPECT_EQ(state->status(), PublicProfileScreenState::Status::Ready);
 }
@@ -363,7 +363,7 @@ TEST_F(PublicProfileScreenTest, AFailedPostKeepsTheTextAndAFailedReloadAfterAPos
     state->setDraft("Premier essai");
     state->publish();
     ASSERT_TRUE(waitUntil([&] { return !state->publishing(); }));
-    EXPECT_TRUE(notification().startsWith("Erreur publication: Exception: ")) << notification().toStdString();
+    EXPECT_TRUE(notification().startsWith("Erreur publication: ")) << notification().toStdString();
     EXPECT_EQ(state->draft(), "Premier essai");
     EXPECT_EQ(state->status(), PublicProfileScreenState::Status::Ready);
 

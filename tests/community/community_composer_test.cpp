@@ -180,7 +180,7 @@ TEST_F(CommunityComposerTest, AFailedPostKeepsEverything) {
     composer->chooseMoodActivity("chill", "");
     composer->chooseTextBg("mint");
     ASSERT_TRUE(publishAndWait());
-    EXPECT_EQ(shown, QStringList({"Erreur publication: Exception: Publication impossible (429)."}));
+    EXPECT_EQ(shown, QStringList({"Erreur publication: Publication impossible (429)."}));
     EXPECT_EQ(composer->text(), "  Coucou  ");
     EXPECT_EQ(composer->mood(), "chill");
     EXPECT_EQ(composer->textBg(), "mint");
@@ -288,9 +288,9 @@ TEST_F(CommunityComposerTest, FilesThatCannotBeAPostsImage) {
         QString notice;
     };
     const Bad bad[] = {
-        {tempDir.filePath("absent.png"), "Erreur image: Exception: Fichier illisible : absent.png"},
-        {writeFile("notes.png", "pas une image"), "Erreur image: Exception: Ce fichier n’est pas une image."},
-        {writeFile("immense.jpg", big), "Erreur image: Exception: Image trop volumineuse (10 Mo au plus)."},
+        {tempDir.filePath("absent.png"), "Erreur image: Fichier illisible : absent.png"},
+        {writeFile("notes.png", "pas une image"), "Erreur image: Ce fichier n’est pas une image."},
+        {writeFile("immense.jpg", big), "Erreur image: Image trop volumineuse (10 Mo au plus)."},
     };
     ASSERT_TRUE(pickAndWait(pngFile("bonne.png")));
     const QString kept = composer->imageUrl();

@@ -50,12 +50,11 @@ TEST_F(CommunityFeedTest, TheFourStatesFollowTheReply) {
         {SiteReply::rawJson(R"({"page": 1})"), Status::Empty, 0, ""},
         {SiteReply::rawJson(R"({"items": "aucun"})"), Status::Empty, 0, ""},
         {SiteReply::rawJson(R"({"items": [{"id": 1}, 2, {"id": 3}]})"), Status::Posts, 2, ""},
-        {SiteReply::rawJson(R"([{"id": 1}])"), Status::Failed, 0,
-         "Erreur feed: Exception: Format feed invalide."},
+        {SiteReply::rawJson(R"([{"id": 1}])"), Status::Failed, 0, "Erreur feed: Format feed invalide."},
         {SiteReply::rawJson(R"({"message": "Maintenance en cours."})", 503), Status::Failed, 0,
-         "Erreur feed: Exception: Maintenance en cours."},
+         "Erreur feed: Maintenance en cours."},
         {SiteReply::html("<p>Oups</p>", 500), Status::Failed, 0,
-         "Erreur feed: Exception: Le site est indisponible (500). Réessayez plus tard."},
+         "Erreur feed: Le site est indisponible (500). Réessayez plus tard."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reply.body.toStdString());
@@ -213,7 +212,7 @@ TEST_F(CommunityScreenTest, TheViewShowsEachStateAndOnlyTheListPulls) {
     site->scriptOnce("GET", kFeed, SiteReply::rawJson("[1]"));
     state->startRefresh();
     ASSERT_TRUE(QmlView::waitFor([&] { return message->isVisible(); }));
-    EXPECT_EQ(message->property("text").toString(), "Erreur feed: Exception: Format feed invalide.");
+    EXPECT_EQ(message->property("text").toString(), "Erreur feed: Format feed invalide.");
     EXPECT_EQ(view->find("feedList"), nullptr);
 }
 

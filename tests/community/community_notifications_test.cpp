@@ -186,7 +186,7 @@ TEST_F(CommunityNotificationsTest, AFailedFetchSaysSoAndOpensNoSheet) {
     ASSERT_TRUE(waitUntilDone());
     EXPECT_FALSE(sheetOpen());
     EXPECT_TRUE(TransientNotifications::instance().visible());
-    EXPECT_EQ(TransientNotifications::instance().text(), "Erreur: Exception: Connexion requise.");
+    EXPECT_EQ(TransientNotifications::instance().text(), "Erreur: Connexion requise.");
     EXPECT_EQ(marks(), 0);
     EXPECT_EQ(followUps, 0);
     EXPECT_EQ(flow->unreadCount(), 4); // the badge keeps its count

@@ -123,8 +123,8 @@ TEST_F(MessageComposerTest, OneMediumAtATime) {
     composer->pickImage();
     composer->pickVideo();
     ASSERT_TRUE(waitUntil([this] { return shown.size() == 2; }));
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Image : Exception: Boîte de dialogue indisponible."),
-                                  QStringLiteral("Vidéo : Exception: Boîte de dialogue indisponible.")}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Image : Boîte de dialogue indisponible."),
+                                  QStringLiteral("Vidéo : Boîte de dialogue indisponible.")}));
 }
 
 TEST_F(MessageComposerTest, APickThatIsNotItsKindOrTooLargeIsRefusedAtOnce) {
@@ -140,12 +140,12 @@ TEST_F(MessageComposerTest, APickThatIsNotItsKindOrTooLargeIsRefusedAtOnce) {
     };
     const QList<Case> cases = {
         {false, writeFile(QStringLiteral("rapport.png"), "%PDF-1.7"),
-         QStringLiteral("Image : Exception: Ce fichier n’est pas une image.")},
-        {false, big.fileName(), QStringLiteral("Image : Exception: Image trop volumineuse (10 Mo au plus).")},
+         QStringLiteral("Image : Ce fichier n’est pas une image.")},
+        {false, big.fileName(), QStringLiteral("Image : Image trop volumineuse (10 Mo au plus).")},
         {false, tempDir.filePath(QStringLiteral("absent.png")),
-         QStringLiteral("Image : Exception: Fichier illisible : absent.png")},
+         QStringLiteral("Image : Fichier illisible : absent.png")},
         {true, pngFile(QStringLiteral("photo.mp4")),
-         QStringLiteral("Vidéo : Exception: Ce fichier n’est pas une vidéo.")},
+         QStringLiteral("Vidéo : Ce fichier n’est pas une vidéo.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.notice.toStdString());
@@ -196,7 +196,7 @@ TEST_F(MessageComposerTest, AFailedUploadPostsNothingAndTheNextSendUploadsAgain)
     EXPECT_EQ(composer->pendingImageFile(), std::optional<QString>(file));
     EXPECT_EQ(composer->pendingImageUrl(), QString());
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Exception: Upload image impossible (500)")))
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Upload image impossible (500)")))
         << shown[0].toStdString();
 
     ASSERT_TRUE(sendAndWait());
@@ -212,7 +212,7 @@ TEST_F(MessageComposerTest, AFailedPostKeepsTheUploadedImageAndResendsItWithoutU
     ASSERT_TRUE(waitUntil([this] { return composer->imagePending(); }));
     host.sendFailure = QStringLiteral("Salon introuvable.");
     ASSERT_TRUE(sendAndWait());
-    EXPECT_EQ(shown, QStringList{QStringLiteral("Exception: Salon introuvable.")});
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Salon introuvable.")});
     EXPECT_EQ(composer->text(), QStringLiteral("photo"));
     EXPECT_EQ(composer->pendingImageFile(), std::optional<QString>(file));
     const QString keptUrl = composer->pendingImageUrl();
@@ -310,7 +310,7 @@ TEST_F(MessageComposerTest, MicrophoneRefusedOrFailing) {
     composer->chooseGif(QStringLiteral("https://gifs.example/a.gif"));
     composer->toggleRecord();
     ASSERT_TRUE(waitUntil([this] { return shown.size() == 2; }));
-    EXPECT_EQ(shown.last(), QStringLiteral("Micro : Exception: Aucun micro disponible."));
+    EXPECT_EQ(shown.last(), QStringLiteral("Micro : Aucun micro disponible."));
     EXPECT_FALSE(composer->recording());
     EXPECT_TRUE(composer->gifPending());
 
@@ -320,7 +320,7 @@ TEST_F(MessageComposerTest, MicrophoneRefusedOrFailing) {
     ASSERT_TRUE(waitUntil([this] { return composer->recording(); }));
     composer->toggleRecord();
     ASSERT_TRUE(waitUntil([this] { return shown.size() == 3; }));
-    EXPECT_EQ(shown.last(), QStringLiteral("Micro : Exception: Fichier perdu."));
+    EXPECT_EQ(shown.last(), QStringLiteral("Micro : Fichier perdu."));
     EXPECT_FALSE(composer->recording());
     EXPECT_TRUE(composer->gifPending());
 }

@@ -247,7 +247,7 @@ TEST_F(ChannelsTest, CreatingAChannelSelectsItAndARefusalSaysWhy) {
     site->scriptOnce("POST", path("/servers/1/channels"),
                      SiteReply::wpError(403, "zvr_forbidden", "Refusé."));
     runSync(hub->createChannelAndWait("text"));
-    EXPECT_EQ(notification(), "Exception: Refusé.");
+    EXPECT_EQ(notification(), "Refusé.");
 
     // A member whose role went down meanwhile is refused before any dialog.
     siteState().servers[0].members = {{2, "owner"}, {1, "member"}};
@@ -296,7 +296,7 @@ TEST_F(ChannelsTest, EditingAChannelThroughItsRouteOrTheOlderServersRoute) {
     site->scriptOnce("POST", path("/channels/10"), noRoute);
     site->scriptOnce("POST", path("/servers/1/channels"), SiteReply::json(QJsonObject{{"success", true}}));
     runSync(hub->editChannelAndWait(10));
-    EXPECT_EQ(notification(), "Exception: Le serveur Zentrovia n'a pas encore le plugin Messenger 0.5.7+. "
+    EXPECT_EQ(notification(), "Le serveur Zentrovia n'a pas encore le plugin Messenger 0.5.7+. "
                               "Déployez le plugin pour pouvoir modifier icône / nom / limite.");
     EXPECT_EQ(siteState().channel(10)->name, QString("discussions"));
 }
@@ -323,7 +323,7 @@ TEST_F(ChannelsTest, PresenceShowsOnlineForOfflineAChoiceAtOnceThenTheSites) {
     site->scriptOnce("POST", path("/me/presence"), SiteReply::wpError(400, "zvr_invalid", "Statut inconnu."));
     runSync(hub->setMyPresenceStatusAndWait(QStringLiteral("invisible")));
     EXPECT_EQ(hub->myPresence(), QString("invisible"));
-    EXPECT_EQ(notification(), "Exception: Statut inconnu.");
+    EXPECT_EQ(notification(), "Statut inconnu.");
     site->scriptOnce("POST", path("/me/presence"), SiteReply::json(QJsonObject{{"success", true}}));
     runSync(hub->setMyPresenceStatusAndWait(QStringLiteral("online")));
     EXPECT_EQ(hub->myPresence(), QString("online"));
@@ -486,7 +486,7 @@ TEST_F(ChannelsTest, AFailedInvitationAndAProgressClosedByTheMember) {
     open(1);
     site->scriptOnce("POST", path("/servers/1/invites"), SiteReply::json(QJsonObject{{"success", true}}));
     runSync(hub->createInviteAndWait());
-    EXPECT_EQ(notification(), "Exception: Réponse invitation invalide.");
+    EXPECT_EQ(notification(), "Réponse invitation invalide.");
     ASSERT_EQ(dialogs.size(), 1) << "no invitation dialog";
 
     // The site never answers; Escape closes the progress dialog; the late answer shows nothing.
@@ -531,14 +531,14 @@ TEST_F(ChannelsTest, JoiningByInvitationChecksWithTheCodeAndJoinsWithTheTextAsTy
     const int before = int(site->requests().size());
     join.setText(QStringLiteral(" !?… "));
     runSync(join.checkAndWait());
-    EXPECT_EQ(join.error(), QString("Exception: Code d’invitation invalide."));
+    EXPECT_EQ(join.error(), QString("Code d’invitation invalide."));
     EXPECT_EQ(int(site->requests().size()), before);
     join.setText(QStringLiteral("!?…"));
     EXPECT_EQ(join.error(), QString()) << "typing clears the error";
     runSync(join.joinAndWait());
     EXPECT_EQ(jsonBody(site->requestsTo(path("/invites/join")).last()).value("code").toString(),
               QString("!?…"));
-    EXPECT_EQ(join.error(), QString("Exception: Invitation introuvable ou expirée."));
+    EXPECT_EQ(join.error(), QString("Invitation introuvable ou expirée."));
     EXPECT_FALSE(join.busy());
 }
 

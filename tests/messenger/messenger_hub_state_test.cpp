@@ -125,7 +125,8 @@ TEST_F(HubStateTest, AnUnreachableSiteShowsItsErrorOnlyWhenNothingIsListed) {
     WpApiServiceTesting::setSettings(QStringLiteral("http://127.0.0.1:9"));
     start();
     ASSERT_TRUE(QmlView::waitFor([&] { return !hub->loadingServers(); }));
-    EXPECT_TRUE(hub->serversError().startsWith("Exception: ")) << hub->serversError().toStdString();
+    EXPECT_EQ(hub->serversError(), SiteTransport::unreachableText());
+    EXPECT_FALSE(hub->serversSignedOut()) << "no network is a failure, signed in or not";
     EXPECT_EQ(hub->servers()->count(), 0);
     EXPECT_EQ(hub->mainPane(), MessengerHubScreenState::MainPane::PrivateMessagesPane);
 
@@ -231,7 +232,7 @@ TEST_F(HubStateTest, AServerOpensFromTheCacheThenTheSiteAndAFailedOpenKeepsTheVi
     // Server 4 is lucas's alone: no cached detail, the site refuses, the view stays on server 2.
     runSync(hub->openServerAndWait(4));
     EXPECT_EQ(hub->selectedServerId(), 2);
-    EXPECT_EQ(notification(), "Exception: Vous n’êtes pas membre de ce serveur.");
+    EXPECT_EQ(notification(), "Vous n’êtes pas membre de ce serveur.");
 
     // A failed refresh of the open server that shows channels says nothing.
     TransientNotifications::instance().dismiss();
@@ -298,7 +299,8 @@ TEST_F(HubStateTest, AnotherMemberSeesNothingOfThePreviousOne) {
     EXPECT_EQ(hub->textChannels()->count(), 0);
     EXPECT_EQ(hub->shownPresence(), QString("offline"));
     ASSERT_TRUE(QmlView::waitFor([&] { return !hub->loadingServers(); }));
-    EXPECT_EQ(hub->serversError(), QString("Exception: Connectez-vous pour utiliser la messagerie."));
+    EXPECT_EQ(hub->serversError(), QString("Connectez-vous pour utiliser la messagerie."));
+    EXPECT_TRUE(hub->serversSignedOut()) << "a normal state, not a failure";
 
     // A reply for camille that arrives after lucas signed in is dropped.
     site->scriptOnce(
@@ -359,7 +361,7 @@ TEST_F(HubStateTest, CreatingAServerListsItOpensItAndSaysHow) {
 
     site->scriptOnce("POST", path("/servers"), SiteReply::wpError(400, "zvr_invalid", "Nom refusé."));
     runSync(hub->createServerAndWait(QStringLiteral("Autre"), true));
-    EXPECT_EQ(notification(), "Exception: Nom refusé.");
+    EXPECT_EQ(notification(), "Nom refusé.");
 }
 
 TEST_F(HubStateTest, TheAddServerChoicesAndTheSettingsRefusal) {
@@ -465,7 +467,7 @@ TEST_F(DirectoryStateTest, OnlyTheLatestSearchIsShownAndAFailureHidesTheOldList)
     site->scriptOnce("GET", path("/directory"), SiteReply::wpError(500, "boom", "Annuaire en panne."));
     pane().load();
     ASSERT_TRUE(QmlView::waitFor([&] { return !pane().loading(); }));
-    EXPECT_EQ(pane().error(), QString("Exception: Annuaire en panne."));
+    EXPECT_EQ(pane().error(), QString("Annuaire en panne."));
     pane().load();
     ASSERT_TRUE(QmlView::waitFor([&] { return !pane().loading(); }));
     EXPECT_EQ(pane().error(), QString());
@@ -503,7 +505,7 @@ TEST_F(DirectoryStateTest, OneJoinAtATimeAndOpenWithoutARequestWhenAlreadyJoined
         SiteReply::json(QJsonObject{{"servers", QJsonArray{QJsonObject{{"id", 1}, {"name", "Privé"}}}}}));
     runSync(pane().loadAndWait());
     runSync(pane().joinAndWait(0));
-    EXPECT_EQ(notification(), "Exception: Serveur privé.");
+    EXPECT_EQ(notification(), "Serveur privé.");
     EXPECT_EQ(pane().joiningId(), 0);
 }
 

@@ -5,9 +5,11 @@
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
 #include "support/test_support.h"
+#include "theme/zentrovia_theme.h"
 #include "ui_support/qml_view.h"
 #include "widgets/app_navigator.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QPointer>
@@ -237,6 +239,29 @@ TEST_F(HubViewTest, TheServerListStatesInTheRailAndTheStrip) {
     EXPECT_TRUE(QmlView::waitFor([&] { return shows("serversSpinner"); }));
     ASSERT_TRUE(QmlView::waitFor([&] { return hub->servers()->count() == 1; }));
     EXPECT_TRUE(QmlView::waitFor([&] { return shows("serverButtons") && shows("serverButton-1"); }));
+}
+
+// Signed out, the site refuses the server list: the rail and the strip say so plainly, with no
+// error mark and no "Réessayer" (trying again changes nothing until the member signs in).
+TEST_F(HubViewTest, SignedOutTheServerListSaysSoWithoutAnErrorMark) {
+    store.entries.clear();
+    view =
+        std::make_unique<QmlView>(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"), QSize(1280, 720));
+    hubItem = view->find(QStringLiteral("MessengerHubScreen"));
+    ASSERT_NE(hubItem, nullptr);
+    hub = hubItem->property("hubState").value<MessengerHubScreenState *>();
+    ASSERT_TRUE(QmlView::waitFor([&] { return !hub->loadingServers() && hub->serversSignedOut(); }));
+    EXPECT_FALSE(hub->serversError().contains(QStringLiteral("Exception")));
+    ASSERT_TRUE(shows("serversErrorIcon"));
+    QQuickItem *glyph = find("serversErrorGlyph");
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ(glyph->property("name").toString(), QString("person_outline"));
+    EXPECT_NE(glyph->property("color").value<QColor>(), ZentroviaTheme::instance().error());
+
+    hubItem->setProperty("wide", false);
+    ASSERT_TRUE(QmlView::waitFor([&] { return shows("serversSignedOut"); }));
+    EXPECT_EQ(find("serversSignedOut")->property("text").toString(), QString("Vous n’êtes pas connecté."));
+    EXPECT_FALSE(shows("serversRetryButton"));
 }
 
 TEST_F(HubViewTest, TheStatusBarFollowsTheSignedInState) {

@@ -223,10 +223,10 @@ TEST_F(MembersPanelTest, AVisibleLoadShowsItsProgressThenTheListAndTheSitesRole)
     EXPECT_EQ(state.error(), QString());
     runSync(state.loadAndWait());
     EXPECT_FALSE(state.loading());
-    EXPECT_EQ(state.error(), QString("Exception: Service en panne."));
+    EXPECT_EQ(state.error(), QString("Service en panne."));
     // A silent failure after it keeps the error; the next visible load clears it as it starts.
     runSync(state.loadAndWait(true));
-    EXPECT_EQ(state.error(), QString("Exception: Service en panne."));
+    EXPECT_EQ(state.error(), QString("Service en panne."));
     site->clearScripts();
     runSync(state.loadAndWait());
     EXPECT_EQ(state.error(), QString());
@@ -260,7 +260,7 @@ TEST_F(MembersPanelTest, ARoleChangeTakesTheRepliesListOrReloadsSilently) {
     // A refusal keeps the list and says why.
     site->scriptOnce("POST", kMembers + "/2", SiteReply::wpError(403, "zvr_forbidden", "Action refusée."));
     runSync(state.setRole(state.members()[1], "admin"));
-    EXPECT_EQ(notification(), "Exception: Action refusée.");
+    EXPECT_EQ(notification(), "Action refusée.");
     EXPECT_EQ(roles(), QStringList({"1:owner", "2:member"}));
 
     // An entry without a user id sends nothing.

@@ -227,7 +227,7 @@ TEST_F(MembersViewTest, TheSettingsPageShowsTheServerAndItsMembersPage) {
     ASSERT_TRUE(QmlView::waitFor([&] { return (page = find("MessengerServerSettingsScreen")) != nullptr; }));
     auto *settings = page->property("settingsState").value<MessengerServerSettingsState *>();
     ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(text("settingsRole"), QString("Rôle : owner"));
+    EXPECT_EQ(text("settingsRole"), QString("Rôle : propriétaire"));
     EXPECT_EQ(find("settingsNameField")->property("text").toString(), QString("Les Rôlistes du Dimanche"));
     EXPECT_EQ(text("iconInitial"), QString("L"));
     EXPECT_TRUE(find("listedSwitch")->property("checked").toBool());

@@ -26,6 +26,19 @@ QJsonObject bodyOf(const SiteRequest &request) {
     return QJsonDocument::fromJson(request.body).object();
 }
 
+// The site's role keys are code: the page names the known ones in French, an unknown one as sent.
+TEST(MessengerServerSettingsState, TheRoleLineNamesTheRoleInFrench) {
+    const QList<std::pair<QString, QString>> cases{
+        {"owner", "Rôle : propriétaire"},  {"admin", "Rôle : administrateur"}, {"member", "Rôle : membre"},
+        {"moderator", "Rôle : moderator"}, {"Owner", "Rôle : Owner"},
+    };
+    for (const auto &[role, line] : cases) {
+        MessengerServerSettingsState state;
+        state.setProperty("myRole", role);
+        EXPECT_EQ(state.roleLine(), line) << role.toStdString();
+    }
+}
+
 TEST(MessengerServerSettingsState, TheSwitchAndTheFieldsStartFromTheHubsRecord) {
     struct Case {
         const char *json;
@@ -150,7 +163,7 @@ TEST_F(ServerSettingsTest, PicturesUploadAtOnceAndAReplyWithoutUrlUsesItsServer)
     const QString icon = settings->iconUrl();
     site->scriptOnce("POST", kMedia, SiteReply::wpError(400, "zvr_empty_file", "Fichier image vide."));
     runSync(settings->pickAndUploadAndWait("icon"));
-    EXPECT_EQ(notification(), "Exception: Fichier image vide.");
+    EXPECT_EQ(notification(), "Fichier image vide.");
     EXPECT_EQ(settings->iconUrl(), icon);
     EXPECT_FALSE(settings->busy());
 }
@@ -175,7 +188,7 @@ TEST_F(ServerSettingsTest, RemovingAPictureSendsOneFlag) {
     EXPECT_EQ(settings->iconUrl(), icon);
     site->scriptOnce("POST", kServer, SiteReply::wpError(500, "zvr_down", "Service en panne."));
     runSync(settings->clearMediaAndWait("icon"));
-    EXPECT_EQ(notification(), "Exception: Service en panne.");
+    EXPECT_EQ(notification(), "Service en panne.");
     EXPECT_EQ(settings->iconUrl(), icon);
     EXPECT_FALSE(settings->saving());
 }
@@ -211,7 +224,7 @@ TEST_F(ServerSettingsTest, TheSwitchShowsAtOnceGoesBackOnFailureAndKeepsItsValue
     site->scriptOnce("POST", kServer, SiteReply::wpError(500, "zvr_down", "Service en panne."));
     runSync(settings->setListedAndWait(false));
     EXPECT_TRUE(settings->isPublic());
-    EXPECT_EQ(notification(), "Exception: Service en panne.");
+    EXPECT_EQ(notification(), "Service en panne.");
 }
 
 TEST_F(ServerSettingsTest, SavingSendsTheNameAndListingAndClosesWithTheRecord) {
@@ -252,7 +265,7 @@ TEST_F(ServerSettingsTest, SavingSendsTheNameAndListingAndClosesWithTheRecord) {
     settings->setName("Autre");
     runSync(settings->saveAndWait());
     EXPECT_EQ(saved.count(), 2);
-    EXPECT_EQ(notification(), "Exception: Action refusée.");
+    EXPECT_EQ(notification(), "Action refusée.");
     EXPECT_EQ(settings->name(), QString("Autre"));
     EXPECT_FALSE(settings->busy());
 }

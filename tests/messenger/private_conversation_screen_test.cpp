@@ -140,7 +140,7 @@ TEST_F(PrivateConversationTest, AFailedFirstLoadGivesWayToAnEmptyConversation) {
     auto state = open();
     ASSERT_TRUE(waitUntil([&] { return loaded(*state); }));
     EXPECT_EQ(state->pane(), PrivateConversationScreenState::Pane::Error);
-    EXPECT_EQ(state->error(), "Exception: Membre introuvable.");
+    EXPECT_EQ(state->error(), "Membre introuvable.");
     ASSERT_TRUE(waitUntil([&] { return state->pane() == PrivateConversationScreenState::Pane::Empty; }));
     EXPECT_TRUE(state->error().isEmpty());
 
@@ -236,8 +236,8 @@ TEST_F(PrivateConversationTest, ASecondCallOnlyShowsTheControllersErrorAndAFaile
                      SiteReply::wpError(409, "zvr_busy", "Lucas est déjà en communication."));
     state->startVoiceCall();
     ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }));
-    EXPECT_EQ(shown.last(), "Exception: Lucas est déjà en communication.");
-    EXPECT_EQ(DmCallController::instance().error(), "Exception: Lucas est déjà en communication.");
+    EXPECT_EQ(shown.last(), "Lucas est déjà en communication.");
+    EXPECT_EQ(DmCallController::instance().error(), "Lucas est déjà en communication.");
 }
 
 TEST_F(PrivateConversationTest, TheMiniProfileIsAskedOnlyForAMember) {

@@ -53,7 +53,7 @@ TEST(DmThreadList, EachTileShowsTheSitesCountsAndTheSubtitleRule) {
         {R"({"other_user_id":2,"other_display_name":"Lucas","unread_count":3,"last_preview":"Salut","is_online":true})",
          "Lucas", "Salut", 3, true, true, false},
         {R"({"other_user_id":2.9,"other_login":"lucas","unread_count":0,"last_date_gmt":"2026-12-14 18:07:03"})",
-         "lucas", "2026-12-14", 0, false, true, true},
+         "lucas", "14 décembre 2026", 0, false, true, true},
         {R"({"other_user_id":4,"last_preview":"","last_date_gmt":"14/12","is_online":1})", "Membre", "14/12",
          0, false, true, true},
         // Counts and ids that are not numbers count as missing.
@@ -130,7 +130,7 @@ TEST_F(PrivateMessagesScreenTest, AFailedFirstLoadShowsItsTextUntilALaterLoadSuc
     EXPECT_EQ(state->pane(), PrivateMessagesScreenState::Pane::Spinner);
     ASSERT_TRUE(waitUntil([&] { return loaded(*state); }));
     EXPECT_EQ(state->pane(), PrivateMessagesScreenState::Pane::Error);
-    EXPECT_EQ(state->error(), "Exception: Messagerie indisponible.");
+    EXPECT_EQ(state->error(), "Messagerie indisponible.");
 
     // The next silent tick succeeds: camille's thread with lucas shows, the error is gone.
     ASSERT_TRUE(waitUntil([&] { return state->threads()->count() > 0; }));
@@ -284,7 +284,7 @@ TEST_F(PrivateMessagesScreenTest, TheComposeSheetNeedsBothFieldsAndKeepsThemOnFa
     sheet.submit();
     EXPECT_TRUE(sheet.sending());
     ASSERT_TRUE(waitUntil([&] { return !sheet.sending(); }));
-    EXPECT_EQ(shown.last(), "Exception: Destinataire introuvable.");
+    EXPECT_EQ(shown.last(), "Destinataire introuvable.");
     EXPECT_EQ(sheet.recipient(), "  personne ");
     EXPECT_EQ(sheet.message(), " Bonjour ! ");
     EXPECT_EQ(sent.count(), 0);

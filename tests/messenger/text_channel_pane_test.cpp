@@ -190,7 +190,7 @@ TEST_F(TextChannelPaneTest, OnlyObjectEntriesAndTheFailuresText) {
     site->script("GET", path(11), SiteReply::json(QJsonArray{1, 2}));
     auto failed = open(11);
     ASSERT_TRUE(loaded(*failed));
-    EXPECT_EQ(failed->error(), QStringLiteral("Exception: Format messages salon invalide."));
+    EXPECT_EQ(failed->error(), QStringLiteral("Format messages salon invalide."));
     // "Actualiser" retries; a failure while messages are shown changes nothing and reports nothing.
     site->script("GET", path(11), SiteReply::json(payload(QJsonArray{message(7, "enfin")})));
     failed->load();
@@ -420,8 +420,7 @@ TEST_F(TextChannelPaneTest, PinsNeedTheRightAndFollowTheSite) {
     ASSERT_TRUE(loaded(*lucas));
     lucas->togglePin(51);
     ASSERT_TRUE(waitUntil([&] { return shown.size() == 2; }));
-    EXPECT_EQ(shown.last(),
-              QStringLiteral("Exception: Seuls les administrateurs peuvent épingler des messages."));
+    EXPECT_EQ(shown.last(), QStringLiteral("Seuls les administrateurs peuvent épingler des messages."));
 }
 
 TEST_F(TextChannelPaneTest, ReplacedRowsAndThePinnedList) {

@@ -16,10 +16,14 @@ TEST(GameRules, OneDecimalAndTheReleaseAndCountLines) {
     EXPECT_EQ(GameRules::oneDecimal(7.25), "7.3");
     EXPECT_EQ(GameRules::oneDecimal(9.04), "9.0");
     EXPECT_EQ(GameRules::oneDecimal(qQNaN()), "0.0");
-    EXPECT_EQ(GameRules::cardReleaseLine("2025-09-04"), "Sortie: 2025-09-04");
-    EXPECT_EQ(GameRules::heroReleaseLine("2025-09-04"), "Sortie : 2025-09-04");
-    EXPECT_EQ(GameRules::cardReleaseLine(""), "");
-    EXPECT_EQ(GameRules::heroReleaseLine(""), "");
+    EXPECT_EQ(GameRules::cardReleaseLine("2025-09-04"), "Sortie: 4 septembre 2025");
+    EXPECT_EQ(GameRules::heroReleaseLine("2025-09-04"), "Sortie : 4 septembre 2025");
+    EXPECT_EQ(GameRules::cardReleaseLine("2027"), "Sortie: 2027");
+    // No date, or the site's "n/a" for an unknown one: no line at all.
+    for (const char *none : {"", " ", "n/a", "N/A"}) {
+        EXPECT_EQ(GameRules::cardReleaseLine(none), "") << none;
+        EXPECT_EQ(GameRules::heroReleaseLine(none), "") << none;
+    }
     EXPECT_EQ(GameRules::cardArticleCount(0), "0 article(s)");
     EXPECT_EQ(GameRules::readerSummary(0, 9), "Aucun avis lecteur pour le moment.");
     EXPECT_EQ(GameRules::readerSummary(3, 8), "Moyenne 8.0/10 sur 3 avis");
@@ -76,7 +80,7 @@ TEST(GameRules, AReaderReviewIsReadWithItsFallbacks) {
     EXPECT_EQ(GameRules::reviewTitle(full), "Superbe");
     EXPECT_EQ(full.text, "Court.");
     EXPECT_EQ(GameRules::reviewRatingText(full), "8.0/10");
-    EXPECT_EQ(GameRules::reviewByline(full), "par Inès · 2026-03-12");
+    EXPECT_EQ(GameRules::reviewByline(full), "par Inès · 12 mars 2026");
 
     // No excerpt (absent or null): the content; neither: no text. No title: "Avis membre".
     EXPECT_EQ(GameRules::readReaderReview(object(R"({"content": " Le contenu "})")).text, "Le contenu");
@@ -92,13 +96,13 @@ TEST(GameRules, AReaderReviewIsReadWithItsFallbacks) {
          {R"({"rating": 0})", R"({})", R"({"rating": "8"})", R"({"rating": null})", R"({"rating": -2})"})
         EXPECT_EQ(GameRules::reviewRatingText(GameRules::readReaderReview(object(json))), "") << json;
 
-    // Only an author, only a date (a short one as it is).
+    // Only an author, only a date (in French where it reads as one).
     EXPECT_EQ(GameRules::reviewByline(GameRules::readReaderReview(object(R"({"author": "Hugo"})"))),
               "par Hugo");
     EXPECT_EQ(GameRules::reviewByline(GameRules::readReaderReview(object(R"({"date": "2026-03"})"))),
-              "2026-03");
+              "mars 2026");
     EXPECT_EQ(GameRules::reviewByline(GameRules::readReaderReview(object(R"({"date": "2026-03-12"})"))),
-              "2026-03-12");
+              "12 mars 2026");
 }
 
 TEST(GameRules, APageOfReviewsCountsItsPagesAsTheSiteSaysOrAsOne) {

@@ -142,8 +142,8 @@ TEST(ReviewRules, TheVerdictIsWholeAndTheFallbacksAreCut) {
     EXPECT_EQ(conclusionText(article, fits), QString(218, QLatin1Char('a')) + emoji + "...");
 }
 
-TEST(ReviewRules, TheHeaderDateIsTheTextBeforeItsTime) {
-    EXPECT_EQ(headerDate(QStringLiteral("2026-03-07T20:30:00")), "2026-03-07");
+TEST(ReviewRules, TheHeaderDateIsTheDayInFrench) {
+    EXPECT_EQ(headerDate(QStringLiteral("2026-03-07T20:30:00")), "7 mars 2026");
     EXPECT_EQ(headerDate(QStringLiteral("05/03/2024")), "05/03/2024");
     EXPECT_EQ(headerDate(QString()), QString());
     EXPECT_TRUE(isReview(review()));

@@ -133,7 +133,7 @@ TEST_F(DiscuzCommentsPanelTest, AMemberCommentHeldByTheSiteIsSaidToWait) {
     panel->setCommentText(QStringLiteral("Deuxième"));
     runSync(panel->submitFlow());
     EXPECT_EQ(notification(),
-              "Erreur commentaire: Exception: Le site a envoyé une réponse illisible. Réessayez plus tard.");
+              "Erreur commentaire: Le site a envoyé une réponse illisible. Réessayez plus tard.");
     EXPECT_EQ(panel->commentText(), "Deuxième");
 }
 
@@ -172,8 +172,7 @@ TEST_F(DiscuzCommentsPanelTest, BothRoutesRefusingKeepTheTextAndTheReplyTarget) 
     panel->setCommentText(QStringLiteral("Un avis"));
     runSync(panel->submitFlow());
     // The site's failure in French, not its raw bodies.
-    EXPECT_EQ(notification(),
-              "Erreur commentaire: Exception: Le site est indisponible (503). Réessayez plus tard.");
+    EXPECT_EQ(notification(), "Erreur commentaire: Le site est indisponible (503). Réessayez plus tard.");
     EXPECT_EQ(panel->commentText(), "Un avis");
     EXPECT_EQ(panel->replyToId(), 301);
     EXPECT_EQ(panel->replyToName(), "Camille Laurent");
@@ -225,7 +224,7 @@ TEST_F(DiscuzCommentsPanelTest, AFailedLoadShowsItsErrorAndCountsNothing) {
     auto panel = panelFor(101);
     ASSERT_TRUE(waitUntil([&] { return listed(*panel); }));
     EXPECT_EQ(panel->listState(), DiscuzCommentsPanelState::ListState::Failed);
-    EXPECT_EQ(panel->loadError(), "Exception: Format commentaires invalide.");
+    EXPECT_EQ(panel->loadError(), "Format commentaires invalide.");
     EXPECT_EQ(panel->commentCount(), 0);
 
     // Replies whose parents are not loaded: counted, shown nowhere, so the empty text stands.

@@ -100,7 +100,7 @@ TEST_F(GameScreensStateTest, TheListShowsTheSitesGamesInItsOrderAndACardOpensIts
     EXPECT_EQ(names, QStringList({"Hollow Knight: Silksong", "Elden Ring Nightreign", "Le Projet sans date",
                                   "Hades II", "Tetris Forever", "Balatro"}));
     const QModelIndex hades = games->index(3);
-    EXPECT_EQ(hades.data(GamesListModel::ReleaseLineRole).toString(), "Sortie: 2025-09-25");
+    EXPECT_EQ(hades.data(GamesListModel::ReleaseLineRole).toString(), "Sortie: 25 septembre 2025");
     EXPECT_EQ(hades.data(GamesListModel::GenresRole).toStringList(),
               QStringList({"Rogue-lite", "Action", "Mythologie"})); // the first three of five
     EXPECT_EQ(hades.data(GamesListModel::ArticleCountRole).toString(), "2 article(s)");
@@ -118,9 +118,8 @@ TEST_F(GameScreensStateTest, TheListShowsTheSitesGamesInItsOrderAndACardOpensIts
 
 TEST_F(GameScreensStateTest, AFailedOrEmptyListSaysSo) {
     const std::pair<SiteReply, QString> cases[] = {
-        {SiteReply::rawJson(R"({"games": {}})"),
-         "Impossible de charger les jeux.\nException: Liste des jeux invalide."},
-        {SiteReply::rawJson(R"([])"), "Impossible de charger les jeux.\nException: Format jeux invalide."},
+        {SiteReply::rawJson(R"({"games": {}})"), "Impossible de charger les jeux.\nListe des jeux invalide."},
+        {SiteReply::rawJson(R"([])"), "Impossible de charger les jeux.\nFormat jeux invalide."},
     };
     for (const auto &[reply, text] : cases) {
         site->scriptOnce("GET", kGames, reply);
@@ -168,7 +167,7 @@ TEST_F(GameScreensStateTest, TheGamePageShowsTheReloadedRecordNotTheOpenersOne) 
     ASSERT_EQ(state->status(), GameDetailScreenState::Status::Loaded);
     EXPECT_EQ(site->requestsTo(kMobile + "/games/58").size(), 1);
     EXPECT_EQ(state->name(), "Hades II");
-    EXPECT_EQ(state->releaseLine(), "Sortie : 2025-09-25");
+    EXPECT_EQ(state->releaseLine(), "Sortie : 25 septembre 2025");
     EXPECT_TRUE(state->hasPegi());
     EXPECT_EQ(state->pegiLabel(), "PEGI 12");
     EXPECT_EQ(state->metaRows().size(), 4);
@@ -195,13 +194,13 @@ TEST_F(GameScreensStateTest, AFailedReloadShowsItsErrorAndNothingOfTheOpener) {
     auto missing = openGame(999, QStringLiteral("Nom de la liste"));
     ASSERT_TRUE(waitUntil([&] { return missing->status() != GameDetailScreenState::Status::Waiting; }));
     EXPECT_EQ(missing->status(), GameDetailScreenState::Status::Failed);
-    EXPECT_EQ(missing->failureText(), "Impossible de charger ce jeu.\nException: Jeu introuvable.");
+    EXPECT_EQ(missing->failureText(), "Impossible de charger ce jeu.\nJeu introuvable.");
     EXPECT_EQ(missing->name(), "");
 
     site->scriptOnce("GET", kMobile + "/games/58", SiteReply::rawJson(R"({"game": []})"));
     auto invalid = openGame(58);
     ASSERT_TRUE(waitUntil([&] { return invalid->status() != GameDetailScreenState::Status::Waiting; }));
-    EXPECT_EQ(invalid->failureText(), "Impossible de charger ce jeu.\nException: Données du jeu invalides.");
+    EXPECT_EQ(invalid->failureText(), "Impossible de charger ce jeu.\nDonnées du jeu invalides.");
     spinFor(200);
     EXPECT_EQ(site->requestsTo(kMobile + "/games/58").size(), 1); // no retry
 }
@@ -312,7 +311,7 @@ TEST_F(GameScreensStateTest, PagesAreAskedInTurnNearTheEndAndNothingAfterTheLast
     const QStringList shown = titles(*state);
     EXPECT_EQ(shown.first(), "Avis n° 1 sur Hades II");
     EXPECT_EQ(shown[3], "Avis membre");
-    EXPECT_EQ(state->reviews()->index(5).data(ReaderReviewListModel::BylineRole).toString().left(4), "2026");
+    EXPECT_EQ(state->reviews()->index(5).data(ReaderReviewListModel::BylineRole).toString().right(4), "2026");
 }
 
 TEST_F(GameScreensStateTest, APageCountOfZeroOrBelowIsOnePage) {

@@ -147,7 +147,7 @@ TEST_F(HomeStateTest, EachSectionFailsOnItsOwn) {
         {kPosts,
          [](const HomeScreenState &s) {
              return s.articlesStatus() == HomeScreenState::Status::Failed &&
-                    s.articlesError().startsWith(QLatin1String("Exception: "));
+                    s.articlesError() == QLatin1String("Erreur interne.");
          }},
     };
     for (const Case &c : cases) {
@@ -319,7 +319,7 @@ TEST_F(CategoryListTest, CategoryZeroSendsNoFilterAndAFailureNamesTheCategory) {
     failing.setCategoryName(QStringLiteral("Bons plans"));
     failing.componentComplete();
     ASSERT_TRUE(waitUntil([&] { return failing.status() == CategoryArticlesState::Status::Failed; }));
-    EXPECT_EQ(failing.failureText(), "Impossible de charger Bons plans.\nException: Erreur interne.");
+    EXPECT_EQ(failing.failureText(), "Impossible de charger Bons plans.\nErreur interne.");
 }
 
 class LatestNewsTest : public SiteTest {
@@ -386,7 +386,7 @@ TEST_F(LatestNewsTest, AFailedFirstLoadShowsItsErrorAndRetries) {
     LatestNewsState state;
     state.componentComplete();
     ASSERT_TRUE(waitUntil([&] { return idle(state); }));
-    EXPECT_EQ(state.error(), "Exception: Erreur interne.");
+    EXPECT_EQ(state.error(), "Erreur interne.");
     state.reload();
     EXPECT_TRUE(state.loading());
     EXPECT_EQ(state.error(), "");

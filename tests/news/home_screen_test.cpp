@@ -57,7 +57,7 @@ TEST_F(HomeScreenTest, AFailedArticlesLoadReplacesTheWholeBody) {
     site->script("GET", kWp + "/posts", SiteReply::wpError(500, "boom", "Erreur interne."));
     openHome();
     ASSERT_TRUE(QmlView::waitFor([&] { return shown(find("homeFailure")); }));
-    EXPECT_EQ(textOf("homeFailure"), "Impossible de charger l'accueil.\nException: Erreur interne.");
+    EXPECT_EQ(textOf("homeFailure"), "Impossible de charger l'accueil.\nErreur interne.");
     EXPECT_EQ(find("homeList"), nullptr);
 }
 

@@ -155,7 +155,7 @@ TEST_F(ReaderReviewsSectionTest, AFailureKeepsTheFields) {
     state->setText(QStringLiteral("Texte"));
     state->setRating(3.5);
     runSync(state->submitFlow());
-    EXPECT_EQ(notification(), "Exception: Connecte-toi pour publier un avis.");
+    EXPECT_EQ(notification(), "Connecte-toi pour publier un avis.");
     EXPECT_EQ(state->title(), "Titre");
     EXPECT_EQ(state->text(), "Texte");
     EXPECT_DOUBLE_EQ(state->rating(), 3.5);

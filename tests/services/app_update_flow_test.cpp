@@ -7,6 +7,7 @@
 #include "services/wp_api_service_testing.h"
 #include "site_routes.h"
 #include "support/test_support.h"
+#include "ui_support/recording_url_launcher.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,6 +70,7 @@ protected:
         env.exitDelay = 20ms;
         env.clock = [this] { return nowMs; };
         env.plainHttpInstallerOrigin = site->origin();
+        env.canInstall = true;
 
         CodeSignatureVerifier::setInstanceForTesting(&verifier);
         ProcessLauncher::setInstanceForTesting(&launcher);
@@ -224,6 +226,59 @@ TEST_F(AppUpdateFlowTest, OptionalUpdateIsDownloadedVerifiedAndStarted) {
     EXPECT_TRUE(downloads[0].header("cookie").isEmpty());
 }
 
+// Where no installer can ever run, the offer says so before anything is chosen and its button opens
+// the site's download page (web links only): nothing is downloaded, verified or started.
+TEST_F(AppUpdateFlowTest, WhereNothingCanBeInstalledTheOfferOpensTheDownloadPage) {
+    struct Case {
+        const char *name;
+        QString page;
+        bool launcherAccepts;
+        QList<QUrl> launched;
+        QStringList notifications;
+    };
+    const QString refused = QStringLiteral("Impossible d’ouvrir la page de téléchargement.");
+    const QList<Case> cases = {
+        {"opened", QStringLiteral("https://www.zentrovia.fr"), true, {QUrl("https://www.zentrovia.fr")}, {}},
+        {"refused by the system",
+         QStringLiteral("https://www.zentrovia.fr"),
+         false,
+         {QUrl("https://www.zentrovia.fr")},
+         {refused}},
+        {"not a web link", QStringLiteral("file:///tmp/setup.exe"), true, {}, {refused}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingUrlLauncher links;
+        links.accept = c.launcherAccepts;
+        UrlLauncher::setInstance(&links);
+        T::environment().canInstall = false;
+        T::environment().downloadPage = c.page;
+        notifications.clear();
+        QString footnote;
+        QString button;
+        onOffer = [&](AppUpdateDialogState *dialog) {
+            footnote = dialog->footnote();
+            button = dialog->updateLabel();
+            dialog->chooseUpdate();
+        };
+        siteOffersDefault(true);
+        runSync(service()->checkAndPrompt(context()));
+        UrlLauncher::setInstance(nullptr);
+
+        EXPECT_EQ(footnote,
+                  QStringLiteral("Cette version ne peut pas s’installer d’elle-même sur ce système : "
+                                 "téléchargez-la depuis la page du site."));
+        EXPECT_EQ(button, QStringLiteral("Ouvrir la page de téléchargement"));
+        EXPECT_EQ(links.launched, c.launched);
+        EXPECT_EQ(notifications, c.notifications);
+        EXPECT_TRUE(site->requestsTo(QStringLiteral("/downloads/") + kInstaller).isEmpty());
+        EXPECT_TRUE(verifier.paths.isEmpty());
+        EXPECT_TRUE(launcher.starts.isEmpty());
+        EXPECT_TRUE(appExit.codes.isEmpty());
+        EXPECT_EQ(service()->dialog(), nullptr);
+    }
+}
+
 TEST_F(AppUpdateFlowTest, ExistingInstallerFileIsReplaced) {
     QFile stale(installerPath());
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
@@ -332,9 +387,8 @@ TEST_F(AppUpdateFlowTest, PlainHttpSetupUrlIsRefused) {
     runSync(service()->checkAndPrompt(context()));
 
     ASSERT_EQ(offers.size(), 1);
-    EXPECT_EQ(notifications,
-              QStringList{QStringLiteral("Mise à jour échouée : Exception: Adresse de l’installateur "
-                                         "refusée : une adresse https est requise.")});
+    EXPECT_EQ(notifications, QStringList{QStringLiteral("Mise à jour échouée : Adresse de l’installateur "
+                                                        "refusée : une adresse https est requise.")});
     EXPECT_TRUE(site->requestsTo(QStringLiteral("/downloads/") + kInstaller).isEmpty());
     EXPECT_FALSE(QFile::exists(installerPath()));
     EXPECT_TRUE(verifier.paths.isEmpty());
@@ -357,11 +411,11 @@ TEST_F(AppUpdateFlowTest, DownloadFailuresAreShownWithTheirText) {
         bool exact;
     } cases[] = {
         {installerUrl(QStringLiteral("ZentroviaMessenger-Setup-v9.9.9.exe")), site->origin(),
-         QStringLiteral("Mise à jour échouée : Exception: Téléchargement impossible (404)."), true},
+         QStringLiteral("Mise à jour échouée : Téléchargement impossible (404)."), true},
         {site->origin() + QStringLiteral("/downloads/panne.exe"), site->origin(),
-         QStringLiteral("Mise à jour échouée : Exception: Téléchargement impossible (500)."), true},
+         QStringLiteral("Mise à jour échouée : Téléchargement impossible (500)."), true},
         {closedOrigin + QStringLiteral("/downloads/") + kInstaller, closedOrigin,
-         QStringLiteral("Mise à jour échouée : Exception: "), false},
+         QStringLiteral("Mise à jour échouée : "), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.setupUrl.toStdString());
@@ -416,7 +470,7 @@ TEST_F(AppUpdateFlowTest, ProgressIsIndeterminateWithoutALength) {
 
 TEST_F(AppUpdateFlowTest, OnlyAValidSignatureOfThePinnedCertificateStarts) {
     const QString nbsp(QChar(0x00A0));
-    const QString failed = QStringLiteral("Mise à jour échouée : Exception: ");
+    const QString failed = QStringLiteral("Mise à jour échouée : ");
     const QString publisher = QString::fromLatin1(FakeSignatureVerifier::kPublisherSha256);
     const QString other = QStringLiteral("0000000000000000000000000000000000000000000000000000000000000001");
     const auto refusedFrom = [&](const QString &signer) {
@@ -577,7 +631,7 @@ TEST_F(AppUpdateFlowTest, StaticManifestIsReadWhenTheRouteGivesNothingUsable) {
                                      {"update", QJsonObject{{"version", "1.2.0"}, {"setup_url", " "}}}}),
          QStringLiteral("[AppUpdate] API manifest empty/unavailable — trying update.json")},
         {SiteReply::wpError(500, QStringLiteral("panne"), QStringLiteral("Serveur en maintenance.")),
-         QStringLiteral("[AppUpdate] API fetch failed: Exception: Serveur en maintenance.")},
+         QStringLiteral("[AppUpdate] API fetch failed: Serveur en maintenance.")},
     };
     WpApiServiceTesting::setCookie(QStringLiteral("wordpress_logged_in_abc"), QStringLiteral("secret"));
     int staticRequests = 0;
@@ -622,14 +676,13 @@ TEST_F(AppUpdateFlowTest, UnreadableManifestsLeaveThePendingUpdate) {
         {[&] {
              site->script("GET", kStaticPath, SiteReply::text("<html>pas de manifeste</html>", "text/html"));
          },
-         QStringLiteral("[AppUpdate] update.json fetch failed: FormatException: "), true},
+         QStringLiteral("[AppUpdate] update.json fetch failed: "), true},
         {[&] {
              SiteReply hang;
              hang.hang = true;
              site->script("GET", kStaticPath, hang);
          },
-         QStringLiteral("[AppUpdate] update.json fetch failed: Exception: Délai de la requête dépassé."),
-         false},
+         QStringLiteral("[AppUpdate] update.json fetch failed: Délai de la requête dépassé."), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.debugLine.toStdString());
@@ -639,7 +692,7 @@ TEST_F(AppUpdateFlowTest, UnreadableManifestsLeaveThePendingUpdate) {
         const std::optional<AppUpdateInfo> info = runSync(service()->probe());
         EXPECT_EQ(info, std::optional<AppUpdateInfo>(earlier));
         EXPECT_EQ(service()->pending(), std::optional<AppUpdateInfo>(earlier));
-        EXPECT_TRUE(debugLines.contains(QStringLiteral("[AppUpdate] API fetch failed: Exception: Absent.")));
+        EXPECT_TRUE(debugLines.contains(QStringLiteral("[AppUpdate] API fetch failed: Absent.")));
         const bool found = std::any_of(debugLines.begin(), debugLines.end(), [&](const QString &line) {
             return c.prefixOnly ? line.startsWith(c.debugLine) : line == c.debugLine;
         });

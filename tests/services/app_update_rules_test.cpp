@@ -119,6 +119,15 @@ TEST(AppUpdateInfoLabels, VersionPlusBuild) {
     EXPECT_EQ(info.localLabel(), QStringLiteral("v1.4.2+57"));
 }
 
+// The installer is a Windows program: elsewhere the offer must not promise to start it.
+TEST(UpdateEnvironment, OnlyWindowsCanRunTheInstaller) {
+#ifdef Q_OS_WIN
+    EXPECT_TRUE(AppUpdateEnvironment::fromBuild().canInstall);
+#else
+    EXPECT_FALSE(AppUpdateEnvironment::fromBuild().canInstall);
+#endif
+}
+
 // ---- dialog state ------------------------------------------------------------------------------
 
 TEST(UpdateDialogState, OptionalOfferTextsAndChoices) {

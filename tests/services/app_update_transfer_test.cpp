@@ -26,7 +26,7 @@ namespace {
 const QString kRoute = QStringLiteral("/wp-json/zentrovia/v1/mobile/app-update");
 const QString kStaticPath = QStringLiteral("/wp-content/uploads/zentrovia-messenger/update.json");
 const QString kInstaller = QStringLiteral("ZentroviaMessenger-Setup-v1.1.0.exe");
-const QString kFailed = QStringLiteral("Mise à jour échouée : Exception: ");
+const QString kFailed = QStringLiteral("Mise à jour échouée : ");
 
 // The update service's transfers with the site: the manifests and the installer download, with an
 // idle limit short enough to be waited for. Every offer is taken.
@@ -46,6 +46,7 @@ protected:
         env.exitDelay = 20ms;
         env.clock = [] { return qint64(100) * 3'600'000; };
         env.plainHttpInstallerOrigin = site->origin();
+        env.canInstall = true;
         CodeSignatureVerifier::setInstanceForTesting(&verifier);
         ProcessLauncher::setInstanceForTesting(&launcher);
         ApplicationExit::setInstanceForTesting(&appExit);

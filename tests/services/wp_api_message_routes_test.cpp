@@ -191,7 +191,7 @@ TEST_F(MessageRoutesTest, PinsAndReactionsFallBackToTheChannelWhenTheirRouteIsMi
          SiteReply::wpError(403, "x", "Seuls les membres peuvent réagir."),
          std::nullopt,
          {},
-         "Exception: Seuls les membres peuvent réagir."},
+         "Seuls les membres peuvent réagir."},
         {"fallback fails otherwise: its printed text",
          false,
          {},
@@ -199,7 +199,7 @@ TEST_F(MessageRoutesTest, PinsAndReactionsFallBackToTheChannelWhenTheirRouteIsMi
          noRoute,
          SiteReply::wpError(403, "x", "Action réservée."),
          R"({"action":"pin","message_id":52,"pinned":true})",
-         "Exception: Action réservée."},
+         "Action réservée."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,14 +235,14 @@ TEST_F(MessageRoutesTest, PinsAndReactionsFallBackToTheChannelWhenTheirRouteIsMi
 TEST_F(MessageRoutesTest, ExtrasHintNamesTheSiteHostForMissingFeatures) {
     const QString host = QStringLiteral("127.0.0.1");
     const std::pair<QString, QString> cases[] = {
-        {"Exception: Aucune route correspondante.", hint(host)},
+        {"Aucune route correspondante.", hint(host)},
         {"NO ROUTE", hint(host)},
         {"rest_no_route", hint(host)},
-        {"Exception: Message Invalide", hint(host)},
+        {"Message Invalide", hint(host)},
         {"Erreur 404", hint(host)},
         {"Ressource INTROUVABLE", hint(host)},
-        {"Exception: Not Found", "Exception: Not Found"},
-        {"Exception: Accès Refusé", "Exception: Accès Refusé"},
+        {"Not Found", "Not Found"},
+        {"Accès Refusé", "Accès Refusé"},
     };
     for (const auto &[text, expected] : cases)
         EXPECT_EQ(T::messengerExtrasHint(text).toStdString(), expected.toStdString()) << text.toStdString();

@@ -36,6 +36,7 @@ protected:
         env.downloadDirectory = tempDir.path();
         env.exitDelay = 20ms;
         env.plainHttpInstallerOrigin = site->origin();
+        env.canInstall = true;
         env.expectedSignerSha256 = QString::fromLatin1(FakeSignatureVerifier::kPublisherSha256);
         CodeSignatureVerifier::setInstanceForTesting(&verifier);
         ProcessLauncher::setInstanceForTesting(&launcher);
@@ -114,6 +115,27 @@ TEST_F(AppUpdateDialogViewTest, OptionalUpdateShowsItsTextsAndLaterClosesIt) {
     EXPECT_EQ(Preferences::instance().integer(QStringLiteral("zvr_update_skip_build")), 2);
     EXPECT_TRUE(QmlView::waitFor([this] { return !popupOpen(); }));
     EXPECT_TRUE(launcher.starts.isEmpty());
+}
+
+// Where no installer can run, the dialog's first line says so and its button names the download page.
+TEST_F(AppUpdateDialogViewTest, WhereNothingCanBeInstalledTheDialogSaysSoFirst) {
+    T::environment().canInstall = false;
+    offer(false);
+    QCoro::Task<> check = AppUpdateService::instance()->checkAndPrompt(&context);
+    ASSERT_TRUE(QmlView::waitFor([this] { return popupOpen(); }));
+
+    ASSERT_TRUE(shown("updateDialogNotInstallable"));
+    EXPECT_EQ(textOf("updateDialogNotInstallable"),
+              QStringLiteral("Cette version ne peut pas s’installer d’elle-même sur ce système : "
+                             "téléchargez-la depuis la page du site."));
+    EXPECT_LT(view->find(QStringLiteral("updateDialogNotInstallable"))->y(),
+              view->find(QStringLiteral("updateDialogInstalledLine"))->y());
+    EXPECT_FALSE(shown("updateDialogFootnote")); // no promise of an installer
+    EXPECT_EQ(textOf("updateDialogUpdateButton"), QStringLiteral("Ouvrir la page de téléchargement"));
+
+    click(view->find(QStringLiteral("updateDialogLaterButton")));
+    runSync(std::move(check));
+    EXPECT_TRUE(QmlView::waitFor([this] { return !popupOpen(); }));
 }
 
 TEST_F(AppUpdateDialogViewTest, ClosingAnOptionalOfferFromOutsideDismissesIt) {

@@ -113,9 +113,8 @@ TEST_F(TitleBarTest, TheTitleBarStaysAbovePopupsAndTheNotificationShowsFor4Secon
 
     QElapsedTimer shown;
     shown.start();
-    TransientNotifications::instance().show(QStringLiteral("Exception: Profil indisponible."));
-    EXPECT_EQ(view->find("notificationText")->property("text").toString(),
-              QString("Exception: Profil indisponible."));
+    TransientNotifications::instance().show(QStringLiteral("Profil indisponible."));
+    EXPECT_EQ(view->find("notificationText")->property("text").toString(), QString("Profil indisponible."));
     EXPECT_TRUE(QmlView::waitFor([&] { return snack->isVisible(); }, 1000));
     ASSERT_TRUE(QmlView::waitFor([&] { return !TransientNotifications::instance().visible(); }, 8000));
     EXPECT_GE(shown.elapsed(), 4000);

@@ -504,7 +504,7 @@ int main(int argc, char **argv) {
         QMetaObject::invokeMethod(button, "clicked");
         settle(800);
     } else if (screen == QLatin1String("notification")) {
-        TransientNotifications::instance().show(QStringLiteral("Exception: Profil indisponible."));
+        TransientNotifications::instance().show(QStringLiteral("Profil indisponible."));
         settle(600);
     } else if (screen == QLatin1String("update")) {
         AppUpdateInfo info;

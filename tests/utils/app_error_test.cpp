@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -15,23 +16,32 @@ template <typename Throw> std::exception_ptr caught(Throw raise) {
     return nullptr;
 }
 
-// A failure caught as a pointer prints as the same failure caught by reference would.
-TEST(AppErrorTest, CaughtFailurePrintsAsItsException) {
+// What a member reads is the failure's own French text: the kind of an AppError never shows, and
+// a library's exception (whose text names internals) reads as a plain French failure.
+TEST(AppErrorTest, CaughtFailureReadsAsItsMessageAlone) {
     struct Case {
         std::exception_ptr failure;
         const char *printed;
     };
     const Case cases[] = {
-        {caught([] { throw AppError(QStringLiteral("Accès refusé.")); }), "Exception: Accès refusé."},
+        {caught([] { throw AppError(QStringLiteral("Accès refusé.")); }), "Accès refusé."},
         {caught([] { throw AppError(QStringLiteral("Réponse illisible"), AppError::Kind::Format); }),
-         "FormatException: Réponse illisible"},
+         "Réponse illisible"},
         {caught([] { throw AppError(QStringLiteral("Hors ligne"), AppError::Kind::Transport); }),
-         "Exception: Hors ligne"},
-        {caught([] { throw std::runtime_error("disque plein"); }), "Exception: disque plein"},
-        {caught([] { throw 42; }), "Exception: erreur inconnue"},
+         "Hors ligne"},
+        {caught([] { throw std::length_error("basic_string::_M_create"); }), "Erreur inattendue."},
+        {caught([] { throw std::bad_alloc(); }), "Erreur inattendue."},
+        {caught([] { throw 42; }), "Erreur inconnue."},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(errorDisplay(c.failure).toStdString(), c.printed);
+        try {
+            std::rethrow_exception(c.failure);
+        } catch (const std::exception &error) {
+            EXPECT_EQ(errorDisplay(error).toStdString(), c.printed) << "caught by reference";
+        } catch (...) {
+        }
+    }
 }
 
 } // namespace

@@ -74,6 +74,33 @@ TEST(DateLabels, LongAndListLabels) {
     }
 }
 
+// The site's own dates shown elsewhere (posts, reader reviews, release lines, threads) read in French;
+// a time shows only where asked and only when written; what does not parse stays as sent.
+TEST(DateLabels, SiteDatesInFrench) {
+    struct Case {
+        const char *text;
+        const char *dateOnly;
+        const char *withTime;
+    };
+    const Case cases[] = {
+        {"2026-12-16 09:31:59", "16 décembre 2026", "16 décembre 2026 à 09:31"},
+        {"2025-09-04", "4 septembre 2025", "4 septembre 2025"},
+        {"2026-03-12T18:30:00", "12 mars 2026", "12 mars 2026 à 18:30"},
+        {" 2024-08-01T09:05:00+02:00 ", "1 août 2024", "1 août 2024 à 09:05"},
+        {"2026-07", "juillet 2026", "juillet 2026"},
+        {"2026-13", "2026-13", "2026-13"},
+        {"2026", "2026", "2026"},
+        {"Il y a 2 h", "Il y a 2 h", "Il y a 2 h"},
+        {"n/a", "n/a", "n/a"},
+        {"", "", ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ContentRules::siteDateLabel(QString::fromUtf8(c.text)).toStdString(), c.dateOnly) << c.text;
+        EXPECT_EQ(ContentRules::siteDateLabel(QString::fromUtf8(c.text), true).toStdString(), c.withTime)
+            << c.text;
+    }
+}
+
 TEST(ReleaseDates, ParseAndLabel) {
     const std::pair<const char *, const char *> parsed[] = {
         {"2026-07", "01/07/2026"},

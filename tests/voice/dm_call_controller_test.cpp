@@ -84,7 +84,7 @@ TEST_F(DmCallControllerTest, AFailedStartKeepsItsTextAsTheErrorAndReachesTheCall
         DmCallControllerTesting::reset(kPoll);
         site->scriptOnce("POST", calls(), c.reply);
         EXPECT_APP_ERROR(runSync(controller.startCall(2, QStringLiteral("Lucas"), QString())), c.thrown);
-        EXPECT_EQ(controller.error(), "Exception: " + c.thrown);
+        EXPECT_EQ(controller.error(), c.thrown);
         EXPECT_FALSE(controller.call().has_value());
         EXPECT_FALSE(controller.busy());
     }
@@ -385,7 +385,7 @@ TEST_F(DmCallAudioTest, AFailedJoinKeepsTheCallWithItsErrorAndHangingUpStaysPoss
     audio.joinFailure = QStringLiteral("Connexion au salon vocal impossible.");
     const qint64 id = ringIn();
     runSync(controller.answerCall()); // the room's failure does not reach the caller
-    EXPECT_EQ(controller.error(), "Exception: Connexion au salon vocal impossible.");
+    EXPECT_EQ(controller.error(), "Connexion au salon vocal impossible.");
     EXPECT_EQ(controller.status(), "active");
     EXPECT_FALSE(controller.busy());
     EXPECT_FALSE(audio.micOpen);

@@ -285,9 +285,9 @@ TEST_F(VoicePaneTest, AFailedJoinShowsItsNotificationAndErrorLine) {
     open();
     click(shown("voiceJoinButton"));
     ASSERT_TRUE(QmlView::waitFor([&] { return TransientNotifications::instance().visible(); }));
-    EXPECT_EQ(TransientNotifications::instance().text(), QString("Exception: Ce salon vocal est complet."));
+    EXPECT_EQ(TransientNotifications::instance().text(), QString("Ce salon vocal est complet."));
     spinFor(50);
-    EXPECT_EQ(textOf("voicePaneError"), QString("Exception: Ce salon vocal est complet."));
+    EXPECT_EQ(textOf("voicePaneError"), QString("Ce salon vocal est complet."));
     EXPECT_EQ(textOf("voiceJoinLabel"), QString("Rejoindre"));
     EXPECT_TRUE(shown("voiceJoinButton")->isEnabled());
 

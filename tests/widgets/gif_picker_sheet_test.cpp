@@ -78,8 +78,7 @@ TEST_F(GifPickerSheetTest, FailuresShowTheirText) {
         bool empty;
     };
     const QList<Case> cases = {
-        {SiteReply::json(QJsonObject{{"error", "Clé KLIPY absente."}}), "Exception: Clé KLIPY absente.",
-         true},
+        {SiteReply::json(QJsonObject{{"error", "Clé KLIPY absente."}}), "Clé KLIPY absente.", true},
         {SiteReply::json(QJsonObject{{"ok", true}}), "", true},
         {SiteReply::json(QJsonArray{1, 2}), "", true},
         {SiteReply::json(QJsonObject{{"message", "Erreur"}}, 503), "", true},
@@ -91,8 +90,7 @@ TEST_F(GifPickerSheetTest, FailuresShowTheirText) {
         if (c.reply.status == 200)
             EXPECT_EQ(sheet->error(), c.error);
         else
-            EXPECT_TRUE(sheet->error().startsWith(QStringLiteral("Exception: ")))
-                << sheet->error().toStdString();
+            EXPECT_EQ(sheet->error(), QStringLiteral("Erreur"));
         EXPECT_EQ(sheet->empty(), c.empty);
     }
     // With no site at all, the error text of the failed search shows.
@@ -100,7 +98,7 @@ TEST_F(GifPickerSheetTest, FailuresShowTheirText) {
     WpApiServiceTesting::setSettings(QStringLiteral("http://127.0.0.1:1"));
     auto offline = open();
     ASSERT_TRUE(settled(*offline));
-    EXPECT_TRUE(offline->error().startsWith(QStringLiteral("Exception: "))) << offline->error().toStdString();
+    EXPECT_EQ(offline->error(), SiteTransport::unreachableText());
 }
 
 TEST_F(GifPickerSheetTest, OnlyTheLatestSearchIsShown) {

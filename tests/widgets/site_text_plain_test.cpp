@@ -96,7 +96,7 @@ TEST_F(SiteTextTest, NotificationsAndUpdateTextsShowAsWritten) {
     openShell();
     spinFor(300); // the launch check finds nothing
 
-    const QString error = QStringLiteral("Exception: ") + markup(QStringLiteral("notification"));
+    const QString error = markup(QStringLiteral("notification"));
     TransientNotifications::instance().show(error);
     EXPECT_EQ(textOf("notificationText"), error);
 

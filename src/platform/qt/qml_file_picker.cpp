@@ -3,6 +3,7 @@
 #include "utils/app_error.h"
 
 #include <QCoroSignal>
+#include <QDebug>
 #include <QQmlComponent>
 #include <QUrl>
 #include <memory>
@@ -26,7 +27,8 @@ signals:
 
 } // namespace
 
-QmlFilePicker::QmlFilePicker(QQmlEngine *engine, QWindow *window) : m_engine(engine), m_window(window) {}
+QmlFilePicker::QmlFilePicker(QQmlEngine *engine, QWindow *window, QStringList dialogModules)
+    : m_engine(engine), m_window(window), m_dialogModules(std::move(dialogModules)) {}
 
 // The desktop dialog hands over the file as it is: the requested quality, width and length are
 // for pickers that can honour them.
@@ -47,13 +49,27 @@ QCoro::Task<std::optional<QString>> QmlFilePicker::pickVideo(VideoRequest) {
 }
 
 QCoro::Task<std::optional<QString>> QmlFilePicker::pick(QString title, QStringList nameFilters) {
+    const QString unavailable =
+        QStringLiteral("Impossible d’ouvrir le sélecteur de fichiers sur ce système (un composant manque).");
     if (!m_engine)
-        throw AppError(QStringLiteral("Sélecteur de fichiers indisponible."));
+        throw AppError(unavailable);
+    // Qt's own dialog loads its folder model only when it opens, and a missing one ends the process
+    // there: what it needs is checked first (once found, it stays installed for the run).
+    if (!m_modulesFound) {
+        const QStringList missing = QmlImports::unresolved(*m_engine, m_dialogModules);
+        if (!missing.isEmpty()) {
+            qWarning().noquote() << "file dialog unavailable:" << missing.join(QStringLiteral("; "));
+            throw AppError(unavailable);
+        }
+        m_modulesFound = true;
+    }
     QQmlComponent component(m_engine);
     component.setData("import QtQuick.Dialogs\nFileDialog { fileMode: FileDialog.OpenFile }", QUrl());
     std::unique_ptr<QObject> dialog(component.create());
-    if (!dialog)
-        throw AppError(QStringLiteral("Sélecteur de fichiers indisponible."));
+    if (!dialog) {
+        qWarning().noquote() << "file dialog unavailable:" << component.errorString().trimmed();
+        throw AppError(unavailable);
+    }
     dialog->setProperty("title", title);
     dialog->setProperty("nameFilters", nameFilters);
     if (m_window)

@@ -43,7 +43,7 @@ class VoiceRoomService : public QObject {
     Q_PROPERTY(bool joined READ joined NOTIFY changed)
     /// A join is under way.
     Q_PROPERTY(bool connecting READ connecting NOTIFY changed)
-    /// The printed form of the last failed join ("Exception: …"); "" for none. A join clears it, a
+    /// The text of the last failed join, as the member reads it; "" for none. A join clears it, a
     /// leave keeps it.
     Q_PROPERTY(QString error READ error NOTIFY changed)
     /// The room's members as `VoicePeerEntry` objects, the own entry (`is_self`) included.

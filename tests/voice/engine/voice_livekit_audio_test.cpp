@@ -94,8 +94,7 @@ TEST_F(VoiceLiveKitAudioTest, AToneReachesEveryoneElseAMuteShowsEverywhereAndASt
     for (VoiceMemberProcess *m : {camille.get(), lucas.get()}) {
         EXPECT_TRUE(waitUntil([&] { return !m->state().value("joined").toBool(); }, 15000))
             << m->login().toStdString();
-        EXPECT_EQ(m->state().value("error").toString(),
-                  QStringLiteral("Exception: Connexion au salon vocal perdue."));
+        EXPECT_EQ(m->state().value("error").toString(), QStringLiteral("Connexion au salon vocal perdue."));
     }
     EXPECT_TRUE(waitUntil([&] { return site->requestsTo(leavePath).size() == leavesBefore + 2; }));
 }

@@ -118,7 +118,7 @@ TEST_F(T, BadSettingsAndARefusedTokenFailTheJoinWithoutTheToken) {
         state().liveKit.tokenOverride = c.token;
         const int madeBefore = int(fakes.made.size());
         EXPECT_EQ(joinFailure(), c.error);
-        EXPECT_EQ(engine->error(), QStringLiteral("Exception: ") + c.error);
+        EXPECT_EQ(engine->error(), c.error);
         EXPECT_FALSE(engine->error().contains(foreign));
         EXPECT_FALSE(engine->joined());
         EXPECT_FALSE(engine->connecting());
@@ -297,7 +297,7 @@ TEST_F(T, ARoomThatDropsAfterTheJoinLeavesWithAnError) {
         QSignalSpy notified(engine.get(), &VoiceRoomService::changed);
         c.drop(*server);
         ASSERT_TRUE(waitUntil([&] { return !engine->joined(); }, 10000));
-        EXPECT_EQ(engine->error(), QStringLiteral("Exception: Connexion au salon vocal perdue."));
+        EXPECT_EQ(engine->error(), QStringLiteral("Connexion au salon vocal perdue."));
         EXPECT_TRUE(waitUntil([&] { return requestCount(channelPath("leave")) == leaves + 1; }));
         EXPECT_TRUE(
             waitUntil([&] { return VoiceSidebarPresence::instance().membersFor(kChannel).isEmpty(); }));

@@ -134,7 +134,7 @@ TEST_F(T, AJoinWithoutItsOwnMemberIdFailsAndLeavesTheRoom) {
             {{kChannel, {VoicePeerEntry(QJsonObject{{"user_id", 2}})}}});
         site->scriptOnce("POST", channelPath("join"), SiteReply::json(joinReply(c.me)));
         EXPECT_APP_ERROR(join(), "Identifiant utilisateur manquant.");
-        EXPECT_EQ(engine->error(), QStringLiteral("Exception: Identifiant utilisateur manquant."));
+        EXPECT_EQ(engine->error(), QStringLiteral("Identifiant utilisateur manquant."));
         EXPECT_FALSE(engine->joined());
         EXPECT_FALSE(engine->connecting());
         EXPECT_EQ(engine->channelId(), 0);
@@ -158,7 +158,7 @@ TEST_F(T, AFailedJoinKeepsItsErrorUntilTheNextJoin) {
                      SiteReply::wpError(409, "zvr_room_full", QStringLiteral("Ce salon vocal est complet.")));
     QSignalSpy notified(engine.get(), &VoiceRoomService::changed);
     EXPECT_APP_ERROR(join(), "Ce salon vocal est complet.");
-    EXPECT_EQ(engine->error(), QStringLiteral("Exception: Ce salon vocal est complet."));
+    EXPECT_EQ(engine->error(), QStringLiteral("Ce salon vocal est complet."));
     EXPECT_FALSE(engine->joined());
     EXPECT_FALSE(engine->connecting());
     // The failed room is left on the site, as every failed join is.
@@ -166,7 +166,7 @@ TEST_F(T, AFailedJoinKeepsItsErrorUntilTheNextJoin) {
     EXPECT_GE(notified.count(), 2);
 
     runSync(engine->leave());
-    EXPECT_EQ(engine->error(), QStringLiteral("Exception: Ce salon vocal est complet."));
+    EXPECT_EQ(engine->error(), QStringLiteral("Ce salon vocal est complet."));
 
     join();
     EXPECT_EQ(engine->error(), QString());
@@ -199,8 +199,7 @@ TEST_F(T, AJoinThatHasNotCompletedInTimeFails) {
         site->clearRequests();
         c.hold();
         EXPECT_APP_ERROR(join(), "Connexion au salon vocal impossible (délai dépassé).");
-        EXPECT_EQ(engine->error(),
-                  QStringLiteral("Exception: Connexion au salon vocal impossible (délai dépassé)."));
+        EXPECT_EQ(engine->error(), QStringLiteral("Connexion au salon vocal impossible (délai dépassé)."));
         EXPECT_FALSE(engine->joined());
         EXPECT_FALSE(engine->connecting());
         EXPECT_EQ(requestCount(channelPath("leave")), 1);
