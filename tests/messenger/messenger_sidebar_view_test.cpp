@@ -306,8 +306,12 @@ TEST_F(SidebarViewTest, TheStatusSheetChecksTheCurrentStatusAndSetsTheChosenOne)
     ASSERT_TRUE(QmlView::waitFor([&] { return shown("statusButton") != nullptr; }));
     click(shown("statusButton"));
     ASSERT_TRUE(QmlView::waitFor([&] {
-        QObject *sheet = view->window->findChild<QObject *>("statusSheet");
-        return sheet && sheet->property("opened").toBool(); // risen: its opening has ended
+        // The sheet's holder bears its name too; the sheet is the one that opens.
+        for (QObject *sheet : view->window->findChildren<QObject *>("statusSheet")) {
+            if (sheet->property("opened").toBool()) // risen: its opening has ended
+                return true;
+        }
+        return false;
     }));
     EXPECT_NE(visibleItem(shown("status-online"), "statusCheck"), nullptr);
     EXPECT_EQ(visibleItem(shown("status-dnd"), "statusCheck"), nullptr);

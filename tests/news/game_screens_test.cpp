@@ -211,8 +211,8 @@ TEST_F(GameScreensTest, ACardOfTheGamesListOpensItsGame) {
     QQuickItem *list = nullptr;
     ASSERT_TRUE(QmlView::waitFor([&] { return shown(list = find("gamesList")); }));
     ASSERT_TRUE(QmlView::waitFor([&] { return list->property("count").toInt() == 6; }));
-    QQuickItem *name = find("gameCardName");
-    ASSERT_TRUE(shown(name));
+    QQuickItem *name = nullptr;
+    ASSERT_TRUE(QmlView::waitFor([&] { return shown(name = find("gameCardName")); }));
     ASSERT_TRUE(QmlView::waitFor([&] { return view->stacksStill(); }));
     EXPECT_EQ(name->property("text").toString(), "Hollow Knight: Silksong");
     QTest::mouseClick(view->window, Qt::LeftButton, Qt::NoModifier,

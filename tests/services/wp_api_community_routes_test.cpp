@@ -238,7 +238,7 @@ TEST_F(CommunityRoutesTest, FollowAndFriendship) {
     QStringList types;
     for (const CommunityNotificationEntry &n : news)
         types.append(n.subtitle());
-    EXPECT_EQ(types.mid(0, 2), QStringList({"friend_request", "follow"}));
+    EXPECT_EQ(types.mid(0, 2), QStringList({"demande d’ami", "vous suit"}));
     runSync(api.acceptFriendRequest(1));
     EXPECT_APP_ERROR(runSync(api.acceptFriendRequest(1)), "Acceptation ami impossible (400).");
 
