@@ -1,4 +1,5 @@
 #include "support/test_support.h"
+#include "ui_support/qml_host_file.h"
 #include "ui_support/qml_view.h"
 
 #include <QFile>
@@ -43,13 +44,9 @@ Item {
 class BottomSheetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("Host.qml"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kHost);
-        file.close();
-        view = std::make_unique<QmlView>(QUrl::fromLocalFile(path).toString(), QSize(900, 600));
+        const QString url = writeQmlHost(dir, kHost);
+        ASSERT_FALSE(url.isEmpty());
+        view = std::make_unique<QmlView>(url, QSize(900, 600));
         ASSERT_NE(view->root(), nullptr);
         host = view->root();
         sheet = host->property("sheet").value<QObject *>();

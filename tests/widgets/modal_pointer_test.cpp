@@ -1,3 +1,4 @@
+#include "ui_support/qml_host_file.h"
 #include "ui_support/qml_view.h"
 
 #include <QFile>
@@ -94,13 +95,9 @@ Item {
 class ModalPointerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("Host.qml"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kHost);
-        file.close();
-        view = std::make_unique<QmlView>(QUrl::fromLocalFile(path).toString(), QSize(900, 600));
+        const QString url = writeQmlHost(dir, kHost);
+        ASSERT_FALSE(url.isEmpty());
+        view = std::make_unique<QmlView>(url, QSize(900, 600));
         ASSERT_NE(view->root(), nullptr);
         host = view->root();
     }
