@@ -28,9 +28,7 @@ check_layer models 'models|utils'
 check_layer platform 'platform|utils'
 
 # The shared views call no site route: the site client is reached through an area or a service.
-# The GIF sheet's search (shared by the community's and the messenger's composers) still calls it.
-if grep -rnE '^#include "(services/wp_api_[a-z_]*|news/site_api)\.h"' src/widgets |
-  grep -vE '^src/widgets/gif_picker_sheet_state\.h:'; then
+if grep -rnE '^#include "(services/wp_api_[a-z_]*|news/site_api)\.h"' src/widgets; then
   echo "check-format: src/widgets includes the site client (above)" >&2
   layering_ok=0
 fi

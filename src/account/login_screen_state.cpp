@@ -16,6 +16,20 @@ void notify(const QString &text) {
     TransientNotifications::instance().show(text);
 }
 
+/// Starts a browser sign-in with the provider and opens its page; gives the attempt's `state`.
+QCoro::Task<QString> openOauthPage(QString provider) {
+    const WpApiService api;
+    const QJsonObject reply = co_await api.startOauthLogin(provider);
+    const QString state = Json::text(reply.value(QStringLiteral("state")));
+    const QString authorizeUrl = Json::text(reply.value(QStringLiteral("authorize_url")));
+    // Only an https page of the provider is handed to the browser.
+    if (state.isEmpty() || authorizeUrl.isEmpty() || !WpApiService::isAcceptableAuthorizeUrl(authorizeUrl))
+        throw AppError(LoginScreenState::tr("Réponse OAuth invalide."));
+    if (!openExternalUrl(QUrl(authorizeUrl)))
+        throw AppError(LoginScreenState::tr("Impossible d’ouvrir le navigateur."));
+    co_return state;
+}
+
 } // namespace
 
 LoginScreenState::LoginScreenState(QObject *parent) : QObject(parent) {}
@@ -114,33 +128,26 @@ void LoginScreenState::oauthLogin(const QString &provider) {
 QCoro::Task<> LoginScreenState::runOauthLogin(QString provider) {
     QPointer<LoginScreenState> self(this);
     setBusy(m_oauthLoading, true);
-    const WpApiService api;
-    std::exception_ptr failure;
-    try {
-        const QJsonObject reply = co_await api.startOauthLogin(provider);
-        const QString state = Json::text(reply.value(QStringLiteral("state")));
-        const QString authorizeUrl = Json::text(reply.value(QStringLiteral("authorize_url")));
-        // Only an https page of the provider is handed to the browser.
-        if (state.isEmpty() || authorizeUrl.isEmpty() ||
-            !WpApiService::isAcceptableAuthorizeUrl(authorizeUrl))
-            throw AppError(tr("Réponse OAuth invalide."));
-        if (!openExternalUrl(QUrl(authorizeUrl)))
-            throw AppError(tr("Impossible d’ouvrir le navigateur."));
-        if (!self)
-            co_return;
-        notify(tr("Finalisez la connexion dans le navigateur, l’app se connectera ensuite…"));
-        const bool signedIn = co_await MemberSession::instance().completeOauthSignIn(state);
-        if (!self)
-            co_return;
-        notify(signedIn ? tr("Connexion réussie.") : tr("Échec de connexion."));
-        if (signedIn)
-            emit loginSucceeded();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<QString> open = openOauthPage(provider);
+    const Settled<QString> state = co_await settle(std::move(open));
     if (!self)
         co_return;
-    if (failure)
-        notify(errorDisplay(failure));
+    if (state.failure) {
+        notify(*state.failure);
+        setBusy(m_oauthLoading, false);
+        co_return;
+    }
+    notify(tr("Finalisez la connexion dans le navigateur, l’app se connectera ensuite…"));
+    QCoro::Task<bool> complete = MemberSession::instance().completeOauthSignIn(state.value);
+    const Settled<bool> signedIn = co_await settle(std::move(complete));
+    if (!self)
+        co_return;
+    if (signedIn.failure) {
+        notify(*signedIn.failure);
+    } else {
+        notify(signedIn.value ? tr("Connexion réussie.") : tr("Échec de connexion."));
+        if (signedIn.value)
+            emit loginSucceeded();
+    }
     setBusy(m_oauthLoading, false);
 }

@@ -22,6 +22,24 @@ QString tr(const char *text) {
     return QCoreApplication::translate("MessengerDialogs", text);
 }
 
+/// An invitation to a server, as the site made it.
+struct InviteLink {
+    QString url;
+    QString code;
+};
+
+QCoro::Task<InviteLink> createInvite(qint64 serverId) {
+    const WpApiService api;
+    const QJsonObject reply = co_await api.createMessengerInvite(serverId);
+    const QJsonValue invite = reply.value(QStringLiteral("invite"));
+    if (!invite.isObject())
+        throw AppError(tr("Réponse invitation invalide."));
+    InviteLink link;
+    link.url = Json::text(invite.toObject().value(QStringLiteral("url")));
+    link.code = Json::text(invite.toObject().value(QStringLiteral("code")));
+    co_return link;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<ChannelEditorResult>>
@@ -42,34 +60,23 @@ QCoro::Task<> showCreateInviteDialog(QObject *owner, qint64 serverId, QString se
     QPointer<QObject> opener(owner);
     QPointer<DialogRequest> progress =
         DialogRequests::instance().open(dialogFile(QStringLiteral("InviteProgressDialog")), {}, owner);
-    const WpApiService api;
-    std::exception_ptr failure;
-    try {
-        const QJsonObject reply = co_await api.createMessengerInvite(serverId);
-        const QJsonValue invite = reply.value(QStringLiteral("invite"));
-        if (!invite.isObject())
-            throw AppError(tr("Réponse invitation invalide."));
-        const QString url = Json::text(invite.toObject().value(QStringLiteral("url")));
-        const QString code = Json::text(invite.toObject().value(QStringLiteral("code")));
-        if (!opener || !progress || progress->finished())
-            co_return;
-        progress->close();
-        // Built as a named value: GCC 12 mishandles braced arguments of a call inside co_await.
-        QVariantMap properties;
-        properties.insert(QStringLiteral("serverName"), serverName);
-        properties.insert(QStringLiteral("url"), url);
-        properties.insert(QStringLiteral("code"), code);
-        co_await DialogRequests::instance().exec(dialogFile(QStringLiteral("InviteReadyDialog")), properties,
-                                                 opener);
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<InviteLink> create = createInvite(serverId);
+    const Settled<InviteLink> invite = co_await settle(std::move(create));
     // Closed by the member (Escape) before the site answered: the answer is dropped.
     if (!opener || !progress || progress->finished())
         co_return;
     progress->close();
-    TransientNotifications::instance().show(errorDisplay(failure));
+    if (invite.failure) {
+        TransientNotifications::instance().show(*invite.failure);
+        co_return;
+    }
+    // Built as a named value: GCC 12 mishandles braced arguments of a call inside co_await.
+    QVariantMap properties;
+    properties.insert(QStringLiteral("serverName"), serverName);
+    properties.insert(QStringLiteral("url"), invite.value.url);
+    properties.insert(QStringLiteral("code"), invite.value.code);
+    co_await DialogRequests::instance().exec(dialogFile(QStringLiteral("InviteReadyDialog")), properties,
+                                             opener);
 }
 
 QCoro::Task<std::optional<qint64>> showJoinInviteDialog(QObject *owner) {

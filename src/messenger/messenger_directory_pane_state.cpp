@@ -73,21 +73,20 @@ QCoro::Task<> MessengerDirectoryPaneState::joinAndWait(int row) {
     const WpApiService api = m_api;
     m_joiningId = entry.id;
     emit stateChanged();
-    std::exception_ptr failure;
-    try {
-        co_await api.joinMessengerPublicServer(entry.id);
-        if (!self)
-            co_return;
-        TransientNotifications::instance().show(
-            tr("Serveur « %1 » rejoint.").arg(entry.name.value_or(QString())));
-        co_await self->runOnJoined(entry.id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<QJsonObject> join = api.joinMessengerPublicServer(entry.id);
+    const Settled<QJsonObject> joined = co_await settle(std::move(join));
     if (!self)
         co_return;
-    if (failure)
-        TransientNotifications::instance().show(errorDisplay(failure));
+    if (joined.failure) {
+        TransientNotifications::instance().show(*joined.failure);
+    } else {
+        TransientNotifications::instance().show(
+            tr("Serveur « %1 » rejoint.").arg(entry.name.value_or(QString())));
+        // The hub's loads keep their own failures to themselves.
+        co_await self->runOnJoined(entry.id);
+        if (!self)
+            co_return;
+    }
     self->m_joiningId = 0;
     emit self->stateChanged();
 }

@@ -12,6 +12,7 @@
 #include "services/transient_notifications.h"
 #include "services/voice_sidebar_presence.h"
 #include "utils/app_error.h"
+#include "utils/settled_call.h"
 #include "widgets/app_navigator.h"
 
 #include <QPointer>
@@ -109,24 +110,22 @@ QCoro::Task<> MessengerHubScreenState::createChannelAndWait(QString type) {
     if (!result || !self || !self->current(epoch))
         co_return;
     const WpApiService api = m_api;
-    std::exception_ptr failure;
-    try {
-        const QJsonObject reply = co_await api.createMessengerChannel(WpApiService::MessengerChannelDraft(
-            serverId, result->name, type, result->icon, result->userLimit));
-        if (!self || !self->current(epoch))
-            co_return;
-        co_await self->openServerAndWait(serverId, true);
-        if (!self || !self->current(epoch))
-            co_return;
-        const QJsonValue channel = reply.value(QStringLiteral("channel"));
-        if (channel.isObject() && self->m_selectedServerId == serverId)
-            self->selectChannelRecord(MessengerChannel::fromJson(channel.toObject()));
+    QCoro::Task<QJsonObject> create = api.createMessengerChannel(
+        WpApiService::MessengerChannelDraft(serverId, result->name, type, result->icon, result->userLimit));
+    const Settled<QJsonObject> reply = co_await settle(std::move(create));
+    if (!self || !self->current(epoch))
         co_return;
-    } catch (...) {
-        failure = std::current_exception();
+    if (reply.failure) {
+        notify(*reply.failure);
+        co_return;
     }
-    if (self && self->current(epoch))
-        notify(errorDisplay(failure));
+    // The refresh keeps its own failures to itself.
+    co_await self->openServerAndWait(serverId, true);
+    if (!self || !self->current(epoch))
+        co_return;
+    const QJsonValue channel = reply.value.value(QStringLiteral("channel"));
+    if (channel.isObject() && self->m_selectedServerId == serverId)
+        self->selectChannelRecord(MessengerChannel::fromJson(channel.toObject()));
 }
 
 void MessengerHubScreenState::showEditChannelDialog(qint64 channelId) {
@@ -159,29 +158,26 @@ QCoro::Task<> MessengerHubScreenState::editChannelAndWait(qint64 channelId) {
     if (!result || !self || !self->current(epoch))
         co_return;
     const WpApiService api = m_api;
-    std::exception_ptr failure;
-    try {
-        std::optional<int> userLimit;
-        if (channel.isVoice())
-            userLimit = result->userLimit;
-        const WpApiService::MessengerChannelEdit edit(serverId, channelId, result->name, result->icon,
-                                                      userLimit);
-        const QJsonObject reply = co_await api.updateMessengerChannel(edit);
-        if (!self || !self->current(epoch))
-            co_return;
-        co_await self->openServerAndWait(serverId, true);
-        if (!self || !self->current(epoch))
-            co_return;
-        const QJsonValue updated = reply.value(QStringLiteral("channel"));
-        if (updated.isObject() && self->m_selectedServerId == serverId)
-            self->selectChannelRecord(MessengerChannel::fromJson(updated.toObject()));
-        notify(tr("Salon mis à jour."));
+    std::optional<int> userLimit;
+    if (channel.isVoice())
+        userLimit = result->userLimit;
+    const WpApiService::MessengerChannelEdit edit(serverId, channelId, result->name, result->icon, userLimit);
+    QCoro::Task<QJsonObject> update = api.updateMessengerChannel(edit);
+    const Settled<QJsonObject> reply = co_await settle(std::move(update));
+    if (!self || !self->current(epoch))
         co_return;
-    } catch (...) {
-        failure = std::current_exception();
+    if (reply.failure) {
+        notify(*reply.failure);
+        co_return;
     }
-    if (self && self->current(epoch))
-        notify(errorDisplay(failure));
+    // The refresh keeps its own failures to itself.
+    co_await self->openServerAndWait(serverId, true);
+    if (!self || !self->current(epoch))
+        co_return;
+    const QJsonValue updated = reply.value.value(QStringLiteral("channel"));
+    if (updated.isObject() && self->m_selectedServerId == serverId)
+        self->selectChannelRecord(MessengerChannel::fromJson(updated.toObject()));
+    notify(tr("Salon mis à jour."));
 }
 
 void MessengerHubScreenState::createInviteForSelectedServer() {

@@ -7,6 +7,7 @@
 #include "services/voice_sidebar_presence.h"
 #include "utils/app_error.h"
 #include "utils/json_utils.h"
+#include "utils/settled_call.h"
 #include "widgets/app_navigator.h"
 
 #include <QJSValue>
@@ -451,30 +452,28 @@ QCoro::Task<> MessengerHubScreenState::createServerAndWait(QString name, bool is
     QPointer<MessengerHubScreenState> self(this);
     const quint64 epoch = m_memberEpoch;
     const WpApiService api = m_api;
-    std::exception_ptr failure;
-    try {
-        const QJsonObject reply = co_await api.createMessengerServer(name, isPublic);
-        if (!self || !self->current(epoch))
-            co_return;
-        const qint64 serverId =
-            Json::intOf(reply.value(QStringLiteral("server")).toObject().value(QStringLiteral("id")));
-        co_await self->loadServersAndWait(true);
-        if (!self || !self->current(epoch))
-            co_return;
-        if (serverId > 0)
-            co_await self->openServerAndWait(serverId);
-        if (!self || !self->current(epoch))
-            co_return;
-        QString done = tr("Serveur « %1 » créé (privé).").arg(name);
-        if (isPublic)
-            done = tr("Serveur « %1 » créé et listé dans l’annuaire.").arg(name);
-        notify(done);
+    QCoro::Task<QJsonObject> create = api.createMessengerServer(name, isPublic);
+    const Settled<QJsonObject> reply = co_await settle(std::move(create));
+    if (!self || !self->current(epoch))
         co_return;
-    } catch (...) {
-        failure = std::current_exception();
+    if (reply.failure) {
+        notify(*reply.failure);
+        co_return;
     }
-    if (self && self->current(epoch))
-        notify(errorDisplay(failure));
+    const qint64 serverId =
+        Json::intOf(reply.value.value(QStringLiteral("server")).toObject().value(QStringLiteral("id")));
+    // The list's and the server's loads keep their own failures to themselves.
+    co_await self->loadServersAndWait(true);
+    if (!self || !self->current(epoch))
+        co_return;
+    if (serverId > 0)
+        co_await self->openServerAndWait(serverId);
+    if (!self || !self->current(epoch))
+        co_return;
+    QString done = tr("Serveur « %1 » créé (privé).").arg(name);
+    if (isPublic)
+        done = tr("Serveur « %1 » créé et listé dans l’annuaire.").arg(name);
+    notify(done);
 }
 
 void MessengerHubScreenState::joinViaInvite() {

@@ -1,11 +1,9 @@
 #include "widgets/gif_picker_sheet_state.h"
 
-#include "utils/app_error.h"
 #include "utils/json_utils.h"
 #include "utils/link_rules.h"
 #include "utils/site_origin.h"
 
-#include <QPointer>
 #include <QUrl>
 
 int GifResultsModel::rowCount(const QModelIndex &parent) const {
@@ -51,28 +49,19 @@ void GifResultsModel::setItems(const QList<GifSearchItem> &items) {
     endResetModel();
 }
 
-GifPickerSheetState::GifPickerSheetState(QObject *parent) : QObject(parent), m_results(this) {}
+GifPickerSheetState::GifPickerSheetState(QObject *parent) : QObject(parent), m_results(this) {
+    connect(&m_search, &GifSearch::answered, this, &GifPickerSheetState::show);
+}
 
 void GifPickerSheetState::search(const QString &query) {
     m_loading = true;
     m_error.clear();
     emit changed();
-    runSearch(query, ++m_latest);
+    m_search.search(query);
 }
 
-QCoro::Task<> GifPickerSheetState::runSearch(QString query, quint64 sequence) {
-    QPointer<GifPickerSheetState> self(this);
-    const WpApiService api = m_api;
-    QList<GifSearchItem> items;
-    QString failure;
-    try {
-        items = co_await api.searchKlipyGifs(query);
-    } catch (const std::exception &error) {
-        failure = errorDisplay(error);
-    }
-    if (!self || sequence != m_latest)
-        co_return;
-    m_results.setItems(failure.isEmpty() ? items : QList<GifSearchItem>());
+void GifPickerSheetState::show(const QList<GifSearchItem> &items, const QString &failure) {
+    m_results.setItems(items);
     m_error = failure;
     m_loading = false;
     emit changed();

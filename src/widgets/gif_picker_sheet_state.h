@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/gif_search_item.h"
-#include "services/wp_api_service.h"
+#include "services/gif_search.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -37,9 +37,9 @@ private:
     QList<Row> m_rows;
 };
 
-/// The GIF sheet's state: the search through the site's GIF proxy, its results, the spinner and the
-/// error text. It searches the empty query when it is created. Only the answer to the latest search
-/// is shown: an earlier one that arrives later is dropped.
+/// The GIF sheet's state: the results of its search (`GifSearch`), the spinner and the error text. It
+/// searches the empty query when it is created. Only the answer to the latest search is shown: an
+/// earlier one that arrives later is dropped.
 class GifPickerSheetState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -67,11 +67,10 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<> runSearch(QString query, quint64 sequence);
+    void show(const QList<GifSearchItem> &items, const QString &failure);
 
-    WpApiService m_api;
+    GifSearch m_search;
     GifResultsModel m_results;
     bool m_loading = true;
     QString m_error;
-    quint64 m_latest = 0;
 };

@@ -25,14 +25,14 @@ void VoiceRoomService::sampleLevels() {
     // here must not make the local member speak. Muted, the reading is taken and dropped, so the
     // first one after unmuting starts afresh.
     const double microphone = m_transport ? m_transport->takeMicrophoneLevel() : 0.0;
-    m_localLevel = m_muted ? 0.0 : heard(microphone);
+    m_levels.local = m_muted ? 0.0 : heard(microphone);
 
     // Each member's level is his own audio as decoded here (not the connection's outgoing
     // microphone), and a quiet reading replaces a loud one, so that his ring goes off when he stops.
     if (m_transport) {
         const QMap<qint64, double> readings = m_transport->takeMemberLevels();
         for (auto it = readings.cbegin(); it != readings.cend(); ++it)
-            m_levels.insert(it.key(), heard(it.value()));
+            m_levels.members.insert(it.key(), heard(it.value()));
     }
 
     QList<VoicePeerEntry> sampled;
@@ -50,6 +50,5 @@ void VoiceRoomService::sampleLevels() {
         sampled.append(VoicePeerEntry(fields));
     }
     m_peers = sampled;
-    publishSidebarPresence();
-    notify();
+    publish();
 }

@@ -2,10 +2,8 @@
 // carries the audio both ways and plays what it receives; its participants and speakers are mapped
 // to members ("u<id>") and merged into the site's list, which only ever grows while in the room.
 
-#include "services/app_activity.h"
 #include "utils/app_error.h"
 #include "utils/json_utils.h"
-#include "voice/engine/voice_join_attempt.h"
 #include "voice/engine/voice_level_rules.h"
 #include "voice/engine/voice_livekit_transport.h"
 #include "voice/livekit/livekit_room.h"
@@ -62,11 +60,10 @@ qint64 VoiceLiveKitTransport::userIdFromIdentity(const QString &identity) {
 
 // ---- start -----------------------------------------------------------------------------------------
 
-QCoro::Task<> VoiceLiveKitTransport::start(std::shared_ptr<JoinAttempt> attempt, QJsonObject voice,
-                                           QJsonObject me) {
+QCoro::Task<> VoiceLiveKitTransport::start(QJsonObject voice, QJsonObject me) {
     QPointer<VoiceLiveKitTransport> self(this);
-    const quint64 epoch = attempt->epoch;
-    auto live = [self, epoch] { return self && self->m_engine.m_epoch == epoch; };
+    const quint64 epoch = m_room.epoch();
+    auto live = [self, epoch] { return self && self->m_room.epoch() == epoch; };
 
     const QJsonObject liveKit = voice.value(QStringLiteral("livekit")).toObject();
     const QString url = trimmedText(liveKit.value(QStringLiteral("url")));
@@ -74,18 +71,7 @@ QCoro::Task<> VoiceLiveKitTransport::start(std::shared_ptr<JoinAttempt> attempt,
     if (url.isEmpty() || token.isEmpty())
         throw AppError(QStringLiteral("LiveKit mal configuré (url/token)."));
 
-    QList<VoicePeerEntry> peers;
-    for (const QJsonValue &entry : voice.value(QStringLiteral("peers")).toArray()) {
-        if (entry.isObject())
-            peers.append(VoicePeerEntry(entry.toObject()));
-    }
-    peers.append(VoicePeerEntry::self(m_engine.m_ownUserId, m_engine.m_ownDisplayName,
-                                      Json::text(me.value(QStringLiteral("avatar_url"))), m_engine.m_muted,
-                                      false, 0));
-    m_engine.m_peers = peers;
-    m_engine.m_joined = true;
-    m_engine.publishSidebarPresence();
-    m_engine.notify();
+    m_room.enter(voice, me);
 
     auto *room = new LiveKitRoom(this);
     m_liveKitRoom = room;
@@ -97,7 +83,7 @@ QCoro::Task<> VoiceLiveKitTransport::start(std::shared_ptr<JoinAttempt> attempt,
             &VoiceLiveKitTransport::onLiveKitParticipantDisconnected);
     connect(room, &LiveKitRoom::activeSpeakersChanged, this,
             &VoiceLiveKitTransport::onLiveKitSpeakersChanged);
-    connect(room, &LiveKitRoom::disconnected, this, &VoiceLiveKitTransport::onLiveKitDisconnected);
+    connect(room, &LiveKitRoom::disconnected, this, [this] { m_room.connectionLost(); });
 
     // A leave meanwhile disconnects the room, which fails these steps; the epoch tells them apart.
     const QPointer<LiveKitRoom> guard(room);
@@ -105,7 +91,7 @@ QCoro::Task<> VoiceLiveKitTransport::start(std::shared_ptr<JoinAttempt> attempt,
     if (!live() || !guard)
         co_return;
     if (room->localParticipant()) {
-        const bool enabled = !m_engine.m_muted;
+        const bool enabled = !m_room.muted();
         co_await room->setMicrophoneEnabled(enabled);
         if (!live() || !guard)
             co_return;
@@ -114,11 +100,10 @@ QCoro::Task<> VoiceLiveKitTransport::start(std::shared_ptr<JoinAttempt> attempt,
     if (room->state() != LiveKitRoom::State::Connected)
         throw AppError(QStringLiteral("Connexion au salon vocal perdue."));
 
-    m_engine.m_connecting = false;
-    attempt->starting = false;
+    m_room.audioUp();
     syncLiveKitPeers();
 
-    m_engine.startTicking(m_engine.m_settings.liveKitHeartbeat);
+    m_room.startTicking(m_room.settings().liveKitHeartbeat);
 }
 
 void VoiceLiveKitTransport::close() {
@@ -136,15 +121,15 @@ QCoro::Task<bool> VoiceLiveKitTransport::applyMute() {
     if (!m_liveKitRoom)
         co_return true;
     QPointer<VoiceLiveKitTransport> self(this);
-    const quint64 epoch = m_engine.m_epoch;
+    const quint64 epoch = m_room.epoch();
     const QPointer<LiveKitRoom> room = m_liveKitRoom;
-    const bool enabled = !m_engine.m_muted;
+    const bool enabled = !m_room.muted();
     try {
         co_await room->setMicrophoneEnabled(enabled);
     } catch (const std::exception &) {
         // The flag stands; the room tells the others what it could apply.
     }
-    if (!self || self->m_engine.m_epoch != epoch)
+    if (!self || self->m_room.epoch() != epoch)
         co_return false;
     syncLiveKitPeers();
     co_return true;
@@ -155,44 +140,38 @@ QCoro::Task<bool> VoiceLiveKitTransport::applyMute() {
 void VoiceLiveKitTransport::onLiveKitParticipantDisconnected(const LiveKitParticipant &participant) {
     const qint64 memberId = userIdFromIdentity(participant.identity);
     if (memberId > 0)
-        m_engine.m_levels.remove(memberId);
+        m_room.levels().members.remove(memberId);
     syncLiveKitPeers();
 }
 
 void VoiceLiveKitTransport::onLiveKitSpeakersChanged(const QList<LiveKitSpeaker> &speakers) {
     const std::optional<LiveKitParticipant> local =
         m_liveKitRoom ? m_liveKitRoom->localParticipant() : std::nullopt;
+    const qint64 ownUserId = m_room.ownUserId();
+    VoiceLevels &levels = m_room.levels();
     QSet<qint64> speaking;
     bool localSpeaks = false;
     for (const LiveKitSpeaker &speaker : speakers) {
         const bool isLocal = local && !speaker.sid.isEmpty() && speaker.sid == local->sid;
-        const qint64 memberId = isLocal ? m_engine.m_ownUserId : userIdFromIdentity(speaker.identity);
+        const qint64 memberId = isLocal ? ownUserId : userIdFromIdentity(speaker.identity);
         if (memberId < 1)
             continue;
         const double level = clampedLevel(speaker.level);
-        if (memberId == m_engine.m_ownUserId) {
-            m_engine.m_localLevel = level;
+        if (memberId == ownUserId) {
+            levels.local = level;
             localSpeaks = true;
         } else {
-            m_engine.m_levels.insert(memberId, level);
+            levels.members.insert(memberId, level);
             speaking.insert(memberId);
         }
     }
-    for (auto it = m_engine.m_levels.begin(); it != m_engine.m_levels.end(); ++it) {
+    for (auto it = levels.members.begin(); it != levels.members.end(); ++it) {
         if (!speaking.contains(it.key()))
             it.value() = 0.0;
     }
     if (!localSpeaks)
-        m_engine.m_localLevel = 0.0;
+        levels.local = 0.0;
     syncLiveKitPeers();
-}
-
-void VoiceLiveKitTransport::onLiveKitDisconnected() {
-    // A join under way fails on its own (its step fails or finds the room ended).
-    if (!m_engine.m_joined || m_engine.m_connecting)
-        return;
-    m_engine.m_error = errorDisplay(AppError(QStringLiteral("Connexion au salon vocal perdue.")));
-    m_engine.leaveRoom(false);
 }
 
 // ---- member list -----------------------------------------------------------------------------------
@@ -201,14 +180,15 @@ void VoiceLiveKitTransport::syncLiveKitPeers() {
     LiveKitRoom *room = m_liveKitRoom;
     if (!room)
         return;
-    EntryIndex index(m_engine.m_peers);
+    EntryIndex index(m_room.members());
+    const VoiceLevels &levels = m_room.levels();
     const auto update = [&](const LiveKitParticipant &participant, bool isLocal) {
-        const qint64 memberId = isLocal ? m_engine.m_ownUserId : userIdFromIdentity(participant.identity);
+        const qint64 memberId = isLocal ? m_room.ownUserId() : userIdFromIdentity(participant.identity);
         if (memberId < 1)
             return;
         QJsonObject fields = index.entries.value(memberId);
-        const bool muted = isLocal ? m_engine.m_muted : participant.microphoneMuted;
-        const double level = isLocal ? m_engine.m_localLevel : m_engine.m_levels.value(memberId, 0.0);
+        const bool muted = isLocal ? m_room.muted() : participant.microphoneMuted;
+        const double level = isLocal ? levels.local : levels.members.value(memberId, 0.0);
         QString name = participant.name;
         if (name.isEmpty())
             name = Json::text(fields.value(QStringLiteral("display_name")));
@@ -227,13 +207,12 @@ void VoiceLiveKitTransport::syncLiveKitPeers() {
         update(*local, true);
     for (const LiveKitParticipant &participant : room->remoteParticipants())
         update(participant, false);
-    m_engine.m_peers = index.list();
-    m_engine.publishSidebarPresence();
-    m_engine.notify();
+    m_room.setMembers(index.list());
+    m_room.publish();
 }
 
-void VoiceLiveKitTransport::takeHeartbeatPeers(const QJsonArray &list, const OwnValues &own) {
-    EntryIndex index(m_engine.m_peers);
+void VoiceLiveKitTransport::takeHeartbeatPeers(const QJsonArray &list, const VoiceOwnValues &own) {
+    EntryIndex index(m_room.members());
     for (const QJsonValue &value : list) {
         if (!value.isObject())
             continue;
@@ -244,7 +223,7 @@ void VoiceLiveKitTransport::takeHeartbeatPeers(const QJsonArray &list, const Own
         QJsonObject fields = index.entries.value(memberId);
         for (auto it = reported.begin(); it != reported.end(); ++it)
             fields.insert(it.key(), it.value());
-        if (memberId == m_engine.m_ownUserId) {
+        if (memberId == m_room.ownUserId()) {
             fields.insert(QStringLiteral("is_self"), true);
             fields.insert(QStringLiteral("muted"), own.muted);
             fields.insert(QStringLiteral("speaking"), own.speaking);
@@ -252,6 +231,6 @@ void VoiceLiveKitTransport::takeHeartbeatPeers(const QJsonArray &list, const Own
         }
         index.put(memberId, fields);
     }
-    m_engine.m_peers = index.list();
+    m_room.setMembers(index.list());
     syncLiveKitPeers();
 }

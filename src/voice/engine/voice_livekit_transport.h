@@ -13,12 +13,12 @@ public:
     using VoiceTransport::VoiceTransport;
 
     /// Reads `voice.livekit` (`url`, `token`) and connects to that room.
-    QCoro::Task<> start(std::shared_ptr<JoinAttempt> attempt, QJsonObject voice, QJsonObject me) override;
+    QCoro::Task<> start(QJsonObject voice, QJsonObject me) override;
     /// Stops listening to the room, disconnects it and lets it go.
     void close() override;
     QCoro::Task<bool> applyMute() override;
     /// The heartbeat's merge of the site's list over LiveKit (entries not named stay).
-    void takeHeartbeatPeers(const QJsonArray &list, const OwnValues &own) override;
+    void takeHeartbeatPeers(const QJsonArray &list, const VoiceOwnValues &own) override;
 
     LiveKitRoom *room() const { return m_liveKitRoom; }
     /// The member id a participant's identity names ("u42" after trimming), else 0.
@@ -30,8 +30,6 @@ private:
     void syncLiveKitPeers();
     void onLiveKitParticipantDisconnected(const LiveKitParticipant &participant);
     void onLiveKitSpeakersChanged(const QList<LiveKitSpeaker> &speakers);
-    /// A room that ends after its join: the engine leaves with "Connexion au salon vocal perdue.".
-    void onLiveKitDisconnected();
 
     QPointer<LiveKitRoom> m_liveKitRoom;
 };

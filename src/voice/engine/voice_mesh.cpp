@@ -1,10 +1,7 @@
 // The mesh transport of the voice engine: one direct connection to each other member, offers,
 // answers and candidates relayed by the site, the signal poll and the crossing-offer rules.
 
-#include "services/app_activity.h"
-#include "utils/app_error.h"
 #include "utils/json_utils.h"
-#include "voice/engine/voice_join_attempt.h"
 #include "voice/engine/voice_mesh_transport.h"
 #include "voice/rtc/rtc_sdp.h"
 
@@ -24,14 +21,14 @@ QString textOr(const QJsonObject &payload, const QString &key, const QString &fa
 
 } // namespace
 
-VoiceMeshTransport::VoiceMeshTransport(VoiceRoomService &engine) : VoiceTransport(engine) {
+VoiceMeshTransport::VoiceMeshTransport(VoiceRoomLink &room) : VoiceTransport(room) {
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
-        if (m_engine.mayTick())
+        if (m_room.mayTick())
             pollSignals();
     });
     connect(&m_levelTimer, &QTimer::timeout, this, [this] {
-        if (m_engine.mayTick())
-            m_engine.sampleLevels();
+        if (m_room.mayTick())
+            m_room.sampleLevels();
     });
 }
 
@@ -52,12 +49,6 @@ void VoiceMeshTransport::stopTimers() {
     m_levelTimer.stop();
     m_pollRunning = false;
     m_polls = 0;
-}
-
-void VoiceMeshTransport::takeHeartbeatPeers(const QJsonArray &list, const OwnValues &own) {
-    m_engine.adoptPeers(list, own);
-    m_engine.publishSidebarPresence();
-    m_engine.notify();
 }
 
 QMap<qint64, RtcRemoteStream *> VoiceMeshTransport::remoteStreams() const {
@@ -84,11 +75,10 @@ QMap<qint64, double> VoiceMeshTransport::takeMemberLevels() {
 
 // ---- start -----------------------------------------------------------------------------------------
 
-QCoro::Task<> VoiceMeshTransport::start(std::shared_ptr<JoinAttempt> attempt, QJsonObject voice,
-                                        QJsonObject me) {
+QCoro::Task<> VoiceMeshTransport::start(QJsonObject voice, QJsonObject me) {
     QPointer<VoiceMeshTransport> self(this);
-    const quint64 epoch = attempt->epoch;
-    auto live = [self, epoch] { return self && self->m_engine.m_epoch == epoch; };
+    const quint64 epoch = m_room.epoch();
+    auto live = [self, epoch] { return self && self->m_room.epoch() == epoch; };
 
     QJsonArray iceServers;
     for (const QJsonValue &entry : voice.value(QStringLiteral("ice_servers")).toArray()) {
@@ -96,22 +86,12 @@ QCoro::Task<> VoiceMeshTransport::start(std::shared_ptr<JoinAttempt> attempt, QJ
             iceServers.append(entry);
     }
     if (iceServers.isEmpty())
-        iceServers.append(QJsonObject{{QStringLiteral("urls"), m_engine.m_settings.publicStunUrl}});
+        iceServers.append(QJsonObject{{QStringLiteral("urls"), m_room.settings().publicStunUrl}});
     m_iceServers = iceServers;
 
-    QList<VoicePeerEntry> members;
-    for (const QJsonValue &entry : voice.value(QStringLiteral("peers")).toArray()) {
-        if (entry.isObject())
-            members.append(VoicePeerEntry(entry.toObject()));
-    }
-    QList<VoicePeerEntry> peers = members;
-    peers.append(VoicePeerEntry::self(m_engine.m_ownUserId, m_engine.m_ownDisplayName,
-                                      Json::text(me.value(QStringLiteral("avatar_url"))), m_engine.m_muted,
-                                      false, 0));
-    m_engine.m_peers = peers;
-    m_engine.m_joined = true;
-    m_engine.publishSidebarPresence();
-    m_engine.notify();
+    m_room.enter(voice, me);
+    // The members the join reply named, to offer to once the microphone is up.
+    const QList<VoicePeerEntry> members = m_room.members();
 
     m_stack = std::shared_ptr<RtcStack>(RtcStack::create());
     const std::shared_ptr<RtcStack> stack = m_stack;
@@ -123,28 +103,26 @@ QCoro::Task<> VoiceMeshTransport::start(std::shared_ptr<JoinAttempt> attempt, QJ
     m_localStream = std::move(microphone);
     applyMuteNow();
 
-    m_engine.m_connecting = false;
-    attempt->starting = false;
-    m_engine.publishSidebarPresence();
-    m_engine.notify();
+    m_room.audioUp();
+    m_room.publish();
 
     for (const VoicePeerEntry &member : members) {
         const qint64 memberId = member.userId();
-        if (memberId < 1 || memberId == m_engine.m_ownUserId)
+        if (memberId < 1 || memberId == m_room.ownUserId())
             continue;
         co_await offerTo(memberId);
         if (!live())
             co_return;
     }
 
-    m_pollTimer.start(m_engine.m_settings.signalPoll);
-    m_levelTimer.start(m_engine.m_settings.levelSample);
-    m_engine.startTicking(m_engine.m_settings.meshHeartbeat);
+    m_pollTimer.start(m_room.settings().signalPoll);
+    m_levelTimer.start(m_room.settings().levelSample);
+    m_room.startTicking(m_room.settings().meshHeartbeat);
 }
 
 void VoiceMeshTransport::applyMuteNow() {
     if (m_localStream)
-        m_localStream->setEnabled(!m_engine.m_muted);
+        m_localStream->setEnabled(!m_room.muted());
 }
 
 QCoro::Task<bool> VoiceMeshTransport::applyMute() {
@@ -160,18 +138,17 @@ bool VoiceMeshTransport::isCurrent(qint64 memberId, const RtcPeerConnection *con
 }
 
 int VoiceMeshTransport::connectionLimit() const {
-    return m_engine.m_memberLimit > 0 ? std::max(1, m_engine.m_memberLimit - 1)
-                                      : std::max(1, m_engine.m_settings.maxMeshPeers);
+    return m_room.memberLimit() > 0 ? std::max(1, m_room.memberLimit() - 1)
+                                    : std::max(1, m_room.settings().maxMeshPeers);
 }
 
 void VoiceMeshTransport::noteRoomFull() {
     if (m_roomFullNoticed)
         return;
     m_roomFullNoticed = true;
-    m_engine.m_error =
+    m_room.showError(
         QStringLiteral("Trop de membres dans le salon vocal : vous n’êtes relié qu’à %1 d’entre eux.")
-            .arg(connectionLimit());
-    m_engine.notify();
+            .arg(connectionLimit()));
 }
 
 RtcPeerConnection *VoiceMeshTransport::ensurePeer(qint64 memberId) {
@@ -191,7 +168,7 @@ RtcPeerConnection *VoiceMeshTransport::ensurePeer(qint64 memberId) {
     connect(
         made, &RtcPeerConnection::iceCandidate, this,
         [this, memberId, made](const RtcIceCandidate &candidate) {
-            if (!isCurrent(memberId, made) || candidate.candidate.isEmpty() || !m_engine.m_room.isSet())
+            if (!isCurrent(memberId, made) || candidate.candidate.isEmpty())
                 return;
             const QJsonObject payload{
                 {QStringLiteral("candidate"), candidate.candidate},
@@ -199,14 +176,13 @@ RtcPeerConnection *VoiceMeshTransport::ensurePeer(qint64 memberId) {
                 {QStringLiteral("sdpMLineIndex"),
                  candidate.sdpMLineIndex ? QJsonValue(*candidate.sdpMLineIndex) : QJsonValue()},
             };
-            VoiceRoomService::sendSignalDetached(m_engine.m_api, m_engine.m_room, memberId,
-                                                 QStringLiteral("ice"), payload);
+            m_room.sendSignalDetached(memberId, QStringLiteral("ice"), payload);
         });
     connect(made, &RtcPeerConnection::trackAdded, this, [this, memberId, made](RtcRemoteStream *stream) {
         if (!isCurrent(memberId, made) || !stream)
             return;
         m_peerConnections.at(memberId).stream = stream;
-        m_engine.notify();
+        m_room.notify();
     });
     connect(made, &RtcPeerConnection::connectionStateChanged, this,
             [this, memberId, made](RtcConnectionState state) {
@@ -230,10 +206,10 @@ QCoro::Task<> VoiceMeshTransport::offerTo(qint64 memberId) {
     if (!connection)
         co_return;
     QPointer<VoiceMeshTransport> self(this);
-    const quint64 epoch = m_engine.m_epoch;
+    const quint64 epoch = m_room.epoch();
     const QPointer<RtcPeerConnection> guard(connection);
     auto current = [self, epoch, memberId, guard] {
-        return self && self->m_engine.m_epoch == epoch && self->isCurrent(memberId, guard);
+        return self && self->m_room.epoch() == epoch && self->isCurrent(memberId, guard);
     };
     bool failed = false;
     try {
@@ -245,12 +221,8 @@ QCoro::Task<> VoiceMeshTransport::offerTo(qint64 memberId) {
         if (!current())
             co_return;
         m_peerConnections.at(memberId).waitingSincePoll = m_polls;
-        if (m_engine.m_room.isSet()) {
-            const QJsonObject payload = descriptionPayload(offer);
-            const WpApiService api = m_engine.m_api;
-            const VoiceRoomService::Room room = m_engine.m_room;
-            co_await VoiceRoomService::signalRoute(api, room, memberId, QStringLiteral("offer"), payload);
-        }
+        const QJsonObject payload = descriptionPayload(offer);
+        co_await m_room.sendSignal(memberId, QStringLiteral("offer"), payload);
     } catch (const std::exception &) {
         failed = true;
     }
@@ -269,8 +241,8 @@ void VoiceMeshTransport::closePeer(qint64 memberId, bool keepQueued) {
         // Later: this may run inside one of the connection's own signals.
         connection.release()->deleteLater();
     }
-    m_engine.m_levels.remove(memberId);
-    m_engine.notify();
+    m_room.levels().members.remove(memberId);
+    m_room.notify();
 }
 
 void VoiceMeshTransport::closeAllPeers() {
@@ -284,18 +256,16 @@ void VoiceMeshTransport::closeAllPeers() {
 // ---- signal poll -----------------------------------------------------------------------------------
 
 QCoro::Task<> VoiceMeshTransport::pollSignals() {
-    if (!m_engine.mayTick() || m_pollRunning)
+    if (!m_room.mayTick() || m_pollRunning)
         co_return;
     m_pollRunning = true;
     const quint64 thisPoll = ++m_polls;
     QPointer<VoiceMeshTransport> self(this);
-    const quint64 epoch = m_engine.m_epoch;
-    auto live = [self, epoch] { return self && self->m_engine.m_epoch == epoch; };
-    const VoiceRoomService::Room room = m_engine.m_room;
-    const WpApiService api = m_engine.m_api;
+    const quint64 epoch = m_room.epoch();
+    auto live = [self, epoch] { return self && self->m_room.epoch() == epoch; };
     std::optional<QJsonObject> reply;
     try {
-        reply = co_await VoiceRoomService::pollRoute(api, room);
+        reply = co_await m_room.fetchSignals();
     } catch (const std::exception &) {
         // Nothing changes; the next poll asks again.
     }
@@ -308,15 +278,15 @@ QCoro::Task<> VoiceMeshTransport::pollSignals() {
 
     const QJsonValue listed = reply->value(QStringLiteral("peers"));
     if (listed.isArray()) {
-        m_engine.adoptPeers(listed.toArray(), std::nullopt);
-        const QList<VoicePeerEntry> members = m_engine.m_peers;
+        m_room.adoptPeers(listed.toArray(), std::nullopt);
+        const QList<VoicePeerEntry> members = m_room.members();
         QSet<qint64> memberIds;
         for (const VoicePeerEntry &member : members)
             memberIds.insert(member.userId());
         // Each member offers to the listed members with lower ids and waits for the others' offers.
         for (const VoicePeerEntry &member : members) {
             const qint64 memberId = member.userId();
-            if (memberId < 1 || memberId >= m_engine.m_ownUserId || m_peerConnections.count(memberId))
+            if (memberId < 1 || memberId >= m_room.ownUserId() || m_peerConnections.count(memberId))
                 continue;
             co_await offerTo(memberId);
             if (!live())
@@ -333,8 +303,7 @@ QCoro::Task<> VoiceMeshTransport::pollSignals() {
         }
         for (const qint64 memberId : gone)
             closePeer(memberId);
-        m_engine.publishSidebarPresence();
-        m_engine.notify();
+        m_room.publish();
     }
 
     const QJsonValue signalList = reply->value(QStringLiteral("signals"));
@@ -357,7 +326,7 @@ QCoro::Task<> VoiceMeshTransport::pollSignals() {
 }
 
 void VoiceMeshTransport::withdrawStaleOffers(quint64 poll) {
-    const quint64 patience = quint64(std::max(1, m_engine.m_settings.offerPatiencePolls));
+    const quint64 patience = quint64(std::max(1, m_room.settings().offerPatiencePolls));
     QList<qint64> stale;
     for (const auto &[memberId, peer] : m_peerConnections) {
         if (peer.waitingSincePoll && poll >= *peer.waitingSincePoll + patience &&
@@ -373,7 +342,7 @@ QCoro::Task<> VoiceMeshTransport::handleSignal(QJsonObject signal) {
     const QString type = Json::text(signal.value(QStringLiteral("type")));
     const QJsonValue payloadValue = signal.value(QStringLiteral("payload"));
     // Only members of the room are answered: a stranger's offer gets no answer and no microphone.
-    if (from < 1 || !payloadValue.isObject() || !m_engine.listsMember(from))
+    if (from < 1 || !payloadValue.isObject() || !m_room.listsMember(from))
         co_return;
     const QJsonObject payload = payloadValue.toObject();
     // Each signal on its own: one the stack refuses does not drop the others.
@@ -396,7 +365,7 @@ QCoro::Task<> VoiceMeshTransport::onOffer(qint64 from, QJsonObject payload) {
         if (existing.signalingState() == RtcSignalingState::HaveLocalOffer) {
             // Crossing offers: the stack takes no offer while its own is pending. The higher id gives
             // way; the lower id keeps its offer and waits for the answer.
-            if (m_engine.m_ownUserId < from)
+            if (m_room.ownUserId() < from)
                 co_return;
             closePeer(from, true);
         } else if (const std::optional<RtcSessionDescription> remote = existing.remoteDescription();
@@ -410,10 +379,10 @@ QCoro::Task<> VoiceMeshTransport::onOffer(qint64 from, QJsonObject payload) {
     if (!connection)
         co_return;
     QPointer<VoiceMeshTransport> self(this);
-    const quint64 epoch = m_engine.m_epoch;
+    const quint64 epoch = m_room.epoch();
     const QPointer<RtcPeerConnection> guard(connection);
     auto current = [self, epoch, from, guard] {
-        return self && self->m_engine.m_epoch == epoch && self->isCurrent(from, guard);
+        return self && self->m_room.epoch() == epoch && self->isCurrent(from, guard);
     };
     const RtcSessionDescription remote(type, sdp);
     co_await connection->setRemoteDescription(remote);
@@ -426,12 +395,10 @@ QCoro::Task<> VoiceMeshTransport::onOffer(qint64 from, QJsonObject payload) {
     if (!current())
         co_return;
     co_await connection->setLocalDescription(answer);
-    if (!current() || !m_engine.m_room.isSet())
+    if (!current())
         co_return;
     const QJsonObject answerPayload = descriptionPayload(answer);
-    const WpApiService api = m_engine.m_api;
-    const VoiceRoomService::Room room = m_engine.m_room;
-    co_await VoiceRoomService::signalRoute(api, room, from, QStringLiteral("answer"), answerPayload);
+    co_await m_room.sendSignal(from, QStringLiteral("answer"), answerPayload);
 }
 
 QCoro::Task<> VoiceMeshTransport::onAnswer(qint64 from, QJsonObject payload) {
@@ -440,10 +407,10 @@ QCoro::Task<> VoiceMeshTransport::onAnswer(qint64 from, QJsonObject payload) {
         co_return;
     RtcPeerConnection *connection = it->second.connection.get();
     QPointer<VoiceMeshTransport> self(this);
-    const quint64 epoch = m_engine.m_epoch;
+    const quint64 epoch = m_room.epoch();
     const QPointer<RtcPeerConnection> guard(connection);
     auto current = [self, epoch, from, guard] {
-        return self && self->m_engine.m_epoch == epoch && self->isCurrent(from, guard);
+        return self && self->m_room.epoch() == epoch && self->isCurrent(from, guard);
     };
     const RtcSessionDescription remote(textOr(payload, QStringLiteral("type"), QStringLiteral("answer")),
                                        Json::text(payload.value(QStringLiteral("sdp"))));
@@ -469,7 +436,7 @@ QCoro::Task<> VoiceMeshTransport::onIce(qint64 from, QJsonObject payload) {
         mid.isNull() || mid.isUndefined() ? std::nullopt : std::optional<QString>(Json::text(mid)),
         lineIndex);
     if (candidate.candidate.size() + candidate.sdpMid.value_or(QString()).size() >
-        m_engine.m_settings.maxCandidateChars)
+        m_room.settings().maxCandidateChars)
         co_return;
     const auto it = m_peerConnections.find(from);
     if (it == m_peerConnections.end() || !it->second.connection->remoteDescription()) {
@@ -496,7 +463,7 @@ void VoiceMeshTransport::queueCandidate(qint64 memberId, const RtcIceCandidate &
         m_pendingIce.insert(memberId, {candidate});
         return;
     }
-    if (queued->size() < m_engine.m_settings.maxQueuedCandidates)
+    if (queued->size() < m_room.settings().maxQueuedCandidates)
         queued->append(candidate);
 }
 
@@ -507,10 +474,10 @@ QCoro::Task<> VoiceMeshTransport::addQueuedCandidates(qint64 memberId) {
         co_return;
     RtcPeerConnection *connection = it->second.connection.get();
     QPointer<VoiceMeshTransport> self(this);
-    const quint64 epoch = m_engine.m_epoch;
+    const quint64 epoch = m_room.epoch();
     const QPointer<RtcPeerConnection> guard(connection);
     for (const RtcIceCandidate &candidate : queued) {
-        if (!self || self->m_engine.m_epoch != epoch || !self->isCurrent(memberId, guard))
+        if (!self || self->m_room.epoch() != epoch || !self->isCurrent(memberId, guard))
             co_return;
         try {
             co_await connection->addIceCandidate(candidate);

@@ -16,12 +16,11 @@
 /// follow. The level sample reads the microphone and each member's received audio.
 class VoiceMeshTransport final : public VoiceTransport {
 public:
-    explicit VoiceMeshTransport(VoiceRoomService &engine);
+    explicit VoiceMeshTransport(VoiceRoomLink &room);
 
-    QCoro::Task<> start(std::shared_ptr<JoinAttempt> attempt, QJsonObject voice, QJsonObject me) override;
+    QCoro::Task<> start(QJsonObject voice, QJsonObject me) override;
     void close() override;
     QCoro::Task<bool> applyMute() override;
-    void takeHeartbeatPeers(const QJsonArray &list, const OwnValues &own) override;
     QMap<qint64, RtcRemoteStream *> remoteStreams() const override;
     double takeMicrophoneLevel() override;
     QMap<qint64, double> takeMemberLevels() override;

@@ -141,11 +141,12 @@ QCoro::Task<> VoiceRoomService::joinSteps(std::shared_ptr<JoinAttempt> attempt) 
     const bool liveKit = !attempt->call &&
                          Json::text(voice.value(QStringLiteral("provider"))) == QLatin1String("livekit") &&
                          liveKitValue.isObject();
-    VoiceTransport *transport = liveKit ? static_cast<VoiceTransport *>(new VoiceLiveKitTransport(*this))
-                                        : new VoiceMeshTransport(*this);
+    VoiceRoomLink &link = *this;
+    VoiceTransport *transport = liveKit ? static_cast<VoiceTransport *>(new VoiceLiveKitTransport(link))
+                                        : new VoiceMeshTransport(link);
     transport->setParent(this);
     m_transport = transport;
-    co_await transport->start(attempt, voice, me);
+    co_await transport->start(voice, me);
 }
 
 QCoro::Task<> VoiceRoomService::failJoin(std::shared_ptr<JoinAttempt> attempt, std::exception_ptr failure) {
@@ -158,6 +159,39 @@ QCoro::Task<> VoiceRoomService::failJoin(std::shared_ptr<JoinAttempt> attempt, s
     notify();
     co_await leaveRoom(true);
     attempt->finish(failure);
+}
+
+void VoiceRoomService::enter(const QJsonObject &voice, const QJsonObject &me) {
+    QList<VoicePeerEntry> peers;
+    for (const QJsonValue &entry : voice.value(QStringLiteral("peers")).toArray()) {
+        if (entry.isObject())
+            peers.append(VoicePeerEntry(entry.toObject()));
+    }
+    peers.append(VoicePeerEntry::self(m_ownUserId, m_ownDisplayName,
+                                      Json::text(me.value(QStringLiteral("avatar_url"))), m_muted, false, 0));
+    m_peers = peers;
+    m_joined = true;
+    publish();
+}
+
+void VoiceRoomService::audioUp() {
+    m_connecting = false;
+    // The join stops turning others away.
+    if (m_join && m_join->epoch == m_epoch)
+        m_join->starting = false;
+}
+
+void VoiceRoomService::showError(const QString &text) {
+    m_error = text;
+    notify();
+}
+
+void VoiceRoomService::connectionLost() {
+    // A join under way fails on its own (its step fails or finds the connection ended).
+    if (!m_joined || m_connecting)
+        return;
+    m_error = errorDisplay(AppError(QStringLiteral("Connexion au salon vocal perdue.")));
+    leaveRoom(false);
 }
 
 void VoiceRoomService::onJoinDeadline(const std::shared_ptr<JoinAttempt> &attempt) {
@@ -194,8 +228,7 @@ QCoro::Task<> VoiceRoomService::leaveRoom(bool silent) {
     stopTimers();
     m_paused = false;
     closeTransport();
-    m_levels.clear();
-    m_localLevel = 0.0;
+    m_levels = VoiceLevels();
 
     const Room room = m_room;
     const qint64 ownUserId = m_ownUserId;
@@ -247,7 +280,7 @@ void VoiceRoomService::stopTimers() {
 QCoro::Task<> VoiceRoomService::setMuted(bool muted) {
     m_muted = muted;
     if (muted)
-        m_localLevel = 0.0;
+        m_levels.local = 0.0;
     if (m_transport && !co_await m_transport->applyMute())
         co_return;
     notify();
@@ -266,8 +299,8 @@ QCoro::Task<> VoiceRoomService::setMuted(bool muted) {
 
 double VoiceRoomService::audioLevelFor(qint64 userId) const {
     if (userId == m_ownUserId)
-        return m_localLevel;
-    return m_levels.value(userId, 0.0);
+        return m_levels.local;
+    return m_levels.members.value(userId, 0.0);
 }
 
 QMap<qint64, RtcRemoteStream *> VoiceRoomService::remoteStreams() const {
@@ -277,8 +310,8 @@ QMap<qint64, RtcRemoteStream *> VoiceRoomService::remoteStreams() const {
 VoiceRoomService::OwnValues VoiceRoomService::ownValues() const {
     OwnValues own;
     own.muted = m_muted;
-    own.speaking = VoiceLevelRules::speaking(m_muted, m_localLevel);
-    own.audioLevel = VoiceLevelRules::percent(m_localLevel);
+    own.speaking = VoiceLevelRules::speaking(m_muted, m_levels.local);
+    own.audioLevel = VoiceLevelRules::percent(m_levels.local);
     return own;
 }
 
@@ -317,8 +350,7 @@ QCoro::Task<> VoiceRoomService::heartbeat() {
         co_return;
     }
     adoptPeers(peers.toArray(), own);
-    publishSidebarPresence();
-    notify();
+    publish();
 }
 
 QCoro::Task<> VoiceRoomService::pollSignals() {
@@ -362,9 +394,9 @@ void VoiceRoomService::adoptPeers(const QJsonArray &list, const std::optional<Ow
             const QJsonValue reported = fields.value(QStringLiteral("audio_level"));
             const double level =
                 (reported.isDouble() ? reported.toDouble() : double(Json::intOf(reported))) / 100.0;
-            const double stored = m_levels.value(userId, 0.0);
+            const double stored = m_levels.members.value(userId, 0.0);
             if (level > stored || stored < 0.02)
-                m_levels.insert(userId, level);
+                m_levels.members.insert(userId, level);
         }
         adopted.append(VoicePeerEntry(fields));
     }
@@ -383,6 +415,11 @@ bool VoiceRoomService::listsMember(qint64 userId) const {
 void VoiceRoomService::publishSidebarPresence() {
     if (m_joined && m_room.isChannel())
         VoiceSidebarPresence::instance().setChannel(m_room.channelId, m_peers);
+}
+
+void VoiceRoomService::publish() {
+    publishSidebarPresence();
+    notify();
 }
 
 void VoiceRoomService::onAppActivityChanged(bool foreground) {
@@ -435,19 +472,26 @@ QCoro::Task<> VoiceRoomService::signalRoute(WpApiService api, Room room, qint64 
         co_await api.sendVoiceSignal(room.address(), to, type, payload);
 }
 
-void VoiceRoomService::sendSignalDetached(WpApiService api, Room room, qint64 to, QString type,
-                                          QJsonObject payload) {
+QCoro::Task<QJsonObject> VoiceRoomService::pollRoute(WpApiService api, Room room) {
+    if (room.isSet())
+        co_return co_await api.pollVoiceSignals(room.address());
+    co_return QJsonObject{{QStringLiteral("signals"), QJsonArray()}, {QStringLiteral("peers"), QJsonArray()}};
+}
+
+QCoro::Task<> VoiceRoomService::sendSignal(qint64 to, QString type, QJsonObject payload) {
+    return signalRoute(m_api, m_room, to, std::move(type), std::move(payload));
+}
+
+void VoiceRoomService::sendSignalDetached(qint64 to, QString type, QJsonObject payload) {
     [](WpApiService api, Room room, qint64 to, QString type, QJsonObject payload) -> QCoro::Task<> {
         try {
             co_await signalRoute(api, room, to, type, payload);
         } catch (const std::exception &) {
             // A lost candidate is one of several; the connection does without it.
         }
-    }(std::move(api), room, to, std::move(type), std::move(payload));
+    }(m_api, m_room, to, std::move(type), std::move(payload));
 }
 
-QCoro::Task<QJsonObject> VoiceRoomService::pollRoute(WpApiService api, Room room) {
-    if (room.isSet())
-        co_return co_await api.pollVoiceSignals(room.address());
-    co_return QJsonObject{{QStringLiteral("signals"), QJsonArray()}, {QStringLiteral("peers"), QJsonArray()}};
+QCoro::Task<QJsonObject> VoiceRoomService::fetchSignals() {
+    return pollRoute(m_api, m_room);
 }

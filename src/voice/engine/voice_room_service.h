@@ -3,6 +3,7 @@
 #include "models/voice_peer_entry.h"
 #include "services/wp_api_service.h"
 #include "voice/engine/voice_settings.h"
+#include "voice/engine/voice_transport.h"
 #include "voice/rtc/rtc_stack.h"
 
 #include <QCoroTask>
@@ -18,8 +19,6 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-
-class VoiceTransport;
 
 /// Puts the local member into one voice room at a time: the room of a voice channel (`join`) or of a
 /// one-to-one call (`joinDmCall`). The audio goes over one direct connection to each other member,
@@ -37,7 +36,9 @@ class VoiceTransport;
 /// A leave or `dispose` abandons whatever is still under way: a join, a heartbeat or a poll that
 /// resumes afterwards changes nothing, closes what it opened and, when the site had already let the
 /// member in, tells the site he left. Destroying the engine disposes it.
-class VoiceRoomService : public QObject {
+///
+/// The transport of a room reaches it through `VoiceRoomLink` only.
+class VoiceRoomService : public QObject, private VoiceRoomLink {
     Q_OBJECT
     /// The engine is in a room (set as soon as a transport starts, before it has connected).
     Q_PROPERTY(bool joined READ joined NOTIFY changed)
@@ -68,8 +69,8 @@ public:
     QString error() const { return m_error; }
     QList<VoicePeerEntry> peers() const { return m_peers; }
     QVariantList peersVariant() const;
-    bool muted() const { return m_muted; }
-    qint64 ownUserId() const { return m_ownUserId; }
+    bool muted() const override { return m_muted; }
+    qint64 ownUserId() const override { return m_ownUserId; }
     QString ownDisplayName() const { return m_ownDisplayName; }
     qint64 channelId() const { return m_room.channelId; }
     qint64 dmCallId() const { return m_room.callId; }
@@ -96,7 +97,7 @@ public:
     /// most one member fewer, and to `VoiceSettings::maxMeshPeers` without a limit. Members past that
     /// are not connected, and `error` says so once a room.
     void setMemberLimit(int userLimit) { m_memberLimit = userLimit; }
-    int memberLimit() const { return m_memberLimit; }
+    int memberLimit() const override { return m_memberLimit; }
     /// Starts a silent leave and stops notifying for good. The engine may be destroyed right after.
     void dispose();
     bool isDisposed() const { return m_disposed; }
@@ -107,9 +108,6 @@ signals:
 
 private:
     friend struct VoiceRoomServiceTesting;
-    friend class VoiceTransport;
-    friend class VoiceMeshTransport;
-    friend class VoiceLiveKitTransport;
 
     /// The room a step addresses: a call id above 0 selects the call's routes, else a channel id
     /// above 0 the channel's; neither addresses nothing.
@@ -124,12 +122,7 @@ private:
         WpApiService::VoiceRoomAddress address() const;
     };
     struct JoinAttempt;
-    /// What a heartbeat reports of the local member.
-    struct OwnValues {
-        bool muted = false;
-        bool speaking = false;
-        int audioLevel = 0;
-    };
+    using OwnValues = VoiceOwnValues;
 
     QCoro::Task<> joinRoom(Room room);
     QCoro::Task<> runJoin(Room room, std::shared_ptr<JoinAttempt> attempt, QCoro::Task<> leaving);
@@ -146,24 +139,36 @@ private:
     void abandonJoin();
     /// Closes the transport and lets it go from the event loop.
     void closeTransport();
-    /// The heartbeat at `period` and the pause in the background start; one heartbeat at once.
-    void startTicking(std::chrono::milliseconds period);
     void stopTimers();
     OwnValues ownValues() const;
     QCoro::Task<> heartbeat();
     QCoro::Task<> pollSignals();
-    /// Makes the site's member list the room's `peers` (own entry with `is_self`; with `own`, a
-    /// heartbeat's own values) and merges the members' levels into the level store.
-    void adoptPeers(const QJsonArray &list, const std::optional<OwnValues> &own);
     VoicePeerEntry ownEntry(const OwnValues &own) const;
-    bool listsMember(qint64 userId) const;
     void publishSidebarPresence();
     void onAppActivityChanged(bool foreground);
-    bool mayTick() const;
-    void notify();
-    /// One level sample: the microphone's reading, each member's reading of his own audio, then
-    /// every entry's `speaking` and `audio_level`; publishes and notifies (voice_levels.cpp).
-    void sampleLevels();
+
+    // ---- what the transport sees of the room (VoiceRoomLink)
+    quint64 epoch() const override { return m_epoch; }
+    const VoiceSettings &settings() const override { return m_settings; }
+    bool mayTick() const override;
+    const QList<VoicePeerEntry> &members() const override { return m_peers; }
+    bool listsMember(qint64 userId) const override;
+    void setMembers(QList<VoicePeerEntry> members) override { m_peers = std::move(members); }
+    void adoptPeers(const QJsonArray &list, const std::optional<OwnValues> &own) override;
+    VoiceLevels &levels() override { return m_levels; }
+    void enter(const QJsonObject &voice, const QJsonObject &me) override;
+    void audioUp() override;
+    void startTicking(std::chrono::milliseconds period) override;
+    /// The microphone's reading, each member's reading of his own audio, then every entry's
+    /// `speaking` and `audio_level` (voice_levels.cpp).
+    void sampleLevels() override;
+    void publish() override;
+    void notify() override;
+    void showError(const QString &text) override;
+    void connectionLost() override;
+    QCoro::Task<> sendSignal(qint64 to, QString type, QJsonObject payload) override;
+    void sendSignalDetached(qint64 to, QString type, QJsonObject payload) override;
+    QCoro::Task<QJsonObject> fetchSignals() override;
 
     // ---- site routes by room
     static QCoro::Task<QJsonObject> joinRoute(WpApiService api, WpApiService::VoiceRoomAddress room,
@@ -175,8 +180,6 @@ private:
     static QCoro::Task<> signalRoute(WpApiService api, Room room, qint64 to, QString type,
                                      QJsonObject payload);
     static QCoro::Task<QJsonObject> pollRoute(WpApiService api, Room room);
-    /// Posts a signal without waiting for it; its failure is ignored.
-    static void sendSignalDetached(WpApiService api, Room room, qint64 to, QString type, QJsonObject payload);
 
     WpApiService m_api;
     const VoiceSettings m_settings;
@@ -201,8 +204,7 @@ private:
     // A heartbeat is skipped while the previous one still runs.
     bool m_heartbeatRunning = false;
 
-    double m_localLevel = 0.0;
-    QMap<qint64, double> m_levels;
+    VoiceLevels m_levels;
     int m_memberLimit = 0;
 
     /// What carries the audio of the current room; none when in no room. A child of the engine.

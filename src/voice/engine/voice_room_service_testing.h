@@ -51,7 +51,7 @@ struct VoiceRoomServiceTesting {
         const VoiceMeshTransport *transport = mesh(engine);
         return transport && transport->m_localStream && !transport->m_localStream->stopped();
     }
-    static void setLocalLevel(VoiceRoomService &engine, double level) { engine.m_localLevel = level; }
+    static void setLocalLevel(VoiceRoomService &engine, double level) { engine.m_levels.local = level; }
     static LiveKitRoom *liveKitRoom(const VoiceRoomService &engine) {
         const auto *transport = dynamic_cast<const VoiceLiveKitTransport *>(engine.m_transport.data());
         return transport ? transport->room() : nullptr;
