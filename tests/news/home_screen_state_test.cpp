@@ -58,10 +58,10 @@ protected:
         return state;
     }
     static bool settled(const HomeScreenState &s) {
-        using S = HomeScreenState::Status;
-        return s.articlesStatus() != S::Waiting && s.gamesStatus() != S::Waiting &&
-               s.gameReviewsStatus() != S::Waiting && s.hardwareReviewsStatus() != S::Waiting &&
-               s.eventsStatus() != S::Waiting && !s.categoriesLoading();
+        using enum LoadState::Value;
+        return s.articlesStatus() != Loading && s.gamesStatus() != Loading &&
+               s.gameReviewsStatus() != Loading && s.hardwareReviewsStatus() != Loading &&
+               s.eventsStatus() != Loading && !s.categoriesLoading();
     }
     /// The paths asked since the log was cleared, one entry a request.
     QStringList paths() const {
@@ -99,12 +99,12 @@ TEST_F(HomeStateTest, TheLoadsLeaveTogetherAtCreationAndAgainOnRefresh) {
     bool done = false;
     markDone(state->reload(), &done);
     EXPECT_EQ(started.size(), 1);
-    EXPECT_EQ(state->articlesStatus(), HomeScreenState::Status::Waiting);
+    EXPECT_EQ(state->articlesStatus(), LoadState::Loading);
     EXPECT_TRUE(state->categoriesLoading());
-    ASSERT_TRUE(waitUntil([&] { return state->articlesStatus() == HomeScreenState::Status::Loaded; }));
+    ASSERT_TRUE(waitUntil([&] { return state->articlesStatus() == LoadState::Ready; }));
     EXPECT_FALSE(done); // the agenda is still on its way
     ASSERT_TRUE(waitUntil([&] { return done; }));
-    EXPECT_EQ(state->eventsStatus(), HomeScreenState::Status::Loaded);
+    EXPECT_EQ(state->eventsStatus(), LoadState::Ready);
     EXPECT_TRUE(state->categoriesLoading());
     sorted = paths();
     sorted.sort();
@@ -131,22 +131,21 @@ TEST_F(HomeStateTest, EachSectionFailsOnItsOwn) {
     } cases[] = {
         {kGames,
          [](const HomeScreenState &s) {
-             return s.gamesStatus() == HomeScreenState::Status::Failed && s.popularGames()->count() == 0 &&
+             return s.gamesStatus() == LoadState::Failed && s.popularGames()->count() == 0 &&
                     s.upcomingReleases()->count() == 0;
          }},
         // The site client never fails the review lists (it falls back on the review category's posts,
         // then on nothing): a failing review route still gives both rails a list.
         {kReviews,
          [](const HomeScreenState &s) {
-             return s.gameReviewsStatus() == HomeScreenState::Status::Loaded &&
-                    s.hardwareReviewsStatus() == HomeScreenState::Status::Loaded;
+             return s.gameReviewsStatus() == LoadState::Ready &&
+                    s.hardwareReviewsStatus() == LoadState::Ready;
          }},
-        {kEvents,
-         [](const HomeScreenState &s) { return s.eventsStatus() == HomeScreenState::Status::Failed; }},
+        {kEvents, [](const HomeScreenState &s) { return s.eventsStatus() == LoadState::Failed; }},
         {kCategories, [](const HomeScreenState &s) { return s.categories()->noCategories(); }},
         {kPosts,
          [](const HomeScreenState &s) {
-             return s.articlesStatus() == HomeScreenState::Status::Failed &&
+             return s.articlesStatus() == LoadState::Failed &&
                     s.articlesError() == QLatin1String("Erreur interne.");
          }},
     };
@@ -158,10 +157,10 @@ TEST_F(HomeStateTest, EachSectionFailsOnItsOwn) {
         EXPECT_TRUE(c.failed(*state)) << c.path.toStdString();
         // The others go on.
         if (c.path != kPosts) {
-            EXPECT_EQ(state->articlesStatus(), HomeScreenState::Status::Loaded) << c.path.toStdString();
+            EXPECT_EQ(state->articlesStatus(), LoadState::Ready) << c.path.toStdString();
         }
         if (c.path != kEvents) {
-            EXPECT_EQ(state->eventsStatus(), HomeScreenState::Status::Loaded) << c.path.toStdString();
+            EXPECT_EQ(state->eventsStatus(), LoadState::Ready) << c.path.toStdString();
         }
     }
 }
@@ -307,7 +306,7 @@ TEST_F(CategoryListTest, CategoryZeroSendsNoFilterAndAFailureNamesTheCategory) {
         state.setCategoryId(id);
         state.setCategoryName(QStringLiteral("Critiques"));
         state.componentComplete();
-        ASSERT_TRUE(waitUntil([&] { return state.status() == CategoryArticlesState::Status::Loaded; }));
+        ASSERT_TRUE(waitUntil([&] { return state.status() == LoadState::Ready; }));
         const QList<SiteRequest> asked = site->requestsTo(kPosts);
         ASSERT_EQ(asked.size(), 1);
         EXPECT_EQ(asked[0].queryValue("per_page"), "20");
@@ -318,7 +317,7 @@ TEST_F(CategoryListTest, CategoryZeroSendsNoFilterAndAFailureNamesTheCategory) {
     CategoryArticlesState failing;
     failing.setCategoryName(QStringLiteral("Bons plans"));
     failing.componentComplete();
-    ASSERT_TRUE(waitUntil([&] { return failing.status() == CategoryArticlesState::Status::Failed; }));
+    ASSERT_TRUE(waitUntil([&] { return failing.status() == LoadState::Failed; }));
     EXPECT_EQ(failing.failureText(), "Impossible de charger Bons plans.\nErreur interne.");
 }
 
