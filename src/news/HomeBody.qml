@@ -67,13 +67,14 @@ Flickable {
                 }
                 HomeMutedText {
                     objectName: "noPopularGames"
-                    visible: body.home.popularGames.count === 0
+                    // The row has no waiting state: while the games load again it shows this text.
+                    visible: body.home.gamesStatus !== LoadState.Ready || body.home.popularGames.count === 0
                     width: parent.width
                     text: qsTr("Aucun jeu pour le moment.")
                 }
                 ListView {
                     objectName: "popularGames"
-                    visible: body.home.popularGames.count > 0
+                    visible: body.home.gamesStatus === LoadState.Ready && body.home.popularGames.count > 0
                     width: parent.width
                     height: visible ? 196 : 0
                     orientation: ListView.Horizontal

@@ -62,8 +62,8 @@ QCoro::Task<> HomeScreenState::reload() {
     m_articlesError.clear();
     m_articleCount = 0;
     m_categoriesLoading = true;
-    m_popularGames->setGames({});
-    m_upcoming->setGames({});
+    // The games models keep their rows while the games load again (the view shows the section's
+    // waiting text meanwhile), so that the answer applies by difference and redraws only what changed.
     emit articlesChanged();
     emit gamesChanged();
     emit reviewsChanged();
@@ -127,6 +127,9 @@ QCoro::Task<> HomeScreenState::loadGames(quint64 generation) {
         m_popularGames->setGames(games->mid(0, kPopularGames));
         // Today is the local date when the section is built, that is when the games arrive.
         m_upcoming->setGames(HomeRules::upcomingReleases(*games, QDate::currentDate()));
+    } else {
+        m_popularGames->setGames({});
+        m_upcoming->setGames({});
     }
     emit gamesChanged();
 }

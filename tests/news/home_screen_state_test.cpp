@@ -6,6 +6,7 @@
 #include "ui_support/recording_url_launcher.h"
 #include "widgets/app_navigator.h"
 
+#include <QAbstractItemModelTester>
 #include <QDate>
 #include <QJsonArray>
 #include <QSet>
@@ -219,6 +220,51 @@ TEST_F(HomeStateTest, PopularGamesAndUpcomingReleases) {
                   ->data(state->upcomingReleases()->index(1), HomeGamesModel::ReleaseLabelRole)
                   .toString(),
               today.addDays(1).toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+TEST_F(HomeStateTest, AReloadAppliesTheGamesByDifference) {
+    const QDate today = QDate::currentDate();
+    auto gamesReply = [&](const QString &secondName, int delayMs) {
+        QJsonObject second = game(101, today.addDays(20).toString(QStringLiteral("yyyy-MM-dd")));
+        second["name"] = secondName;
+        const QJsonArray games{game(100, today.addDays(10).toString(QStringLiteral("yyyy-MM-dd"))), second};
+        return SiteReply::json(QJsonObject{{"games", games}}).withDelay(delayMs);
+    };
+    site->script("GET", kGames, gamesReply(QStringLiteral("Jeu 101"), 0));
+    auto state = open();
+    ASSERT_TRUE(waitUntil([&] { return settled(*state); }));
+    ASSERT_EQ(state->popularGames()->count(), 2);
+    ASSERT_EQ(state->upcomingReleases()->count(), 2);
+
+    struct Watch {
+        explicit Watch(HomeGamesModel *model)
+            : tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal),
+              reset(model, &QAbstractItemModel::modelReset), removed(model, &QAbstractItemModel::rowsRemoved),
+              inserted(model, &QAbstractItemModel::rowsInserted),
+              changed(model, &QAbstractItemModel::dataChanged) {}
+        QAbstractItemModelTester tester;
+        QSignalSpy reset, removed, inserted, changed;
+    };
+    Watch popular(state->popularGames());
+    Watch upcoming(state->upcomingReleases());
+
+    // The second game renamed: while the games load again the rows stay, then only that row changes.
+    site->clearScripts();
+    site->script("GET", kGames, gamesReply(QStringLiteral("Jeu 101, édition complète"), 400));
+    bool done = false;
+    markDone(state->reload(), &done);
+    EXPECT_EQ(state->gamesStatus(), LoadState::Loading);
+    EXPECT_EQ(state->popularGames()->count(), 2);
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_EQ(state->gamesStatus(), LoadState::Ready);
+    for (Watch *watch : {&popular, &upcoming}) {
+        EXPECT_EQ(watch->reset.size(), 0);
+        EXPECT_EQ(watch->removed.size(), 0);
+        EXPECT_EQ(watch->inserted.size(), 0);
+        ASSERT_EQ(watch->changed.size(), 1);
+        EXPECT_EQ(watch->changed[0][0].value<QModelIndex>().row(), 1);
+    }
+    EXPECT_EQ(state->popularGames()->games().last().name, "Jeu 101, édition complète");
 }
 
 TEST_F(HomeStateTest, TheDrawerSearchIsTrimmedAndLowerCased) {
