@@ -24,7 +24,6 @@ protected:
         SiteTest::SetUp();
         WpApiServiceTesting::setCookie(SiteAccounts::kLoginCookie,
                                        site->store<SiteAccounts>().openSession(1));
-        TransientNotifications::instance().dismiss();
         QObject::connect(&TransientNotifications::instance(), &TransientNotifications::changed, &context,
                          [this] {
                              if (TransientNotifications::instance().visible())

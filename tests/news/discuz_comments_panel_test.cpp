@@ -19,7 +19,6 @@ protected:
     bool withAllRoutes() const override { return true; }
     void SetUp() override {
         SiteTest::SetUp();
-        TransientNotifications::instance().dismiss();
         notifications = std::make_unique<QSignalSpy>(&TransientNotifications::instance(),
                                                      &TransientNotifications::changed);
     }
