@@ -14,6 +14,7 @@
 #include "support/test_support.h"
 #include "ui_plugins.h"
 #include "ui_support/qml_view.h"
+#include "ui_support/quick_items.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -123,18 +124,6 @@ double timeToFrame(QmlView &view, QQmlComponent &component, const QVariantMap &p
     delete item;
     QmlView::waitFor([] { return false; }, 100);
     return elapsed;
-}
-
-QQuickItem *findIn(QQuickItem *item, const QString &name) {
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findIn(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 bool showsTiles(QQuickItem *pane) {

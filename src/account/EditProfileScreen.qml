@@ -49,7 +49,7 @@ AppPage {
             id: input
             objectName: formField.field + "Field"
             Layout.fillWidth: true
-            text: form.status === EditProfileFormState.Editing ? form.textOf(formField.field) : ""
+            text: form.status === LoadState.Ready ? form.textOf(formField.field) : ""
             inputMethodHints: formField.inputHints
             Accessible.name: formField.label
             onTextEdited: form.setText(formField.field, text)
@@ -76,7 +76,7 @@ AppPage {
     BusyIndicator {
         objectName: "formSpinner"
         anchors.centerIn: parent
-        running: form.status === EditProfileFormState.Loading
+        running: form.status === LoadState.Loading
         visible: running
         Material.accent: ZentroviaTheme.progressIndicator
     }
@@ -84,7 +84,7 @@ AppPage {
     ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 520)
-        visible: form.status === EditProfileFormState.Failed
+        visible: form.status === LoadState.Failed
         spacing: 12
         Text {
             objectName: "loadError"
@@ -110,7 +110,7 @@ AppPage {
         id: scroller
         objectName: "formList"
         anchors.fill: parent
-        visible: form.status === EditProfileFormState.Editing
+        visible: form.status === LoadState.Ready
         // The form shows once the profile has been read: its first field then takes the keys.
         onVisibleChanged: if (visible) firstField.takeFocus()
         contentWidth: width
@@ -157,7 +157,7 @@ AppPage {
 
                         readonly property real lineHeight: fontMetrics.lineSpacing
 
-                        text: form.status === EditProfileFormState.Editing ? form.textOf("about_description") : ""
+                        text: form.status === LoadState.Ready ? form.textOf("about_description") : ""
                         wrapMode: TextEdit.Wrap
                         textFormat: TextEdit.PlainText
                         Accessible.name: qsTr("A propos")

@@ -61,7 +61,7 @@ Page {
     BusyIndicator {
         objectName: "profileSpinner"
         anchors.centerIn: parent
-        running: profileState.status === PublicProfileScreenState.Waiting
+        running: profileState.status === LoadState.Loading
         visible: running
         Material.accent: ZentroviaTheme.progressIndicator
     }
@@ -70,7 +70,7 @@ Page {
         objectName: "failedView"
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 480)
-        visible: profileState.status === PublicProfileScreenState.Failed
+        visible: profileState.status === LoadState.Failed
         spacing: 12
         AppIcon {
             Layout.alignment: Qt.AlignHCenter
@@ -102,7 +102,7 @@ Page {
     // inside the delegate: valid QML that Qt 6.4's qmllint cannot follow.
     // qmllint disable unqualified
     Repeater {
-        model: profileState.status === PublicProfileScreenState.Ready ? [profileState.generation] : []
+        model: profileState.status === LoadState.Ready ? [profileState.generation] : []
         PublicProfileBody {
             objectName: "profileBody"
             width: screen.availableWidth

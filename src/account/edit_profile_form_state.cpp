@@ -102,7 +102,7 @@ void EditProfileFormState::setConsole(const QString &key, bool owned) {
     emit formChanged();
 }
 
-void EditProfileFormState::setStatus(Status status, const QString &error) {
+void EditProfileFormState::setStatus(LoadState::Value status, const QString &error) {
     if (status == m_status && error == m_loadError)
         return;
     const bool couldSave = canSave();
@@ -177,18 +177,18 @@ QCoro::Task<> EditProfileFormState::runLoad() {
         co_return;
     QPointer<EditProfileFormState> self(this);
     const quint64 generation = ++m_loadGeneration;
-    setStatus(Status::Loading);
+    setStatus(LoadState::Loading);
     const WpApiService api;
     QCoro::Task<MemberProfileRecord> fetch = api.fetchMemberProfile();
     const Settled<MemberProfileRecord> profile = co_await settle(std::move(fetch));
     if (!self || generation != m_loadGeneration)
         co_return;
     if (profile.failure) {
-        setStatus(Status::Failed, *profile.failure);
+        setStatus(LoadState::Failed, *profile.failure);
         co_return;
     }
     fill(profile.value);
-    setStatus(Status::Editing);
+    setStatus(LoadState::Ready);
 }
 
 void EditProfileFormState::save() {

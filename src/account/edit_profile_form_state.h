@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/member_profile_record.h"
+#include "widgets/load_state.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -19,7 +20,7 @@ class EditProfileFormState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(LoadState::Value status READ status NOTIFY statusChanged)
     /// The load's failure in its printed form; empty unless the status is Failed.
     Q_PROPERTY(QString loadError READ loadError NOTIFY statusChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
@@ -40,15 +41,12 @@ class EditProfileFormState : public QObject, public QQmlParserStatus {
     /// The owned console keys in the order they were added (keys the form does not list included).
     Q_PROPERTY(QStringList ownedConsoles READ ownedConsoles NOTIFY formChanged)
 public:
-    enum class Status { Loading, Failed, Editing };
-    Q_ENUM(Status)
-
     explicit EditProfileFormState(QObject *parent = nullptr);
 
-    Status status() const { return m_status; }
+    LoadState::Value status() const { return m_status; }
     QString loadError() const { return m_loadError; }
     bool saving() const { return m_saving; }
-    bool canSave() const { return m_status == Status::Editing && !m_saving; }
+    bool canSave() const { return m_status == LoadState::Ready && !m_saving; }
     QVariantMap texts() const { return m_texts; }
     QString profileVisibility() const { return m_visibility; }
     void setProfileVisibility(const QString &value);
@@ -95,10 +93,10 @@ signals:
 
 private:
     void fill(const MemberProfileRecord &profile);
-    void setStatus(Status status, const QString &error = {});
+    void setStatus(LoadState::Value status, const QString &error = {});
     void setSaving(bool saving);
 
-    Status m_status = Status::Loading;
+    LoadState::Value m_status = LoadState::Loading;
     QString m_loadError;
     bool m_saving = false;
     quint64 m_loadGeneration = 0;

@@ -239,7 +239,7 @@ QCoro::Task<> PublicProfileScreenState::loadQuietly() {
 QCoro::Task<> PublicProfileScreenState::refresh() {
     QPointer<PublicProfileScreenState> self(this);
     const int load = ++m_loads;
-    m_status = Status::Waiting;
+    m_status = LoadState::Loading;
     m_errorText.clear();
     emit changed();
     const qint64 userId = m_userId;
@@ -258,10 +258,10 @@ QCoro::Task<> PublicProfileScreenState::refresh() {
         m_record = *record;
         m_buttons = ProfileRelationButtons::of(m_record);
         noteFacts(m_record);
-        m_status = Status::Ready;
+        m_status = LoadState::Ready;
     } else {
         m_errorText = failure;
-        m_status = Status::Failed;
+        m_status = LoadState::Failed;
     }
     ++m_generation;
     emit changed();

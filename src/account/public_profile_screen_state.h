@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/public_profile_record.h"
+#include "widgets/load_state.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -42,7 +43,7 @@ class PublicProfileScreenState : public QObject, public QQmlParserStatus {
     /// The member asked for (0 or below: none); site ids fit an int.
     Q_PROPERTY(int userId READ userIdValue WRITE setUserId NOTIFY requestChanged)
     Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY requestChanged)
-    Q_PROPERTY(Status status READ status NOTIFY changed)
+    Q_PROPERTY(LoadState::Value status READ status NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     /// Goes up on every load that shows: the view builds its tabs afresh (Posts, at the top).
     Q_PROPERTY(int generation READ generation NOTIFY changed)
@@ -72,9 +73,6 @@ class PublicProfileScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool publishing READ publishing NOTIFY busyChanged)
     Q_PROPERTY(bool uploading READ uploading NOTIFY busyChanged)
 public:
-    enum class Status { Waiting, Failed, Ready };
-    Q_ENUM(Status)
-
     explicit PublicProfileScreenState(QObject *parent = nullptr);
 
     qint64 userId() const { return m_userId; }
@@ -83,7 +81,7 @@ public:
     QString username() const { return m_username; }
     void setUsername(const QString &username);
 
-    Status status() const { return m_status; }
+    LoadState::Value status() const { return m_status; }
     QString errorText() const { return m_errorText; }
     int generation() const { return m_generation; }
     const PublicProfileRecord &record() const { return m_record; }
@@ -159,7 +157,7 @@ private:
 
     qint64 m_userId = 0;
     QString m_username;
-    Status m_status = Status::Waiting;
+    LoadState::Value m_status = LoadState::Loading;
     QString m_errorText;
     int m_generation = 0;
     int m_loads = 0;

@@ -54,15 +54,15 @@ AppPage {
                 objectName: "feedSpinner"
                 anchors.centerIn: parent
                 running: visible
-                visible: feed.status === CommunityFeedState.Waiting
+                visible: feed.status === LoadState.Loading
             }
 
             Text {
                 objectName: "feedMessage"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 48, screen.columnWidth)
-                visible: feed.status === CommunityFeedState.Failed || feed.status === CommunityFeedState.Empty
-                text: feed.status === CommunityFeedState.Failed ? feed.errorText : qsTr("Aucune publication pour le moment.")
+                visible: feed.status === LoadState.Failed || feed.status === LoadState.Empty
+                text: feed.status === LoadState.Failed ? feed.errorText : qsTr("Aucune publication pour le moment.")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
@@ -75,7 +75,7 @@ AppPage {
             Loader {
                 id: listLoader
                 anchors.fill: parent
-                active: feed.status === CommunityFeedState.Posts
+                active: feed.status === LoadState.Ready
                 sourceComponent: Item {
                     readonly property alias list: list
 

@@ -19,7 +19,7 @@ void CommunityFeedState::componentComplete() {
     startRefresh();
 }
 
-void CommunityFeedState::setStatus(Status status, const QString &errorText) {
+void CommunityFeedState::setStatus(LoadState::Value status, const QString &errorText) {
     if (status == m_status && errorText == m_errorText)
         return;
     m_status = status;
@@ -30,7 +30,7 @@ void CommunityFeedState::setStatus(Status status, const QString &errorText) {
 QCoro::Task<> CommunityFeedState::refresh() {
     QPointer<CommunityFeedState> self(this);
     const quint64 generation = ++m_generation;
-    setStatus(Status::Waiting);
+    setStatus(LoadState::Loading);
     QList<CommunityPostRecord> posts;
     try {
         const WpApiService api;
@@ -38,14 +38,14 @@ QCoro::Task<> CommunityFeedState::refresh() {
     } catch (const std::exception &error) {
         if (self && generation == m_generation) {
             m_posts->clear();
-            setStatus(Status::Failed, QStringLiteral("Erreur feed: ") + errorDisplay(error));
+            setStatus(LoadState::Failed, QStringLiteral("Erreur feed: ") + errorDisplay(error));
         }
         throw;
     }
     if (!self || generation != m_generation)
         co_return; // the page was closed, or a newer refresh decides
     m_posts->setPosts(posts);
-    setStatus(posts.isEmpty() ? Status::Empty : Status::Posts);
+    setStatus(posts.isEmpty() ? LoadState::Empty : LoadState::Ready);
 }
 
 QCoro::Task<> CommunityFeedState::refreshQuietly() {

@@ -3,6 +3,7 @@
 #include "community/community_composer_state.h"
 #include "community/community_feed_model.h"
 #include "community/community_notifications_flow.h"
+#include "widgets/load_state.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -20,7 +21,7 @@ class CommunityFeedState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(LoadState::Value status READ status NOTIFY statusChanged)
     /// "Erreur feed: " and the failure, in the failed state.
     Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged)
     Q_PROPERTY(CommunityFeedModel *posts READ posts CONSTANT)
@@ -29,12 +30,9 @@ class CommunityFeedState : public QObject, public QQmlParserStatus {
     /// The post composer; a publish or share reloads the feed.
     Q_PROPERTY(CommunityComposerState *composer READ composer CONSTANT)
 public:
-    enum class Status { Waiting, Failed, Empty, Posts };
-    Q_ENUM(Status)
-
     explicit CommunityFeedState(QObject *parent = nullptr);
 
-    Status status() const { return m_status; }
+    LoadState::Value status() const { return m_status; }
     QString errorText() const { return m_errorText; }
     CommunityFeedModel *posts() const { return m_posts; }
     CommunityNotificationsFlow *notifications() const { return m_notifications; }
@@ -58,12 +56,12 @@ signals:
 
 private:
     QCoro::Task<> refreshQuietly();
-    void setStatus(Status status, const QString &errorText = {});
+    void setStatus(LoadState::Value status, const QString &errorText = {});
 
     CommunityFeedModel *m_posts;
     CommunityNotificationsFlow *m_notifications;
     CommunityComposerState *m_composer;
-    Status m_status = Status::Waiting;
+    LoadState::Value m_status = LoadState::Loading;
     QString m_errorText;
     quint64 m_generation = 0;
 };

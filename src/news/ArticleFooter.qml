@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Zentrovia.Theme
+import Zentrovia.Widgets
 import Zentrovia.News
 
 // The bottom of the article card, below the body's blocks: the videos, for a review its test
@@ -81,23 +82,23 @@ Item {
                 objectName: "readerReviewsSlot"
                 visible: footer.articleState.isReview
                 width: parent.width
-                implicitHeight: footer.articleState.extrasStatus === ArticleScreenState.Loaded
+                implicitHeight: footer.articleState.extrasStatus === LoadState.Ready
                                 ? sectionLoader.height
-                                : footer.articleState.extrasStatus === ArticleScreenState.Failed ? extrasFailure.height : 22
+                                : footer.articleState.extrasStatus === LoadState.Failed ? extrasFailure.height : 22
 
                 BusyIndicator {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 22
                     height: 22
                     padding: 0
-                    running: footer.articleState.extrasStatus === ArticleScreenState.Pending
+                    running: footer.articleState.extrasStatus === LoadState.Loading
                     visible: running
                     Material.accent: ZentroviaTheme.progressIndicator
                 }
                 Text {
                     id: extrasFailure
                     objectName: "readerReviewsFailure"
-                    visible: footer.articleState.extrasStatus === ArticleScreenState.Failed
+                    visible: footer.articleState.extrasStatus === LoadState.Failed
                     width: parent.width
                     text: qsTr("Avis des lecteurs indisponibles.")
                     textFormat: Text.PlainText
@@ -107,7 +108,7 @@ Item {
                 Loader {
                     id: sectionLoader
                     width: parent.width
-                    active: footer.articleState.extrasStatus === ArticleScreenState.Loaded
+                    active: footer.articleState.extrasStatus === LoadState.Ready
                     sourceComponent: Component {
                         ReaderReviewsSection {
                             extras: footer.articleState.reviewExtras

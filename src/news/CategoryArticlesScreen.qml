@@ -24,13 +24,13 @@ AppPage {
     BusyIndicator {
         objectName: "categorySpinner"
         anchors.centerIn: parent
-        running: pageState.status === CategoryArticlesState.Waiting
+        running: pageState.status === LoadState.Loading
         visible: running
         Material.accent: ZentroviaTheme.progressIndicator
     }
     Text {
         objectName: "categoryFailure"
-        visible: pageState.status === CategoryArticlesState.Failed
+        visible: pageState.status === LoadState.Failed
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 560)
         horizontalAlignment: Text.AlignHCenter
@@ -43,7 +43,7 @@ AppPage {
 
     Loader {
         anchors.fill: parent
-        active: pageState.status === CategoryArticlesState.Loaded
+        active: pageState.status === LoadState.Ready
         // qmllint disable unqualified
         sourceComponent: Component {
             Item {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Zentrovia.Theme
+import Zentrovia.Widgets
 import Zentrovia.News
 
 // The discussion at the foot of an article: the title with the number of comments, the composer, then
@@ -111,7 +112,7 @@ Column {
 
     Item {
         objectName: "commentsWaiting"
-        visible: panelState.listState === DiscuzCommentsPanelState.Waiting
+        visible: panelState.listState === LoadState.Loading
         width: parent.width
         height: visible ? spinner.height + 48 : 0
         BusyIndicator {
@@ -124,7 +125,7 @@ Column {
 
     Text {
         objectName: "commentsFailure"
-        visible: panelState.listState === DiscuzCommentsPanelState.Failed
+        visible: panelState.listState === LoadState.Failed
         width: parent.width
         text: qsTr("Impossible de charger les commentaires.") + "\n" + panelState.loadError
         textFormat: Text.PlainText
@@ -134,7 +135,7 @@ Column {
 
     Column {
         objectName: "commentThreads"
-        visible: panelState.listState === DiscuzCommentsPanelState.Threads
+        visible: panelState.listState === LoadState.Ready
         width: parent.width
 
         // Ids of this file inside a delegate: valid QML that Qt 6.4's qmllint cannot follow.
@@ -153,7 +154,7 @@ Column {
 
     Text {
         objectName: "commentsEmpty"
-        visible: panelState.listState === DiscuzCommentsPanelState.Empty
+        visible: panelState.listState === LoadState.Empty
         width: parent.width
         topPadding: 12
         bottomPadding: 12

@@ -22,7 +22,7 @@ AppPage {
     BusyIndicator {
         objectName: "gameSpinner"
         anchors.centerIn: parent
-        running: detailState.status === GameDetailScreenState.Waiting
+        running: detailState.status === LoadState.Loading
         visible: running
         Material.accent: ZentroviaTheme.progressIndicator
     }
@@ -32,7 +32,7 @@ AppPage {
         anchors.centerIn: parent
         width: Math.min(parent.width, implicitWidth + 48)
         padding: 24
-        visible: detailState.status === GameDetailScreenState.Failed
+        visible: detailState.status === LoadState.Failed
         text: detailState.failureText
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
@@ -43,7 +43,7 @@ AppPage {
 
     Loader {
         anchors.fill: parent
-        active: detailState.status === GameDetailScreenState.Loaded
+        active: detailState.status === LoadState.Ready
         sourceComponent: GameDetailBody {
             pageState: detailState // qmllint disable unqualified
         }

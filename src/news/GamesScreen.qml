@@ -18,7 +18,7 @@ AppPage {
     BusyIndicator {
         objectName: "gamesSpinner"
         anchors.centerIn: parent
-        running: pageState.status === GamesScreenState.Waiting
+        running: pageState.status === LoadState.Loading
         visible: running
         Material.accent: ZentroviaTheme.progressIndicator
     }
@@ -28,8 +28,8 @@ AppPage {
         anchors.centerIn: parent
         width: Math.min(parent.width, implicitWidth + 48)
         padding: 24
-        visible: pageState.status === GamesScreenState.Failed || pageState.status === GamesScreenState.Empty
-        text: pageState.status === GamesScreenState.Failed ? pageState.failureText : qsTr("Aucun jeu disponible.")
+        visible: pageState.status === LoadState.Failed || pageState.status === LoadState.Empty
+        text: pageState.status === LoadState.Failed ? pageState.failureText : qsTr("Aucun jeu disponible.")
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
@@ -41,7 +41,7 @@ AppPage {
         id: list
         objectName: "gamesList"
         anchors.fill: parent
-        visible: pageState.status === GamesScreenState.List
+        visible: pageState.status === LoadState.Ready
         model: pageState.games
         topMargin: 12
         bottomMargin: 12
@@ -75,7 +75,7 @@ AppPage {
         anchors.fill: list
         flickable: list
         visible: list.visible
-        refreshing: pageState.status === GamesScreenState.Waiting
+        refreshing: pageState.status === LoadState.Loading
         onRefreshRequested: pageState.refresh()
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Zentrovia.Widgets
 import Zentrovia.News
 
 // The home page's data view: the hero slider across the width, then the news grid, the popular
@@ -66,13 +67,14 @@ Flickable {
                 }
                 HomeMutedText {
                     objectName: "noPopularGames"
-                    visible: body.home.popularGames.count === 0
+                    // The row has no waiting state: while the games load again it shows this text.
+                    visible: body.home.gamesStatus !== LoadState.Ready || body.home.popularGames.count === 0
                     width: parent.width
                     text: qsTr("Aucun jeu pour le moment.")
                 }
                 ListView {
                     objectName: "popularGames"
-                    visible: body.home.popularGames.count > 0
+                    visible: body.home.gamesStatus === LoadState.Ready && body.home.popularGames.count > 0
                     width: parent.width
                     height: visible ? 196 : 0
                     orientation: ListView.Horizontal
@@ -123,24 +125,24 @@ Flickable {
                     extraGap: 10
                 }
                 HomeSectionSpinner {
-                    visible: body.home.eventsStatus === HomeScreenState.Waiting
+                    visible: body.home.eventsStatus === LoadState.Loading
                     width: parent.width
                     height: 200
                 }
                 HomeMutedText {
                     objectName: "agendaFailure"
-                    visible: body.home.eventsStatus === HomeScreenState.Failed
+                    visible: body.home.eventsStatus === LoadState.Failed
                     width: parent.width
                     text: qsTr("Impossible de charger l'agenda pour le moment.")
                 }
                 HomeMutedText {
                     objectName: "agendaEmpty"
-                    visible: body.home.eventsStatus === HomeScreenState.Loaded && body.home.events.count === 0
+                    visible: body.home.eventsStatus === LoadState.Ready && body.home.events.count === 0
                     width: parent.width
                     text: qsTr("Aucun événement à venir pour le moment.")
                 }
                 HomeEventsRail {
-                    visible: body.home.eventsStatus === HomeScreenState.Loaded && body.home.events.count > 0
+                    visible: body.home.eventsStatus === LoadState.Ready && body.home.events.count > 0
                     width: parent.width
                     height: visible ? 268 : 0
                     events: body.home.events
@@ -158,25 +160,25 @@ Flickable {
                     extraGap: 10
                 }
                 HomeSectionSpinner {
-                    visible: body.home.gamesStatus === HomeScreenState.Waiting
+                    visible: body.home.gamesStatus === LoadState.Loading
                     width: parent.width
                     height: 120
                 }
                 HomeMutedText {
                     objectName: "releasesFailure"
-                    visible: body.home.gamesStatus === HomeScreenState.Failed
+                    visible: body.home.gamesStatus === LoadState.Failed
                     width: parent.width
                     text: qsTr("Impossible de charger les prochaines sorties.")
                 }
                 HomeMutedText {
                     objectName: "releasesEmpty"
-                    visible: body.home.gamesStatus === HomeScreenState.Loaded && body.home.upcomingReleases.count === 0
+                    visible: body.home.gamesStatus === LoadState.Ready && body.home.upcomingReleases.count === 0
                     width: parent.width
                     text: qsTr("Aucune sortie prochaine pour le moment.")
                 }
                 ListView {
                     objectName: "upcomingReleases"
-                    visible: body.home.gamesStatus === HomeScreenState.Loaded && body.home.upcomingReleases.count > 0
+                    visible: body.home.gamesStatus === LoadState.Ready && body.home.upcomingReleases.count > 0
                     width: parent.width
                     height: visible ? 320 : 0
                     orientation: ListView.Horizontal

@@ -1,5 +1,6 @@
 import QtQuick
 import Zentrovia.Theme
+import Zentrovia.Widgets
 import Zentrovia.News
 
 // A review section of the home page: its title, then the rail in the review theme's inner box, or
@@ -10,7 +11,7 @@ Column {
     property string title
     property string itemLabel
     property string emptyText
-    property int status: HomeScreenState.Waiting
+    property int status: LoadState.Loading
     property ArticleListModel reviews
 
     spacing: 0
@@ -21,25 +22,25 @@ Column {
         extraGap: 10
     }
     HomeSectionSpinner {
-        visible: section.status === HomeScreenState.Waiting
+        visible: section.status === LoadState.Loading
         width: parent.width
         height: 400
     }
     HomeMutedText {
         objectName: "reviewsFailure"
-        visible: section.status === HomeScreenState.Failed
+        visible: section.status === LoadState.Failed
         width: parent.width
         text: qsTr("Impossible de charger cette section pour le moment.")
     }
     HomeMutedText {
         objectName: "reviewsEmpty"
-        visible: section.status === HomeScreenState.Loaded && section.reviews.count === 0
+        visible: section.status === LoadState.Ready && section.reviews.count === 0
         width: parent.width
         text: section.emptyText
     }
     // The review theme's inner box (its gradient top to bottom, its border), the rail inside.
     Rectangle {
-        readonly property bool shown: section.status === HomeScreenState.Loaded && section.reviews.count > 0
+        readonly property bool shown: section.status === LoadState.Ready && section.reviews.count > 0
         readonly property zentroviaBoxDecoration box: ZentroviaReviewTheme.critiquesInnerBox()
 
         objectName: "reviewsBox"

@@ -106,13 +106,13 @@ Page {
     BusyIndicator {
         objectName: "homeSpinner"
         anchors.centerIn: parent
-        running: home.articlesStatus === HomeScreenState.Waiting
+        running: home.articlesStatus === LoadState.Loading
         visible: running
         Material.accent: ZentroviaTheme.progressIndicator
     }
     Text {
         objectName: "homeFailure"
-        visible: home.articlesStatus === HomeScreenState.Failed
+        visible: home.articlesStatus === LoadState.Failed
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 560)
         horizontalAlignment: Text.AlignHCenter
@@ -124,7 +124,7 @@ Page {
     }
     Text {
         objectName: "homeEmpty"
-        visible: home.articlesStatus === HomeScreenState.Loaded && home.articleCount === 0
+        visible: home.articlesStatus === LoadState.Ready && home.articleCount === 0
         anchors.centerIn: parent
         text: qsTr("Aucun article disponible.")
         textFormat: Text.PlainText
@@ -137,7 +137,7 @@ Page {
     Loader {
         id: bodyLoader
         anchors.fill: parent
-        active: home.articlesStatus === HomeScreenState.Loaded && home.articleCount > 0
+        active: home.articlesStatus === LoadState.Ready && home.articleCount > 0
         // Ids of this file inside a Component: valid QML that Qt 6.4's qmllint cannot follow.
         // qmllint disable unqualified
         sourceComponent: Component {

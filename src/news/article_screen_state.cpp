@@ -104,7 +104,7 @@ void ArticleScreenState::reloadReviewExtras() {
 }
 
 void ArticleScreenState::startExtras() {
-    m_extrasStatus = ExtrasStatus::Pending;
+    m_extrasStatus = LoadState::Loading;
     m_extras = {};
     emit extrasChanged();
     loadExtras();
@@ -121,7 +121,7 @@ QCoro::Task<> ArticleScreenState::loadExtras() {
     }
     if (!self || generation != m_extrasGeneration)
         co_return; // the page is gone, or a newer load took over
-    m_extrasStatus = extras ? ExtrasStatus::Loaded : ExtrasStatus::Failed;
+    m_extrasStatus = extras ? LoadState::Ready : LoadState::Failed;
     m_extras = extras.value_or(QJsonObject());
     emit extrasChanged();
 }

@@ -5,6 +5,7 @@
 #include "news/comments_load.h"
 #include "news/content_blocks_model.h"
 #include "news/site_api.h"
+#include "widgets/load_state.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -63,13 +64,10 @@ class ArticleScreenState : public QObject, public QQmlParserStatus {
 
     /// The latest load of the comments (replaced by refreshComments).
     Q_PROPERTY(CommentsLoad *comments READ comments NOTIFY commentsChanged)
-    Q_PROPERTY(ExtrasStatus extrasStatus READ extrasStatus NOTIFY extrasChanged)
+    Q_PROPERTY(LoadState::Value extrasStatus READ extrasStatus NOTIFY extrasChanged)
     /// The review figures' reply; empty while pending, after a failure and for a post.
     Q_PROPERTY(QJsonObject reviewExtras READ reviewExtras NOTIFY extrasChanged)
 public:
-    enum class ExtrasStatus { Pending, Loaded, Failed };
-    Q_ENUM(ExtrasStatus)
-
     explicit ArticleScreenState(QObject *parent = nullptr);
     ~ArticleScreenState() override;
 
@@ -103,7 +101,7 @@ public:
     ArticleLayout layout() const { return ArticleLayout::forWidth(m_width); }
 
     CommentsLoad *comments() const { return m_comments; }
-    ExtrasStatus extrasStatus() const { return m_extrasStatus; }
+    LoadState::Value extrasStatus() const { return m_extrasStatus; }
     QJsonObject reviewExtras() const { return m_extras; }
 
     /// The article pages' date label ("5 mars 2024"); also the comments' date formatter.
@@ -152,7 +150,7 @@ private:
     ReviewLayout m_review;
     qreal m_width = 0;
     QPointer<CommentsLoad> m_comments;
-    ExtrasStatus m_extrasStatus = ExtrasStatus::Loaded;
+    LoadState::Value m_extrasStatus = LoadState::Ready;
     QJsonObject m_extras;
     int m_extrasGeneration = 0;
     int m_bodyGeneration = 0;

@@ -23,7 +23,7 @@ void CategoryArticlesState::setCategoryName(const QString &name) {
 }
 
 QString CategoryArticlesState::failureText() const {
-    return m_status == Status::Failed
+    return m_status == LoadState::Failed
                ? QStringLiteral("Impossible de charger %1.\n%2").arg(m_categoryName, m_error)
                : QString();
 }
@@ -38,7 +38,7 @@ void CategoryArticlesState::componentComplete() {
 QCoro::Task<> CategoryArticlesState::reload() {
     QPointer<CategoryArticlesState> self(this);
     const quint64 generation = ++m_generation;
-    m_status = Status::Waiting;
+    m_status = LoadState::Loading;
     emit changed();
     const std::optional<qint64> category = m_categoryId;
     // The client's handle in this frame: the page may close while the request runs.
@@ -55,10 +55,10 @@ QCoro::Task<> CategoryArticlesState::reload() {
         co_return;
     if (articles) {
         m_articles->setArticles(*articles);
-        m_status = Status::Loaded;
+        m_status = LoadState::Ready;
     } else {
         m_error = error;
-        m_status = Status::Failed;
+        m_status = LoadState::Failed;
     }
     emit changed();
 }

@@ -2,6 +2,7 @@
 
 #include "news/article_list_model.h"
 #include "services/wp_api_service.h"
+#include "widgets/load_state.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -16,14 +17,11 @@ class CategoryArticlesState : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(double categoryId READ categoryIdNumber WRITE setCategoryId NOTIFY categoryChanged)
     Q_PROPERTY(QString categoryName READ categoryName WRITE setCategoryName NOTIFY categoryChanged)
-    Q_PROPERTY(Status status READ status NOTIFY changed)
+    Q_PROPERTY(LoadState::Value status READ status NOTIFY changed)
     /// "Impossible de charger <name>.\n" and the printed error, after a failed load.
     Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
     Q_PROPERTY(ArticleListModel *articles READ articles CONSTANT)
 public:
-    enum class Status { Waiting, Loaded, Failed };
-    Q_ENUM(Status)
-
     static constexpr int kCount = 20;
 
     explicit CategoryArticlesState(QObject *parent = nullptr);
@@ -32,7 +30,7 @@ public:
     void setCategoryId(double id);
     QString categoryName() const { return m_categoryName; }
     void setCategoryName(const QString &name);
-    Status status() const { return m_status; }
+    LoadState::Value status() const { return m_status; }
     QString failureText() const;
     ArticleListModel *articles() const { return m_articles; }
 
@@ -53,7 +51,7 @@ private:
     WpApiService m_api;
     qint64 m_categoryId = 0;
     QString m_categoryName;
-    Status m_status = Status::Waiting;
+    LoadState::Value m_status = LoadState::Loading;
     QString m_error;
     ArticleListModel *m_articles;
     quint64 m_generation = 0;

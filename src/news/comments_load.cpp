@@ -25,10 +25,10 @@ QCoro::Task<> CommentsLoad::run(WpApiService api, qint64 postId) {
     if (error.isEmpty()) {
         m_comments = std::move(page.comments);
         m_total = page.total;
-        m_status = Status::Loaded;
+        m_status = LoadState::Ready;
     } else {
         m_error = error;
-        m_status = Status::Failed;
+        m_status = LoadState::Failed;
     }
     emit finished();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/article_comment.h"
+#include "widgets/load_state.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -17,20 +18,17 @@ class CommentsLoad : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the article page")
-    Q_PROPERTY(Status status READ status NOTIFY finished)
+    Q_PROPERTY(LoadState::Value status READ status NOTIFY finished)
     /// The failure's text as the member reads it; empty unless failed.
     Q_PROPERTY(QString error READ error NOTIFY finished)
     /// The site's count of the approved comments (X-WP-Total), else the number loaded; 0 while
     /// pending and after a failure.
     Q_PROPERTY(int count READ count NOTIFY finished)
 public:
-    enum class Status { Pending, Loaded, Failed };
-    Q_ENUM(Status)
-
     /// Starts the load at once; the load lives as a child of `parent`.
     static CommentsLoad *start(const WpApiService &api, qint64 postId, QObject *parent);
 
-    Status status() const { return m_status; }
+    LoadState::Value status() const { return m_status; }
     QString error() const { return m_error; }
     int count() const { return m_total.value_or(int(m_comments.size())); }
     /// The comments as the site gave them (oldest first).
@@ -43,7 +41,7 @@ private:
     explicit CommentsLoad(QObject *parent) : QObject(parent) {}
     QCoro::Task<> run(WpApiService api, qint64 postId);
 
-    Status m_status = Status::Pending;
+    LoadState::Value m_status = LoadState::Loading;
     QString m_error;
     QList<ArticleComment> m_comments;
     std::optional<int> m_total;

@@ -46,25 +46,25 @@ void DiscuzCommentsPanelState::setCommentsFuture(CommentsLoad *load) {
 }
 
 void DiscuzCommentsPanelState::followLoad() {
-    if (m_load && m_load->status() != CommentsLoad::Status::Pending) {
+    if (m_load && m_load->status() != LoadState::Loading) {
         // A failure empties the list; a pending reload keeps the previous result's count.
-        const bool loaded = m_load->status() == CommentsLoad::Status::Loaded;
+        const bool loaded = m_load->status() == LoadState::Ready;
         m_threads->setComments(loaded ? m_load->comments() : QList<ArticleComment>());
         m_count = loaded ? m_load->count() : 0;
     }
     emit loadChanged();
 }
 
-DiscuzCommentsPanelState::ListState DiscuzCommentsPanelState::listState() const {
-    if (!m_load || m_load->status() == CommentsLoad::Status::Pending)
-        return ListState::Waiting;
-    if (m_load->status() == CommentsLoad::Status::Failed)
-        return ListState::Failed;
-    return m_threads->rowCount() > 0 ? ListState::Threads : ListState::Empty;
+LoadState::Value DiscuzCommentsPanelState::listState() const {
+    if (!m_load || m_load->status() == LoadState::Loading)
+        return LoadState::Loading;
+    if (m_load->status() == LoadState::Failed)
+        return LoadState::Failed;
+    return m_threads->rowCount() > 0 ? LoadState::Ready : LoadState::Empty;
 }
 
 QString DiscuzCommentsPanelState::loadError() const {
-    return m_load && m_load->status() == CommentsLoad::Status::Failed ? m_load->error() : QString();
+    return m_load && m_load->status() == LoadState::Failed ? m_load->error() : QString();
 }
 
 void DiscuzCommentsPanelState::readSession() {

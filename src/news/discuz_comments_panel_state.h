@@ -3,6 +3,7 @@
 #include "news/comment_thread_model.h"
 #include "news/comments_load.h"
 #include "news/site_api.h"
+#include "widgets/load_state.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -25,7 +26,7 @@ class DiscuzCommentsPanelState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(CommentsLoad *commentsFuture READ commentsFuture WRITE setCommentsFuture NOTIFY loadChanged)
     Q_PROPERTY(SiteApi *api READ api WRITE setApi NOTIFY inputsChanged)
     Q_PROPERTY(CommentThreadModel *threads READ threads CONSTANT)
-    Q_PROPERTY(ListState listState READ listState NOTIFY loadChanged)
+    Q_PROPERTY(LoadState::Value listState READ listState NOTIFY loadChanged)
     /// The failure's printed form when the load failed.
     Q_PROPERTY(QString loadError READ loadError NOTIFY loadChanged)
     /// The comments of the latest result (replies without their parent included); it keeps the last
@@ -43,9 +44,6 @@ class DiscuzCommentsPanelState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool replying READ replying NOTIFY replyChanged)
     Q_PROPERTY(bool submitting READ submitting NOTIFY submittingChanged)
 public:
-    enum class ListState { Waiting, Failed, Threads, Empty };
-    Q_ENUM(ListState)
-
     explicit DiscuzCommentsPanelState(QObject *parent = nullptr);
 
     qint64 postId() const { return m_postId; }
@@ -56,7 +54,7 @@ public:
     SiteApi *api() const { return m_api; }
     void setApi(SiteApi *api);
     CommentThreadModel *threads() const { return m_threads; }
-    ListState listState() const;
+    LoadState::Value listState() const;
     QString loadError() const;
     int commentCount() const { return m_count; }
     bool signedIn() const { return m_signedIn; }

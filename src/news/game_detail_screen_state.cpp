@@ -42,9 +42,9 @@ QCoro::Task<> GameDetailScreenState::load() {
         co_return;
     if (game) {
         m_game = std::move(*game);
-        m_status = Status::Loaded;
+        m_status = LoadState::Ready;
     } else {
-        m_status = Status::Failed;
+        m_status = LoadState::Failed;
         m_failureText = QStringLiteral("Impossible de charger ce jeu.\n") + failure;
     }
     emit loaded();
@@ -102,7 +102,7 @@ void GameDetailScreenState::openRelated(int index) {
 }
 
 void GameDetailScreenState::openAllReviews() {
-    if (m_status != Status::Loaded)
+    if (m_status != LoadState::Ready)
         return;
     AppNavigator::instance().push(
         AppNavigator::page(QStringLiteral("News"), QStringLiteral("GameReaderReviewsScreen")),

@@ -2,6 +2,7 @@
 
 #include "models/game.h"
 #include "news/site_api.h"
+#include "widgets/load_state.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -18,7 +19,7 @@ class GameDetailScreenState : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     /// The opener's `Game` (one QVariant), set once before the page is complete.
     Q_PROPERTY(QVariant game READ game WRITE setGame NOTIFY gameChanged)
-    Q_PROPERTY(Status status READ status NOTIFY loaded)
+    Q_PROPERTY(LoadState::Value status READ status NOTIFY loaded)
     /// "Impossible de charger ce jeu." and the failure's printed form, on two lines.
     Q_PROPERTY(QString failureText READ failureText NOTIFY loaded)
 
@@ -44,14 +45,11 @@ class GameDetailScreenState : public QObject, public QQmlParserStatus {
     /// The related articles: {title, excerpt (both as text), imageUrl}.
     Q_PROPERTY(QVariantList related READ related NOTIFY loaded)
 public:
-    enum class Status { Waiting, Failed, Loaded };
-    Q_ENUM(Status)
-
     explicit GameDetailScreenState(QObject *parent = nullptr);
 
     QVariant game() const { return QVariant::fromValue(m_opener); }
     void setGame(const QVariant &game);
-    Status status() const { return m_status; }
+    LoadState::Value status() const { return m_status; }
     QString failureText() const { return m_failureText; }
     const Game &loadedGame() const { return m_game; }
 
@@ -88,7 +86,7 @@ private:
     SiteApi *m_api = nullptr;
     Game m_opener;
     Game m_game;
-    Status m_status = Status::Waiting;
+    LoadState::Value m_status = LoadState::Loading;
     QString m_failureText;
     bool m_started = false;
 };

@@ -53,7 +53,7 @@ void GamesScreenState::componentComplete() {
     refresh();
 }
 
-void GamesScreenState::setStatus(Status status, const QString &failure) {
+void GamesScreenState::setStatus(LoadState::Value status, const QString &failure) {
     m_status = status;
     m_failureText = failure;
     emit statusChanged();
@@ -67,7 +67,7 @@ QCoro::Task<> GamesScreenState::refreshFlow() {
     QPointer<GamesScreenState> self(this);
     const int generation = ++m_generation;
     m_started = true;
-    setStatus(Status::Waiting);
+    setStatus(LoadState::Loading);
     const WpApiService api = m_api->service();
     std::optional<QList<Game>> games;
     QString failure;
@@ -80,12 +80,12 @@ QCoro::Task<> GamesScreenState::refreshFlow() {
         co_return; // the page is gone, or a newer load took over
     if (!games) {
         m_games->setGames({});
-        setStatus(Status::Failed, QStringLiteral("Impossible de charger les jeux.\n") + failure);
+        setStatus(LoadState::Failed, QStringLiteral("Impossible de charger les jeux.\n") + failure);
         co_return;
     }
     const bool empty = games->isEmpty();
     m_games->setGames(std::move(*games));
-    setStatus(empty ? Status::Empty : Status::List);
+    setStatus(empty ? LoadState::Empty : LoadState::Ready);
 }
 
 void GamesScreenState::openGame(int row) {

@@ -3,6 +3,7 @@
 #include "models/game.h"
 #include "news/site_api.h"
 #include "utils/keyed_list_model.h"
+#include "widgets/load_state.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -44,17 +45,14 @@ class GamesScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(LoadState::Value status READ status NOTIFY statusChanged)
     /// "Impossible de charger les jeux." and the failure's printed form, on two lines.
     Q_PROPERTY(QString failureText READ failureText NOTIFY statusChanged)
     Q_PROPERTY(GamesListModel *games READ games CONSTANT)
 public:
-    enum class Status { Waiting, Failed, Empty, List };
-    Q_ENUM(Status)
-
     explicit GamesScreenState(QObject *parent = nullptr);
 
-    Status status() const { return m_status; }
+    LoadState::Value status() const { return m_status; }
     QString failureText() const { return m_failureText; }
     GamesListModel *games() const { return m_games; }
 
@@ -72,11 +70,11 @@ signals:
     void statusChanged();
 
 private:
-    void setStatus(Status status, const QString &failure = {});
+    void setStatus(LoadState::Value status, const QString &failure = {});
 
     SiteApi *m_api = nullptr;
     GamesListModel *m_games = nullptr;
-    Status m_status = Status::Waiting;
+    LoadState::Value m_status = LoadState::Loading;
     QString m_failureText;
     int m_generation = 0;
     bool m_started = false;

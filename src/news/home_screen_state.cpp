@@ -58,12 +58,12 @@ QCoro::Task<> HomeScreenState::reload() {
     // One state change: every part waits again, and replies of the loads replaced are dropped.
     const quint64 generation = ++m_generation;
     m_articlesStatus = m_gamesStatus = m_gameReviewsStatus = m_hardwareReviewsStatus = m_eventsStatus =
-        Status::Waiting;
+        LoadState::Loading;
     m_articlesError.clear();
     m_articleCount = 0;
     m_categoriesLoading = true;
-    m_popularGames->setGames({});
-    m_upcoming->setGames({});
+    // The games models keep their rows while the games load again (the view shows the section's
+    // waiting text meanwhile), so that the answer applies by difference and redraws only what changed.
     emit articlesChanged();
     emit gamesChanged();
     emit reviewsChanged();
@@ -101,12 +101,12 @@ QCoro::Task<> HomeScreenState::loadArticles(quint64 generation) {
         co_return;
     if (outcome.value) {
         const QList<Article> &list = *outcome.value;
-        m_articlesStatus = Status::Loaded;
+        m_articlesStatus = LoadState::Ready;
         m_articleCount = int(list.size());
         m_hero->setArticles(list.mid(0, kHeroCount));
         m_grid->setArticles(list.size() > kHeroCount ? list.mid(kHeroCount, kGridCount) : QList<Article>());
     } else {
-        m_articlesStatus = Status::Failed;
+        m_articlesStatus = LoadState::Failed;
         m_articlesError = outcome.error;
     }
     emit articlesChanged();
@@ -122,11 +122,14 @@ QCoro::Task<> HomeScreenState::loadGames(quint64 generation) {
     }
     if (!self || generation != m_generation)
         co_return;
-    m_gamesStatus = games ? Status::Loaded : Status::Failed;
+    m_gamesStatus = games ? LoadState::Ready : LoadState::Failed;
     if (games) {
         m_popularGames->setGames(games->mid(0, kPopularGames));
         // Today is the local date when the section is built, that is when the games arrive.
         m_upcoming->setGames(HomeRules::upcomingReleases(*games, QDate::currentDate()));
+    } else {
+        m_popularGames->setGames({});
+        m_upcoming->setGames({});
     }
     emit gamesChanged();
 }
@@ -144,7 +147,8 @@ QCoro::Task<> HomeScreenState::loadReviews(quint64 generation, bool hardware) {
     }
     if (!self || generation != m_generation)
         co_return;
-    (hardware ? m_hardwareReviewsStatus : m_gameReviewsStatus) = reviews ? Status::Loaded : Status::Failed;
+    (hardware ? m_hardwareReviewsStatus : m_gameReviewsStatus) =
+        reviews ? LoadState::Ready : LoadState::Failed;
     if (reviews)
         (hardware ? m_hardwareReviews : m_gameReviews)->setArticles(*reviews);
     emit reviewsChanged();
@@ -160,7 +164,7 @@ QCoro::Task<> HomeScreenState::loadEvents(quint64 generation) {
     }
     if (!self || generation != m_generation)
         co_return;
-    m_eventsStatus = events ? Status::Loaded : Status::Failed;
+    m_eventsStatus = events ? LoadState::Ready : LoadState::Failed;
     if (events)
         m_events->setEvents(*events);
     emit eventsChanged();

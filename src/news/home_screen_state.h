@@ -6,6 +6,7 @@
 #include "news/home_categories_model.h"
 #include "news/home_games_model.h"
 #include "services/wp_api_service.h"
+#include "widgets/load_state.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -21,20 +22,20 @@ class HomeScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(Status articlesStatus READ articlesStatus NOTIFY articlesChanged)
+    Q_PROPERTY(LoadState::Value articlesStatus READ articlesStatus NOTIFY articlesChanged)
     /// The failed articles load's error text.
     Q_PROPERTY(QString articlesError READ articlesError NOTIFY articlesChanged)
     Q_PROPERTY(int articleCount READ articleCount NOTIFY articlesChanged)
     Q_PROPERTY(ArticleListModel *heroItems READ heroItems CONSTANT)
     Q_PROPERTY(ArticleListModel *gridItems READ gridItems CONSTANT)
-    Q_PROPERTY(Status gamesStatus READ gamesStatus NOTIFY gamesChanged)
+    Q_PROPERTY(LoadState::Value gamesStatus READ gamesStatus NOTIFY gamesChanged)
     Q_PROPERTY(HomeGamesModel *popularGames READ popularGames CONSTANT)
     Q_PROPERTY(HomeGamesModel *upcomingReleases READ upcomingReleases CONSTANT)
-    Q_PROPERTY(Status gameReviewsStatus READ gameReviewsStatus NOTIFY reviewsChanged)
+    Q_PROPERTY(LoadState::Value gameReviewsStatus READ gameReviewsStatus NOTIFY reviewsChanged)
     Q_PROPERTY(ArticleListModel *gameReviews READ gameReviews CONSTANT)
-    Q_PROPERTY(Status hardwareReviewsStatus READ hardwareReviewsStatus NOTIFY reviewsChanged)
+    Q_PROPERTY(LoadState::Value hardwareReviewsStatus READ hardwareReviewsStatus NOTIFY reviewsChanged)
     Q_PROPERTY(ArticleListModel *hardwareReviews READ hardwareReviews CONSTANT)
-    Q_PROPERTY(Status eventsStatus READ eventsStatus NOTIFY eventsChanged)
+    Q_PROPERTY(LoadState::Value eventsStatus READ eventsStatus NOTIFY eventsChanged)
     Q_PROPERTY(GeekEventListModel *events READ events CONSTANT)
     Q_PROPERTY(bool categoriesLoading READ categoriesLoading NOTIFY categoriesChanged)
     Q_PROPERTY(HomeCategoriesModel *categories READ categories CONSTANT)
@@ -45,28 +46,25 @@ class HomeScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(
         QString categorySearch READ categorySearch WRITE setCategorySearch NOTIFY categorySearchChanged)
 public:
-    enum class Status { Waiting, Loaded, Failed };
-    Q_ENUM(Status)
-
     static constexpr int kHeroCount = 5;
     static constexpr int kGridCount = 18;
     static constexpr int kPopularGames = 8;
 
     explicit HomeScreenState(QObject *parent = nullptr);
 
-    Status articlesStatus() const { return m_articlesStatus; }
+    LoadState::Value articlesStatus() const { return m_articlesStatus; }
     QString articlesError() const { return m_articlesError; }
     int articleCount() const { return m_articleCount; }
     ArticleListModel *heroItems() const { return m_hero; }
     ArticleListModel *gridItems() const { return m_grid; }
-    Status gamesStatus() const { return m_gamesStatus; }
+    LoadState::Value gamesStatus() const { return m_gamesStatus; }
     HomeGamesModel *popularGames() const { return m_popularGames; }
     HomeGamesModel *upcomingReleases() const { return m_upcoming; }
-    Status gameReviewsStatus() const { return m_gameReviewsStatus; }
+    LoadState::Value gameReviewsStatus() const { return m_gameReviewsStatus; }
     ArticleListModel *gameReviews() const { return m_gameReviews; }
-    Status hardwareReviewsStatus() const { return m_hardwareReviewsStatus; }
+    LoadState::Value hardwareReviewsStatus() const { return m_hardwareReviewsStatus; }
     ArticleListModel *hardwareReviews() const { return m_hardwareReviews; }
-    Status eventsStatus() const { return m_eventsStatus; }
+    LoadState::Value eventsStatus() const { return m_eventsStatus; }
     GeekEventListModel *events() const { return m_events; }
     bool categoriesLoading() const { return m_categoriesLoading; }
     HomeCategoriesModel *categories() const { return m_categories; }
@@ -121,19 +119,19 @@ private:
     quint64 m_generation = 0;
     bool m_started = false;
 
-    Status m_articlesStatus = Status::Waiting;
+    LoadState::Value m_articlesStatus = LoadState::Loading;
     QString m_articlesError;
     int m_articleCount = 0;
     ArticleListModel *m_hero;
     ArticleListModel *m_grid;
-    Status m_gamesStatus = Status::Waiting;
+    LoadState::Value m_gamesStatus = LoadState::Loading;
     HomeGamesModel *m_popularGames;
     HomeGamesModel *m_upcoming;
-    Status m_gameReviewsStatus = Status::Waiting;
+    LoadState::Value m_gameReviewsStatus = LoadState::Loading;
     ArticleListModel *m_gameReviews;
-    Status m_hardwareReviewsStatus = Status::Waiting;
+    LoadState::Value m_hardwareReviewsStatus = LoadState::Loading;
     ArticleListModel *m_hardwareReviews;
-    Status m_eventsStatus = Status::Waiting;
+    LoadState::Value m_eventsStatus = LoadState::Loading;
     GeekEventListModel *m_events;
     bool m_categoriesLoading = true;
     HomeCategoriesModel *m_categories;

@@ -24,7 +24,6 @@ protected:
         SiteTest::SetUp();
         WpApiServiceTesting::setCookie(SiteAccounts::kLoginCookie,
                                        site->store<SiteAccounts>().openSession(1));
-        TransientNotifications::instance().dismiss();
         QObject::connect(&TransientNotifications::instance(), &TransientNotifications::changed, &context,
                          [this] {
                              if (TransientNotifications::instance().visible())
@@ -40,7 +39,7 @@ protected:
     std::unique_ptr<EditProfileFormState> openForm() {
         auto form = std::make_unique<EditProfileFormState>();
         form->componentComplete();
-        EXPECT_TRUE(waitUntil([&] { return form->status() != EditProfileFormState::Status::Loading; }));
+        EXPECT_TRUE(waitUntil([&] { return form->status() != LoadState::Loading; }));
         return form;
     }
     /// The fields of the last save, in the order sent.
@@ -78,7 +77,7 @@ protected:
 
 TEST_F(EditProfileFormTest, TheFormOpensWithTheProfileAndSendsItBackInOrder) {
     auto form = openForm();
-    ASSERT_EQ(form->status(), EditProfileFormState::Status::Editing);
+    ASSERT_EQ(form->status(), LoadState::Ready);
     EXPECT_TRUE(form->canSave());
     EXPECT_EQ(form->texts().value("display_name").toString(), "Camille Laurent");
     EXPECT_EQ(form->texts().value("social_x").toString(), "camille_joue");
@@ -107,7 +106,7 @@ TEST_F(EditProfileFormTest, TheFormOpensWithTheProfileAndSendsItBackInOrder) {
 TEST_F(EditProfileFormTest, AProfileWithoutSocialsHandlesOrConsolesOpensEmpty) {
     scriptProfile(R"({"name":"Zoé","socials":[],"gaming_handles":"aucun","owned_consoles":{"ps5":true}})");
     auto form = openForm();
-    ASSERT_EQ(form->status(), EditProfileFormState::Status::Editing);
+    ASSERT_EQ(form->status(), LoadState::Ready);
     EXPECT_EQ(form->texts().value("display_name").toString(), "Zoé");
     for (const char *field : {"email", "about_description", "social_x", "social_instagram", "social_youtube",
                               "social_twitch", "gaming_psn", "gaming_xbox", "gaming_steam"})
@@ -204,7 +203,7 @@ TEST_F(EditProfileFormTest, AFailedSaveKeepsTheFormAndCanBeTriedAgain) {
 TEST_F(EditProfileFormTest, AFailedLoadAllowsNoSaveUntilARetryReadsTheProfile) {
     site->scriptOnce("GET", kProfile, SiteReply::json(QJsonValue("pas un profil")));
     auto form = openForm();
-    ASSERT_EQ(form->status(), EditProfileFormState::Status::Failed);
+    ASSERT_EQ(form->status(), LoadState::Failed);
     EXPECT_EQ(form->loadError(), "Format profil invalide.");
     EXPECT_FALSE(form->canSave());
     form->save();
@@ -212,7 +211,7 @@ TEST_F(EditProfileFormTest, AFailedLoadAllowsNoSaveUntilARetryReadsTheProfile) {
     EXPECT_EQ(posts(), 0);
 
     form->load();
-    ASSERT_TRUE(waitUntil([&] { return form->status() == EditProfileFormState::Status::Editing; }));
+    ASSERT_TRUE(waitUntil([&] { return form->status() == LoadState::Ready; }));
     EXPECT_EQ(form->loadError(), "");
     EXPECT_EQ(form->texts().value("display_name").toString(), "Camille Laurent");
     EXPECT_TRUE(form->canSave());
@@ -223,7 +222,7 @@ TEST_F(EditProfileFormTest, TheFormOpensInItsFirstFieldAndEnterInTheLastSaves) {
     ASSERT_NE(view.root(), nullptr);
     auto *form = view.root()->property("form").value<EditProfileFormState *>();
     ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return form->status() == EditProfileFormState::Status::Editing; }));
+    ASSERT_TRUE(waitUntil([&] { return form->status() == LoadState::Ready; }));
     QQuickItem *name = view.find("display_nameField");
     QQuickItem *steam = view.find("gaming_steamField");
     ASSERT_TRUE(name && steam);

@@ -31,7 +31,6 @@ protected:
     void SetUp() override {
         SiteTest::SetUp();
         UrlLauncher::setInstance(&launcher);
-        TransientNotifications::instance().dismiss();
         shown.clear();
         QObject::connect(&TransientNotifications::instance(), &TransientNotifications::changed, &context,
                          [this] {

@@ -43,7 +43,7 @@ protected:
         return state;
     }
     static bool settled(const PublicProfileScreenState &state) {
-        return state.status() != PublicProfileScreenState::Status::Waiting;
+        return state.status() != LoadState::Loading;
     }
     // The page of a scripted reply: `profile` as given, the rest of the reply around it.
     std::unique_ptr<PublicProfileScreenState> pageOf(const QJsonObject &reply) {
@@ -77,7 +77,7 @@ TEST_F(PublicProfileScreenTest, AsksForTheMemberByIdByUsernameOrForTheSignedInMe
         if (!c.username.isEmpty()) {
             EXPECT_EQ(request.queryValue("username"), "lucas");
         }
-        EXPECT_EQ(state->status(), PublicProfileScreenState::Status::Ready);
+        EXPECT_EQ(state->status(), LoadState::Ready);
         EXPECT_EQ(state->displayName(), c.expectedName);
     }
 }
@@ -93,7 +93,7 @@ TEST_F(PublicProfileScreenTest, ARefusalShowsItsTextInTheFailedViewAndRetryLoads
     };
     for (const Case &c : cases) {
         auto state = pageOf(c.reply);
-        EXPECT_EQ(state->status(), PublicProfileScreenState::Status::Failed);
+        EXPECT_EQ(state->status(), LoadState::Failed);
         EXPECT_EQ(state->errorText(), c.text);
     }
     // Another member than the one asked for.
@@ -105,9 +105,9 @@ TEST_F(PublicProfileScreenTest, ARefusalShowsItsTextInTheFailedViewAndRetryLoads
     site->clearScripts();
     other->setUserId(2);
     other->retry();
-    EXPECT_EQ(other->status(), PublicProfileScreenState::Status::Waiting);
+    EXPECT_EQ(other->status(), LoadState::Loading);
     ASSERT_TRUE(waitUntil([&] { return settled(*other); }));
-    EXPECT_EQ(other->status(), PublicProfileScreenState::Status::Ready);
+    EXPECT_EQ(other->status(), LoadState::Ready);
     EXPECT_EQ(other->displayName(), "Lucas Moreau");
 }
 
@@ -178,7 +178,7 @@ TEST_F(PublicProfileScreenTest, FollowThenUnfollowAgainstTheSiteAndAPressWhileBu
     EXPECT_EQ(requests(toggle), 1);
     EXPECT_EQ(requests(kCommunity + "/friend-request"), 0);
     EXPECT_EQ(site->requestsTo(toggle).first().formValue("target_user_id"), "2");
-    EXPECT_EQ(state->status(), PublicProfileScreenState::Status::Ready);
+    EXPECT_EQ(state->status(), LoadState::Ready);
     EXPECT_EQ(state->followLabel(), "Ne plus suivre");
     EXPECT_EQ(state->followers(), followers + 1);
     state->toggleFollow();
@@ -218,7 +218,7 @@ TEST_F(PublicProfileScreenTest, AFailedActionSaysSoAndFreesTheButtons) {
     ASSERT_TRUE(waitUntil([&] { return !state->relationBusy(); }));
     EXPECT_TRUE(notification().startsWith("Action abonnement impossible (500"))
         << notification().toStdString();
-    EXPECT_EQ(state->status(), PublicProfileScreenState::Status::Ready);
+    EXPECT_EQ(state->status(), LoadState::Ready);
 }
 
 TEST_F(PublicProfileScreenTest, SocialsShowToOthersForTrueOneAndTextOneAndAlwaysToSelf) {
@@ -252,7 +252,7 @@ TEST_F(PublicProfileScreenTest, HandlesKeepTheOrderTheSiteWroteThemIn) {
         "socials": {"youtube": "zoe}tube", "x": "zoe", "instagram": "zo\"e", "twitch": " "},
         "gaming_handles": {"xbox": "Zoe X", "steam": "zoe_s", "psn": "Zoe-RPG"}}})"));
     auto state = openPage(0);
-    ASSERT_EQ(state->status(), PublicProfileScreenState::Status::Ready);
+    ASSERT_EQ(state->status(), LoadState::Ready);
     EXPECT_EQ(state->socialChips(), QStringList({"youtube", "x", "instagram"}));
     EXPECT_EQ(state->gamingChips(), QStringList({"xbox: Zoe X", "steam: zoe_s", "psn: Zoe-RPG"}));
 }
@@ -365,14 +365,14 @@ TEST_F(PublicProfileScreenTest, AFailedPostKeepsTheTextAndAFailedReloadAfterAPos
     ASSERT_TRUE(waitUntil([&] { return !state->publishing(); }));
     EXPECT_TRUE(notification().startsWith("Erreur publication: ")) << notification().toStdString();
     EXPECT_EQ(state->draft(), "Premier essai");
-    EXPECT_EQ(state->status(), PublicProfileScreenState::Status::Ready);
+    EXPECT_EQ(state->status(), LoadState::Ready);
 
     site->scriptOnce("GET", kPublic,
                      SiteReply::json(object(R"({"success": false, "message": "Site en maintenance."})")));
     state->publish();
     ASSERT_TRUE(waitUntil([&] { return !state->publishing(); }));
     EXPECT_EQ(requests(kCommunity + "/post"), 2);
-    EXPECT_EQ(state->status(), PublicProfileScreenState::Status::Failed);
+    EXPECT_EQ(state->status(), LoadState::Failed);
     EXPECT_EQ(state->errorText(), "Site en maintenance.");
     EXPECT_EQ(notification(), "Publication envoyée.");
     EXPECT_EQ(state->draft(), "");
@@ -388,7 +388,7 @@ TEST_F(PublicProfileScreenTest, OnlyTheNewestOfTwoLoadsShows) {
     state->retry();
     ASSERT_TRUE(waitUntil([&] { return settled(*state); }));
     spinFor(600);
-    EXPECT_EQ(state->status(), PublicProfileScreenState::Status::Ready);
+    EXPECT_EQ(state->status(), LoadState::Ready);
 }
 
 TEST_F(PublicProfileScreenTest, TheLatestPickedImageWinsAndPublishWaitsForItsUpload) {

@@ -23,7 +23,6 @@ protected:
     void SetUp() override {
         MessengerRouteTest::SetUp();
         FilePicker::setInstance(&picker);
-        TransientNotifications::instance().dismiss();
         QObject::connect(&TransientNotifications::instance(), &TransientNotifications::changed, &context,
                          [this] {
                              if (TransientNotifications::instance().visible())

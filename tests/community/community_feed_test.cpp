@@ -30,7 +30,7 @@ protected:
         return state;
     }
     static bool settled(const CommunityFeedState &state) {
-        return waitUntil([&] { return state.status() != CommunityFeedState::Status::Waiting; });
+        return waitUntil([&] { return state.status() != LoadState::Loading; });
     }
     int feedFetches() const { return int(site->requestsTo(kFeed).size()); }
 
@@ -38,29 +38,28 @@ protected:
 };
 
 TEST_F(CommunityFeedTest, TheFourStatesFollowTheReply) {
-    using Status = CommunityFeedState::Status;
     struct Case {
         SiteReply reply;
-        Status status;
+        LoadState::Value status;
         int posts;
         const char *error;
     };
     const Case cases[] = {
-        {SiteReply::rawJson(R"({"items": []})"), Status::Empty, 0, ""},
-        {SiteReply::rawJson(R"({"page": 1})"), Status::Empty, 0, ""},
-        {SiteReply::rawJson(R"({"items": "aucun"})"), Status::Empty, 0, ""},
-        {SiteReply::rawJson(R"({"items": [{"id": 1}, 2, {"id": 3}]})"), Status::Posts, 2, ""},
-        {SiteReply::rawJson(R"([{"id": 1}])"), Status::Failed, 0, "Erreur feed: Format feed invalide."},
-        {SiteReply::rawJson(R"({"message": "Maintenance en cours."})", 503), Status::Failed, 0,
+        {SiteReply::rawJson(R"({"items": []})"), LoadState::Empty, 0, ""},
+        {SiteReply::rawJson(R"({"page": 1})"), LoadState::Empty, 0, ""},
+        {SiteReply::rawJson(R"({"items": "aucun"})"), LoadState::Empty, 0, ""},
+        {SiteReply::rawJson(R"({"items": [{"id": 1}, 2, {"id": 3}]})"), LoadState::Ready, 2, ""},
+        {SiteReply::rawJson(R"([{"id": 1}])"), LoadState::Failed, 0, "Erreur feed: Format feed invalide."},
+        {SiteReply::rawJson(R"({"message": "Maintenance en cours."})", 503), LoadState::Failed, 0,
          "Erreur feed: Maintenance en cours."},
-        {SiteReply::html("<p>Oups</p>", 500), Status::Failed, 0,
+        {SiteReply::html("<p>Oups</p>", 500), LoadState::Failed, 0,
          "Erreur feed: Le site est indisponible (500). Réessayez plus tard."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reply.body.toStdString());
         site->script("GET", kFeed, c.reply);
         auto state = makeState();
-        EXPECT_EQ(state->status(), Status::Waiting);
+        EXPECT_EQ(state->status(), LoadState::Loading);
         ASSERT_TRUE(settled(*state));
         EXPECT_EQ(state->status(), c.status);
         EXPECT_EQ(state->posts()->rowCount(), c.posts);
@@ -86,9 +85,9 @@ TEST_F(CommunityFeedTest, OnlyTheNewestRefreshIsShown) {
     auto slow = slowRefresh();
     ASSERT_TRUE(waitUntil([&] { return feedFetches() == 2; }));
     site->script("GET", kFeed, SiteReply::rawJson(R"({"items": [{"id": 3}]})"));
-    EXPECT_EQ(state->status(), CommunityFeedState::Status::Waiting);
+    EXPECT_EQ(state->status(), LoadState::Loading);
     state->startRefresh();
-    ASSERT_TRUE(waitUntil([&] { return state->status() == CommunityFeedState::Status::Posts; }));
+    ASSERT_TRUE(waitUntil([&] { return state->status() == LoadState::Ready; }));
     EXPECT_EQ(state->posts()->rowCount(), 1);
     ASSERT_TRUE(waitUntil([&] { return slowDone; }));
     EXPECT_EQ(state->posts()->rowCount(), 1);
@@ -96,7 +95,7 @@ TEST_F(CommunityFeedTest, OnlyTheNewestRefreshIsShown) {
     // A refresh fails as its fetch does; the view shows it.
     site->scriptOnce("GET", kFeed, SiteReply::rawJson("[]"));
     EXPECT_APP_ERROR(runSync(state->refresh()), "Format feed invalide.");
-    EXPECT_EQ(state->status(), CommunityFeedState::Status::Failed);
+    EXPECT_EQ(state->status(), LoadState::Failed);
     EXPECT_EQ(state->posts()->rowCount(), 0);
 }
 
@@ -115,7 +114,7 @@ TEST_F(CommunityFeedTest, ClosingTheSheetReloadsTheFeedUnlessTheMarkingFailed) {
     flow->sheetClosed();
     ASSERT_TRUE(waitUntil([&] { return !flow->running(); }));
     EXPECT_EQ(feedFetches(), 2);
-    EXPECT_EQ(state->status(), CommunityFeedState::Status::Posts);
+    EXPECT_EQ(state->status(), LoadState::Ready);
 
     site->script("POST", kCommunity + "/notifications",
                  SiteReply::json(QJsonObject{{"message", "Non."}}, 403));

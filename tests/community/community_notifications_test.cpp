@@ -5,6 +5,7 @@
 #include "site_accounts.h"
 #include "support/test_support.h"
 #include "ui_support/qml_view.h"
+#include "ui_support/quick_items.h"
 #include "ui_support/test_qml.h"
 
 #include <QAbstractItemModelTester>
@@ -22,7 +23,6 @@ protected:
     bool withAllRoutes() const override { return true; }
     void SetUp() override {
         SiteTest::SetUp();
-        TransientNotifications::instance().dismiss();
         view = std::make_unique<QmlView>(testQmlUrl("CommunityNotificationsGallery.qml"), QSize(900, 700));
         ASSERT_NE(view->root(), nullptr);
         flow = view->root()->property("flow").value<CommunityNotificationsFlow *>();
@@ -77,14 +77,7 @@ protected:
     int profileFetches() const { return int(site->requestsTo(kMobile + "/profile").size()); }
     /// The visible items of that name in the window (the sheet's overlay included), top to bottom.
     QList<QQuickItem *> shown(const QString &name) const {
-        QList<QQuickItem *> found;
-        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
-            if (item->objectName() == name && item->isVisible())
-                found.append(item);
-            for (QQuickItem *child : item->childItems())
-                walk(child);
-        };
-        walk(view->window->contentItem());
+        QList<QQuickItem *> found = visibleItems(view->window->contentItem(), name);
         std::sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
             return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
         });

@@ -3,13 +3,12 @@
 #include "services/member_session.h"
 #include "services/messenger_local_cache.h"
 #include "services/signed_in_start.h"
-#include "services/transient_notifications.h"
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
+#include "support/kept_login.h"
 #include "support/test_support.h"
 
 #include <QAbstractItemModelTester>
-#include <QJsonDocument>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -27,11 +26,7 @@ protected:
 
     void SetUp() override {
         SiteTest::SetUp();
-        MessengerLocalCache::resetForTesting();
-        MessengerLocalCache::setDirectoryForTesting(tempDir.path());
-        MemberSession::resetForTesting();
         SignedInStart::resetForTesting();
-        TransientNotifications::instance().dismiss();
 
         setLoginCookie(site->store<SiteAccounts>().openSession(1));
         runSync(MemberSession::instance().reload());
@@ -47,9 +42,6 @@ protected:
         stopHub();
         spinFor(50);
         SignedInStart::resetForTesting();
-        MemberSession::resetForTesting();
-        MessengerLocalCache::resetForTesting();
-        MessengerLocalCache::setDirectoryForTesting({});
         SiteTest::TearDown();
     }
 
@@ -72,9 +64,7 @@ protected:
     }
     /// The jar as the keychain keeps it, read again by the next request.
     void setLoginCookie(const QString &value) {
-        store.entries.insert(QStringLiteral("zvr_wp_cookie_map_v1"),
-                             QString::fromUtf8(QJsonDocument(QJsonObject{{SiteAccounts::kLoginCookie, value}})
-                                                   .toJson(QJsonDocument::Compact)));
+        keepLoginCookie(store, value);
         WpApiServiceTesting::resetJar();
     }
     void startHub() {

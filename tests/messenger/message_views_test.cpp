@@ -5,6 +5,7 @@
 #include "services/messenger_route_fixture.h"
 #include "ui_support/fake_media.h"
 #include "ui_support/qml_view.h"
+#include "ui_support/quick_items.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -21,15 +22,6 @@ TEST_F(MessageViewsTest, MarkupInAMessageIsShownAsText) {
     QmlView view(QStringLiteral("qrc:/Zentrovia/Messenger/MessageRichContent.qml"));
     ASSERT_TRUE(view.root());
     const QString evil = QStringLiteral("<img src=\"%1/evil.png\"> <b>gras</b>").arg(site->origin());
-    const std::function<QQuickItem *(QQuickItem *)> shownBody = [&](QQuickItem *item) -> QQuickItem * {
-        if (item->objectName() == QLatin1String("messageText") && item->isVisible())
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = shownBody(child))
-                return found;
-        }
-        return nullptr;
-    };
     struct Case {
         QString text;
         int format; // Text.PlainText 0, Text.RichText 1
@@ -39,7 +31,7 @@ TEST_F(MessageViewsTest, MarkupInAMessageIsShownAsText) {
     for (const Case &c : {Case{QStringLiteral("<img src=\"evil.png\"> <b>gras</b>"), 0}, Case{evil, 1}}) {
         view.root()->setProperty("text", c.text);
         spinFor(300);
-        QQuickItem *body = shownBody(view.root());
+        QQuickItem *body = visibleItem(view.root(), QStringLiteral("messageText"));
         ASSERT_TRUE(body);
         const QString shown = body->property("text").toString();
         EXPECT_EQ(body->property("textFormat").toInt(), c.format);

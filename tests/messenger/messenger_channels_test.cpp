@@ -4,7 +4,6 @@
 #include "messenger_site_state.h"
 #include "platform/share_sheet.h"
 #include "services/app_activity.h"
-#include "services/member_session.h"
 #include "services/messenger_local_cache.h"
 #include "services/transient_notifications.h"
 #include "services/voice_sidebar_presence.h"
@@ -136,15 +135,11 @@ protected:
 
     void SetUp() override {
         SiteTest::SetUp();
-        MessengerLocalCache::resetForTesting();
-        MessengerLocalCache::setDirectoryForTesting(tempDir.path());
-        MemberSession::resetForTesting();
         VoiceSidebarPresence::instance().clear();
         MessengerHubScreenStateTesting::setPeriods(150ms, 150ms);
         WpApiServiceTesting::setCookie(SiteAccounts::kLoginCookie,
                                        site->store<SiteAccounts>().openSession(1));
         runSync(MessengerLocalCache::instance().setSignedInMember(1));
-        TransientNotifications::instance().dismiss();
         ShareSheet::setInstance(&share);
         connection = QObject::connect(&DialogRequests::instance(), &DialogRequests::openRequested,
                                       [this](DialogRequest *request) {
@@ -161,9 +156,6 @@ protected:
         ShareSheet::setInstance(nullptr);
         MessengerHubScreenStateTesting::resetPeriods();
         VoiceSidebarPresence::instance().clear();
-        MemberSession::resetForTesting();
-        MessengerLocalCache::resetForTesting();
-        MessengerLocalCache::setDirectoryForTesting({});
         SiteTest::TearDown();
     }
 

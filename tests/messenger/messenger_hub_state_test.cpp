@@ -42,18 +42,11 @@ protected:
 
     void SetUp() override {
         SiteTest::SetUp();
-        MessengerLocalCache::resetForTesting();
-        MessengerLocalCache::setDirectoryForTesting(tempDir.path());
-        MemberSession::resetForTesting();
         signIn(1);
-        TransientNotifications::instance().dismiss();
     }
     void TearDown() override {
         hub.reset();
         spinFor(50);
-        MemberSession::resetForTesting();
-        MessengerLocalCache::resetForTesting();
-        MessengerLocalCache::setDirectoryForTesting({});
         SiteTest::TearDown();
     }
 

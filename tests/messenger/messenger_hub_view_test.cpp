@@ -1,36 +1,23 @@
 #include "messenger/messenger_hub_screen_state.h"
 #include "messenger_site_state.h"
-#include "services/messenger_local_cache.h"
 #include "services/transient_notifications.h"
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
+#include "support/kept_login.h"
 #include "support/test_support.h"
 #include "theme/zentrovia_theme.h"
 #include "ui_support/qml_view.h"
+#include "ui_support/quick_items.h"
 #include "widgets/app_navigator.h"
 
 #include <QColor>
 #include <QCoreApplication>
-#include <QJsonDocument>
 #include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
-
-// The visible item of that name: the hub builds a status bar for each layout region.
-QQuickItem *visibleItem(QQuickItem *item, const QString &name) {
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = visibleItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 // Panes are destroyed through deleteLater; let those deletions happen.
 bool destroyed(const QPointer<QQuickItem> &item) {
@@ -47,19 +34,11 @@ protected:
 
     void SetUp() override {
         SiteTest::SetUp();
-        MessengerLocalCache::resetForTesting();
-        MessengerLocalCache::setDirectoryForTesting(tempDir.path());
-        const QString session = site->store<SiteAccounts>().openSession(1);
-        store.entries.insert(
-            QStringLiteral("zvr_wp_cookie_map_v1"),
-            QString::fromUtf8(QJsonDocument(QJsonObject{{SiteAccounts::kLoginCookie, session}})
-                                  .toJson(QJsonDocument::Compact)));
+        keepLoginCookie(store, site->store<SiteAccounts>().openSession(1));
     }
     void TearDown() override {
         view.reset();
         spinFor(50);
-        MessengerLocalCache::resetForTesting();
-        MessengerLocalCache::setDirectoryForTesting({});
         SiteTest::TearDown();
     }
 

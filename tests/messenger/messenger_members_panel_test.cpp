@@ -117,7 +117,6 @@ protected:
         site->store<MessengerSiteState>().servers[0].members.resize(2);
         WpApiServiceTesting::setCookie(SiteAccounts::kLoginCookie,
                                        site->store<SiteAccounts>().openSession(1));
-        TransientNotifications::instance().dismiss();
         dialogConnection = QObject::connect(
             &DialogRequests::instance(), &DialogRequests::openRequested, [this](DialogRequest *request) {
                 dialogs.append({request->dialog().fileName(), request->properties()});

@@ -3,41 +3,20 @@
 #include "messenger/messenger_members_panel_state.h"
 #include "messenger/messenger_server_settings_state.h"
 #include "messenger_site_state.h"
-#include "services/messenger_local_cache.h"
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
+#include "support/kept_login.h"
 #include "support/test_support.h"
 #include "ui_support/qml_view.h"
+#include "ui_support/quick_items.h"
 #include "widgets/app_navigator.h"
 
-#include <QJsonDocument>
 #include <QPointer>
 #include <QQuickItem>
 #include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
-
-QQuickItem *visibleItem(QQuickItem *item, const QString &name) {
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = visibleItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &found) {
-    if (!item)
-        return;
-    if (item->objectName() == name && item->isVisible())
-        found.append(item);
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, found);
-}
 
 /// The whole application on the stand-in site, signed in as camille (owner of server 1, where lucas
 /// is a member).
@@ -49,19 +28,11 @@ protected:
         SiteTest::SetUp();
         // The first server with camille (owner) and lucas only, as these cases count on.
         site->store<MessengerSiteState>().servers[0].members.resize(2);
-        MessengerLocalCache::resetForTesting();
-        MessengerLocalCache::setDirectoryForTesting(tempDir.path());
-        const QString session = site->store<SiteAccounts>().openSession(1);
-        store.entries.insert(
-            QStringLiteral("zvr_wp_cookie_map_v1"),
-            QString::fromUtf8(QJsonDocument(QJsonObject{{SiteAccounts::kLoginCookie, session}})
-                                  .toJson(QJsonDocument::Compact)));
+        keepLoginCookie(store, site->store<SiteAccounts>().openSession(1));
     }
     void TearDown() override {
         view.reset();
         spinFor(50);
-        MessengerLocalCache::resetForTesting();
-        MessengerLocalCache::setDirectoryForTesting({});
         SiteTest::TearDown();
     }
 
@@ -111,11 +82,8 @@ TEST_F(MembersViewTest, TheHubsColumnListsTheMembersByRoleWithTheirMarks) {
     // The list lays its rows out at the next polish.
     QList<QQuickItem *> names;
     ASSERT_TRUE(QmlView::waitFor([&] {
-        QList<QQuickItem *> headers;
-        collect(panel, "roleHeader", headers);
-        names.clear();
-        collect(panel, "memberName", names);
-        return headers.size() == 2 && names.size() == 2;
+        names = visibleItems(panel, "memberName");
+        return visibleItems(panel, "roleHeader").size() == 2 && names.size() == 2;
     }));
     std::sort(names.begin(), names.end(), [](QQuickItem *a, QQuickItem *b) {
         return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
@@ -139,11 +107,7 @@ TEST_F(MembersViewTest, TheHubsColumnListsTheMembersByRoleWithTheirMarks) {
     QMetaObject::invokeMethod(sheet, "answer", Q_ARG(QVariant, QStringLiteral("promote")));
     ASSERT_TRUE(QmlView::waitFor(
         [&] { return site->store<MessengerSiteState>().servers[0].members[1].role == "admin"; }));
-    ASSERT_TRUE(QmlView::waitFor([&] {
-        QList<QQuickItem *> shown;
-        collect(panel, "roleHeader", shown);
-        return shown.size() == 3;
-    }));
+    ASSERT_TRUE(QmlView::waitFor([&] { return visibleItems(panel, "roleHeader").size() == 3; }));
 
     // Another server makes a fresh panel.
     QPointer<QQuickItem> first = panel;

@@ -1,48 +1,25 @@
 #include "messenger/messenger_hub_screen_state.h"
 #include "messenger_site_state.h"
-#include "services/messenger_local_cache.h"
 #include "services/transient_notifications.h"
 #include "services/voice_sidebar_presence.h"
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
+#include "support/kept_login.h"
 #include "support/test_support.h"
 #include "theme/zentrovia_theme.h"
 #include "ui_support/qml_view.h"
+#include "ui_support/quick_items.h"
 #include "voice/voice_channel_pane_state.h"
 #include "widgets/app_navigator.h"
 #include "widgets/dialog_requests.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
 #include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
-
-QQuickItem *visibleItem(QQuickItem *item, const QString &name) {
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = visibleItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QList<QQuickItem *> visibleItems(QQuickItem *item, const QString &name) {
-    QList<QQuickItem *> found;
-    if (!item || !item->isVisible())
-        return found;
-    if (item->objectName() == name)
-        found.append(item);
-    for (QQuickItem *child : item->childItems())
-        found += visibleItems(child, name);
-    return found;
-}
 
 TEST(VoiceChannelPaneState, TheLimitLine) {
     EXPECT_EQ(VoiceChannelPaneState::limitLineFor(0), QString());
@@ -59,15 +36,8 @@ protected:
 
     void SetUp() override {
         SiteTest::SetUp();
-        MessengerLocalCache::resetForTesting();
-        MessengerLocalCache::setDirectoryForTesting(tempDir.path());
         VoiceSidebarPresence::instance().clear();
-        TransientNotifications::instance().dismiss();
-        const QString session = site->store<SiteAccounts>().openSession(1);
-        store.entries.insert(
-            QStringLiteral("zvr_wp_cookie_map_v1"),
-            QString::fromUtf8(QJsonDocument(QJsonObject{{SiteAccounts::kLoginCookie, session}})
-                                  .toJson(QJsonDocument::Compact)));
+        keepLoginCookie(store, site->store<SiteAccounts>().openSession(1));
         siteState()
             .room(QStringLiteral("channel:12"))
             .peers.insert(
@@ -81,8 +51,6 @@ protected:
         view.reset();
         spinFor(50);
         VoiceSidebarPresence::instance().clear();
-        MessengerLocalCache::resetForTesting();
-        MessengerLocalCache::setDirectoryForTesting({});
         SiteTest::TearDown();
     }
 

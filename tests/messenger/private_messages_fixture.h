@@ -8,6 +8,7 @@
 #include "site_accounts.h"
 #include "support/test_support.h"
 #include "ui_support/qml_view.h"
+#include "ui_support/quick_items.h"
 #include "utils/app_error.h"
 #include "voice/dm_call_controller_testing.h"
 
@@ -31,7 +32,6 @@ protected:
         signIn(1);
         AppActivity::instance().setForeground(true);
         DmCallControllerTesting::reset(kPoll);
-        TransientNotifications::instance().dismiss();
         QObject::connect(&TransientNotifications::instance(), &TransientNotifications::changed, &context,
                          [this] {
                              if (TransientNotifications::instance().visible())
@@ -71,22 +71,6 @@ protected:
         return QStringLiteral("/wp-json/zentrovia/v1/messenger/dm-calls") + tail;
     }
     int requestCount(const QString &path) const { return int(site->requestsTo(path).size()); }
-
-    /// The first item of that name on the page on top of the page stack (the hub below holds private
-    /// messages of its own), or nullptr.
-    static QQuickItem *findOnTop(const QmlView &view, const QString &objectName) {
-        QQuickItem *stack = view.root() ? view.root()->property("pageStack").value<QQuickItem *>() : nullptr;
-        return findIn(stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr, objectName);
-    }
-    static QQuickItem *findIn(QQuickItem *item, const QString &objectName) {
-        if (!item || item->objectName() == objectName)
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = findIn(child, objectName))
-                return found;
-        }
-        return nullptr;
-    }
 
     QObject context;
     QStringList shown;

@@ -44,7 +44,7 @@ protected:
         auto page = std::make_unique<PublicProfileScreenState>();
         page->setUserId(userId);
         page->componentComplete();
-        EXPECT_TRUE(waitUntil([&] { return page->status() == PublicProfileScreenState::Status::Ready; }));
+        EXPECT_TRUE(waitUntil([&] { return page->status() == LoadState::Ready; }));
         return page;
     }
 

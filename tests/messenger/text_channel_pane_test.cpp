@@ -35,7 +35,6 @@ protected:
     void SetUp() override {
         MessengerRouteTest::SetUp();
         TextChannelPaneState::setRefreshIntervalForTesting(TextChannelPaneState::kRefreshMs);
-        TransientNotifications::instance().dismiss();
         QObject::connect(&TransientNotifications::instance(), &TransientNotifications::changed, &context,
                          [this] {
                              if (TransientNotifications::instance().visible())

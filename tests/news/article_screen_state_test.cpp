@@ -46,9 +46,8 @@ protected:
         return state;
     }
     static bool settled(const ArticleScreenState &state) {
-        return !state.loading() && state.comments() &&
-               state.comments()->status() != CommentsLoad::Status::Pending &&
-               state.extrasStatus() != ArticleScreenState::ExtrasStatus::Pending;
+        return !state.loading() && state.comments() && state.comments()->status() != LoadState::Loading &&
+               state.extrasStatus() != LoadState::Loading;
     }
     void waitSettled(const ArticleScreenState &state) {
         ASSERT_TRUE(waitUntil([&] { return settled(state); }));
@@ -73,12 +72,12 @@ TEST_F(ArticleScreenStateTest, TheThreeRequestsLeaveBeforeAnyReply) {
     }));
     // All three asked while none has answered.
     EXPECT_TRUE(state->loading());
-    EXPECT_EQ(state->comments()->status(), CommentsLoad::Status::Pending);
-    EXPECT_EQ(state->extrasStatus(), ArticleScreenState::ExtrasStatus::Pending);
+    EXPECT_EQ(state->comments()->status(), LoadState::Loading);
+    EXPECT_EQ(state->extrasStatus(), LoadState::Loading);
     EXPECT_EQ(site->requestsTo(comments).first().queryValue("post"), "201");
 
     waitSettled(*state);
-    EXPECT_EQ(state->extrasStatus(), ArticleScreenState::ExtrasStatus::Loaded);
+    EXPECT_EQ(state->extrasStatus(), LoadState::Ready);
     EXPECT_EQ(state->reviewExtras().value("reader_reviews_count").toInt(), 2);
 }
 
@@ -90,7 +89,7 @@ TEST_F(ArticleScreenStateTest, ThePageShowsTheFetchedArticleAndAsksExtrasOnlyFor
     EXPECT_TRUE(post->heroShown());
     EXPECT_EQ(post->categoryLabel(), "ACTUALITÉS");
     EXPECT_EQ(post->bylineName(), "Rédaction Zentrovia");
-    EXPECT_EQ(post->extrasStatus(), ArticleScreenState::ExtrasStatus::Loaded);
+    EXPECT_EQ(post->extrasStatus(), LoadState::Ready);
     EXPECT_TRUE(post->reviewExtras().isEmpty());
     EXPECT_EQ(post->comments()->count(), 3); // the spam is not approved
     EXPECT_TRUE(site->requestsTo(kMobile + "/review/101/extras").isEmpty());
@@ -122,7 +121,7 @@ TEST_F(ArticleScreenStateTest, AFailedFetchShowsTheOpenersRecordAReviewStillAsAR
     EXPECT_EQ(state->review().badgeText, "À considérer");
     EXPECT_EQ(state->review().conclusionText, "Le résumé de la liste.");
     // The extras of the review still come.
-    EXPECT_EQ(state->extrasStatus(), ArticleScreenState::ExtrasStatus::Loaded);
+    EXPECT_EQ(state->extrasStatus(), LoadState::Ready);
     // The review route was the one asked, once; no post route for a review.
     EXPECT_EQ(site->requestsTo(kWp + "/review/201").size(), 1);
     EXPECT_TRUE(site->requestsTo(kWp + "/posts/201").isEmpty());
@@ -156,7 +155,7 @@ TEST_F(ArticleScreenStateTest, APostTheSiteRefusesIsAskedOnceOnTheReviewRoute) {
     EXPECT_EQ(state->title(), "Test – Elden Ring Nightreign");
     // Shown as a review, with its reader figures.
     EXPECT_EQ(site->requestsTo(kMobile + "/review/201/extras").size(), 1);
-    EXPECT_EQ(state->extrasStatus(), ArticleScreenState::ExtrasStatus::Loaded);
+    EXPECT_EQ(state->extrasStatus(), LoadState::Ready);
 
     // Neither route knows it: the opener's record, after one try of each.
     site->clearRequests();
@@ -188,7 +187,7 @@ TEST_F(ArticleScreenStateTest, ATransportFailureIsNotRetriedOnTheReviewRoute) {
     auto state = open(opener(101));
     waitSettled(*state);
     EXPECT_EQ(state->title(), "Titre de la liste");
-    EXPECT_EQ(state->comments()->status(), CommentsLoad::Status::Failed);
+    EXPECT_EQ(state->comments()->status(), LoadState::Failed);
     spinFor(200);
     // The article and its comments (the network layer may send each again once); no review route.
     EXPECT_FALSE(paths.filter("/posts/101").isEmpty());
@@ -203,22 +202,22 @@ TEST_F(ArticleScreenStateTest, ReloadsReplaceTheCommentsAndExtrasLoads) {
     state->refreshComments();
     EXPECT_EQ(commentsChanged.size(), 1);
     EXPECT_NE(state->comments(), first.data());
-    EXPECT_EQ(state->comments()->status(), CommentsLoad::Status::Pending);
+    EXPECT_EQ(state->comments()->status(), LoadState::Loading);
     EXPECT_TRUE(waitUntil([&] { return first.isNull(); })); // the old load goes
-    ASSERT_TRUE(waitUntil([&] { return state->comments()->status() == CommentsLoad::Status::Loaded; }));
+    ASSERT_TRUE(waitUntil([&] { return state->comments()->status() == LoadState::Ready; }));
 
     // A reload of the extras sends the slot back to pending; a failure shows as such.
     site->scriptOnce("GET", kMobile + "/review/201/extras", SiteReply::wpError(500, "boom", "Erreur."));
     state->reloadReviewExtras();
-    EXPECT_EQ(state->extrasStatus(), ArticleScreenState::ExtrasStatus::Pending);
-    ASSERT_TRUE(waitUntil([&] { return state->extrasStatus() == ArticleScreenState::ExtrasStatus::Failed; }));
+    EXPECT_EQ(state->extrasStatus(), LoadState::Loading);
+    ASSERT_TRUE(waitUntil([&] { return state->extrasStatus() == LoadState::Failed; }));
     EXPECT_EQ(site->requestsTo(kMobile + "/review/201/extras").size(), 2);
 
     // A post has no extras to reload.
     auto post = open(opener(101));
     waitSettled(*post);
     post->reloadReviewExtras();
-    EXPECT_EQ(post->extrasStatus(), ArticleScreenState::ExtrasStatus::Loaded);
+    EXPECT_EQ(post->extrasStatus(), LoadState::Ready);
     spinFor(100);
     EXPECT_TRUE(site->requestsTo(kMobile + "/review/101/extras").isEmpty());
 }

@@ -9,6 +9,7 @@
 #include "theme/text_contrast.h"
 #include "theme/zentrovia_review_theme.h"
 #include "ui_support/qml_view.h"
+#include "ui_support/quick_items.h"
 #include "ui_support/recording_url_launcher.h"
 #include "ui_support/test_qml.h"
 #include "utils/video_link_utils.h"
@@ -25,18 +26,6 @@ namespace {
 
 using SiteRoutePrefix::kMobile;
 using SiteRoutePrefix::kWp;
-
-QQuickItem *findIn(QQuickItem *item, const QString &name) {
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findIn(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 bool shown(QQuickItem *item) {
     return item && item->isVisible() && item->width() > 0 && item->height() > 0;

@@ -19,7 +19,6 @@ protected:
     bool withAllRoutes() const override { return true; }
     void SetUp() override {
         SiteTest::SetUp();
-        TransientNotifications::instance().dismiss();
         notifications = std::make_unique<QSignalSpy>(&TransientNotifications::instance(),
                                                      &TransientNotifications::changed);
     }
@@ -44,7 +43,7 @@ protected:
         panel.setCommentsFuture(CommentsLoad::start(api.service(), panel.postId(), &panel));
     }
     static bool listed(const DiscuzCommentsPanelState &panel) {
-        return panel.listState() != DiscuzCommentsPanelState::ListState::Waiting;
+        return panel.listState() != LoadState::Loading;
     }
     static int depthOf(const DiscuzCommentsPanelState &panel, const QString &content) {
         for (const CommentThreadModel::Row &row : panel.threads()->rows()) {
@@ -72,7 +71,7 @@ TEST_F(DiscuzCommentsPanelTest, AGuestCommentIsHeldForModerationAndNotListedAfte
     ASSERT_TRUE(waitUntil([&] { return listed(*panel); }));
     EXPECT_FALSE(panel->signedIn());
     EXPECT_EQ(panel->commentCount(), 3);
-    EXPECT_EQ(panel->listState(), DiscuzCommentsPanelState::ListState::Threads);
+    EXPECT_EQ(panel->listState(), LoadState::Ready);
     QSignalSpy posted(panel.get(), &DiscuzCommentsPanelState::posted);
 
     panel->setGuestName(QStringLiteral(" Zoé "));
@@ -90,7 +89,7 @@ TEST_F(DiscuzCommentsPanelTest, AGuestCommentIsHeldForModerationAndNotListedAfte
     EXPECT_EQ(sent.formValue("author_email"), "zoe@exemple.fr");
 
     // The count keeps the last result while the reload runs; the held comment is not listed after it.
-    EXPECT_EQ(panel->listState(), DiscuzCommentsPanelState::ListState::Waiting);
+    EXPECT_EQ(panel->listState(), LoadState::Loading);
     EXPECT_EQ(panel->commentCount(), 3);
     ASSERT_TRUE(waitUntil([&] { return listed(*panel); }));
     EXPECT_EQ(panel->commentCount(), 3);
@@ -223,7 +222,7 @@ TEST_F(DiscuzCommentsPanelTest, AFailedLoadShowsItsErrorAndCountsNothing) {
     site->script("GET", kWp + "/comments", SiteReply::rawJson(R"({"oops": 1})"));
     auto panel = panelFor(101);
     ASSERT_TRUE(waitUntil([&] { return listed(*panel); }));
-    EXPECT_EQ(panel->listState(), DiscuzCommentsPanelState::ListState::Failed);
+    EXPECT_EQ(panel->listState(), LoadState::Failed);
     EXPECT_EQ(panel->loadError(), "Format commentaires invalide.");
     EXPECT_EQ(panel->commentCount(), 0);
 
@@ -235,7 +234,7 @@ TEST_F(DiscuzCommentsPanelTest, AFailedLoadShowsItsErrorAndCountsNothing) {
                                          "content": {"rendered": "<p>orpheline</p>"}}])"));
     reload(*panel);
     ASSERT_TRUE(waitUntil([&] { return listed(*panel); }));
-    EXPECT_EQ(panel->listState(), DiscuzCommentsPanelState::ListState::Empty);
+    EXPECT_EQ(panel->listState(), LoadState::Empty);
     EXPECT_EQ(panel->commentCount(), 1);
 }
 

@@ -89,9 +89,9 @@ protected:
 
 TEST_F(GameScreensStateTest, TheListShowsTheSitesGamesInItsOrderAndACardOpensItsGame) {
     auto state = complete(std::make_unique<GamesScreenState>());
-    EXPECT_EQ(state->status(), GamesScreenState::Status::Waiting);
-    ASSERT_TRUE(waitUntil([&] { return state->status() != GamesScreenState::Status::Waiting; }));
-    ASSERT_EQ(state->status(), GamesScreenState::Status::List);
+    EXPECT_EQ(state->status(), LoadState::Loading);
+    ASSERT_TRUE(waitUntil([&] { return state->status() != LoadState::Loading; }));
+    ASSERT_EQ(state->status(), LoadState::Ready);
     GamesListModel *games = state->games();
     ASSERT_EQ(games->rowCount(), 6);
     QStringList names;
@@ -124,15 +124,15 @@ TEST_F(GameScreensStateTest, AFailedOrEmptyListSaysSo) {
     for (const auto &[reply, text] : cases) {
         site->scriptOnce("GET", kGames, reply);
         auto state = complete(std::make_unique<GamesScreenState>());
-        ASSERT_TRUE(waitUntil([&] { return state->status() != GamesScreenState::Status::Waiting; }));
-        EXPECT_EQ(state->status(), GamesScreenState::Status::Failed);
+        ASSERT_TRUE(waitUntil([&] { return state->status() != LoadState::Loading; }));
+        EXPECT_EQ(state->status(), LoadState::Failed);
         EXPECT_EQ(state->failureText(), text);
         EXPECT_EQ(state->games()->rowCount(), 0);
     }
     site->scriptOnce("GET", kGames, SiteReply::json(QJsonObject{{"games", QJsonArray()}}));
     auto empty = complete(std::make_unique<GamesScreenState>());
-    ASSERT_TRUE(waitUntil([&] { return empty->status() != GamesScreenState::Status::Waiting; }));
-    EXPECT_EQ(empty->status(), GamesScreenState::Status::Empty);
+    ASSERT_TRUE(waitUntil([&] { return empty->status() != LoadState::Loading; }));
+    EXPECT_EQ(empty->status(), LoadState::Empty);
 }
 
 TEST_F(GameScreensStateTest, ARefreshReplacesThePendingLoadAndItsLateReplyIsSetAside) {
@@ -144,7 +144,7 @@ TEST_F(GameScreensStateTest, ARefreshReplacesThePendingLoadAndItsLateReplyIsSetA
     auto state = complete(std::make_unique<GamesScreenState>());
     ASSERT_TRUE(waitUntil([&] { return site->requestsTo(kGames).size() == 1; }));
     runSync(state->refreshFlow());
-    EXPECT_EQ(state->status(), GamesScreenState::Status::List);
+    EXPECT_EQ(state->status(), LoadState::Ready);
     EXPECT_EQ(state->games()->rowCount(), 6);
     spinFor(900); // the first reply has come and changed nothing
     EXPECT_EQ(state->games()->rowCount(), 6);
@@ -152,19 +152,19 @@ TEST_F(GameScreensStateTest, ARefreshReplacesThePendingLoadAndItsLateReplyIsSetA
     // A refresh shows the spinner until its reply, then the reloaded list.
     site->scriptOnce("GET", kGames, SiteReply::json(QJsonObject{{"games", QJsonArray()}}).withDelay(300));
     state->refresh();
-    EXPECT_EQ(state->status(), GamesScreenState::Status::Waiting);
-    ASSERT_TRUE(waitUntil([&] { return state->status() != GamesScreenState::Status::Waiting; }));
-    EXPECT_EQ(state->status(), GamesScreenState::Status::Empty);
+    EXPECT_EQ(state->status(), LoadState::Loading);
+    ASSERT_TRUE(waitUntil([&] { return state->status() != LoadState::Loading; }));
+    EXPECT_EQ(state->status(), LoadState::Empty);
 }
 
 // ---- game page ---------------------------------------------------------------------------------
 
 TEST_F(GameScreensStateTest, TheGamePageShowsTheReloadedRecordNotTheOpenersOne) {
     auto state = openGame(58, QStringLiteral("Nom de la liste"));
-    EXPECT_EQ(state->status(), GameDetailScreenState::Status::Waiting);
+    EXPECT_EQ(state->status(), LoadState::Loading);
     EXPECT_EQ(state->name(), ""); // nothing of the opener's record meanwhile
-    ASSERT_TRUE(waitUntil([&] { return state->status() != GameDetailScreenState::Status::Waiting; }));
-    ASSERT_EQ(state->status(), GameDetailScreenState::Status::Loaded);
+    ASSERT_TRUE(waitUntil([&] { return state->status() != LoadState::Loading; }));
+    ASSERT_EQ(state->status(), LoadState::Ready);
     EXPECT_EQ(site->requestsTo(kMobile + "/games/58").size(), 1);
     EXPECT_EQ(state->name(), "Hades II");
     EXPECT_EQ(state->releaseLine(), "Sortie : 25 septembre 2025");
@@ -192,14 +192,14 @@ TEST_F(GameScreensStateTest, TheGamePageShowsTheReloadedRecordNotTheOpenersOne) 
 
 TEST_F(GameScreensStateTest, AFailedReloadShowsItsErrorAndNothingOfTheOpener) {
     auto missing = openGame(999, QStringLiteral("Nom de la liste"));
-    ASSERT_TRUE(waitUntil([&] { return missing->status() != GameDetailScreenState::Status::Waiting; }));
-    EXPECT_EQ(missing->status(), GameDetailScreenState::Status::Failed);
+    ASSERT_TRUE(waitUntil([&] { return missing->status() != LoadState::Loading; }));
+    EXPECT_EQ(missing->status(), LoadState::Failed);
     EXPECT_EQ(missing->failureText(), "Impossible de charger ce jeu.\nJeu introuvable.");
     EXPECT_EQ(missing->name(), "");
 
     site->scriptOnce("GET", kMobile + "/games/58", SiteReply::rawJson(R"({"game": []})"));
     auto invalid = openGame(58);
-    ASSERT_TRUE(waitUntil([&] { return invalid->status() != GameDetailScreenState::Status::Waiting; }));
+    ASSERT_TRUE(waitUntil([&] { return invalid->status() != LoadState::Loading; }));
     EXPECT_EQ(invalid->failureText(), "Impossible de charger ce jeu.\nDonnées du jeu invalides.");
     spinFor(200);
     EXPECT_EQ(site->requestsTo(kMobile + "/games/58").size(), 1); // no retry
@@ -211,9 +211,8 @@ TEST_F(GameScreensStateTest, TheBadgeRowsAndReviewsFollowTheRecord) {
     auto balatro = openGame(60);
     auto bare = openGame(57);
     ASSERT_TRUE(waitUntil([&] {
-        return tetris->status() == GameDetailScreenState::Status::Loaded &&
-               balatro->status() == GameDetailScreenState::Status::Loaded &&
-               bare->status() == GameDetailScreenState::Status::Loaded;
+        return tetris->status() == LoadState::Ready && balatro->status() == LoadState::Ready &&
+               bare->status() == LoadState::Ready;
     }));
     EXPECT_TRUE(tetris->hasPegi());
     EXPECT_EQ(tetris->pegiLabel(), "PEGI 3");
@@ -242,7 +241,7 @@ TEST_F(GameScreensStateTest, TheBadgeRowsAndReviewsFollowTheRecord) {
                     QJsonObject{{"title", "Sans texte"}, {"rating", 6.5}, {"content", "Corps"}}}}};
     site->scriptOnce("GET", kMobile + "/games/61", SiteReply::json(QJsonObject{{"game", game}}));
     auto counted = openGame(61);
-    ASSERT_TRUE(waitUntil([&] { return counted->status() == GameDetailScreenState::Status::Loaded; }));
+    ASSERT_TRUE(waitUntil([&] { return counted->status() == LoadState::Ready; }));
     EXPECT_FALSE(counted->hasPegi());
     EXPECT_FALSE(counted->showsAllReviews());
     const QVariantList latest = counted->latestReviews();
@@ -258,7 +257,7 @@ TEST_F(GameScreensStateTest, TheBadgeRowsAndReviewsFollowTheRecord) {
 
 TEST_F(GameScreensStateTest, AReviewAmongTheRelatedArticlesOpensAsAReview) {
     auto state = openGame(58);
-    ASSERT_TRUE(waitUntil([&] { return state->status() == GameDetailScreenState::Status::Loaded; }));
+    ASSERT_TRUE(waitUntil([&] { return state->status() == LoadState::Ready; }));
     state->openRelated(1);
     ASSERT_EQ(pushed.size(), 1);
     EXPECT_EQ(pushed[0]->page(), AppNavigator::page("News", "ArticleScreen"));

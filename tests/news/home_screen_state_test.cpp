@@ -6,6 +6,7 @@
 #include "ui_support/recording_url_launcher.h"
 #include "widgets/app_navigator.h"
 
+#include <QAbstractItemModelTester>
 #include <QDate>
 #include <QJsonArray>
 #include <QSet>
@@ -58,10 +59,10 @@ protected:
         return state;
     }
     static bool settled(const HomeScreenState &s) {
-        using S = HomeScreenState::Status;
-        return s.articlesStatus() != S::Waiting && s.gamesStatus() != S::Waiting &&
-               s.gameReviewsStatus() != S::Waiting && s.hardwareReviewsStatus() != S::Waiting &&
-               s.eventsStatus() != S::Waiting && !s.categoriesLoading();
+        using enum LoadState::Value;
+        return s.articlesStatus() != Loading && s.gamesStatus() != Loading &&
+               s.gameReviewsStatus() != Loading && s.hardwareReviewsStatus() != Loading &&
+               s.eventsStatus() != Loading && !s.categoriesLoading();
     }
     /// The paths asked since the log was cleared, one entry a request.
     QStringList paths() const {
@@ -99,12 +100,12 @@ TEST_F(HomeStateTest, TheLoadsLeaveTogetherAtCreationAndAgainOnRefresh) {
     bool done = false;
     markDone(state->reload(), &done);
     EXPECT_EQ(started.size(), 1);
-    EXPECT_EQ(state->articlesStatus(), HomeScreenState::Status::Waiting);
+    EXPECT_EQ(state->articlesStatus(), LoadState::Loading);
     EXPECT_TRUE(state->categoriesLoading());
-    ASSERT_TRUE(waitUntil([&] { return state->articlesStatus() == HomeScreenState::Status::Loaded; }));
+    ASSERT_TRUE(waitUntil([&] { return state->articlesStatus() == LoadState::Ready; }));
     EXPECT_FALSE(done); // the agenda is still on its way
     ASSERT_TRUE(waitUntil([&] { return done; }));
-    EXPECT_EQ(state->eventsStatus(), HomeScreenState::Status::Loaded);
+    EXPECT_EQ(state->eventsStatus(), LoadState::Ready);
     EXPECT_TRUE(state->categoriesLoading());
     sorted = paths();
     sorted.sort();
@@ -131,22 +132,21 @@ TEST_F(HomeStateTest, EachSectionFailsOnItsOwn) {
     } cases[] = {
         {kGames,
          [](const HomeScreenState &s) {
-             return s.gamesStatus() == HomeScreenState::Status::Failed && s.popularGames()->count() == 0 &&
+             return s.gamesStatus() == LoadState::Failed && s.popularGames()->count() == 0 &&
                     s.upcomingReleases()->count() == 0;
          }},
         // The site client never fails the review lists (it falls back on the review category's posts,
         // then on nothing): a failing review route still gives both rails a list.
         {kReviews,
          [](const HomeScreenState &s) {
-             return s.gameReviewsStatus() == HomeScreenState::Status::Loaded &&
-                    s.hardwareReviewsStatus() == HomeScreenState::Status::Loaded;
+             return s.gameReviewsStatus() == LoadState::Ready &&
+                    s.hardwareReviewsStatus() == LoadState::Ready;
          }},
-        {kEvents,
-         [](const HomeScreenState &s) { return s.eventsStatus() == HomeScreenState::Status::Failed; }},
+        {kEvents, [](const HomeScreenState &s) { return s.eventsStatus() == LoadState::Failed; }},
         {kCategories, [](const HomeScreenState &s) { return s.categories()->noCategories(); }},
         {kPosts,
          [](const HomeScreenState &s) {
-             return s.articlesStatus() == HomeScreenState::Status::Failed &&
+             return s.articlesStatus() == LoadState::Failed &&
                     s.articlesError() == QLatin1String("Erreur interne.");
          }},
     };
@@ -158,10 +158,10 @@ TEST_F(HomeStateTest, EachSectionFailsOnItsOwn) {
         EXPECT_TRUE(c.failed(*state)) << c.path.toStdString();
         // The others go on.
         if (c.path != kPosts) {
-            EXPECT_EQ(state->articlesStatus(), HomeScreenState::Status::Loaded) << c.path.toStdString();
+            EXPECT_EQ(state->articlesStatus(), LoadState::Ready) << c.path.toStdString();
         }
         if (c.path != kEvents) {
-            EXPECT_EQ(state->eventsStatus(), HomeScreenState::Status::Loaded) << c.path.toStdString();
+            EXPECT_EQ(state->eventsStatus(), LoadState::Ready) << c.path.toStdString();
         }
     }
 }
@@ -220,6 +220,51 @@ TEST_F(HomeStateTest, PopularGamesAndUpcomingReleases) {
                   ->data(state->upcomingReleases()->index(1), HomeGamesModel::ReleaseLabelRole)
                   .toString(),
               today.addDays(1).toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+TEST_F(HomeStateTest, AReloadAppliesTheGamesByDifference) {
+    const QDate today = QDate::currentDate();
+    auto gamesReply = [&](const QString &secondName, int delayMs) {
+        QJsonObject second = game(101, today.addDays(20).toString(QStringLiteral("yyyy-MM-dd")));
+        second["name"] = secondName;
+        const QJsonArray games{game(100, today.addDays(10).toString(QStringLiteral("yyyy-MM-dd"))), second};
+        return SiteReply::json(QJsonObject{{"games", games}}).withDelay(delayMs);
+    };
+    site->script("GET", kGames, gamesReply(QStringLiteral("Jeu 101"), 0));
+    auto state = open();
+    ASSERT_TRUE(waitUntil([&] { return settled(*state); }));
+    ASSERT_EQ(state->popularGames()->count(), 2);
+    ASSERT_EQ(state->upcomingReleases()->count(), 2);
+
+    struct Watch {
+        explicit Watch(HomeGamesModel *model)
+            : tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal),
+              reset(model, &QAbstractItemModel::modelReset), removed(model, &QAbstractItemModel::rowsRemoved),
+              inserted(model, &QAbstractItemModel::rowsInserted),
+              changed(model, &QAbstractItemModel::dataChanged) {}
+        QAbstractItemModelTester tester;
+        QSignalSpy reset, removed, inserted, changed;
+    };
+    Watch popular(state->popularGames());
+    Watch upcoming(state->upcomingReleases());
+
+    // The second game renamed: while the games load again the rows stay, then only that row changes.
+    site->clearScripts();
+    site->script("GET", kGames, gamesReply(QStringLiteral("Jeu 101, édition complète"), 400));
+    bool done = false;
+    markDone(state->reload(), &done);
+    EXPECT_EQ(state->gamesStatus(), LoadState::Loading);
+    EXPECT_EQ(state->popularGames()->count(), 2);
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_EQ(state->gamesStatus(), LoadState::Ready);
+    for (Watch *watch : {&popular, &upcoming}) {
+        EXPECT_EQ(watch->reset.size(), 0);
+        EXPECT_EQ(watch->removed.size(), 0);
+        EXPECT_EQ(watch->inserted.size(), 0);
+        ASSERT_EQ(watch->changed.size(), 1);
+        EXPECT_EQ(watch->changed[0][0].value<QModelIndex>().row(), 1);
+    }
+    EXPECT_EQ(state->popularGames()->games().last().name, "Jeu 101, édition complète");
 }
 
 TEST_F(HomeStateTest, TheDrawerSearchIsTrimmedAndLowerCased) {
@@ -307,7 +352,7 @@ TEST_F(CategoryListTest, CategoryZeroSendsNoFilterAndAFailureNamesTheCategory) {
         state.setCategoryId(id);
         state.setCategoryName(QStringLiteral("Critiques"));
         state.componentComplete();
-        ASSERT_TRUE(waitUntil([&] { return state.status() == CategoryArticlesState::Status::Loaded; }));
+        ASSERT_TRUE(waitUntil([&] { return state.status() == LoadState::Ready; }));
         const QList<SiteRequest> asked = site->requestsTo(kPosts);
         ASSERT_EQ(asked.size(), 1);
         EXPECT_EQ(asked[0].queryValue("per_page"), "20");
@@ -318,7 +363,7 @@ TEST_F(CategoryListTest, CategoryZeroSendsNoFilterAndAFailureNamesTheCategory) {
     CategoryArticlesState failing;
     failing.setCategoryName(QStringLiteral("Bons plans"));
     failing.componentComplete();
-    ASSERT_TRUE(waitUntil([&] { return failing.status() == CategoryArticlesState::Status::Failed; }));
+    ASSERT_TRUE(waitUntil([&] { return failing.status() == LoadState::Failed; }));
     EXPECT_EQ(failing.failureText(), "Impossible de charger Bons plans.\nErreur interne.");
 }
 

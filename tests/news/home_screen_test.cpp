@@ -1,5 +1,6 @@
 #include "community/community_notifications_flow.h"
 #include "content_catalog.h"
+#include "news/home_screen_state.h"
 #include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
@@ -83,6 +84,30 @@ TEST_F(HomeScreenTest, FiveArticlesLeaveTheGridToItsTextAndGamesOnTheirWayShowTh
     for (QQuickItem *child : releases->childItems())
         spinning = spinning || (child->objectName() == "sectionSpinner" && child->isVisible());
     EXPECT_TRUE(spinning);
+}
+
+// The games models keep their rows through a refresh: the popular row still shows its text until
+// the games have answered again.
+TEST_F(HomeScreenTest, ARefreshShowsThePopularGamesTextUntilTheGamesAnswerAgain) {
+    openHome();
+    ASSERT_TRUE(QmlView::waitFor([&] { return shown(find("popularGames")); }, 8000));
+    auto *home = find("HomeScreen")->property("homeState").value<HomeScreenState *>();
+    ASSERT_NE(home, nullptr);
+    ASSERT_GT(home->popularGames()->count(), 0);
+
+    site->script(
+        "GET", kMobile + "/games",
+        SiteReply::json(QJsonObject{{"games", QJsonArray{QJsonObject{{"id", 7}, {"name", "Jeu 7"}}}}})
+            .withDelay(2000));
+    home->refresh();
+    ASSERT_TRUE(
+        QmlView::waitFor([&] { return home->articlesStatus() == LoadState::Ready && find("homeList"); }));
+    ASSERT_EQ(home->gamesStatus(), LoadState::Loading);
+    EXPECT_TRUE(shown(find("noPopularGames")));
+    EXPECT_FALSE(shown(find("popularGames")));
+    ASSERT_TRUE(QmlView::waitFor([&] { return shown(find("popularGames")); }, 8000));
+    EXPECT_FALSE(shown(find("noPopularGames")));
+    EXPECT_EQ(home->popularGames()->count(), 1);
 }
 
 TEST_F(HomeScreenTest, ACategoryOfTheDrawerOpensItsListAboveTheHomePage) {

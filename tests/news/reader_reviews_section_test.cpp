@@ -70,10 +70,6 @@ TEST(ReaderReviewsRules, TheSummaryAndTheButtonFollowTheExtras) {
 class ReaderReviewsSectionTest : public SiteTest {
 protected:
     bool withAllRoutes() const override { return true; }
-    void SetUp() override {
-        SiteTest::SetUp();
-        TransientNotifications::instance().dismiss();
-    }
     void signIn(int userId) {
         WpApiServiceTesting::setCookie(SiteAccounts::kLoginCookie,
                                        site->store<SiteAccounts>().openSession(userId));

@@ -7,6 +7,7 @@
 #include "services/wp_api_service_testing.h"
 #include "shell/app_shell_state.h"
 #include "site_accounts.h"
+#include "support/kept_login.h"
 #include "support/test_support.h"
 #include "ui_support/qml_view.h"
 #include "widgets/app_navigator.h"
@@ -69,13 +70,7 @@ class AppShellViewTest : public SiteTest {
 protected:
     bool withAllRoutes() const override { return true; }
 
-    void signIn() {
-        const QString session = site->store<SiteAccounts>().openSession(1);
-        store.entries.insert(
-            QStringLiteral("zvr_wp_cookie_map_v1"),
-            QString::fromUtf8(QJsonDocument(QJsonObject{{SiteAccounts::kLoginCookie, session}})
-                                  .toJson(QJsonDocument::Compact)));
-    }
+    void signIn() { keepLoginCookie(store, site->store<SiteAccounts>().openSession(1)); }
 
     std::unique_ptr<QmlView> open(int width = 1280) {
         auto view = std::make_unique<QmlView>(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"),

@@ -5,6 +5,7 @@
 #include "services/member_facts.h"
 #include "services/member_session.h"
 #include "services/messenger_local_cache.h"
+#include "services/transient_notifications.h"
 #include "services/wp_api_service_testing.h"
 #include "site_routes.h"
 #include "utils/app_error.h"
@@ -72,8 +73,9 @@ void SiteTest::SetUp() {
     WpApiServiceTesting::setSettings(site->origin());
     WpApiServiceTesting::resetJar();
     MemberSession::resetForTesting();
-    // Nobody signed in: nothing is known of any member.
+    // Nobody signed in: nothing is known of any member, and no notice of an earlier test shows.
     MemberFacts::instance().clear();
+    TransientNotifications::instance().dismiss();
     // A new member reaches the messenger cache: its database lives in the test's folder.
     MessengerLocalCache::setDirectoryForTesting(tempDir.path());
     MessengerLocalCache::resetForTesting();

@@ -1,6 +1,7 @@
 #include "screenshot_private_messages.h"
 
 #include "messenger_site_state.h"
+#include "ui_support/quick_items.h"
 #include "voice/dm_call_controller.h"
 #include "voice/dm_call_fakes.h"
 #include "widgets/app_navigator.h"
@@ -71,22 +72,6 @@ QJsonObject demoConversation(const QString &origin) {
          }},
         {"other_user", QJsonObject{{"id", 2}, {"display_name", "Lucas Martin"}, {"is_online", true}}},
     };
-}
-
-QQuickItem *findIn(QQuickItem *item, const QString &objectName) {
-    if (!item || item->objectName() == objectName)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findIn(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
-// An item of the page on top of the page stack.
-QQuickItem *findOnTop(QmlView &view, const QString &objectName) {
-    QQuickItem *stack = view.root() ? view.root()->property("pageStack").value<QQuickItem *>() : nullptr;
-    return findIn(stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr, objectName);
 }
 
 bool fail(QString *error, const QString &reason) {

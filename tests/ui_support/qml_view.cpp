@@ -1,5 +1,7 @@
 #include "ui_support/qml_view.h"
 
+#include "ui_support/quick_items.h"
+
 #include "platform/qt/site_image_network.h"
 
 #include <QCoreApplication>
@@ -8,20 +10,6 @@
 #include <QQuickItem>
 #include <QThread>
 #include <algorithm>
-
-namespace {
-QQuickItem *findIn(QQuickItem *item, const QString &name) {
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findIn(child, name))
-            return found;
-    }
-    return nullptr;
-}
-} // namespace
 
 QmlView::QmlView(const QString &url, QSize size, const std::function<void(QQuickWindow *)> &beforeContent)
     : engine(std::make_unique<QQmlApplicationEngine>()) {

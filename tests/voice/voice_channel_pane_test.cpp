@@ -8,9 +8,11 @@
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
 #include "support/fake_rtc_stack.h"
+#include "support/kept_login.h"
 #include "support/test_support.h"
 #include "theme/zentrovia_theme.h"
 #include "ui_support/qml_view.h"
+#include "ui_support/quick_items.h"
 #include "ui_support/test_qml.h"
 #include "voice/engine/voice_room_service.h"
 #include "voice/engine/voice_room_service_testing.h"
@@ -19,7 +21,6 @@
 
 #include <QDateTime>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QQuickItem>
 #include <QTest>
 #include <algorithm>
@@ -28,18 +29,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-QQuickItem *visibleItem(QQuickItem *item, const QString &name) {
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = visibleItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 QString roomKey(qint64 channel) {
     return QStringLiteral("channel:%1").arg(channel);
@@ -62,7 +51,6 @@ protected:
         settings.levelSample = 1h;
         VoiceSettings::setCurrent(settings);
         VoiceSidebarPresence::instance().clear();
-        TransientNotifications::instance().dismiss();
         WpApiServiceTesting::setCookie(SiteAccounts::kLoginCookie,
                                        site->store<SiteAccounts>().openSession(1));
     }
@@ -330,10 +318,7 @@ TEST_F(VoicePaneTest, ThePaneOfAnotherChannelLeavesTheRoom) {
 
 /// The whole application: selecting another channel in the hub ends the pane and leaves its room.
 TEST_F(VoicePaneTest, SelectingAnotherChannelInTheHubLeavesTheRoom) {
-    const QString session = site->store<SiteAccounts>().openSession(1);
-    store.entries.insert(QStringLiteral("zvr_wp_cookie_map_v1"),
-                         QString::fromUtf8(QJsonDocument(QJsonObject{{SiteAccounts::kLoginCookie, session}})
-                                               .toJson(QJsonDocument::Compact)));
+    keepLoginCookie(store, site->store<SiteAccounts>().openSession(1));
     view =
         std::make_unique<QmlView>(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"), QSize(1280, 720));
     QQuickItem *hubItem = view->find(QStringLiteral("MessengerHubScreen"));
@@ -356,10 +341,7 @@ TEST_F(VoicePaneTest, SelectingAnotherChannelInTheHubLeavesTheRoom) {
 
 /// The narrow layout: closing the voice channel's page ends its pane and leaves the room.
 TEST_F(VoicePaneTest, ClosingTheNarrowChannelPageLeavesTheRoom) {
-    const QString session = site->store<SiteAccounts>().openSession(1);
-    store.entries.insert(QStringLiteral("zvr_wp_cookie_map_v1"),
-                         QString::fromUtf8(QJsonDocument(QJsonObject{{SiteAccounts::kLoginCookie, session}})
-                                               .toJson(QJsonDocument::Compact)));
+    keepLoginCookie(store, site->store<SiteAccounts>().openSession(1));
     view =
         std::make_unique<QmlView>(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"), QSize(900, 720));
     QQuickItem *hubItem = view->find(QStringLiteral("MessengerHubScreen"));

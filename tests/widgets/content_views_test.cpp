@@ -1,6 +1,7 @@
 #include "content_fixtures.h"
 #include "support/test_support.h"
 #include "ui_support/qml_view.h"
+#include "ui_support/quick_items.h"
 #include "ui_support/test_qml.h"
 
 #include <QQuickItem>
@@ -34,17 +35,6 @@ protected:
         }
         std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
         return items;
-    }
-    static QQuickItem *findIn(QQuickItem *item, const QString &name) {
-        if (!item)
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
     }
     QStringList hostileRequests() const {
         QStringList paths;

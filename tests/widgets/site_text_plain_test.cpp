@@ -2,12 +2,12 @@
 #include "services/transient_notifications.h"
 #include "shell/app_shell_state.h"
 #include "site_accounts.h"
+#include "support/kept_login.h"
 #include "support/test_support.h"
 #include "ui_support/qml_view.h"
 #include "ui_support/recording_window_manager.h"
 #include "widgets/app_navigator.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QTest>
@@ -41,11 +41,7 @@ protected:
         SiteAccounts &accounts = site->store<SiteAccounts>();
         seedDemoAccounts(accounts);
         accounts.users[0].displayName = displayName;
-        const QString session = accounts.openSession(1);
-        store.entries.insert(
-            QStringLiteral("zvr_wp_cookie_map_v1"),
-            QString::fromUtf8(QJsonDocument(QJsonObject{{SiteAccounts::kLoginCookie, session}})
-                                  .toJson(QJsonDocument::Compact)));
+        keepLoginCookie(store, accounts.openSession(1));
     }
     void openShell() {
         view = std::make_unique<QmlView>(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"));
