@@ -68,7 +68,8 @@ Item {
                             text: body.profileState.handle
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            color: body.brand
+                            // The brand orange itself reads at 3:1 on the light card.
+                            color: ZentroviaTheme.primary
                             font.pixelSize: ZentroviaTheme.labelLarge.size
                             font.weight: Font.DemiBold
                         }

@@ -46,10 +46,17 @@ Pane {
         property string kind
         Layout.fillWidth: true
         implicitHeight: 120
+        // A picture that cannot be read leaves a marked box rather than an empty one under its close
+        // button.
         SiteImage {
             anchors.fill: parent
             source: preview.source
             radius: 10
+            fallback: Component {
+                ImageFallback {
+                    radius: 10
+                }
+            }
         }
         RoundButton {
             objectName: preview.kind + "PreviewClose"
@@ -329,7 +336,7 @@ Pane {
             }
         }
 
-        footer: DialogButtonBox {
+        footer: DialogButtons {
             Button {
                 objectName: "shareCancel"
                 // own text

@@ -88,10 +88,11 @@ BottomSheet {
                     anchors.centerIn: parent
                     text: tile.modelData.label
                     textFormat: Text.PlainText
-                    color: "#FFFFFF"
+                    color: tile.modelData.ink
                     font.pixelSize: 11
                     font.weight: Font.Bold
-                    style: Text.Raised
+                    // The soft shadow lifts light ink only; under dark ink it would blur the letters.
+                    style: tile.modelData.ink.hslLightness > 0.5 ? Text.Raised : Text.Normal
                     styleColor: "#66000000"
                 }
                 TapHandler {

@@ -3,6 +3,7 @@
 #include "platform/file_picker.h"
 #include "services/transient_notifications.h"
 #include "services/wp_api_service.h"
+#include "theme/text_contrast.h"
 #include "utils/app_error.h"
 #include "utils/site_origin.h"
 #include "utils/upload_rules.h"
@@ -183,10 +184,18 @@ QVariantList CommunityComposerState::lifeEvents() {
 QVariantList CommunityComposerState::textBackgrounds() {
     QVariantList list;
     for (const Background &entry : kBackgrounds) {
+        // The label sits in the middle of its tile's gradient: white there reads at 1.6:1 on "Néon"
+        // and under 4.5:1 on most of the bright ones, so it takes the ink that reads on the middle.
+        const QColor from = QColor::fromRgba(entry.from);
+        const QColor to = QColor::fromRgba(entry.to);
+        const QColor middle =
+            QColor::fromRgbF((from.redF() + to.redF()) / 2, (from.greenF() + to.greenF()) / 2,
+                             (from.blueF() + to.blueF()) / 2);
         list.append(QVariantMap{{QStringLiteral("key"), QString::fromLatin1(entry.key)},
                                 {QStringLiteral("label"), QString::fromUtf8(entry.label)},
-                                {QStringLiteral("from"), QColor::fromRgba(entry.from)},
-                                {QStringLiteral("to"), QColor::fromRgba(entry.to)}});
+                                {QStringLiteral("from"), from},
+                                {QStringLiteral("to"), to},
+                                {QStringLiteral("ink"), TextContrast::inkOn(middle)}});
     }
     return list;
 }

@@ -204,7 +204,7 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
+    footer: DialogButtons {
         Button {
             objectName: "channelEditorCancel"
             text: qsTr("Annuler")

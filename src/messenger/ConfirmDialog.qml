@@ -33,7 +33,7 @@ Dialog {
         font.pixelSize: 14
     }
 
-    footer: DialogButtonBox {
+    footer: DialogButtons {
         Button {
             objectName: "confirmCancel"
             text: qsTr("Annuler")

@@ -98,7 +98,7 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
+    footer: DialogButtons {
         Button {
             objectName: "createServerCancel"
             text: qsTr("Annuler")

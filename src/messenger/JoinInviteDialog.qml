@@ -112,7 +112,7 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
+    footer: DialogButtons {
         enabled: !joinState.busy
         Button {
             objectName: "joinCancel"

@@ -114,13 +114,13 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "reply"
                         size: 16
-                        color: "#FC5F20"
+                        color: ZentroviaTheme.primary
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("Répondre")
                         textFormat: Text.PlainText
-                        color: "#FC5F20"
+                        color: ZentroviaTheme.primary
                         font.pixelSize: ZentroviaTheme.labelLarge.size
                         font.weight: 600
                     }

@@ -117,7 +117,7 @@ ListView {
                     width: badgeText.implicitWidth + 20
                     height: badgeText.implicitHeight + 8
                     radius: height / 2
-                    color: Qt.rgba(0.988, 0.373, 0.125, 0.18)
+                    color: ZentroviaReviewTheme.labelChipFill
                     border.width: 1
                     border.color: Qt.rgba(0.988, 0.373, 0.125, 0.45)
 
@@ -127,7 +127,7 @@ ListView {
                         anchors.centerIn: parent
                         text: rail.badge.toUpperCase()
                         textFormat: Text.PlainText
-                        color: "#FC5F20"
+                        color: ZentroviaReviewTheme.labelAccent
                         font.pixelSize: 11
                         font.weight: 800
                         font.letterSpacing: 0.4

@@ -81,14 +81,14 @@ DecoratedBox {
                     width: chipLabel.implicitWidth + 16
                     height: chipLabel.implicitHeight + 8
                     radius: 6
-                    color: Qt.rgba(252 / 255, 95 / 255, 32 / 255, 0.18)
+                    color: ZentroviaReviewTheme.labelChipFill
 
                     Text {
                         id: chipLabel
                         anchors.centerIn: parent
                         text: qsTr("CRITIQUE")
                         textFormat: Text.PlainText
-                        color: "#FC5F20"
+                        color: ZentroviaReviewTheme.labelAccent
                         font.pixelSize: 11
                         font.weight: 900
                         font.letterSpacing: 0.6

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/zentrovia_brand.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointF>
@@ -66,6 +68,8 @@ class ZentroviaReviewTheme : public QObject {
     Q_PROPERTY(ZentroviaReviewTextStyle metaText READ metaText CONSTANT)
     Q_PROPERTY(QColor panelColor READ panelColor CONSTANT)
     Q_PROPERTY(QColor reviewBlue READ reviewBlue CONSTANT)
+    Q_PROPERTY(QColor labelAccent READ labelAccent CONSTANT)
+    Q_PROPERTY(QColor labelChipFill READ labelChipFill CONSTANT)
 public:
     static ZentroviaReviewTheme *create(QQmlEngine *, QJSEngine *);
 
@@ -85,6 +89,11 @@ public:
     static QColor panelColor() { return QColor::fromRgba(0xFF102845); }
     /// The fill of the score circle and of the sub-score bars.
     static QColor reviewBlue() { return QColor::fromRgba(0xFF1E73BE); }
+    /// The orange of the chips on the panels ("CRITIQUE", the rail's badges): the brand orange reads
+    /// at 4.0:1 on its own tint over the navy, this lighter shade at 5.3:1.
+    static QColor labelAccent() { return QColor::fromRgba(0xFFFF8A50); }
+    /// The fill of those chips: the brand orange at 18 % over the panel.
+    static QColor labelChipFill() { return ZentroviaBrand::withOpacity(QColor::fromRgba(0xFFFC5F20), 18); }
 
 private:
     ZentroviaReviewTheme() = default;

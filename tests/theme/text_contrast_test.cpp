@@ -1,3 +1,4 @@
+#include "community/community_composer_state.h"
 #include "models/review_rules.h"
 #include "theme/text_contrast.h"
 #include "theme/zentrovia_brand.h"
@@ -103,6 +104,10 @@ TEST(TextContrast, ReviewTextsReadOnTheirPanels) {
             EXPECT_GE(TextContrast::ratio(text, panel), TextContrast::kMinimumRatio);
         }
     }
+    // The orange chips ("CRITIQUE", the rail's badges) on their tint over the solid panel.
+    const QColor chip =
+        TextContrast::over(ZentroviaReviewTheme::labelChipFill(), ZentroviaReviewTheme::panelColor());
+    EXPECT_GE(TextContrast::ratio(ZentroviaReviewTheme::labelAccent(), chip), TextContrast::kMinimumRatio);
     for (const double score : {9.0, 7.0, 3.0}) {
         const auto verdict = ReviewRules::verdictFor(score);
         SCOPED_TRACE(score);
@@ -133,6 +138,24 @@ TEST(TextContrast, InitialsTakeTheInkOfTheirDisc) {
         const QColor ink = ZentroviaTheme::inkOn(c.disc, c.below);
         EXPECT_EQ(ink, c.ink);
         EXPECT_GE(TextContrast::ratio(ink, TextContrast::over(c.disc, c.below)), TextContrast::kMinimumRatio);
+    }
+}
+
+// Each text background's label, in the middle of its tile's gradient where it is drawn; the bright
+// gradients ("Soleil", "Néon", "Ciel") ask for dark ink.
+TEST(TextContrast, TextBackgroundLabelsReadOnTheirTiles) {
+    const QVariantList backgrounds = CommunityComposerState::textBackgrounds();
+    ASSERT_FALSE(backgrounds.isEmpty());
+    for (const QVariant &entry : backgrounds) {
+        const QVariantMap tile = entry.toMap();
+        SCOPED_TRACE(tile.value(QStringLiteral("key")).toString().toStdString());
+        const QColor from = tile.value(QStringLiteral("from")).value<QColor>();
+        const QColor to = tile.value(QStringLiteral("to")).value<QColor>();
+        const QColor middle =
+            QColor::fromRgbF((from.redF() + to.redF()) / 2, (from.greenF() + to.greenF()) / 2,
+                             (from.blueF() + to.blueF()) / 2);
+        EXPECT_GE(TextContrast::ratio(tile.value(QStringLiteral("ink")).value<QColor>(), middle),
+                  TextContrast::kMinimumRatio);
     }
 }
 
