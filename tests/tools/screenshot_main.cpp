@@ -556,7 +556,9 @@ int main(int argc, char **argv) {
             QMetaObject::invokeMethod(hubState, "openServer", Q_ARG(qint64, 1), Q_ARG(bool, false));
         else if (screen == QLatin1String("hub-directory"))
             QMetaObject::invokeMethod(hubState, "openDirectory");
+        // What follows acts on the open server's channels and members: they must have arrived.
         settle(800);
+        QmlView::waitFor([&] { return !anySpinnerRunning(view.window->contentItem()); }, 8000);
         if (screen == QLatin1String("hub-create")) {
             QMetaObject::invokeMethod(hubState, "chooseAddServer", Q_ARG(QString, QStringLiteral("create")));
         } else if (screen == QLatin1String("hub-add-server")) {
