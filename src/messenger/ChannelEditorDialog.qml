@@ -224,7 +224,8 @@ Dialog {
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                color: ZentroviaTheme.onPrimary
+                // A highlighted button wears the filled buttons' colour, not the primary one.
+                color: ZentroviaTheme.filledButtonForeground
                 font: confirmButton.font
             }
         }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zentrovia.Theme
 import Zentrovia.Widgets
+import Zentrovia.Messenger
 
 // One channel of the sidebar: its icon and name, the occupancy badge of a voice channel, the edit
 // button for those who manage the server, and a chevron in the narrow layout. A tap opens it; a long
@@ -63,7 +64,10 @@ Rectangle {
                 anchors.centerIn: parent
                 text: tile.badgeText
                 textFormat: Text.PlainText
-                color: parent.ink
+                // The pill's tint over the row over the sidebar: what the figures are read on.
+                color: MemberPresence.textColor(parent.ink,
+                                                Qt.tint(Qt.tint(ZentroviaTheme.surfaceContainerLow, tile.color),
+                                                        parent.color))
                 font.pixelSize: 11
                 font.weight: Font.ExtraBold
             }

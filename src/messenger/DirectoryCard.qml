@@ -169,7 +169,8 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 opacity: card.joining ? 0 : 1
-                color: ZentroviaTheme.onPrimary
+                // A highlighted button wears the filled buttons' colour, not the primary one.
+                color: ZentroviaTheme.filledButtonForeground
                 font: joinButton.font
             }
             BusyIndicator {

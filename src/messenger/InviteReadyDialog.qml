@@ -77,6 +77,7 @@ Dialog {
         }
     }
 
+    // Filled, it wears the filled buttons' colours (the highlighted background is theirs).
     component ActionButton: Button {
         id: actionButton
         property string iconName
@@ -91,13 +92,13 @@ Dialog {
                 anchors.verticalCenter: parent.verticalCenter
                 name: actionButton.iconName
                 size: 18
-                color: actionButton.filled ? ZentroviaTheme.onPrimary : ZentroviaTheme.primary
+                color: actionButton.filled ? ZentroviaTheme.filledButtonForeground : ZentroviaTheme.primary
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: actionButton.text
                 textFormat: Text.PlainText
-                color: actionButton.filled ? ZentroviaTheme.onPrimary : ZentroviaTheme.primary
+                color: actionButton.filled ? ZentroviaTheme.filledButtonForeground : ZentroviaTheme.primary
                 font: actionButton.font
             }
         }

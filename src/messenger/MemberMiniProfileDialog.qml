@@ -210,7 +210,7 @@ Popup {
                     objectName: "miniProfileStatus"
                     text: card.statusLabel
                     textFormat: Text.PlainText
-                    color: card.statusColor
+                    color: MemberPresence.textColor(card.statusColor, dialog.cardColor)
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                 }

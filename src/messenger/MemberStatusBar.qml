@@ -80,7 +80,8 @@ Rectangle {
                 text: bar.signedIn ? MemberPresence.label(bar.status) : qsTr("Se connecter")
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: bar.signedIn ? MemberPresence.color(bar.status) : ZentroviaTheme.primary
+                color: bar.signedIn ? MemberPresence.textColor(MemberPresence.color(bar.status), bar.color)
+                                     : ZentroviaTheme.primary
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
             }

@@ -55,13 +55,14 @@ Item {
         color: ZentroviaTheme.pageBackground
     }
 
-    // The member's state in its colour ("En ligne" in green), or "Hors ligne" in the muted colour.
+    // The member's state in its colour ("En ligne" in green), or "Hors ligne" in the muted colour,
+    // on the page's colour (the app bar gives it a chip of that colour).
     component StatusLine: Label {
         property bool online
         property color statusColor: "#23A55A"
 
         textFormat: Text.PlainText
-        color: online ? statusColor : ZentroviaTheme.onSurface
+        color: online ? MemberPresence.textColor(statusColor, ZentroviaTheme.pageBackground) : ZentroviaTheme.onSurface
         opacity: online ? 1 : 0.6
         font.pixelSize: 12
         font.weight: Font.Medium

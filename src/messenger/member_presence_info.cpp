@@ -1,5 +1,9 @@
 #include "messenger/member_presence_info.h"
 
+#include "theme/text_contrast.h"
+
+#include <algorithm>
+
 MemberPresenceInfo *MemberPresenceInfo::create(QQmlEngine *, QJSEngine *) {
     static MemberPresenceInfo *info = new MemberPresenceInfo;
     QJSEngine::setObjectOwnership(info, QJSEngine::CppOwnership);
@@ -22,4 +26,18 @@ QVariantMap MemberPresenceInfo::statusDot(const QString &status, const QString &
             {QStringLiteral("ringColor"), dot.ringColor}, {QStringLiteral("ringWidth"), dot.ringWidth},
             {QStringLiteral("diameter"), dot.diameter},   {QStringLiteral("mark"), mark},
             {QStringLiteral("markSize"), dot.markSize}};
+}
+
+QColor MemberPresenceInfo::textColor(const QColor &statusColour, const QColor &background) const {
+    QColor colour = statusColour;
+    const bool lightSurface = TextContrast::inkOn(background) == QColor::fromRgba(TextContrast::kDarkInk);
+    float hue = 0, saturation = 0, lightness = 0, alpha = 1;
+    colour.getHslF(&hue, &saturation, &lightness, &alpha);
+    // Small steps of lightness keep the hue recognisable; the ends (black, white) always read.
+    while (TextContrast::ratio(colour, background) < TextContrast::kMinimumRatio && lightness > 0 &&
+           lightness < 1) {
+        lightness = std::clamp(lightness + (lightSurface ? -0.02f : 0.02f), 0.0f, 1.0f);
+        colour = QColor::fromHslF(hue, saturation, lightness);
+    }
+    return colour;
 }

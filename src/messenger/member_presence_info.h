@@ -2,6 +2,7 @@
 
 #include "models/member_presence.h"
 
+#include <QColor>
 #include <QObject>
 #include <QQmlEngine>
 #include <QStringList>
@@ -33,6 +34,10 @@ public:
     Q_INVOKABLE QString label(const QString &status) const { return MemberPresence::label(status); }
     Q_INVOKABLE QString color(const QString &status) const { return MemberPresence::color(status); }
     Q_INVOKABLE QString icon(const QString &status) const { return MemberPresence::icon(status); }
+    /// A status colour (`color`) for a label written on `background`: that colour itself where it reads
+    /// there, else its hue darkened (on a light surface) or lightened (on a dark one) until the text
+    /// keeps the contrast every text of the application keeps. Dots and icons take `color` as it is.
+    Q_INVOKABLE QColor textColor(const QColor &statusColour, const QColor &background) const;
     /// The dot's drawing: {status, fillColor, ringColor, ringWidth, diameter, mark ("none", "bar" or
     /// "disc"), markSize}.
     Q_INVOKABLE QVariantMap statusDot(const QString &status, const QString &ringColor, double ringWidth,

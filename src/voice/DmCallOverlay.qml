@@ -138,8 +138,10 @@ Rectangle {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                color: "#FF8A80"
+                // At 11 px a thin stroke never reaches its full colour: a paler red, a heavier weight.
+                color: "#FFB4AB"
                 font.pixelSize: 11
+                font.weight: Font.DemiBold
             }
         }
 

@@ -63,6 +63,8 @@
 #include "widgets/app_navigator.h"
 #include "widgets/app_pages.h"
 
+#include <algorithm>
+
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QHash>
@@ -104,6 +106,16 @@ void joinVoice(StandInSite &site, int userId, qint64 channelId, bool muted, int 
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
     }
+}
+
+bool anySpinnerRunning(const QQuickItem *item) {
+    if (!item->isVisible())
+        return false;
+    if (item->inherits("QQuickBusyIndicator") && item->property("running").toBool())
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.begin(), children.end(),
+                       [](const QQuickItem *child) { return anySpinnerRunning(child); });
 }
 
 int fail(const QString &message) {
@@ -544,7 +556,9 @@ int main(int argc, char **argv) {
             QMetaObject::invokeMethod(hubState, "openServer", Q_ARG(qint64, 1), Q_ARG(bool, false));
         else if (screen == QLatin1String("hub-directory"))
             QMetaObject::invokeMethod(hubState, "openDirectory");
+        // What follows acts on the open server's channels and members: they must have arrived.
         settle(800);
+        QmlView::waitFor([&] { return !anySpinnerRunning(view.window->contentItem()); }, 8000);
         if (screen == QLatin1String("hub-create")) {
             QMetaObject::invokeMethod(hubState, "chooseAddServer", Q_ARG(QString, QStringLiteral("create")));
         } else if (screen == QLatin1String("hub-add-server")) {
@@ -557,8 +571,9 @@ int main(int argc, char **argv) {
         } else if (voiceRoom) {
             // The member presses "Rejoindre" in the tavern's pane.
             QMetaObject::invokeMethod(hubState, "selectChannel", Q_ARG(qint64, 12));
-            settle(600);
-            QQuickItem *join = view.find(QStringLiteral("voiceJoinButton"));
+            QQuickItem *join = nullptr;
+            QmlView::waitFor(
+                [&] { return (join = view.find(QStringLiteral("voiceJoinButton"))) != nullptr; });
             if (!join)
                 return fail(QStringLiteral("no voice pane"));
             QMetaObject::invokeMethod(join, "clicked");
@@ -641,6 +656,14 @@ int main(int argc, char **argv) {
             QTest::mouseMove(view.window, hoverAt.toPoint());
             settle(400);
         }
+    }
+    // On a busy machine the site's replies come late: the picture waits for the spinners that loads
+    // show to stop, except on the screens that show a wait on purpose.
+    const bool showsWait =
+        screen.endsWith(QLatin1String("-waiting")) || screen.endsWith(QLatin1String("-connecting"));
+    if (!showsWait) {
+        QmlView::waitFor([&] { return !anySpinnerRunning(view.window->contentItem()); }, 8000);
+        settle(300);
     }
     const QImage image = view.window->grabWindow();
     if (image.isNull() || !image.save(out))

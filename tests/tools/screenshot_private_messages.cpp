@@ -23,7 +23,7 @@ void settle(int ms) {
 QJsonArray demoThreads() {
     return QJsonArray{
         QJsonObject{{"other_user_id", 2},
-                    {"other_display_name", "Lucas Martin"},
+                    {"other_display_name", "Lucas Moreau"},
                     {"other_login", "lucas"},
                     {"unread_count", 3},
                     {"last_preview", "Carrément, vers 21 h sur le serveur du club."},
@@ -70,7 +70,7 @@ QJsonObject demoConversation(const QString &origin) {
                          {"client", "messenger"},
                          {"image_url", origin + "/wp-content/uploads/2026/12/capture-boss.jpg"}},
          }},
-        {"other_user", QJsonObject{{"id", 2}, {"display_name", "Lucas Martin"}, {"is_online", true}}},
+        {"other_user", QJsonObject{{"id", 2}, {"display_name", "Lucas Moreau"}, {"is_online", true}}},
     };
 }
 
@@ -132,7 +132,7 @@ bool show(const QString &screen, QmlView &view, QString *error) {
     const QUrl conversation =
         AppNavigator::page(QStringLiteral("Messenger"), QStringLiteral("PrivateConversationScreen"));
     const QVariantMap lucas{{QStringLiteral("otherUserId"), 2},
-                            {QStringLiteral("otherName"), QStringLiteral("Lucas Martin")},
+                            {QStringLiteral("otherName"), QStringLiteral("Lucas Moreau")},
                             {QStringLiteral("avatarUrl"), QString()},
                             {QStringLiteral("isOnline"), true},
                             {QStringLiteral("embedded"), false}};
