@@ -38,15 +38,18 @@ inline double cpuMs(clockid_t clock) {
 }
 
 /// What a program adds to its report: CPU of its own that is not the client's (a stand-in site's
-/// thread), and lines printed last.
+/// thread), lines printed last, and how to put it in the background (as losing the focus does) for a
+/// second idle measurement.
 struct ReportExtras {
     std::function<double()> foreignCpuMs = [] { return 0.0; };
     std::function<void()> printLast = [] {};
+    std::function<void()> toBackground;
 };
 
 /// Prints first_frame_ms for the first frame swapped once `shown()` held as its scene was
 /// synchronised, then the memory 10 s later, then idle_cpu_ms, the CPU spent over the next 20 s
-/// with nothing done to the window, and quits.
+/// with nothing done to the window, then (with `toBackground`) background_idle_cpu_ms over 20 s more
+/// in the background, and quits.
 inline void reportFirstFrame(QQuickWindow *window, qint64 launchNs, std::function<bool()> shown,
                              ReportExtras extras = {}) {
     auto synced = std::make_shared<bool>(false);
@@ -72,13 +75,25 @@ inline void reportFirstFrame(QQuickWindow *window, qint64 launchNs, std::functio
                 std::printf("rss_kib=%lld\nuss_kib=%lld\n", static_cast<long long>(rss),
                             static_cast<long long>(uss));
                 std::fflush(stdout);
-                const double idleStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - extras.foreignCpuMs();
-                QTimer::singleShot(20000, qApp, [extras, idleStart] {
-                    const double spent = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - extras.foreignCpuMs() - idleStart;
-                    std::printf("idle_cpu_ms=%.0f\n", spent);
+                const auto clientCpuMs = [extras] {
+                    return cpuMs(CLOCK_PROCESS_CPUTIME_ID) - extras.foreignCpuMs();
+                };
+                const double idleStart = clientCpuMs();
+                QTimer::singleShot(20000, qApp, [extras, clientCpuMs, idleStart] {
+                    std::printf("idle_cpu_ms=%.0f\n", clientCpuMs() - idleStart);
                     extras.printLast();
                     std::fflush(stdout);
-                    QCoreApplication::quit();
+                    if (!extras.toBackground) {
+                        QCoreApplication::quit();
+                        return;
+                    }
+                    extras.toBackground();
+                    const double backgroundStart = clientCpuMs();
+                    QTimer::singleShot(20000, qApp, [clientCpuMs, backgroundStart] {
+                        std::printf("background_idle_cpu_ms=%.0f\n", clientCpuMs() - backgroundStart);
+                        std::fflush(stdout);
+                        QCoreApplication::quit();
+                    });
                 });
             });
         },

@@ -5,8 +5,10 @@
 // T0_NS is the launch time (nanoseconds since the epoch, taken by the caller right before exec).
 // ZVR_BENCH_HOLD_MS holds every reply of the stand-in back that long (a real site's round trip).
 // `run` prints first_frame_ms (launch to the first frame whose rail shows the 20 servers), the
-// objects of that frame (objects_at_start, items_at_start, elevation_effects) and, 10 s later,
-// rss_kib and uss_kib. The stand-in's thread lives in the same process (a few MiB of it).
+// objects of that frame (objects_at_start, items_at_start, elevation_effects), 10 s later rss_kib
+// and uss_kib, then the CPU of the next 20 s (idle_cpu_ms), the connections the site accepted by
+// then (site_connections) and the CPU of 20 s more with the window in the background
+// (background_idle_cpu_ms). The stand-in's thread lives in the same process (a few MiB of it).
 
 #include "bench_process.h"
 #include "messenger_site_state.h"
@@ -19,6 +21,7 @@
 #include "services/signed_in_start.h"
 #include "services/theme_mode_controller.h"
 #include "services/wp_api_service_testing.h"
+#include "shell/app_shell_state.h"
 #include "shell/notification_routing.h"
 #include "site_accounts.h"
 #include "site_routes.h"
@@ -227,7 +230,9 @@ int main(int argc, char **argv) {
             return shown;
         },
         {[&site] { return site.cpuMs(); },
-         [&site] { std::printf("site_connections=%d\n", site.connectionsAccepted()); }});
+         [&site] { std::printf("site_connections=%d\n", site.connectionsAccepted()); },
+         // What the shell does when the window loses the focus: the periodic work stops.
+         [] { AppShellState::applyApplicationState(Qt::ApplicationInactive); }});
     const int code = app.exec();
     SecureStore::setInstanceForTesting(nullptr);
     return code;

@@ -163,6 +163,8 @@ std::vector<double> scrollFrames(QQuickWindow *window, QQuickItem *list) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // Each figure is out as soon as it is measured, also when a later part hangs or crashes.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QStandardPaths::setTestModeEnabled(true);
     if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
         qputenv("QSG_RENDER_LOOP", "basic");
@@ -249,24 +251,22 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "the 10 000 messages did not show\n");
         return 1;
     }
+    const auto line = [](const char *name, const Summary &s) {
+        std::printf("%-58s median %6.2f ms  p95 %6.2f  max %6.2f  over 16.7 ms: %d\n", name, s.median, s.p95,
+                    s.max, s.over);
+    };
     // The first pass makes the tiles and decodes the pictures; the second scrolls the same way again.
-    const Summary scroll = summarise(scrollFrames(view.window, list));
-    const Summary again = summarise(scrollFrames(view.window, list));
+    line("scroll 10 000-message channel at 1200 px/s, first pass:",
+         summarise(scrollFrames(view.window, list)));
+    line("  the same scroll again:", summarise(scrollFrames(view.window, list)));
     delete scrollPane;
     QObject *bareScroll = bareList.createWithInitialProperties({}, qmlContext(view.root()));
     auto *bareItem = qobject_cast<QQuickItem *>(bareScroll);
     bareItem->setParentItem(view.root());
     bareItem->setSize(view.root()->size());
     QmlView::waitFor([] { return false; }, 300);
-    const Summary bareFrames = summarise(scrollFrames(view.window, bareItem));
+    line("  floor, 10 000 bare rows:", summarise(scrollFrames(view.window, bareItem)));
     delete bareScroll;
-    const auto line = [](const char *name, const Summary &s) {
-        std::printf("%-58s median %6.2f ms  p95 %6.2f  max %6.2f  over 16.7 ms: %d\n", name, s.median, s.p95,
-                    s.max, s.over);
-    };
-    line("scroll 10 000-message channel at 1200 px/s, first pass:", scroll);
-    line("  the same scroll again:", again);
-    line("  floor, 10 000 bare rows:", bareFrames);
     SecureStore::setInstanceForTesting(nullptr);
     return 0;
 }

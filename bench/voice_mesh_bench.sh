@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Runs build/bench/voice_mesh_bench on a private PulseAudio server, as scripts/test.sh does for the
-# tests (default devices that play and record silence; the bench loads its own for each member).
+# Runs build-bench/bench/voice_mesh_bench on a private PulseAudio server, as scripts/test.sh does
+# for the tests (default devices that play and record silence; the bench loads its own for each
+# member).
 #   bench/voice_mesh_bench.sh [--runs N] [--seconds S]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir="${ZVR_BUILD_DIR:-build}"
-cmake --build "$build_dir" --target voice_mesh_bench >/dev/null
+# The Release build of the benches (startup_bench.sh makes it too); ZVR_BUILD_DIR names another.
+build_dir="${ZVR_BUILD_DIR:-build-bench}"
+[ -n "${ZVR_BUILD_DIR:-}" ] || cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build_dir" --parallel 4 --target voice_mesh_bench >/dev/null
 export ZVR_BENCH="$PWD/$build_dir/bench/voice_mesh_bench"
 dbus-run-session -- bash -c '
   set -euo pipefail

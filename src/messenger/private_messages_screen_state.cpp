@@ -13,7 +13,8 @@ PrivateMessagesScreenState::PrivateMessagesScreenState(QObject *parent) : QObjec
     connect(&m_me, &OwnUserId::idChanged, this, &PrivateMessagesScreenState::myUserIdChanged);
     connect(&m_me, &OwnUserId::memberSwitched, this, &PrivateMessagesScreenState::onMemberSwitched);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] {
-        if (AppActivity::instance().foreground())
+        // Signed out, the list cannot load: a tick would only wake the idle window for a refusal.
+        if (AppActivity::instance().foreground() && WpApiService::hasWpSession())
             loadThreads(true);
     });
 }

@@ -160,6 +160,19 @@ TEST_F(PrivateMessagesScreenTest, EmptyListAndBackgroundTicks) {
     ASSERT_TRUE(waitUntil([&] { return requestCount(threadsPath) > 0; }, 1000));
 }
 
+TEST_F(PrivateMessagesScreenTest, SignedOutTheTicksAskTheSiteNothingUntilTheMemberIsBack) {
+    auto state = start(true);
+    ASSERT_TRUE(waitUntil([&] { return requestCount(threadsPath) >= 2; }));
+    WpApiServiceTesting::resetJar();
+    spinFor(100);
+    site->clearRequests();
+    spinFor(400);
+    EXPECT_EQ(requestCount(threadsPath), 0);
+
+    signIn(1);
+    EXPECT_TRUE(waitUntil([&] { return requestCount(threadsPath) > 0; }, 1000));
+}
+
 TEST_F(PrivateMessagesScreenTest, ThreadsOpenInTheSplitViewOrAsPagesAndOnlyWithAMember) {
     site->script(
         "GET", threadsPath,
