@@ -12,7 +12,8 @@
 # hub-voice-connecting hub-voice-failed hub-voice-joined hub-voice-livekit hub-voice-livekit-lost
 # hub-editor hub-invite hub-join hub-status hub-members-sheet hub-member-actions hub-mini-profile
 # hub-mini-profile-self hub-settings hub-settings-end hub-settings-members (the hub screens sign in as
-# camille), view-<name> for a gallery of views (tests/ui_support/qml/<Name>Gallery.qml) (default: app).
+# camille, and so do edit-profile, public-profile and its collection and hype tabs,
+# community-notifications and community-composer-image), view-<name> for a gallery of views (tests/ui_support/qml/<Name>Gallery.qml) (default: app).
 # --scroll scrolls the article pages: "end", the index of a body block, or a view's objectName
 # (readerReviewsSlot, commentsPanel) brought to the top; the game pages "end" or a distance in pixels.
 # Files: DIR/<screen>[-signed-in][-scroll-TARGET]-<light|dark>-<width>.png, DIR defaults to screenshots/.

@@ -12,17 +12,20 @@ Item {
     property real progress: 1
     readonly property real travel: 1 - Math.pow(1 - progress, 3)
     readonly property alias page: loader.item
+    // The request is released once its page has closed, and pages closed together (back to the hub
+    // from two pages up) are let go by the stack only after that: by then this item is off the
+    // stack and nothing it draws is seen.
+    readonly property int transition: request ? request.transition : NavigationRequest.Default
 
-    opacity: request.transition === NavigationRequest.EdgeSlide ? 1 : progress
+    opacity: transition === NavigationRequest.EdgeSlide ? 1 : progress
     transform: [
         Translate {
-            y: route.request.transition === NavigationRequest.SectionRise ? (1 - route.travel) * route.height * 0.04
-                                                                          : 0
-            x: route.request.transition === NavigationRequest.SectionSlide
-               || route.request.transition === NavigationRequest.EdgeSlide ? (1 - route.travel) * route.width : 0
+            y: route.transition === NavigationRequest.SectionRise ? (1 - route.travel) * route.height * 0.04 : 0
+            x: route.transition === NavigationRequest.SectionSlide || route.transition === NavigationRequest.EdgeSlide
+               ? (1 - route.travel) * route.width : 0
         },
         Scale {
-            readonly property real factor: route.request.transition === NavigationRequest.Default
+            readonly property real factor: route.transition === NavigationRequest.Default
                                            ? 0.94 + 0.06 * route.travel : 1
             origin.x: route.width / 2
             origin.y: route.height / 2

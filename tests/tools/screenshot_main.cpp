@@ -1,10 +1,10 @@
 // Renders one screen of the client to a PNG, against an in-process stand-in site:
 //   zvr-screenshot SCREEN light|dark WIDTH OUT.png [signed-in] [scroll=TARGET]
 // SCREEN: app, menu, notification, update (the badge and the update offer), home, games, community, account,
-// edit-profile, public-profile; the community feed further down (community-posts-<index>: that post at
-// the top), in its waiting, empty and failed states (community-waiting, community-empty,
-// community-failed), with its notifications sheet open (community-notifications, with signed-in),
-// its composer filled (community-composer-image, with signed-in; community-composer-gif,
+// edit-profile and public-profile (signed in); the community feed further down (community-posts-<index>: that
+// post at the top), in its waiting, empty and failed states (community-waiting, community-empty,
+// community-failed), with its notifications sheet open (community-notifications, signed in),
+// its composer filled (community-composer-image, signed in; community-composer-gif,
 // community-composer-background) and its sheets open (community-sheet-gif, -mood, -textbg,
 // -lifeevent, -share);
 // the shared content views: content-blocks (the stand-in's long read as
@@ -136,8 +136,13 @@ int main(int argc, char **argv) {
     const int width = args[2].toInt();
     const QString out = args[3];
     const bool hubScreen = screen.startsWith(QLatin1String("hub-"));
+    // Screens that only a member reaches: signed out, the own profile and the form fail to load and
+    // the uploads and notifications are refused.
+    static const QStringList memberScreens{
+        "edit-profile",        "public-profile",          "public-profile-collection",
+        "public-profile-hype", "community-notifications", "community-composer-image"};
     const bool signedIn = hubScreen || PrivateMessagesShots::handles(screen) ||
-                          args.mid(4).contains(QLatin1String("signed-in"));
+                          memberScreens.contains(screen) || args.mid(4).contains(QLatin1String("signed-in"));
     QString scroll;
     for (const QString &arg : args.mid(4)) {
         if (arg.startsWith(QLatin1String("scroll=")))
@@ -513,8 +518,17 @@ int main(int argc, char **argv) {
         QQuickItem *button = view.find(QStringLiteral("toolboxButton"));
         if (!button)
             return fail(QStringLiteral("no toolbox button"));
-        QMetaObject::invokeMethod(button, "clicked");
-        settle(800);
+        // A rail button is tapped, not clicked.
+        QMetaObject::invokeMethod(button, "tapped");
+        const bool open = QmlView::waitFor(
+            [button] {
+                auto *menu = button->findChild<QObject *>(QStringLiteral("toolboxMenu"));
+                return menu && menu->property("opened").toBool();
+            },
+            3000);
+        if (!open)
+            return fail(QStringLiteral("the toolbox menu did not open"));
+        settle(300);
     } else if (screen == QLatin1String("notification")) {
         TransientNotifications::instance().show(QStringLiteral("Profil indisponible."));
         settle(600);
