@@ -22,15 +22,24 @@ Page {
         windowWidth: shell.Window.width
     }
 
-    MessengerHubScreen {
+    // The page stack places the shell in the window only after making it: the hub waits for the
+    // window's width, so that it builds the layout of that width alone (each layout starts its
+    // panes, and the private messages ask the site at their start).
+    // Ids of this file inside a Component: valid QML that Qt 6.4's qmllint cannot follow.
+    // qmllint disable unqualified
+    Loader {
         anchors.fill: parent
-        wide: shellState.wide
-        displayName: MemberSession.displayName
-        username: MemberSession.username
-        avatarUrl: MemberSession.avatarUrl
-        signedIn: MemberSession.signedIn
-        onOpenSection: section => shellState.openSection(section)
-        onEditProfile: shellState.openEditProfile()
-        onOpenAccount: shellState.openSection(ZentroviaShellSection.Account)
+        active: shellState.windowWidth > 0
+        sourceComponent: MessengerHubScreen {
+            wide: shellState.wide
+            displayName: MemberSession.displayName
+            username: MemberSession.username
+            avatarUrl: MemberSession.avatarUrl
+            signedIn: MemberSession.signedIn
+            onOpenSection: section => shellState.openSection(section)
+            onEditProfile: shellState.openEditProfile()
+            onOpenAccount: shellState.openSection(ZentroviaShellSection.Account)
+        }
     }
+    // qmllint enable unqualified
 }

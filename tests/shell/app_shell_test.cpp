@@ -85,6 +85,9 @@ protected:
     }
 
     int profileRequests() const { return int(site->requestsTo(kProfilePath).size()); }
+    int threadListRequests() const {
+        return int(site->requestsTo(SiteRoutePrefix::kMobile + QStringLiteral("/messages/threads")).size());
+    }
 };
 
 TEST_F(AppShellViewTest, SignedOutAtStartWhenTheProfileCannotBeFetched) {
@@ -98,6 +101,20 @@ TEST_F(AppShellViewTest, SignedOutAtStartWhenTheProfileCannotBeFetched) {
     QQuickItem *name = view->find(QStringLiteral("statusName"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->property("text").toString(), QString("Membre"));
+}
+
+TEST_F(AppShellViewTest, TheHubBuildsTheLayoutOfTheWindowsWidthAloneAndItsThreadsLoadOnce) {
+    signIn();
+    for (const int width : {1280, 600}) {
+        site->clearRequests();
+        auto view = open(width);
+        ASSERT_TRUE(QmlView::waitFor([&] { return threadListRequests() >= 1; })) << width;
+        // A layout made for another width and replaced would have loaded the list too.
+        spinFor(300);
+        EXPECT_EQ(threadListRequests(), 1) << width;
+        EXPECT_NE(view->find(width >= 900 ? "hubWideLayout" : "hubNarrowLayout"), nullptr) << width;
+        EXPECT_EQ(view->find(width >= 900 ? "hubNarrowLayout" : "hubWideLayout"), nullptr) << width;
+    }
 }
 
 TEST_F(AppShellViewTest, ASignedInMemberShowsNameHandleAndAvatar) {
