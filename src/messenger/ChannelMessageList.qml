@@ -94,27 +94,36 @@ ListView {
             if (messageIndex >= 0) {
                 list.positionViewAtIndex(messageIndex, ListView.End)
                 landing.tries = 0
-                landing.start()
+                landing.still = 0
+                landing.restart()
             } else {
                 list.toEnd()
             }
         }
     }
     // Tiles made ahead of the view (the cache buffer) replace estimated heights with
-    // real ones and may move the message again: it is put back until it stays.
+    // real ones and may move the message again: it is put back until it has stayed in
+    // place for a few ticks running (two seconds at most), or until the member scrolls.
     Timer {
         id: landing
         property int tries: 0
+        property int still: 0
         interval: 50
         repeat: true
         onTriggered: {
             const tile = list.itemAtIndex(scroll.messageIndex)
             const off = tile ? Math.abs(tile.mapToItem(list, 0, 0).y) : 0
-            if (++tries >= 12 || off < 1 || list.atYBeginning || list.atYEnd) {
+            const placed = off < 1 || list.atYBeginning || list.atYEnd
+            still = placed ? still + 1 : 0
+            if (still >= 4 || ++tries >= 40) {
                 stop()
                 return
             }
-            list.positionViewAtIndex(scroll.messageIndex, ListView.End)
+            if (!placed)
+                list.positionViewAtIndex(scroll.messageIndex, ListView.End)
         }
     }
+    onMovementStarted: landing.stop()
+    // Whether a scroll to a message is still under way (it has landed once this is false).
+    readonly property bool scrolling: scroll.running || landing.running
 }

@@ -116,7 +116,10 @@ TEST_F(TextChannelViewsTest, APinnedMessageIsReachedWhateverTheHeightsAboveIt) {
             top = tile ? tile->mapToItem(list, QPointF(0, 0)).y() : -1;
             return tile && (std::abs(top) < 1.0 || (id == 3 && list->property("atYEnd").toBool()));
         };
-        EXPECT_TRUE(waitUntil(at, kSettleMs)) << "message " << id << " stands at " << top;
+        // The scroll ends with the message in place (it is put back while tiles around it take
+        // their real heights), and it stays there.
+        EXPECT_TRUE(waitUntil([&] { return !list->property("scrolling").toBool() && at(); }, kSettleMs))
+            << "message " << id << " stands at " << top;
         spinFor(800);
         EXPECT_TRUE(at()) << "message " << id << " moved to " << top;
     }
