@@ -156,8 +156,11 @@ QCoro::Task<> VoiceRoomService::failJoin(std::shared_ptr<JoinAttempt> attempt, s
     m_error = errorDisplay(failure);
     m_connecting = false;
     m_joined = false;
+    // The silent leave clears the room before its first wait: the notification then shows the
+    // failure beside an empty list, not the members of a room the member never entered.
+    QCoro::Task<> leaving = leaveRoom(true);
     notify();
-    co_await leaveRoom(true);
+    co_await std::move(leaving);
     attempt->finish(failure);
 }
 

@@ -111,6 +111,16 @@ TEST_F(T, BadSettingsAndARefusedTokenFailTheJoinWithoutTheToken) {
         {"token of another key", std::nullopt, QJsonValue(foreign),
          QStringLiteral("Jeton LiveKit refusé par le serveur."), true},
     };
+    // The site lists a member: a refused token fails after the room has been entered. What the
+    // last notification shows is the failure beside an empty room.
+    enterRoom(2);
+    qsizetype shownPeers = -1;
+    QString shownError;
+    QObject watcher;
+    QObject::connect(engine.get(), &VoiceRoomService::changed, &watcher, [&] {
+        shownPeers = engine->peers().size();
+        shownError = engine->error();
+    });
     int leaves = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,9 +134,13 @@ TEST_F(T, BadSettingsAndARefusedTokenFailTheJoinWithoutTheToken) {
         EXPECT_FALSE(engine->connecting());
         EXPECT_EQ(VoiceRoomServiceTesting::liveKitRoom(*engine), nullptr);
         EXPECT_EQ(int(fakes.made.size()) > madeBefore, c.roomMade);
+        EXPECT_EQ(shownPeers, 0);
+        EXPECT_EQ(shownError, c.error);
         EXPECT_TRUE(waitUntil([&] { return requestCount(channelPath("leave")) == leaves + 1; }));
         leaves = requestCount(channelPath("leave"));
-        EXPECT_TRUE(VoiceSidebarPresence::instance().membersFor(kChannel).isEmpty());
+        // The own entry leaves the sidebar; the site's member stays there.
+        for (const VoicePeerEntry &entry : VoiceSidebarPresence::instance().membersFor(kChannel))
+            EXPECT_EQ(entry.userId(), 2);
     }
 }
 
