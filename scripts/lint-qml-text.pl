@@ -6,7 +6,9 @@
 #   - a control that draws its text or title through Qt's own label (buttons, menu items, delegates,
 #     check boxes, switches, tool tips, dialog and group-box titles) gets a literal there, or brings
 #     its own contentItem / header / label, where the first rule applies;
-#   - an attached ToolTip.text is a literal.
+#   - an attached ToolTip.text is a literal;
+#   - a TextField or TextArea with a placeholder colours it (Material's hint grey reads at about
+#     2.7:1; the theme's placeholderText reads at 4.5:1 or more).
 # A binding that only ever holds the client's own wording (never the site's) may say so with the
 # comment "// own text" on its line.
 #   scripts/lint-qml-text.pl FILE...
@@ -99,6 +101,12 @@ for my $file (@ARGV) {
                          . "or mark the client's own wording with // own text");
                 }
             }
+        }
+        if (($type eq 'TextField' || $type eq 'TextArea') && exists $props->{placeholderText}
+            && !exists $props->{placeholderTextColor}) {
+            fail($file, $props->{placeholderText}[0],
+                 "$type.placeholderText in Material's hint grey is unreadable: set placeholderTextColor "
+                 . "(ZentroviaTheme.placeholderText)");
         }
         for my $name (keys %$props) {
             next unless $name eq 'ToolTip.text';

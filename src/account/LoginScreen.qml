@@ -152,6 +152,7 @@ AppPage {
                 objectName: "usernameField"
                 Layout.fillWidth: true
                 placeholderText: qsTr("Identifiant ou email")
+                placeholderTextColor: ZentroviaTheme.placeholderText
                 leftPadding: 44
                 text: loginState.username
                 onTextEdited: loginState.username = text
@@ -181,6 +182,7 @@ AppPage {
                 objectName: "passwordField"
                 Layout.fillWidth: true
                 placeholderText: qsTr("Mot de passe")
+                placeholderTextColor: ZentroviaTheme.placeholderText
                 echoMode: TextInput.Password
                 leftPadding: 44
                 text: loginState.password

@@ -255,6 +255,7 @@ Item {
                             wrapMode: TextEdit.Wrap
                             textFormat: TextEdit.PlainText
                             placeholderText: qsTr("Publier sur mon profil… (lien YouTube accepté)")
+                            placeholderTextColor: ZentroviaTheme.placeholderText
                             text: body.profileState.draft
                             onTextChanged: body.profileState.draft = text
                             FontMetrics {

@@ -110,6 +110,7 @@ Pane {
                     id: field
                     objectName: "composerField"
                     placeholderText: qsTr("Quoi de neuf ? @mention, #mot-clé, lien YouTube…")
+                    placeholderTextColor: ZentroviaTheme.placeholderText
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
                     topPadding: 10
@@ -331,6 +332,7 @@ Pane {
                 objectName: "shareField"
                 Layout.fillWidth: true
                 placeholderText: qsTr("https://... ou 123")
+                placeholderTextColor: ZentroviaTheme.placeholderText
                 Accessible.name: qsTr("URL ou ID de l'article")
                 onAccepted: shareDialog.accept()
             }

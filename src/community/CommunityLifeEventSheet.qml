@@ -55,6 +55,7 @@ BottomSheet {
         Layout.leftMargin: 16
         Layout.rightMargin: 16
         placeholderText: qsTr("Ex. Nouveau poste")
+        placeholderTextColor: ZentroviaTheme.placeholderText
         Accessible.name: qsTr("Titre / détail")
     }
 

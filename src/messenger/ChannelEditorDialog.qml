@@ -120,6 +120,7 @@ Dialog {
                     Layout.fillWidth: true
                     text: form.limitText
                     placeholderText: qsTr("Vide = max 8 (défaut)")
+                    placeholderTextColor: ZentroviaTheme.placeholderText
                     inputMethodHints: Qt.ImhDigitsOnly
                     onTextEdited: form.limitText = text
                     onAccepted: dialog.confirm()

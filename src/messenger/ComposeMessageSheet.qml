@@ -47,6 +47,7 @@ BottomSheet {
             objectName: "composeRecipient"
             Layout.fillWidth: true
             placeholderText: qsTr("Pseudo ou e-mail du membre")
+            placeholderTextColor: ZentroviaTheme.placeholderText
             text: compose.recipient
             onTextEdited: compose.recipient = text
         }
@@ -59,6 +60,7 @@ BottomSheet {
                 id: messageField
                 objectName: "composeMessage"
                 placeholderText: qsTr("Message")
+                placeholderTextColor: ZentroviaTheme.placeholderText
                 wrapMode: TextArea.Wrap
                 text: compose.message
                 onTextChanged: if (text !== compose.message) compose.message = text

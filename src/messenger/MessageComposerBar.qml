@@ -261,6 +261,7 @@ ColumnLayout {
                     readonly property real lineHeight: fontMetrics.lineSpacing
 
                     placeholderText: root.hintText
+                    placeholderTextColor: ZentroviaTheme.placeholderText
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
                     persistentSelection: true

@@ -54,6 +54,7 @@ Item {
             objectName: "directorySearch"
             Layout.fillWidth: true
             placeholderText: qsTr("Rechercher un serveur…")
+            placeholderTextColor: ZentroviaTheme.placeholderText
             leftPadding: 44
             rightPadding: 48
             inputMethodHints: Qt.ImhNoPredictiveText

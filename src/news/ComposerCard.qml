@@ -97,6 +97,7 @@ Rectangle {
                 objectName: "guestName"
                 width: (parent.width - parent.spacing) / 2
                 placeholderText: qsTr("Nom")
+                placeholderTextColor: ZentroviaTheme.placeholderText
                 inputMethodHints: Qt.ImhNoPredictiveText
                 text: card.panelState.guestName
                 onTextEdited: card.panelState.guestName = text
@@ -105,6 +106,7 @@ Rectangle {
                 objectName: "guestEmail"
                 width: (parent.width - parent.spacing) / 2
                 placeholderText: qsTr("Email")
+                placeholderTextColor: ZentroviaTheme.placeholderText
                 inputMethodHints: Qt.ImhEmailCharactersOnly
                 text: card.panelState.guestEmail
                 onTextEdited: card.panelState.guestEmail = text
@@ -124,8 +126,14 @@ Rectangle {
                 id: commentField
                 objectName: "commentField"
                 placeholderText: card.panelState.replying ? qsTr("Écrire une réponse…") : qsTr("Écrire un commentaire…")
+                placeholderTextColor: ZentroviaTheme.placeholderText
                 wrapMode: TextArea.Wrap
                 textFormat: TextEdit.PlainText
+                // Inside its own rounded box: the text keeps clear of the border.
+                leftPadding: 12
+                rightPadding: 12
+                topPadding: 10
+                bottomPadding: 10
                 text: card.panelState.commentText
                 onTextChanged: card.panelState.commentText = text
                 background: Rectangle {

@@ -20,6 +20,7 @@ Column {
         objectName: "readerReviewTitle"
         width: parent.width
         placeholderText: qsTr("Titre de votre avis")
+        placeholderTextColor: ZentroviaTheme.placeholderText
         enabled: !form.sectionState.submitting
         text: form.sectionState.title
         onTextEdited: form.sectionState.title = text
@@ -36,6 +37,7 @@ Column {
             id: reviewText
             objectName: "readerReviewText"
             placeholderText: qsTr("Votre texte")
+            placeholderTextColor: ZentroviaTheme.placeholderText
             wrapMode: TextArea.Wrap
             textFormat: TextEdit.PlainText
             enabled: !form.sectionState.submitting

@@ -165,6 +165,9 @@ BrandTheme ZentroviaBrand::build(const BrandScheme &s, bool dark) {
     t.textFieldBorder = s.outline;
     t.textFieldEnabledBorder = withOpacity(s.outline, 70);
     t.textFieldFocusedBorder = s.primary;
+    // A field's hint: muted beside typed text, yet 4.5:1 or more on every surface a field sits on
+    // (Material's own hint grey reads at about 2.7:1).
+    t.placeholderText = pick(0xFF596170, 0xFF98A9C2);
     t.cardColor = pick(0xFFFFFFFF, 0xFF102845);
     t.cardBorder = withOpacity(s.outlineVariant, 50);
     t.listRowSelectedForeground = s.primary;

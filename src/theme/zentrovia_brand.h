@@ -15,9 +15,9 @@
     X(appBarBackground) X(appBarForeground) X(appBarTitle) X(bottomNavBackground) X(bottomNavIndicator) \
     X(bottomNavSelected) X(bottomNavUnselected) X(navRailBackground) X(navRailUnselected) X(navRailSelected) \
     X(navRailIndicator) X(filledButtonBackground) X(filledButtonForeground) X(fabBackground) X(fabForeground) \
-    X(textFieldFill) X(textFieldBorder) X(textFieldEnabledBorder) X(textFieldFocusedBorder) X(cardColor) \
-    X(cardBorder) X(listRowSelectedForeground) X(listRowIcon) X(listRowSelectedBackground) X(snackBarBackground) \
-    X(snackBarForeground) X(progressIndicator) X(titleBarSurface) X(titleBarForeground)
+    X(textFieldFill) X(textFieldBorder) X(textFieldEnabledBorder) X(textFieldFocusedBorder) X(placeholderText) \
+    X(cardColor) X(cardBorder) X(listRowSelectedForeground) X(listRowIcon) X(listRowSelectedBackground) \
+    X(snackBarBackground) X(snackBarForeground) X(progressIndicator) X(titleBarSurface) X(titleBarForeground)
 // clang-format on
 
 /// The colour scheme of one brightness: the roles every component draws from.

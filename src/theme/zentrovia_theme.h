@@ -72,6 +72,7 @@ class ZentroviaTheme : public QObject {
     Q_PROPERTY(QColor textFieldBorder READ textFieldBorder NOTIFY colorsChanged)
     Q_PROPERTY(QColor textFieldEnabledBorder READ textFieldEnabledBorder NOTIFY colorsChanged)
     Q_PROPERTY(QColor textFieldFocusedBorder READ textFieldFocusedBorder NOTIFY colorsChanged)
+    Q_PROPERTY(QColor placeholderText READ placeholderText NOTIFY colorsChanged)
     Q_PROPERTY(QColor cardColor READ cardColor NOTIFY colorsChanged)
     Q_PROPERTY(QColor cardBorder READ cardBorder NOTIFY colorsChanged)
     Q_PROPERTY(QColor listRowSelectedForeground READ listRowSelectedForeground NOTIFY colorsChanged)
@@ -218,6 +219,7 @@ public:
     QColor textFieldBorder() const { return m_current.textFieldBorder; }
     QColor textFieldEnabledBorder() const { return m_current.textFieldEnabledBorder; }
     QColor textFieldFocusedBorder() const { return m_current.textFieldFocusedBorder; }
+    QColor placeholderText() const { return m_current.placeholderText; }
     QColor cardColor() const { return m_current.cardColor; }
     QColor cardBorder() const { return m_current.cardBorder; }
     QColor listRowSelectedForeground() const { return m_current.listRowSelectedForeground; }

@@ -55,6 +55,7 @@ BottomSheet {
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 placeholderText: qsTr("Rechercher…")
+                placeholderTextColor: ZentroviaTheme.placeholderText
                 leftPadding: 40
                 topPadding: 8
                 bottomPadding: 8
