@@ -51,7 +51,9 @@ Item {
             anchors.centerIn: parent
             name: serverList.signedOut ? "person_outline" : "error_outline"
             size: 26
-            color: serverList.signedOut ? ZentroviaTheme.onSurfaceVariant : ZentroviaTheme.error
+            // The rail is dark in both themes: the glyph takes the rail's own ink, or the light
+            // error red that reads on it (the light theme's red reads at 2.2:1 there).
+            color: serverList.signedOut ? ZentroviaTheme.navRailUnselected : "#FFB4AB"
         }
         HoverHandler {
             id: errorHover

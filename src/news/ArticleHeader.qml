@@ -10,7 +10,9 @@ Item {
     required property ArticleScreenState articleState
     readonly property articleLayout measures: articleState.layout
 
-    implicitHeight: column.y + column.height
+    // The review header keeps its 14 px below it (a column gives no spacing after its last item,
+    // and a positioner skips an empty spacer).
+    implicitHeight: column.y + column.height + (articleState.isReview ? 14 : 0)
 
     ArticleHero {
         id: hero
@@ -37,13 +39,6 @@ Item {
         Loader {
             width: parent.width
             sourceComponent: header.articleState.isReview ? reviewHeader : newsHeader
-        }
-
-        // The review header's space below it (a column keeps no spacing after its last item).
-        Item {
-            visible: header.articleState.isReview
-            width: 1
-            height: 0
         }
     }
 

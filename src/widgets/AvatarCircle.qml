@@ -27,7 +27,8 @@ Item {
             text: SiteText.initialOf(avatar.name) || "?"
             textFormat: Text.PlainText
             color: ZentroviaTheme.inkOn(initialDisc.color, ZentroviaTheme.pageBackground)
-            font.pixelSize: avatar.size * 0.42
+            // A small circle (a speaking member's ring shrinks it) keeps a letter that reads.
+            font.pixelSize: Math.max(9, avatar.size * 0.42)
             font.weight: Font.ExtraBold
         }
     }

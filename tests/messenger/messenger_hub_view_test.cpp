@@ -5,6 +5,7 @@
 #include "site_accounts.h"
 #include "support/kept_login.h"
 #include "support/test_support.h"
+#include "theme/text_contrast.h"
 #include "theme/zentrovia_theme.h"
 #include "ui_support/qml_view.h"
 #include "ui_support/quick_items.h"
@@ -236,6 +237,10 @@ TEST_F(HubViewTest, SignedOutTheServerListSaysSoWithoutAnErrorMark) {
     ASSERT_NE(glyph, nullptr);
     EXPECT_EQ(glyph->property("name").toString(), QString("person_outline"));
     EXPECT_NE(glyph->property("color").value<QColor>(), ZentroviaTheme::instance().error());
+    // The rail is dark in both themes: the glyph reads on it.
+    EXPECT_GE(TextContrast::ratio(glyph->property("color").value<QColor>(),
+                                  ZentroviaTheme::instance().navRailBackground()),
+              TextContrast::kMinimumRatio);
 
     hubItem->setProperty("wide", false);
     ASSERT_TRUE(QmlView::waitFor([&] { return shows("serversSignedOut"); }));

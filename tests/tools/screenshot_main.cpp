@@ -137,10 +137,11 @@ int main(int argc, char **argv) {
     const QString out = args[3];
     const bool hubScreen = screen.startsWith(QLatin1String("hub-"));
     // Screens that only a member reaches: signed out, the own profile and the form fail to load and
-    // the uploads and notifications are refused.
+    // the uploads, notifications and GIF searches are refused.
     static const QStringList memberScreens{
         "edit-profile",        "public-profile",          "public-profile-collection",
-        "public-profile-hype", "community-notifications", "community-composer-image"};
+        "public-profile-hype", "community-notifications", "community-composer-image",
+        "view-gif-sheet"};
     const bool signedIn = hubScreen || PrivateMessagesShots::handles(screen) ||
                           memberScreens.contains(screen) || args.mid(4).contains(QLatin1String("signed-in"));
     QString scroll;
