@@ -81,11 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
         LintCase{"ToolTipItemWithSiteText", "ToolTip {\n    text: member.name\n}", false, 2},
         LintCase{"AttachedToolTipWithSiteText", "ToolButton {\n    ToolTip.text: member.name\n}", false, 2},
         LintCase{"AttachedToolTipWithALiteral", "ToolButton {\n    ToolTip.text: \"Retour\"\n}", true},
-        LintCase{"PlaceholderInTheHintGrey", "TextField {\n    id: f\n    placeholderText: qsTr(\"Nom\")\n}", false,
-                 3},
+        LintCase{"PlaceholderInTheHintGrey", "TextField {\n    id: f\n    placeholderText: qsTr(\"Nom\")\n}",
+                 false, 3},
         LintCase{"AreaPlaceholderInTheHintGrey", "TextArea { placeholderText: \"Message\" }", false, 1},
         LintCase{"PlaceholderInItsOwnColour",
-                 "TextArea {\n    placeholderText: \"Message\"\n    placeholderTextColor: theme.hint\n}", true},
+                 "TextArea {\n    placeholderText: \"Message\"\n    placeholderTextColor: theme.hint\n}",
+                 true},
         LintCase{"FieldWithoutPlaceholder", "TextField { text: member.name }", true}),
     [](const testing::TestParamInfo<LintCase> &info) { return std::string(info.param.name); });
 
