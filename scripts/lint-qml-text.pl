@@ -8,7 +8,9 @@
 #     its own contentItem / header / label, where the first rule applies;
 #   - an attached ToolTip.text is a literal;
 #   - a TextField or TextArea with a placeholder colours it (Material's hint grey reads at about
-#     2.7:1; the theme's placeholderText reads at 4.5:1 or more).
+#     2.7:1; the theme's placeholderText reads at 4.5:1 or more);
+#   - a BusyIndicator names its colour (Material.accent): the window's accent, the deep orange of
+#     the filled buttons, reads at about 2.3:1 on the dark surfaces.
 # A binding that only ever holds the client's own wording (never the site's) may say so with the
 # comment "// own text" on its line.
 #   scripts/lint-qml-text.pl FILE...
@@ -107,6 +109,11 @@ for my $file (@ARGV) {
             fail($file, $props->{placeholderText}[0],
                  "$type.placeholderText in Material's hint grey is unreadable: set placeholderTextColor "
                  . "(ZentroviaTheme.placeholderText)");
+        }
+        if ($type eq 'BusyIndicator' && !exists $props->{'Material.accent'}) {
+            fail($file, $block->{line},
+                 "BusyIndicator in the window's accent is faint on dark surfaces: set Material.accent "
+                 . "(ZentroviaTheme.progressIndicator, or the ink of the fill it spins on)");
         }
         for my $name (keys %$props) {
             next unless $name eq 'ToolTip.text';

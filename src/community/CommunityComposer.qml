@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zentrovia.Theme
 import Zentrovia.Widgets
@@ -193,6 +194,7 @@ Pane {
                 active: composer.composerState && composer.composerState.imageUrl !== ""
                 onClicked: composer.composerState.pickImage()
                 BusyIndicator {
+                    Material.accent: ZentroviaTheme.progressIndicator
                     anchors.fill: parent
                     running: visible
                     visible: composer.composerState !== null && composer.composerState.uploading
@@ -258,6 +260,7 @@ Pane {
                             color: publishButton.enabled ? ZentroviaTheme.filledButtonForeground : ZentroviaTheme.onSurfaceVariant
                         }
                         BusyIndicator {
+                            Material.accent: ZentroviaTheme.filledButtonForeground
                             anchors.centerIn: parent
                             width: 14
                             height: 14

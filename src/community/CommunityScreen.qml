@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zentrovia.Theme
 import Zentrovia.Widgets
@@ -51,6 +52,7 @@ AppPage {
             Layout.fillHeight: true
 
             BusyIndicator {
+                Material.accent: ZentroviaTheme.progressIndicator
                 objectName: "feedSpinner"
                 anchors.centerIn: parent
                 running: visible

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Window
+import Zentrovia.Theme
 import Zentrovia.Widgets
 import Zentrovia.Messenger
 
@@ -50,6 +52,7 @@ Item {
     }
 
     BusyIndicator {
+        Material.accent: ZentroviaTheme.progressIndicator
         objectName: "mediaLoading"
         anchors.centerIn: parent
         visible: !root.failed && !root.loaded

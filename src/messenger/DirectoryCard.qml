@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zentrovia.Theme
 import Zentrovia.Widgets
@@ -174,6 +175,7 @@ Rectangle {
                 font: joinButton.font
             }
             BusyIndicator {
+                Material.accent: ZentroviaTheme.filledButtonForeground
                 objectName: "directoryJoinSpinner"
                 anchors.centerIn: parent
                 visible: card.joining

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Zentrovia.Theme
 import Zentrovia.Widgets
 
@@ -23,6 +24,7 @@ Popup {
     }
 
     BusyIndicator {
+        Material.accent: ZentroviaTheme.progressIndicator
         running: dialog.visible
         Accessible.name: qsTr("Création de l’invitation…")
     }

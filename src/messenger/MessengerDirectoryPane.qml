@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zentrovia.Theme
 import Zentrovia.Widgets
@@ -155,6 +156,7 @@ Item {
             Layout.fillHeight: true
 
             BusyIndicator {
+                Material.accent: ZentroviaTheme.progressIndicator
                 objectName: "directorySpinner"
                 anchors.centerIn: parent
                 visible: directory.loading

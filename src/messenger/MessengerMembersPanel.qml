@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zentrovia.Theme
 import Zentrovia.Widgets
@@ -99,6 +100,7 @@ Rectangle {
             Layout.fillHeight: true
 
             BusyIndicator {
+                Material.accent: ZentroviaTheme.progressIndicator
                 objectName: "membersSpinner"
                 anchors.centerIn: parent
                 width: 22

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Zentrovia.Theme
 import Zentrovia.Widgets
 import Zentrovia.Messenger
@@ -25,6 +26,7 @@ Item {
     implicitHeight: horizontal ? 72 : buttons.contentHeight
 
     BusyIndicator {
+        Material.accent: ZentroviaTheme.navRailSelected
         objectName: "serversSpinner"
         anchors.centerIn: parent
         width: 22

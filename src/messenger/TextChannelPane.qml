@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zentrovia.Theme
 import Zentrovia.Widgets
@@ -170,6 +171,7 @@ Item {
             Layout.fillHeight: true
 
             BusyIndicator {
+                Material.accent: ZentroviaTheme.progressIndicator
                 objectName: "channelLoading"
                 anchors.centerIn: parent
                 visible: channel.loading && list.count === 0

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Zentrovia.Theme
 import Zentrovia.Widgets
 
 // The update service's dialogs: the offer of an update and the progress of its download. Texts,
@@ -99,6 +101,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 48
                 BusyIndicator {
+                    Material.accent: ZentroviaTheme.progressIndicator
                     anchors.centerIn: parent
                     running: parent.visible
                 }

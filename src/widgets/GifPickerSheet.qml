@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zentrovia.Theme
 import Zentrovia.Widgets
@@ -78,6 +79,7 @@ BottomSheet {
                 Layout.topMargin: 8
 
                 BusyIndicator {
+                    Material.accent: ZentroviaTheme.progressIndicator
                     objectName: "gifLoading"
                     anchors.centerIn: parent
                     visible: gifs.loading

@@ -87,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
         LintCase{"PlaceholderInItsOwnColour",
                  "TextArea {\n    placeholderText: \"Message\"\n    placeholderTextColor: theme.hint\n}",
                  true},
-        LintCase{"FieldWithoutPlaceholder", "TextField { text: member.name }", true}),
+        LintCase{"FieldWithoutPlaceholder", "TextField { text: member.name }", true},
+        LintCase{"SpinnerInTheWindowsAccent", "Item {\n    BusyIndicator { running: true }\n}", false, 2},
+        LintCase{"SpinnerInItsOwnColour", "BusyIndicator {\n    Material.accent: theme.progress\n}", true}),
     [](const testing::TestParamInfo<LintCase> &info) { return std::string(info.param.name); });
 
 } // namespace
