@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zentrovia.Theme
 import Zentrovia.Widgets
@@ -370,6 +371,9 @@ Item {
             // The bar shares its width equally among tabs of no width of their own; a width bound
             // to the bar's would loop through the bar's implicit width, which sums its tabs'.
             spacing: 0
+            // The selected tab's label and line in the theme's primary (the window's accent reads
+            // at 2.4:1 on the dark page).
+            Material.accent: ZentroviaTheme.primary
             background: Rectangle {
                 color: ZentroviaTheme.pageBackground
             }

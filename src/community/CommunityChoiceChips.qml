@@ -33,9 +33,11 @@ Flow {
             implicitWidth: label.implicitWidth + 24
             implicitHeight: 32
             radius: 8
-            color: isSelected ? ZentroviaTheme.secondaryContainer : "transparent"
-            border.width: 1
-            border.color: isSelected ? ZentroviaTheme.secondaryContainer : ZentroviaTheme.outline
+            // The chosen chip stands out in both themes: the light container alone read at 1.1:1 on
+            // the light sheet.
+            color: isSelected ? ZentroviaTheme.primaryContainer : "transparent"
+            border.width: isSelected ? 2 : 1
+            border.color: isSelected ? ZentroviaTheme.primary : ZentroviaTheme.outline
             Accessible.role: Accessible.RadioButton
             Accessible.name: modelData.text
             Accessible.checked: isSelected

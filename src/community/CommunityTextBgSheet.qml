@@ -73,6 +73,17 @@ BottomSheet {
                 radius: 10
                 border.width: sheet.current === modelData.key ? 2 : 0
                 border.color: "#FFFFFF"
+                // Around the white border, a ring in the theme's primary: white alone vanished on
+                // the light sheet.
+                Rectangle {
+                    visible: sheet.current === tile.modelData.key
+                    anchors.fill: parent
+                    anchors.margins: -3
+                    radius: tile.radius + 3
+                    color: "transparent"
+                    border.width: 2
+                    border.color: ZentroviaTheme.primary
+                }
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
                     GradientStop {

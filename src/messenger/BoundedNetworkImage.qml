@@ -40,14 +40,16 @@ Item {
         anchors.fill: parent
         visible: root.failed
         radius: 8
-        color: Qt.rgba(0, 0, 0, 0.12)
+        // A tint of the theme's ink: black tints vanished on the dark surfaces.
+        readonly property color ink: ZentroviaTheme.onSurface
+        color: Qt.rgba(ink.r, ink.g, ink.b, 0.10)
         border.width: 1
-        border.color: Qt.rgba(0, 0, 0, 0.12)
+        border.color: Qt.rgba(ink.r, ink.g, ink.b, 0.18)
         AppIcon {
             anchors.centerIn: parent
             name: root.isGif ? "gif" : "broken_image"
             size: 28
-            color: Qt.rgba(0, 0, 0, 0.45)
+            color: Qt.rgba(parent.ink.r, parent.ink.g, parent.ink.b, 0.6)
         }
     }
 

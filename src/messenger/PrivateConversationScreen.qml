@@ -314,6 +314,8 @@ Item {
                 anchors.margins: 12
                 onMovementStarted: stickToEnd = false
                 onContentHeightChanged: if (stickToEnd) positionViewAtEnd()
+                // The call bar above it comes, grows or goes: the newest message stays in view.
+                onHeightChanged: if (stickToEnd) positionViewAtEnd()
                 visible: conversation.pane === PrivateConversationScreenState.Messages
                 clip: true
                 model: conversation.messages

@@ -40,11 +40,21 @@ RailButton {
             x: toolbox.width + 8
             y: 0
 
+            // A heading, not an action: drawn in the menu's muted ink rather than the greyed text
+            // of a disabled item (2.6:1).
             MenuItem {
+                id: shortcutsHeading
                 enabled: false
                 text: qsTr("Raccourcis Zentrovia")
                 font.pixelSize: 12
                 font.weight: Font.Bold
+                contentItem: Label {
+                    text: shortcutsHeading.text
+                    textFormat: Text.PlainText
+                    font: shortcutsHeading.font
+                    color: ZentroviaTheme.onSurfaceVariant
+                    verticalAlignment: Text.AlignVCenter
+                }
             }
             MenuItem {
                 objectName: "toolboxHome"

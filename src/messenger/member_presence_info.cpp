@@ -34,7 +34,8 @@ QColor MemberPresenceInfo::textColor(const QColor &statusColour, const QColor &b
     float hue = 0, saturation = 0, lightness = 0, alpha = 1;
     colour.getHslF(&hue, &saturation, &lightness, &alpha);
     // Small steps of lightness keep the hue recognisable; the ends (black, white) always read.
-    while (TextContrast::ratio(colour, background) < TextContrast::kMinimumRatio && lightness > 0 &&
+    // A little above the minimum: what is drawn blends the estimated background a little differently.
+    while (TextContrast::ratio(colour, background) < TextContrast::kMinimumRatio + 0.1 && lightness > 0 &&
            lightness < 1) {
         lightness = std::clamp(lightness + (lightSurface ? -0.02f : 0.02f), 0.0f, 1.0f);
         colour = QColor::fromHslF(hue, saturation, lightness);

@@ -44,6 +44,8 @@ Rectangle {
         required property string tip
         required property string iconName
         property color fill: "#F23F43"
+        // The glyph's ink: white on the deep fills, dark on the amber (white read at 1.9:1 there).
+        property color ink: "white"
 
         implicitWidth: 42
         implicitHeight: 42
@@ -66,7 +68,7 @@ Rectangle {
         contentItem: AppIcon {
             name: button.iconName
             size: 20
-            color: "white"
+            color: button.ink
             opacity: button.enabled ? 1 : 0.6
         }
     }
@@ -166,6 +168,7 @@ Rectangle {
             tip: barState.muted ? qsTr("Activer le micro") : qsTr("Couper le micro")
             iconName: barState.muted ? "mic_off" : "mic"
             fill: barState.muted ? "#F0B232" : Qt.rgba(1, 1, 1, 0.18)
+            ink: barState.muted ? "#111827" : "white"
             onClicked: bar.controller.toggleMute()
         }
         CallButton {

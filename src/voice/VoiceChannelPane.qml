@@ -146,8 +146,11 @@ Item {
                 onClicked: voice.toggleJoin()
                 contentItem: Row {
                     spacing: 8
-                    readonly property color ink: pane.leaving ? ZentroviaTheme.onError : ZentroviaTheme.filledButtonForeground
-                    opacity: joinButton.enabled ? 1 : 0.6
+                    // Disabled while it connects, the button takes Material's grey fill: the label
+                    // then takes the surface's ink (the light ink read at 1.3:1 on the light grey).
+                    readonly property color ink: !joinButton.enabled ? ZentroviaTheme.onSurface
+                                                 : pane.leaving ? ZentroviaTheme.onError
+                                                 : ZentroviaTheme.filledButtonForeground
                     Canvas {
                         objectName: "voiceJoinSpinner"
                         visible: pane.joining

@@ -349,6 +349,30 @@ TEST_F(PrivateConversationViewTest, TheCallersBarKnowsHimOnceTheProfileAnswers) 
     EXPECT_FALSE(callButton->isEnabled());
 }
 
+// The call bar comes above a conversation read to its end: the list grows shorter, and the newest
+// message stays in view.
+TEST_F(PrivateConversationViewTest, TheNewestMessageStaysInViewWhenTheCallBarComes) {
+    QJsonArray messages;
+    for (int i = 1; i <= 40; ++i)
+        messages.append(
+            QJsonObject{{"content", QStringLiteral("message %1").arg(i)}, {"is_mine", i % 2 == 0}});
+    site->script("GET", conversationPath, conversation(messages));
+    QQuickItem *screen = showPage(lucas(false), QSize(1000, 700));
+    ASSERT_NE(screen, nullptr);
+    auto *state = screen->property("conversation").value<PrivateConversationScreenState *>();
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return state->myUserId() == 1; }));
+    QQuickItem *list = findOnTop(*view, "messageList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitUntil(
+        [&] { return list->property("count").toInt() == 40 && list->property("atYEnd").toBool(); }));
+    const qreal before = list->height();
+    QMetaObject::invokeMethod(findOnTop(*view, "voiceCallButton"), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return list->height() < before; }));
+    EXPECT_TRUE(waitUntil([&] { return list->property("atYEnd").toBool(); }))
+        << "the list stopped " << list->property("contentY").toDouble() << " down";
+}
+
 TEST_F(PrivateConversationViewTest, TheCallBarsButtonsAnswerMuteAndHangUp) {
     FakeCallAudio audio;
     DmCallController::setMediaFactory(
