@@ -325,7 +325,9 @@ int main(int argc, char **argv) {
             while (missing < blocks.size() &&
                    !blocks[missing].imageUrl.contains(QLatin1String(kMissingImageMark)))
                 ++missing;
+            // The blocks are cut off the window's thread: the list fills a moment after the body is set.
             auto *list = view.root()->property("list").value<QObject *>();
+            QmlView::waitFor([&] { return list && list->property("count").toInt() > missing; }, 8000);
             QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, std::max(0, missing - 3)),
                                       Q_ARG(int, 1));
         }
