@@ -17,8 +17,14 @@ Item {
 
     property Item current: null
 
-    onKeyChanged: rebuild()
-    Component.onCompleted: rebuild()
+    // The key's first value is set while the host is being created: that change builds nothing, the
+    // completion builds the first pane (two panes, each loading from the site, came of it before).
+    property bool completed: false
+    onKeyChanged: if (completed) rebuild()
+    Component.onCompleted: {
+        completed = true
+        rebuild()
+    }
     Component.onDestruction: if (current) current.destroy()
 
     function rebuild() {

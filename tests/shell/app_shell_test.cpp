@@ -109,11 +109,10 @@ TEST_F(AppShellViewTest, TheHubBuildsTheLayoutOfTheWindowsWidthAloneAndItsThread
         site->clearRequests();
         auto view = open(width);
         ASSERT_TRUE(QmlView::waitFor([&] { return threadListRequests() >= 1; })) << width;
-        // A layout made for another width and replaced loads the list once more: the wide window's
-        // start asked three times when the hub was made before the window's width was known, and
-        // asks twice at most now.
+        // The wide window's start asked three times when the hub was made before the window's width
+        // was known, then twice while the main pane built its first pane twice; once now.
         spinFor(300);
-        EXPECT_LE(threadListRequests(), width >= 900 ? 2 : 1) << width;
+        EXPECT_EQ(threadListRequests(), 1) << width;
         EXPECT_NE(view->find(width >= 900 ? "hubWideLayout" : "hubNarrowLayout"), nullptr) << width;
         EXPECT_EQ(view->find(width >= 900 ? "hubNarrowLayout" : "hubWideLayout"), nullptr) << width;
     }
