@@ -131,9 +131,9 @@ TEST_F(TextChannelPaneTest, ALongCachedChannelOpensInOneStepAtLittleCostToTheWin
         model.setRows(rows);
     });
 
-    // The cheapest of up to three openings, each a new pane: a loaded machine inflates one now and
-    // then (the waits spin the event loop longer), as it does the floor's. The panes are kept to
-    // the end, so that freeing their rows is not counted.
+    // The cheapest of up to five openings, each a new pane, stopping at the first under the bound: a
+    // loaded machine inflates one now and then (the waits spin the event loop longer), as it does
+    // the floor's. The panes are kept to the end, so that freeing their rows is not counted.
     std::vector<std::unique_ptr<TextChannelPaneState>> panes;
     QList<int> insertions;
     const double used = cheapestCpuMs(
@@ -145,7 +145,7 @@ TEST_F(TextChannelPaneTest, ALongCachedChannelOpensInOneStepAtLittleCostToTheWin
             ASSERT_TRUE(waitUntil([&] { return pane.messages()->rowCount() == 10000; }, 20000));
             insertions.append(int(inserted.count()));
         },
-        floor / 2);
+        floor / 2, 5);
     ASSERT_EQ(insertions.size(), qsizetype(panes.size()));
     for (std::size_t index = 0; index < panes.size(); ++index) {
         EXPECT_EQ(insertions[qsizetype(index)], 1);

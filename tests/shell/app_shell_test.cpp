@@ -148,8 +148,10 @@ TEST_F(AppShellViewTest, ClosingASectionPageReloadsTheProfile) {
         const int opened = profileRequests();
         shell->openSection(section);
         ASSERT_TRUE(QmlView::waitFor([&] { return view->find(page) != nullptr; })) << page.toStdString();
-        spinFor(400);
+        // The page's own reads arrive; the shell itself asks nothing more while the page is open.
         const int before = opened + ownReads;
+        EXPECT_TRUE(QmlView::waitFor([&] { return profileRequests() >= before; })) << page.toStdString();
+        spinFor(400);
         EXPECT_EQ(profileRequests(), before) << "no reload while the page is open";
         AppNavigator::instance().pop();
         ASSERT_TRUE(QmlView::waitFor([&] { return view->find(page) == nullptr; })) << page.toStdString();
