@@ -137,11 +137,18 @@ TEST_F(PrivateConversationTest, AFailedFirstLoadGivesWayToAnEmptyConversation) {
     site->scriptOnce("GET", conversationPath,
                      SiteReply::wpError(404, "zentrovia_dm_user", "Membre introuvable."));
     site->script("GET", conversationPath, conversation(QJsonArray{}));
+    // The failure shows until the next tick's load replaces it (80 ms here): every state shown is
+    // kept, so that a look that comes late on a loaded machine does not miss it.
+    QList<std::pair<PrivateConversationScreenState::Pane, QString>> shown;
     auto state = open();
+    QObject::connect(state.get(), &PrivateConversationScreenState::changed, state.get(), [&] {
+        shown.append({state->pane(), state->error()});
+    });
     ASSERT_TRUE(waitUntil([&] { return loaded(*state); }));
-    EXPECT_EQ(state->pane(), PrivateConversationScreenState::Pane::Error);
-    EXPECT_EQ(state->error(), "Membre introuvable.");
     ASSERT_TRUE(waitUntil([&] { return state->pane() == PrivateConversationScreenState::Pane::Empty; }));
+    EXPECT_TRUE(
+        shown.contains({PrivateConversationScreenState::Pane::Error, QStringLiteral("Membre introuvable.")}))
+        << shown.size() << " states shown";
     EXPECT_TRUE(state->error().isEmpty());
 
     // A failing silent tick with messages shown changes nothing.
@@ -281,6 +288,16 @@ protected:
             waitUntil([&] { return (screen = findOnTop(*view, "PrivateConversationScreen")) != nullptr; }));
         return screen;
     }
+    /// Lucas's conversation as a page, once it knows the member's own id (the call button waits for
+    /// it); null when it does not come to that.
+    PrivateConversationScreenState *showLucasKnowingMe() {
+        QQuickItem *screen = showPage(lucas(false));
+        auto *state =
+            screen ? screen->property("conversation").value<PrivateConversationScreenState *>() : nullptr;
+        if (!state || !waitUntil([&] { return state->myUserId() == 1; }))
+            return nullptr;
+        return state;
+    }
     static QVariantMap lucas(bool embedded) {
         return {{"otherUserId", 2},
                 {"otherName", "Lucas"},
@@ -330,11 +347,7 @@ TEST_F(PrivateConversationViewTest, BubblesTakeAShareOfTheWindowNotOfThePane) {
 
 TEST_F(PrivateConversationViewTest, TheCallersBarKnowsHimOnceTheProfileAnswers) {
     site->scriptOnce("GET", mobile("/profile"), SiteReply::wpError(503, "zvr_error", "Indisponible."));
-    QQuickItem *screen = showPage(lucas(false), QSize(1000, 700));
-    ASSERT_NE(screen, nullptr);
-    auto *state = screen->property("conversation").value<PrivateConversationScreenState *>();
-    ASSERT_NE(state, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return state->myUserId() == 1; }));
+    ASSERT_NE(showLucasKnowingMe(), nullptr);
     QQuickItem *callButton = findOnTop(*view, "voiceCallButton");
     ASSERT_NE(callButton, nullptr);
     EXPECT_TRUE(callButton->isEnabled());
@@ -357,11 +370,7 @@ TEST_F(PrivateConversationViewTest, TheNewestMessageStaysInViewWhenTheCallBarCom
         messages.append(
             QJsonObject{{"content", QStringLiteral("message %1").arg(i)}, {"is_mine", i % 2 == 0}});
     site->script("GET", conversationPath, conversation(messages));
-    QQuickItem *screen = showPage(lucas(false), QSize(1000, 700));
-    ASSERT_NE(screen, nullptr);
-    auto *state = screen->property("conversation").value<PrivateConversationScreenState *>();
-    ASSERT_NE(state, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return state->myUserId() == 1; }));
+    ASSERT_NE(showLucasKnowingMe(), nullptr);
     QQuickItem *list = findOnTop(*view, "messageList");
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(waitUntil(
