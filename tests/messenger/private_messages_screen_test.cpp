@@ -113,10 +113,12 @@ TEST(DmThreadList, ANewListMovesAndUpdatesRowsInsteadOfRebuildingThem) {
 
 class PrivateMessagesScreenTest : public PrivateMessagesTest {
 protected:
-    std::unique_ptr<PrivateMessagesScreenState> start(bool wide) {
+    /// A page with its refresh ticking every `refreshMs` from its start; a test that counts its
+    /// requests gives a period no wait of its reaches.
+    std::unique_ptr<PrivateMessagesScreenState> start(bool wide, int refreshMs = 80) {
         auto state = std::make_unique<PrivateMessagesScreenState>();
         state->setWide(wide);
-        state->setRefreshIntervalMs(80);
+        state->setRefreshIntervalMs(refreshMs);
         state->componentComplete();
         return state;
     }
@@ -203,8 +205,7 @@ TEST_F(PrivateMessagesScreenTest, ThreadsOpenInTheSplitViewOrAsPagesAndOnlyWithA
         threadsReply(threadsJson({R"({"other_user_id":2,"other_display_name":"Lucas","avatar_url":"a.png",)"
                                   R"("is_online":true})",
                                   R"({"other_display_name":"Sans id"})"})));
-    auto alone = start(false);
-    alone->setRefreshIntervalMs(60000);
+    auto alone = start(false, 60000);
     ASSERT_TRUE(waitUntil([&] { return alone->threads()->count() == 2; }));
     alone->selectThread(1);
     EXPECT_TRUE(pushed.isEmpty());
@@ -229,9 +230,8 @@ TEST_F(PrivateMessagesScreenTest, ThreadsOpenInTheSplitViewOrAsPagesAndOnlyWithA
 
 TEST_F(PrivateMessagesScreenTest, AReplyOvertakenByALaterReloadIsNotApplied) {
     site->scriptOnce("GET", threadsPath, threadsReply({}));
-    auto state = start(true);
+    auto state = start(true, 60000);
     ASSERT_TRUE(waitUntil([&] { return loaded(*state); }));
-    state->setRefreshIntervalMs(60000);
     // A slow reload with the old list, then a quick one with the thread just written to.
     site->scriptOnce("GET", threadsPath, threadsReply({}, 300));
     site->scriptOnce("GET", threadsPath,
@@ -260,8 +260,7 @@ TEST_F(PrivateMessagesScreenTest, TheOwnIdIsAskedAgainAfterALoadWhileItIsUnknown
 
 TEST_F(PrivateMessagesScreenTest, AnotherMemberSigningInLeavesNothingOfThePreviousOne) {
     runSync(MemberSession::instance().reload());
-    auto state = start(true);
-    state->setRefreshIntervalMs(60000);
+    auto state = start(true, 60000);
     ASSERT_TRUE(waitUntil([&] { return state->threads()->count() == 1 && state->myUserId() == 1; }));
     state->selectThread(0);
     EXPECT_EQ(state->selectedUserId(), 2);
