@@ -51,12 +51,22 @@ protected:
 // 200 tiles laid out and scrolled on a loaded machine (the whole suite in parallel) take seconds.
 constexpr int kSettleMs = 20000;
 
-qint64 residentBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+/// What the process holds: its resident memory, or under AddressSanitizer its live heap, since
+/// the blocks it frees wait in the sanitizer's quarantine (256 MB by default) and stay resident.
+qint64 heldBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+#endif
 }
 
 void animationsIn(QQuickItem *item, QList<SiteAnimation *> &found) {
@@ -212,7 +222,7 @@ TEST_F(TextChannelViewsTest, AChannelOfGifsScrollsTwiceAtABoundedCostAndEndsClea
     SiteAnimation::clearCacheForTesting();
     unreadableAnimations = 0;
     previousHandler = qInstallMessageHandler(countUnreadable);
-    const qint64 residentBefore = residentBytes();
+    const qint64 heldBefore = heldBytes();
 
     auto view = openPane(10, true);
     ASSERT_TRUE(view);
@@ -259,7 +269,7 @@ TEST_F(TextChannelViewsTest, AChannelOfGifsScrollsTwiceAtABoundedCostAndEndsClea
     EXPECT_EQ(unreadableAnimations.load(), 0);
     // Each GIF is 160 × 160 in 3 frames: all of them decoded and kept would take 60 MB, and
     // every one a pane ever made kept with its frames, gigabytes.
-    EXPECT_LT(residentBytes() - residentBefore, 200LL * 1024 * 1024);
+    EXPECT_LT(heldBytes() - heldBefore, 200LL * 1024 * 1024);
 
     // The pane goes while the GIFs it asked for are on their way or being decoded.
     SiteAnimation::clearCacheForTesting();
