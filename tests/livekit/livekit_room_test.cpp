@@ -110,7 +110,8 @@ TEST(LiveKitRoomTest, TonesCrossBothWaysWithAnSdkParticipantAndASilentServerEnds
     runSync(room.connectToRoom(server->url(),
                                server->token(QStringLiteral("u1"), QStringLiteral("Alice"), kRoom)));
     ASSERT_EQ(room.state(), LiveKitRoom::State::Connected);
-    EXPECT_EQ(events.log.value(0), QStringLiteral("connected"));
+    // Connected once; the participants' own updates may come before it, while the audio connects.
+    EXPECT_EQ(events.log.count(QStringLiteral("connected")), 1) << events.log.join(", ").toStdString();
     ASSERT_TRUE(room.localParticipant());
     EXPECT_EQ(room.localParticipant()->identity, QStringLiteral("u1"));
     EXPECT_EQ(room.localParticipant()->name, QStringLiteral("Alice"));

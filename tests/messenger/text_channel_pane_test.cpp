@@ -130,6 +130,14 @@ TEST_F(TextChannelPaneTest, ALongCachedChannelOpensInOneStepAtLittleCostToTheWin
         ChannelMessageListModel model;
         model.setRows(rows);
     });
+    // Making the rows on this thread would cost the whole floor. Under AddressSanitizer the
+    // opening's own steps weigh more against it than in a normal build: about 0.37 of it on a quiet
+    // machine, up to 0.55 beside the whole sanitized suite.
+#if defined(__SANITIZE_ADDRESS__)
+    const double bound = floor * 0.75;
+#else
+    const double bound = floor / 2;
+#endif
 
     // The cheapest of up to five openings, each a new pane, stopping at the first under the bound: a
     // loaded machine inflates one now and then (the waits spin the event loop longer), as it does
@@ -145,7 +153,7 @@ TEST_F(TextChannelPaneTest, ALongCachedChannelOpensInOneStepAtLittleCostToTheWin
             ASSERT_TRUE(waitUntil([&] { return pane.messages()->rowCount() == 10000; }, 20000));
             insertions.append(int(inserted.count()));
         },
-        floor / 2, 5);
+        bound, 5);
     ASSERT_EQ(insertions.size(), qsizetype(panes.size()));
     for (std::size_t index = 0; index < panes.size(); ++index) {
         EXPECT_EQ(insertions[qsizetype(index)], 1);
@@ -153,7 +161,7 @@ TEST_F(TextChannelPaneTest, ALongCachedChannelOpensInOneStepAtLittleCostToTheWin
         EXPECT_EQ(ids(*panes[index]).last(), 10000);
         EXPECT_FALSE(panes[index]->loading());
     }
-    EXPECT_LT(used, floor / 2) << "making the rows here takes " << floor << " ms";
+    EXPECT_LT(used, bound) << "making the rows here takes " << floor << " ms";
 }
 
 TEST_F(TextChannelPaneTest, AnEmptyCachedListKeepsTheSpinnerUntilTheSiteAnswers) {
