@@ -324,6 +324,9 @@ TEST_F(HomeStateTest, AnEventOpensOnlyAsAWebPage) {
 TEST_F(HomeStateTest, ACategoryOpensAfterOneTurnOfTheLoopIfTheHomePageIsStillThere) {
     QSignalSpy pushes(&AppNavigator::instance(), &AppNavigator::pushRequested);
     auto state = open();
+    // Its loads end here: a review load failing at the end of the test, on the site that closes,
+    // would fall back to the categories and their posts on the next test's site.
+    ASSERT_TRUE(waitUntil([&] { return settled(*state); }));
     state->openCategoryArticles(30, QStringLiteral("Actus"));
     EXPECT_EQ(pushes.size(), 0); // not at once: the drawer closes first
     ASSERT_TRUE(waitUntil([&] { return pushes.size() == 1; }));
