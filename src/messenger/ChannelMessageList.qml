@@ -13,7 +13,18 @@ ListView {
     leftMargin: 4
     rightMargin: 4
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: ScrollBar {
+        id: bar
+        objectName: "channelScrollBar"
+        // A drag on the bar moves the list without a flick: its end says whether the list stays
+        // on the newest message, and meanwhile nothing takes the list back there.
+        onPressedChanged: {
+            if (pressed)
+                landing.stop()
+            else
+                list.stick = list.atNewest()
+        }
+    }
 
     // The newest message is row 0, at the bottom: the list opens there and lays out only
     // what it shows. While the member has not scrolled away from the newest message, the
@@ -25,10 +36,10 @@ ListView {
         return tile !== null && tile.mapToItem(list, 0, tile.height).y <= height - bottomMargin + 2
     }
     onMovementEnded: stick = atNewest()
-    onContentHeightChanged: if (stick && !moving && !scroll.running) keepAtNewest.restart()
-    onCountChanged: if (stick && !moving && !scroll.running) keepAtNewest.restart()
+    onContentHeightChanged: if (stick && !moving && !bar.pressed && !scroll.running) keepAtNewest.restart()
+    onCountChanged: if (stick && !moving && !bar.pressed && !scroll.running) keepAtNewest.restart()
     // The pane itself grows or shrinks (the window, the composer's lines).
-    onHeightChanged: if (stick && !moving && !scroll.running) keepAtNewest.restart()
+    onHeightChanged: if (stick && !moving && !bar.pressed && !scroll.running) keepAtNewest.restart()
 
     // After the layout that changed the heights.
     Timer {

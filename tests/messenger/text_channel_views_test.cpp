@@ -135,6 +135,46 @@ TEST_F(TextChannelViewsTest, APinnedMessageIsReachedWhateverTheHeightsAboveIt) {
     }
 }
 
+TEST_F(TextChannelViewsTest, AListDraggedAwayByItsBarStaysWhereTheMemberLeftIt) {
+    const auto channel = [](int count) {
+        QJsonArray messages;
+        for (int i = 1; i <= count; ++i)
+            messages.append(QJsonObject{{"id", i},
+                                        {"user_id", 2},
+                                        {"display_name", "Lucas"},
+                                        {"content", QStringLiteral("message %1").arg(i)}});
+        return SiteReply::json(QJsonObject{{"messages", messages}, {"pinned_messages", QJsonArray{}}});
+    };
+    site->script("GET", messenger("/channels/10/messages"), channel(200));
+    auto view = openPane(10, true);
+    ASSERT_TRUE(view);
+    QQuickItem *list = view->find(QStringLiteral("channelMessages"));
+    QQuickItem *bar = view->find(QStringLiteral("channelScrollBar"));
+    ASSERT_TRUE(list && bar);
+    ASSERT_TRUE(waitUntil([&] { return list->property("count").toInt() == 200 && tileAt(list, 0); }));
+    const auto newestShown = [&] {
+        QQuickItem *newest = tileAt(list, 0);
+        return newest && newest->isVisible() && newest->mapToItem(list, QPointF(0, 0)).y() < list->height();
+    };
+    ASSERT_TRUE(waitUntil(newestShown));
+
+    // The member drags the bar's handle from the bottom to the top: no flick, no movement signal.
+    const QPointF from = bar->mapToScene(QPointF(bar->width() / 2, bar->height() - 3));
+    const QPointF to = bar->mapToScene(QPointF(bar->width() / 2, 3));
+    QTest::mousePress(view->window, Qt::LeftButton, {}, from.toPoint());
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(view->window, (from + (to - from) * (step / 10.0)).toPoint());
+    QTest::mouseRelease(view->window, Qt::LeftButton, {}, to.toPoint());
+    ASSERT_TRUE(waitUntil([&] { return !newestShown(); })) << "the drag did not move the list";
+
+    // A new message comes: the list stays with the old ones, where the member left it.
+    site->script("GET", messenger("/channels/10/messages"), channel(201));
+    stateOf(*view)->load(true);
+    ASSERT_TRUE(waitUntil([&] { return list->property("count").toInt() == 201; }));
+    spinFor(300);
+    EXPECT_FALSE(newestShown()) << "the list went back to the newest message";
+}
+
 TEST_F(TextChannelViewsTest, TheReactionPickerFallsBackToTheActions) {
     signIn(2); // lucas is a member of the server: no pin right
     auto view = openPane(10, false);
