@@ -134,6 +134,9 @@ bool showsTiles(QQuickItem *pane) {
 
 /// Scrolls `list` from its top at 1 200 px/s for 6 s and gives the intervals between frames.
 std::vector<double> scrollFrames(QQuickWindow *window, QQuickItem *list) {
+    // A member who scrolls away from the newest message: a channel's list no longer keeps to it.
+    if (list->property("stick").isValid())
+        list->setProperty("stick", false);
     const double top = list->property("originY").toDouble() - list->property("topMargin").toDouble();
     list->setProperty("contentY", top);
     QmlView::waitFor([] { return false; }, 500);
