@@ -36,10 +36,12 @@ ListView {
         return tile !== null && tile.mapToItem(list, 0, tile.height).y <= height - bottomMargin + 2
     }
     onMovementEnded: stick = atNewest()
-    onContentHeightChanged: if (stick && !moving && !bar.pressed && !scroll.running) keepAtNewest.restart()
-    onCountChanged: if (stick && !moving && !bar.pressed && !scroll.running) keepAtNewest.restart()
+    // Nothing moves the list meanwhile: no flick, no drag on the bar, no scroll of its own.
+    readonly property bool keepsToNewest: stick && !moving && !bar.pressed && !scroll.running
+    onContentHeightChanged: if (keepsToNewest) keepAtNewest.restart()
+    onCountChanged: if (keepsToNewest) keepAtNewest.restart()
     // The pane itself grows or shrinks (the window, the composer's lines).
-    onHeightChanged: if (stick && !moving && !bar.pressed && !scroll.running) keepAtNewest.restart()
+    onHeightChanged: if (keepsToNewest) keepAtNewest.restart()
 
     // After the layout that changed the heights.
     Timer {
