@@ -44,22 +44,40 @@ template <typename Fn> GstPromise *promiseCalling(Fn fn) {
 /// source pads while that thread may still be adding one: the pad is then freed under it (GStreamer
 /// 1.22). Packets into it are dropped from now on, and the one being read is waited for.
 void stopSctpInput(GstElement *pipeline) {
-    GstIterator *decoders = gst_bin_iterate_all_by_element_factory_name(GST_BIN(pipeline), "sctpdec");
-    const auto stop = [](const GValue *item, gpointer) {
-        GstPad *sink = gst_element_get_static_pad(GST_ELEMENT(g_value_get_object(item)), "sink");
-        if (!sink)
-            return;
-        gst_pad_add_probe(
-            sink, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
-            [](GstPad *, GstPadProbeInfo *, gpointer) { return GST_PAD_PROBE_DROP; }, nullptr, nullptr);
-        // A packet is read under the pad's stream lock, and the probe runs under it before the read.
-        GST_PAD_STREAM_LOCK(sink);
-        GST_PAD_STREAM_UNLOCK(sink);
-        gst_object_unref(sink);
-    };
-    while (gst_iterator_foreach(decoders, stop, nullptr) == GST_ITERATOR_RESYNC)
-        gst_iterator_resync(decoders);
-    gst_iterator_free(decoders);
+    GstIterator *children = gst_bin_iterate_recurse(GST_BIN(pipeline));
+    GValue item = G_VALUE_INIT;
+    bool done = false;
+    while (!done) {
+        switch (gst_iterator_next(children, &item)) {
+        case GST_ITERATOR_OK: {
+            auto *element = GST_ELEMENT(g_value_get_object(&item));
+            GstElementFactory *factory = gst_element_get_factory(element);
+            if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "sctpdec") == 0) {
+                if (GstPad *sink = gst_element_get_static_pad(element, "sink")) {
+                    gst_pad_add_probe(
+                        sink, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                        [](GstPad *, GstPadProbeInfo *, gpointer) { return GST_PAD_PROBE_DROP; }, nullptr,
+                        nullptr);
+                    // A packet is read under the pad's stream lock, and the probe runs under it
+                    // before the read.
+                    GST_PAD_STREAM_LOCK(sink);
+                    GST_PAD_STREAM_UNLOCK(sink);
+                    gst_object_unref(sink);
+                }
+            }
+            g_value_reset(&item);
+            break;
+        }
+        case GST_ITERATOR_RESYNC:
+            gst_iterator_resync(children);
+            break;
+        default:
+            done = true;
+            break;
+        }
+    }
+    g_value_unset(&item);
+    gst_iterator_free(children);
 }
 
 } // namespace
