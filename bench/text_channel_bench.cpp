@@ -17,6 +17,7 @@
 #include "ui_support/quick_items.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -27,6 +28,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -71,6 +73,17 @@ QJsonObject channel(const QString &origin, int count) {
     for (int id = 1; id <= count; ++id)
         messages.append(messageRow(origin, id));
     return QJsonObject{{"messages", messages}, {"pinned_messages", QJsonArray{}}, {"can_pin", true}};
+}
+
+qint64 residentKib() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
 }
 
 double msSince(const QElapsedTimer &timer) {
@@ -132,6 +145,15 @@ bool showsTiles(QQuickItem *pane) {
            findIn(list, QStringLiteral("channelMessageTile")) != nullptr;
 }
 
+int tilesIn(QQuickItem *list) {
+    int tiles = 0;
+    if (auto *content = list->property("contentItem").value<QQuickItem *>()) {
+        for (QQuickItem *item : content->childItems())
+            tiles += item->objectName() == QLatin1String("channelMessageTile") ? 1 : 0;
+    }
+    return tiles;
+}
+
 /// Scrolls `list` from its top at 1 200 px/s for 6 s and gives the intervals between frames.
 std::vector<double> scrollFrames(QQuickWindow *window, QQuickItem *list) {
     // A member who scrolls away from the newest message: a channel's list no longer keeps to it.
@@ -145,8 +167,15 @@ std::vector<double> scrollFrames(QQuickWindow *window, QQuickItem *list) {
     clock.start();
     frame.start();
     bool first = true;
+    // Frames whose list was not where the last step had put it: something else moved it (the list
+    // keeping to its newest message, say).
+    double placed = top;
+    int movedElsewhere = 0;
     const auto step = QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
-        list->setProperty("contentY", top + 1.2 * msSince(clock));
+        if (std::abs(list->property("contentY").toDouble() - placed) > 1)
+            ++movedElsewhere;
+        placed = top + 1.2 * msSince(clock);
+        list->setProperty("contentY", placed);
         window->update();
     });
     const auto swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
@@ -160,6 +189,9 @@ std::vector<double> scrollFrames(QQuickWindow *window, QQuickItem *list) {
     QmlView::waitFor([&] { return clock.elapsed() >= 6000; }, 7000);
     QObject::disconnect(step);
     QObject::disconnect(swapped);
+    const int tiles = tilesIn(list);
+    std::printf("  (%d tiles alive, %lld MiB resident, %d frames moved by something else)\n", tiles,
+                static_cast<long long>(residentKib() / 1024), movedElsewhere);
     return intervals;
 }
 
@@ -244,10 +276,11 @@ int main(int argc, char **argv) {
     scrollItem->setParentItem(view.root());
     scrollItem->setSize(view.root()->size());
     QQuickItem *list = nullptr;
+    // Laid out: a list moved before its first layout makes every row between its start and there.
     QmlView::waitFor(
         [&] {
             list = findIn(scrollItem, QStringLiteral("channelMessages"));
-            return list && list->property("count").toInt() == 10000;
+            return list && list->property("count").toInt() == 10000 && tilesIn(list) > 0;
         },
         20000);
     if (!list || list->property("count").toInt() != 10000) {
