@@ -6,6 +6,7 @@
 #include "voice/rtc/gst_rtc_media.h"
 #include "voice/rtc/gst_rtc_util.h"
 
+#include <gst/audio/gstaudiobasesink.h>
 #include <gst/rtp/rtp.h>
 
 using namespace GstRtcMedia;
@@ -65,16 +66,16 @@ void GstConnectionCore::playRemoteTrack(GstPad *pad) {
         g_object_unref(transceiver);
     }
 
-    // queue → depayloader → decoder → convert → resample → S16 48 kHz mono → level → the output.
+    // depayloader → decoder → convert → resample → S16 48 kHz mono → level → the output, on the
+    // jitter buffer's own streaming thread: a queue would only add a hand-off per packet.
     // Anything else than Opus, and audio when the output cannot open, ends in a fake sink so the
     // connection goes on.
     std::vector<GstElement *> chain;
     GstElement *meter = nullptr;
     if (opus) {
-        chain = {GstRtcUtil::make("queue"),         GstRtcUtil::make("rtpopusdepay"),
-                 GstRtcUtil::make("opusdec"),       GstRtcUtil::make("audioconvert"),
-                 GstRtcUtil::make("audioresample"), GstRtcUtil::make("capsfilter"),
-                 GstRtcUtil::make("level")};
+        chain = {GstRtcUtil::make("rtpopusdepay"), GstRtcUtil::make("opusdec"),
+                 GstRtcUtil::make("audioconvert"), GstRtcUtil::make("audioresample"),
+                 GstRtcUtil::make("capsfilter"),   GstRtcUtil::make("level")};
         if (std::any_of(chain.begin(), chain.end(), [](GstElement *e) { return !e; })) {
             for (GstElement *e : chain) {
                 if (e)
@@ -84,7 +85,7 @@ void GstConnectionCore::playRemoteTrack(GstPad *pad) {
         } else {
             GstCaps *format =
                 gst_caps_from_string("audio/x-raw,format=S16LE,rate=48000,channels=1,layout=interleaved");
-            g_object_set(chain[5], "caps", format, nullptr);
+            g_object_set(chain[4], "caps", format, nullptr);
             gst_caps_unref(format);
             meter = chain.back();
             g_object_set(meter, "interval", guint64(50 * GST_MSECOND), "post-messages", TRUE, nullptr);
@@ -100,6 +101,10 @@ void GstConnectionCore::playRemoteTrack(GstPad *pad) {
         output = GstRtcUtil::make(m_settings.playbackElement.toUtf8().constData());
         if (output && !m_settings.playbackDevice.isEmpty())
             g_object_set(output, "device", m_settings.playbackDevice.toUtf8().constData(), nullptr);
+        // Blocks of one decoded frame: the output's thread wakes once a frame, not every 10 ms, and
+        // also while the peer is silent.
+        if (output && GST_IS_AUDIO_BASE_SINK(output))
+            g_object_set(output, "latency-time", gint64(GstRtcMedia::kFrameMs * 1000), nullptr);
         if (output && gst_element_set_state(output, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
             gst_element_set_state(output, GST_STATE_NULL);
             gst_object_unref(gst_object_ref_sink(output));
