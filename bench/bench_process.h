@@ -49,7 +49,7 @@ struct ReportExtras {
 /// Prints first_frame_ms for the first frame swapped once `shown()` held as its scene was
 /// synchronised, then the memory 10 s later, then idle_cpu_ms, the CPU spent over the next 20 s
 /// with nothing done to the window, then (with `toBackground`) background_idle_cpu_ms over 20 s more
-/// in the background, and quits.
+/// in the background, from a second after the switch, and quits.
 inline void reportFirstFrame(QQuickWindow *window, qint64 launchNs, std::function<bool()> shown,
                              ReportExtras extras = {}) {
     auto synced = std::make_shared<bool>(false);
@@ -88,11 +88,15 @@ inline void reportFirstFrame(QQuickWindow *window, qint64 launchNs, std::functio
                         return;
                     }
                     extras.toBackground();
-                    const double backgroundStart = clientCpuMs();
-                    QTimer::singleShot(20000, qApp, [clientCpuMs, backgroundStart] {
-                        std::printf("background_idle_cpu_ms=%.0f\n", clientCpuMs() - backgroundStart);
-                        std::fflush(stdout);
-                        QCoreApplication::quit();
+                    // The switch's own work (its signals, a frame drawn) is over within a second:
+                    // the 20 s measured are the background's.
+                    QTimer::singleShot(1000, qApp, [clientCpuMs] {
+                        const double backgroundStart = clientCpuMs();
+                        QTimer::singleShot(20000, qApp, [clientCpuMs, backgroundStart] {
+                            std::printf("background_idle_cpu_ms=%.0f\n", clientCpuMs() - backgroundStart);
+                            std::fflush(stdout);
+                            QCoreApplication::quit();
+                        });
                     });
                 });
             });
