@@ -410,124 +410,134 @@ Item {
         }
         // qmllint enable unqualified
 
+        // Only the layout of the present width is made: the other's thread list and buttons would
+        // cost their whole tree at start for nothing.
+        // qmllint disable unqualified
         // The split view.
-        RowLayout {
-            visible: screen.wide
+        Loader {
+            active: screen.wide
+            visible: active
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 0
+            sourceComponent: RowLayout {
+                spacing: 0
 
-            Rectangle {
-                Layout.preferredWidth: 320
-                Layout.fillHeight: true
-                color: ZentroviaTheme.surfaceContainerLow
+                Rectangle {
+                    Layout.preferredWidth: 320
+                    Layout.fillHeight: true
+                    color: ZentroviaTheme.surfaceContainerLow
 
-                ColumnLayout {
-                    anchors.fill: parent
-                    spacing: 0
+                    ColumnLayout {
+                        anchors.fill: parent
+                        spacing: 0
 
-                    PaneHeader {
-                        visible: screen.embedded
-                        HeaderIconButton {
-                            objectName: "newMessageButton"
-                            tip: qsTr("Nouveau message")
-                            iconName: "edit"
-                            onClicked: screen.openCompose()
+                        PaneHeader {
+                            visible: screen.embedded
+                            HeaderIconButton {
+                                objectName: "newMessageButton"
+                                tip: qsTr("Nouveau message")
+                                iconName: "edit"
+                                onClicked: screen.openCompose()
+                            }
+                        }
+                        ThreadsPane {
+                            Layout.fillWidth: true
+                            Layout.fillHeight: true
+                            threads: dms
                         }
                     }
-                    ThreadsPane {
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        threads: dms
+                }
+
+                Rectangle {
+                    Layout.preferredWidth: 1
+                    Layout.fillHeight: true
+                    color: Qt.rgba(ZentroviaTheme.outlineVariant.r, ZentroviaTheme.outlineVariant.g,
+                                   ZentroviaTheme.outlineVariant.b, 0.4)
+                }
+
+                Item {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+
+                    Label {
+                        textFormat: Text.PlainText
+                        objectName: "noConversationSelected"
+                        anchors.centerIn: parent
+                        visible: dms.selectedUserId <= 0
+                        text: qsTr("Sélectionnez une conversation")
+                        color: ZentroviaTheme.onSurface
+                        opacity: 0.6
                     }
-                }
-            }
 
-            Rectangle {
-                Layout.preferredWidth: 1
-                Layout.fillHeight: true
-                color: Qt.rgba(ZentroviaTheme.outlineVariant.r, ZentroviaTheme.outlineVariant.g,
-                               ZentroviaTheme.outlineVariant.b, 0.4)
-            }
-
-            Item {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-
-                Label {
-                    textFormat: Text.PlainText
-                    objectName: "noConversationSelected"
-                    anchors.centerIn: parent
-                    visible: dms.selectedUserId <= 0
-                    text: qsTr("Sélectionnez une conversation")
-                    color: ZentroviaTheme.onSurface
-                    opacity: 0.6
-                }
-
-                // One conversation per selected member: another member gets a fresh one, with its
-                // own load and timer.
-                Loader {
-                    id: conversationLoader
-                    objectName: "splitConversation"
-                    property int key: screen.wide ? dms.selectedUserId : 0
-                    anchors.fill: parent
-                    onKeyChanged: {
-                        setSource("");
-                        if (key > 0)
-                            setSource("PrivateConversationScreen.qml", {
-                                          otherUserId: key,
-                                          otherName: dms.selectedName,
-                                          avatarUrl: "",
-                                          isOnline: false,
-                                          embedded: true
-                                      });
+                    // One conversation per selected member: another member gets a fresh one, with its
+                    // own load and timer.
+                    Loader {
+                        id: conversationLoader
+                        objectName: "splitConversation"
+                        property int key: screen.wide ? dms.selectedUserId : 0
+                        anchors.fill: parent
+                        onKeyChanged: {
+                            setSource("");
+                            if (key > 0)
+                                setSource("PrivateConversationScreen.qml", {
+                                              otherUserId: key,
+                                              otherName: dms.selectedName,
+                                              avatarUrl: "",
+                                              isOnline: false,
+                                              embedded: true
+                                          });
+                        }
                     }
-                }
-                Binding {
-                    target: conversationLoader.item
-                    property: "otherName"
-                    value: dms.selectedName
-                    when: conversationLoader.item !== null
-                }
-                Connections {
-                    target: conversationLoader.item
-                    ignoreUnknownSignals: true
-                    function onSent() {
-                        dms.conversationSent();
+                    Binding {
+                        target: conversationLoader.item
+                        property: "otherName"
+                        value: dms.selectedName
+                        when: conversationLoader.item !== null
+                    }
+                    Connections {
+                        target: conversationLoader.item
+                        ignoreUnknownSignals: true
+                        function onSent() {
+                            dms.conversationSent();
+                        }
                     }
                 }
             }
         }
 
         // The thread list alone (narrow hub, own profile page).
-        ColumnLayout {
-            visible: !screen.wide
+        Loader {
+            active: !screen.wide
+            visible: active
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 0
+            sourceComponent: ColumnLayout {
+                spacing: 0
 
-            PaneHeader {
-                visible: screen.embedded
-                HeaderIconButton {
-                    objectName: "refreshButton"
-                    tip: qsTr("Actualiser")
-                    iconName: "refresh"
-                    onClicked: dms.reload()
+                PaneHeader {
+                    visible: screen.embedded
+                    HeaderIconButton {
+                        objectName: "refreshButton"
+                        tip: qsTr("Actualiser")
+                        iconName: "refresh"
+                        onClicked: dms.reload()
+                    }
                 }
-            }
-            Item {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+                Item {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
 
-                ThreadsPane {
-                    anchors.fill: parent
-                    threads: dms
-                }
-                NewMessageFab {
-                    onClicked: screen.openCompose()
+                    ThreadsPane {
+                        anchors.fill: parent
+                        threads: dms
+                    }
+                    NewMessageFab {
+                        onClicked: screen.openCompose()
+                    }
                 }
             }
         }
+        // qmllint enable unqualified
     }
 
     // Made when first opened.

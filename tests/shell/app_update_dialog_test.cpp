@@ -47,8 +47,8 @@ protected:
         ASSERT_NE(view->root(), nullptr);
         host = view->find(QStringLiteral("appUpdateDialogHost"));
         ASSERT_NE(host, nullptr);
-        popup = host->property("popup").value<QObject *>();
-        ASSERT_NE(popup, nullptr);
+        // The dialog itself is made the first time there is something to show.
+        EXPECT_EQ(popup(), nullptr);
         ASSERT_TRUE(QmlView::waitFor([this] { return !site->requestsTo(kRoute).isEmpty(); }));
         spinFor(300); // the launch check ends
     }
@@ -72,7 +72,8 @@ protected:
                                                                         {"notes", "Nouveau thème sombre."},
                                                                         {"force", force}}}}));
     }
-    bool popupOpen() const { return popup->property("opened").toBool(); }
+    QObject *popup() const { return host->property("popup").value<QObject *>(); }
+    bool popupOpen() const { return popup() && popup()->property("opened").toBool(); }
     QString textOf(const char *name) const {
         QQuickItem *item = view->find(QString::fromLatin1(name));
         return item ? item->property("text").toString() : QStringLiteral("(missing)");
@@ -89,7 +90,6 @@ protected:
     RecordingWindowManager wm;
     std::unique_ptr<QmlView> view;
     QQuickItem *host = nullptr;
-    QObject *popup = nullptr;
     QObject context;
 };
 
@@ -98,7 +98,7 @@ TEST_F(AppUpdateDialogViewTest, OptionalUpdateShowsItsTextsAndLaterClosesIt) {
     QCoro::Task<> check = AppUpdateService::instance()->checkAndPrompt(&context);
     ASSERT_TRUE(QmlView::waitFor([this] { return popupOpen(); }));
 
-    EXPECT_EQ(popup->property("title").toString(), QStringLiteral("Mise à jour disponible"));
+    EXPECT_EQ(popup()->property("title").toString(), QStringLiteral("Mise à jour disponible"));
     EXPECT_EQ(textOf("updateDialogInstalledLine"), QStringLiteral("Version installée : v1.0.0+1"));
     EXPECT_EQ(textOf("updateDialogRemoteLine"), QStringLiteral("Nouvelle version : v1.1.0+2"));
     EXPECT_EQ(textOf("updateDialogNotes"), QStringLiteral("Nouveau thème sombre."));
@@ -142,7 +142,7 @@ TEST_F(AppUpdateDialogViewTest, ClosingAnOptionalOfferFromOutsideDismissesIt) {
     offer(false);
     QCoro::Task<> check = AppUpdateService::instance()->checkAndPrompt(&context);
     ASSERT_TRUE(QmlView::waitFor([this] { return popupOpen(); }));
-    QMetaObject::invokeMethod(popup, "close"); // what a tap outside or Escape does
+    QMetaObject::invokeMethod(popup(), "close"); // what a tap outside or Escape does
     runSync(std::move(check));
     EXPECT_EQ(AppUpdateService::instance()->dialog(), nullptr);
     EXPECT_FALSE(Preferences::instance().contains(QStringLiteral("zvr_update_skip_build")));
@@ -154,10 +154,10 @@ TEST_F(AppUpdateDialogViewTest, RequiredUpdateHasOnlyUpdateAndShowsTheDownload) 
     QCoro::Task<> check = AppUpdateService::instance()->checkAndPrompt(&context);
     ASSERT_TRUE(QmlView::waitFor([this] { return popupOpen(); }));
 
-    EXPECT_EQ(popup->property("title").toString(), QStringLiteral("Mise à jour requise"));
+    EXPECT_EQ(popup()->property("title").toString(), QStringLiteral("Mise à jour requise"));
     EXPECT_FALSE(shown("updateDialogLaterButton"));
     EXPECT_TRUE(shown("updateDialogUpdateButton"));
-    EXPECT_EQ(popup->property("closePolicy").toInt(), 0); // no tap outside, no Escape
+    EXPECT_EQ(popup()->property("closePolicy").toInt(), 0); // no tap outside, no Escape
 
     bool sawProgress = false;
     QObject::connect(AppUpdateService::instance(), &AppUpdateService::dialogChanged, host, [&] {
@@ -184,7 +184,7 @@ TEST_F(AppUpdateDialogViewTest, DownloadShowsThePercentage) {
 
     // While the reply is held back the progress dialog shows 0 %, with no choice to make.
     ASSERT_TRUE(QmlView::waitFor([this] { return shown("updateDialogPercent"); }));
-    EXPECT_EQ(popup->property("title").toString(), QStringLiteral("Téléchargement…"));
+    EXPECT_EQ(popup()->property("title").toString(), QStringLiteral("Téléchargement…"));
     EXPECT_EQ(textOf("updateDialogPercent"), QStringLiteral("0 %"));
     EXPECT_TRUE(shown("updateDialogProgress"));
     EXPECT_FALSE(shown("updateDialogUpdateButton"));
