@@ -145,9 +145,11 @@ template <typename T> std::shared_ptr<RtcPending<T>> GstRtcPeerConnection::track
 
 void GstRtcPeerConnection::failPending() {
     for (const std::weak_ptr<RtcPendingBase> &weak : m_pending) {
-        // Posted, not called: a waiting coroutine must not resume inside `close`.
+        // Failed now, even when the step's completion is already on its way from the control thread:
+        // a step still waited for when its connection closes fails. Its coroutine resumes from the
+        // event loop, not inside `close`.
         if (const auto pending = weak.lock())
-            GstRtcThread::postToQt([pending] { pending->fail(std::make_exception_ptr(closedError())); });
+            pending->failAndResumeLater(std::make_exception_ptr(closedError()));
     }
     m_pending.clear();
 }

@@ -31,6 +31,9 @@ public:
     virtual ~RtcPendingBase() = default;
     virtual bool done() const = 0;
     virtual void fail(std::exception_ptr error) = 0;
+    /// Ends the step with `error` at once, so that a completion already posted from another thread
+    /// loses, and resumes the waiting coroutine from the event loop, never inside this call.
+    virtual void failAndResumeLater(std::exception_ptr error) = 0;
 };
 
 /// A step that a coroutine waits for on the Qt thread and that ends there: a completion posted from
@@ -55,6 +58,14 @@ public:
             return;
         m_error = std::move(error);
         finish();
+    }
+    void failAndResumeLater(std::exception_ptr error) override {
+        if (m_done)
+            return;
+        m_error = std::move(error);
+        m_done = true;
+        if (auto waiter = std::exchange(m_waiter, {}))
+            GstRtcThread::postToQt([waiter] { waiter.resume(); });
     }
 
     /// The awaiter: `RtcPending<T>::Wait wait{pending}; co_await wait;` (a named awaiter: GCC 12
