@@ -8,6 +8,7 @@
 // Figures: median, minimum and maximum for 1; median, 95th percentile, maximum and the frames over
 // 16.7 ms for 2.
 
+#include "bench_process.h"
 #include "services/messenger_local_cache.h"
 #include "services/wp_api_service_testing.h"
 #include "site_routes.h"
@@ -17,7 +18,6 @@
 #include "ui_support/quick_items.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -73,17 +73,6 @@ QJsonObject channel(const QString &origin, int count) {
     for (int id = 1; id <= count; ++id)
         messages.append(messageRow(origin, id));
     return QJsonObject{{"messages", messages}, {"pinned_messages", QJsonArray{}}, {"can_pin", true}};
-}
-
-qint64 residentKib() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
 }
 
 double msSince(const QElapsedTimer &timer) {
@@ -191,7 +180,8 @@ std::vector<double> scrollFrames(QQuickWindow *window, QQuickItem *list) {
     QObject::disconnect(swapped);
     const int tiles = tilesIn(list);
     std::printf("  (%d tiles alive, %lld MiB resident, %d frames moved by something else)\n", tiles,
-                static_cast<long long>(residentKib() / 1024), movedElsewhere);
+                static_cast<long long>(BenchProcess::procKib("/proc/self/status", "VmRSS:") / 1024),
+                movedElsewhere);
     return intervals;
 }
 
