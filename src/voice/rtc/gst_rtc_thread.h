@@ -30,7 +30,6 @@ class RtcPendingBase {
 public:
     virtual ~RtcPendingBase() = default;
     virtual bool done() const = 0;
-    virtual void fail(std::exception_ptr error) = 0;
     /// Ends the step with `error` at once, so that a completion already posted from another thread
     /// loses, and resumes the waiting coroutine from the event loop, never inside this call.
     virtual void failAndResumeLater(std::exception_ptr error) = 0;
@@ -53,7 +52,7 @@ public:
         m_value.emplace(std::move(value));
         finish();
     }
-    void fail(std::exception_ptr error) override {
+    void fail(std::exception_ptr error) {
         if (m_done)
             return;
         m_error = std::move(error);
@@ -63,9 +62,7 @@ public:
         if (m_done)
             return;
         m_error = std::move(error);
-        m_done = true;
-        if (auto waiter = std::exchange(m_waiter, {}))
-            GstRtcThread::postToQt([waiter] { waiter.resume(); });
+        finish(true);
     }
 
     /// The awaiter: `RtcPending<T>::Wait wait{pending}; co_await wait;` (a named awaiter: GCC 12
@@ -83,10 +80,14 @@ public:
     };
 
 private:
-    void finish() {
+    void finish(bool resumeLater = false) {
         m_done = true;
-        if (auto waiter = std::exchange(m_waiter, {}))
-            waiter.resume();
+        if (auto waiter = std::exchange(m_waiter, {})) {
+            if (resumeLater)
+                GstRtcThread::postToQt([waiter] { waiter.resume(); });
+            else
+                waiter.resume();
+        }
     }
 
     bool m_done = false;
