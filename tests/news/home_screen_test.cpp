@@ -70,8 +70,8 @@ TEST_F(HomeScreenTest, FiveArticlesLeaveTheGridToItsTextAndGamesOnTheirWayShowTh
                                 {"title", QJsonObject{{"rendered", QStringLiteral("Article %1").arg(i)}}}});
     }
     site->script("GET", kWp + "/posts", SiteReply::json(five));
-    site->script("GET", kMobile + "/games",
-                 SiteReply::json(QJsonObject{{"games", QJsonArray()}}).withDelay(3000));
+    auto games = std::make_shared<SiteHold>();
+    site->script("GET", kMobile + "/games", SiteReply::json(QJsonObject{{"games", QJsonArray()}}).heldBy(games));
     openHome();
     ASSERT_TRUE(QmlView::waitFor([&] { return find("homeList") != nullptr; }));
     EXPECT_TRUE(shown(find("noMoreNews")));
@@ -95,16 +95,18 @@ TEST_F(HomeScreenTest, ARefreshShowsThePopularGamesTextUntilTheGamesAnswerAgain)
     ASSERT_NE(home, nullptr);
     ASSERT_GT(home->popularGames()->count(), 0);
 
+    auto games = std::make_shared<SiteHold>();
     site->script(
         "GET", kMobile + "/games",
         SiteReply::json(QJsonObject{{"games", QJsonArray{QJsonObject{{"id", 7}, {"name", "Jeu 7"}}}}})
-            .withDelay(2000));
+            .heldBy(games));
     home->refresh();
     ASSERT_TRUE(
         QmlView::waitFor([&] { return home->articlesStatus() == LoadState::Ready && find("homeList"); }));
     ASSERT_EQ(home->gamesStatus(), LoadState::Loading);
     EXPECT_TRUE(shown(find("noPopularGames")));
     EXPECT_FALSE(shown(find("popularGames")));
+    games->release();
     ASSERT_TRUE(QmlView::waitFor([&] { return shown(find("popularGames")); }, 8000));
     EXPECT_FALSE(shown(find("noPopularGames")));
     EXPECT_EQ(home->popularGames()->count(), 1);

@@ -222,6 +222,18 @@ SiteReply &SiteReply::withDelay(int ms) {
     return *this;
 }
 
+SiteReply &SiteReply::heldBy(std::shared_ptr<SiteHold> by) {
+    hold = std::move(by);
+    return *this;
+}
+
+void SiteHold::release() {
+    if (m_released)
+        return;
+    m_released = true;
+    emit released();
+}
+
 // ---- StandInSite --------------------------------------------------------------------------------
 
 struct StandInSite::Connection {
@@ -407,12 +419,18 @@ void StandInSite::onReadyRead(QTcpSocket *socket) {
     m_log.append(request);
     if (reply.hang)
         return;
-    if (reply.delayMs > 0) {
-        QTimer::singleShot(reply.delayMs, socket,
-                           [this, socket, reply, keepAlive] { respond(socket, reply, keepAlive); });
-    } else {
-        respond(socket, reply, keepAlive);
-    }
+    const auto answer = [this, socket, reply, keepAlive] {
+        if (reply.delayMs > 0) {
+            QTimer::singleShot(reply.delayMs, socket,
+                               [this, socket, reply, keepAlive] { respond(socket, reply, keepAlive); });
+        } else {
+            respond(socket, reply, keepAlive);
+        }
+    };
+    if (reply.hold && !reply.hold->isReleased())
+        connect(reply.hold.get(), &SiteHold::released, socket, answer, Qt::SingleShotConnection);
+    else
+        answer();
 }
 
 void StandInSite::readyForNext(QTcpSocket *socket) {

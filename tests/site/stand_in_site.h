@@ -53,6 +53,21 @@ struct SiteRequest {
     QHash<QString, QString> cookies() const;
 };
 
+/// Keeps the replies that carry it until the test lets them go, so that a test reads the client's
+/// state while a request is in flight for as long as it needs, however slow the machine.
+class SiteHold : public QObject {
+    Q_OBJECT
+public:
+    /// Answers the replies held so far, and every later one at once.
+    void release();
+    bool isReleased() const { return m_released; }
+signals:
+    void released();
+
+private:
+    bool m_released = false;
+};
+
 /// A reply of the stand-in site. Headers are written in order, several of one name allowed; a
 /// Content-Length is added unless given.
 struct SiteReply {
@@ -60,6 +75,7 @@ struct SiteReply {
     SiteHeaders headers;
     QByteArray body;
     int delayMs = 0;
+    std::shared_ptr<SiteHold> hold; ///< while set and not released, the reply waits for it
     bool hang = false; ///< never answer (the connection stays open)
     /// Above 0: the body leaves in kPacedPieces pieces this many ms apart, so that the client reads
     /// it in several parts however busy the machine is.
@@ -80,6 +96,7 @@ struct SiteReply {
     static SiteReply wpError(int status, const QString &code, const QString &message);
     SiteReply &withHeader(const QByteArray &name, const QByteArray &value);
     SiteReply &withDelay(int ms);
+    SiteReply &heldBy(std::shared_ptr<SiteHold> by);
 };
 
 using SiteHandler = std::function<SiteReply(const SiteRequest &)>;
