@@ -91,6 +91,14 @@ protected:
         return true;
     }
 
+    /// Waits until both outputs are quiet: a stopped ringtone's last chime, or the meter behind on a
+    /// loaded machine, may still be heard a moment after the call's state changed. A ringtone that
+    /// still loops is quiet in its pause too, and `staysSilent` over a whole loop hears it.
+    static void waitForQuiet(VoiceMemberProcess &a, VoiceMemberProcess &b) {
+        EXPECT_TRUE(waitUntil([&] { return a.meter.hearsSilence() && b.meter.hearsSilence(); }, 5000))
+            << "still heard: " << a.meter.peak() << " and " << b.meter.peak();
+    }
+
     /// `caller` calls `callee`; both ring.
     void ring(VoiceMemberProcess &caller, VoiceMemberProcess &callee) {
         caller.send(QStringLiteral("call %1").arg(callee.userId()));
@@ -112,7 +120,7 @@ protected:
     void ringInTheBackground(VoiceMemberProcess &member, VoiceMemberProcess &other) {
         member.send(QStringLiteral("background"));
         ASSERT_EQ(member.waitDone(QStringLiteral("background")), QString());
-        spinFor(300);
+        EXPECT_TRUE(waitUntil([&] { return member.meter.hearsSilence(); }, 5000));
         EXPECT_TRUE(staysSilent(member, kRingtoneLoopMs + 500)) << "the ringtone plays in the background";
         EXPECT_TRUE(waitUntil([&] { return other.meter.peak(100) >= 0.05; }, 2 * kRingtoneLoopMs))
             << "the other member's ringtone stopped";
@@ -132,7 +140,7 @@ protected:
             },
             30000))
             << "caller " << statusOf(caller).toStdString() << ", callee " << statusOf(callee).toStdString();
-        spinFor(300);
+        waitForQuiet(caller, callee);
         // Longer than the ringtone's file: a ringtone still looping would be heard.
         EXPECT_TRUE(staysSilent(caller, kRingtoneLoopMs + 500)) << "the caller still rings";
         EXPECT_TRUE(staysSilent(callee, kRingtoneLoopMs + 500)) << "the callee still rings";
@@ -208,7 +216,7 @@ protected:
             ASSERT_EQ(callee.waitDone(QStringLiteral("decline")), QString());
             EXPECT_TRUE(
                 waitUntil([&] { return !hasCall(caller) && !hasCall(callee); }, 2 * kCallWatchMs + 1000));
-            spinFor(300);
+            waitForQuiet(caller, callee);
             EXPECT_TRUE(staysSilent(caller, kRingtoneLoopMs + 500));
             EXPECT_TRUE(staysSilent(callee, kRingtoneLoopMs + 500));
             EXPECT_EQ(captureStreams(caller), 0);
