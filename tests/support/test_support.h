@@ -60,8 +60,12 @@ inline void PrintTo(const QString &text, std::ostream *out) {
 /// Runs the event loop for a while (lets timers and replies through).
 void spinFor(int ms);
 
+/// How long a wait for a state lasts unless told: it ends as soon as the state holds, so the limit
+/// costs time only when a test fails, and the sanitized build on a loaded machine needs it wide.
+inline constexpr int kStateWaitMs = 15000;
+
 /// Runs the event loop until `condition` holds or `timeoutMs` passed; says whether it held.
-template <typename Condition> bool waitUntil(Condition condition, int timeoutMs = 5000) {
+template <typename Condition> bool waitUntil(Condition condition, int timeoutMs = kStateWaitMs) {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/test_support.h"
+
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -27,7 +29,7 @@ struct QmlView {
     /// included), or nullptr.
     QQuickItem *find(const QString &objectName) const;
     /// Runs the event loop until `done` holds or `timeoutMs` has passed; gives `done()`.
-    static bool waitFor(const std::function<bool()> &done, int timeoutMs = 5000);
+    static bool waitFor(const std::function<bool()> &done, int timeoutMs = kStateWaitMs);
     /// Whether no page stack in the window is in a transition (a StackView takes no input meanwhile,
     /// so a click then is lost).
     bool stacksStill() const;

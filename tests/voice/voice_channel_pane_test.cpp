@@ -248,8 +248,12 @@ TEST_F(VoicePaneTest, ChipsShowTheRoomsMembersAndWhoSpeaks) {
         QQuickItem *avatar = visibleItem(chip, "chipAvatar");
         ASSERT_NE(avatar, nullptr);
         EXPECT_EQ(avatar->property("speaking").toBool(), c.ringing);
-        EXPECT_EQ(visibleItem(avatar, "speakingRing") != nullptr, c.ringing);
-        EXPECT_EQ(visibleItem(avatar, "speakingGlow") != nullptr, c.ringing);
+        // The ring shows from the next frames on.
+        EXPECT_TRUE(QmlView::waitFor([&] {
+            return (visibleItem(avatar, "speakingRing") != nullptr) == c.ringing &&
+                   (visibleItem(avatar, "speakingGlow") != nullptr) == c.ringing;
+        })) << "ring shown: "
+            << (visibleItem(avatar, "speakingRing") != nullptr);
     }
     // The own chip has the primary border, the others the outline-variant one.
     const QColor primary = ZentroviaTheme::instance().primary();
