@@ -71,7 +71,8 @@ TEST_F(HomeScreenTest, FiveArticlesLeaveTheGridToItsTextAndGamesOnTheirWayShowTh
     }
     site->script("GET", kWp + "/posts", SiteReply::json(five));
     auto games = std::make_shared<SiteHold>();
-    site->script("GET", kMobile + "/games", SiteReply::json(QJsonObject{{"games", QJsonArray()}}).heldBy(games));
+    site->script("GET", kMobile + "/games",
+                 SiteReply::json(QJsonObject{{"games", QJsonArray()}}).heldBy(games));
     openHome();
     ASSERT_TRUE(QmlView::waitFor([&] { return find("homeList") != nullptr; }));
     EXPECT_TRUE(shown(find("noMoreNews")));

@@ -76,7 +76,7 @@ struct SiteReply {
     QByteArray body;
     int delayMs = 0;
     std::shared_ptr<SiteHold> hold; ///< while set and not released, the reply waits for it
-    bool hang = false; ///< never answer (the connection stays open)
+    bool hang = false;              ///< never answer (the connection stays open)
     /// Above 0: the body leaves in kPacedPieces pieces this many ms apart, so that the client reads
     /// it in several parts however busy the machine is.
     int paceMs = 0;
