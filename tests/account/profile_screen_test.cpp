@@ -176,10 +176,11 @@ TEST_F(ProfileScreenTest, DerivedValuesFollowTheFirstPresentKey) {
 
 TEST_F(ProfileScreenTest, OnlyTheNewestOfTwoOverlappingReloadsApplies) {
     signIn();
+    auto profile = std::make_shared<SiteHold>();
     site->script(
         "GET", kProfile,
         SiteReply::json(QJsonObject{{"success", true}, {"profile", QJsonObject{{"id", 1}, {"name", "A"}}}})
-            .withDelay(300));
+            .heldBy(profile));
     auto state = openPage();
     QList<ProfileScreenState::Status> shown;
     QObject::connect(state.get(), &ProfileScreenState::changed, state.get(), [&] {
@@ -188,6 +189,7 @@ TEST_F(ProfileScreenTest, OnlyTheNewestOfTwoOverlappingReloadsApplies) {
     });
     spinFor(60);
     state->reloadUser();
+    profile->release();
     ASSERT_TRUE(waitUntil([&] { return settled(*state); }));
     spinFor(200);
     EXPECT_EQ(shown, QList<ProfileScreenState::Status>{ProfileScreenState::Status::Profile});
@@ -197,12 +199,14 @@ TEST_F(ProfileScreenTest, OnlyTheNewestOfTwoOverlappingReloadsApplies) {
 
 TEST_F(ProfileScreenTest, APageClosedMidReloadChangesNothing) {
     signIn();
+    auto profile = std::make_shared<SiteHold>();
     site->script(
         "GET", kProfile,
-        SiteReply::json(QJsonObject{{"success", true}, {"profile", QJsonObject{{"id", 1}}}}).withDelay(150));
+        SiteReply::json(QJsonObject{{"success", true}, {"profile", QJsonObject{{"id", 1}}}}).heldBy(profile));
     auto state = openPage();
     spinFor(30);
     state.reset();
+    profile->release();
     ASSERT_TRUE(waitUntil([] { return MemberSession::instance().signedIn(); }));
     spinFor(100);
     EXPECT_EQ(requests(kThreads), 0);

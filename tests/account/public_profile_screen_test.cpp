@@ -381,12 +381,15 @@ TEST_F(PublicProfileScreenTest, AFailedPostKeepsTheTextAndAFailedReloadAfterAPos
 TEST_F(PublicProfileScreenTest, OnlyTheNewestOfTwoLoadsShows) {
     signIn(1);
     auto state = openPage(2);
+    auto older = std::make_shared<SiteHold>();
     site->scriptOnce("GET", kPublic + "/2",
-                     SiteReply::json(object(R"({"success": false, "message": "ancienne"})")).withDelay(400));
+                     SiteReply::json(object(R"({"success": false, "message": "ancienne"})")).heldBy(older));
+    const int loads = requests(kPublic + "/2");
     state->retry();
-    spinFor(50);
+    ASSERT_TRUE(waitUntil([&] { return requests(kPublic + "/2") == loads + 1; }));
     state->retry();
     ASSERT_TRUE(waitUntil([&] { return settled(*state); }));
+    older->release();
     spinFor(600);
     EXPECT_EQ(state->status(), LoadState::Ready);
 }

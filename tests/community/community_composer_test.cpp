@@ -204,7 +204,8 @@ TEST_F(CommunityComposerTest, AReloadFailingAfterAPublishIsNotAFailedPost) {
 }
 
 TEST_F(CommunityComposerTest, WhatIsTypedOrChosenDuringAPublishStays) {
-    site->scriptOnce("POST", kPost, SiteReply::json(QJsonObject{{"success", true}}, 201).withDelay(400));
+    auto post = std::make_shared<SiteHold>();
+    site->scriptOnce("POST", kPost, SiteReply::json(QJsonObject{{"success", true}}, 201).heldBy(post));
     composer->setText("Premier");
     composer->chooseMoodActivity("happy", "");
     composer->publish();
@@ -213,6 +214,7 @@ TEST_F(CommunityComposerTest, WhatIsTypedOrChosenDuringAPublishStays) {
     ASSERT_TRUE(QmlView::waitFor([&] { return posts() == 1; }, 5000));
     composer->setText("Premier, et la suite");
     composer->chooseMoodActivity("happy", "reading");
+    post->release();
     ASSERT_TRUE(QmlView::waitFor([&] { return !composer->publishing(); }, 5000));
     EXPECT_EQ(posts(), 1);
     EXPECT_EQ(composer->text(), "Premier, et la suite");
@@ -221,10 +223,11 @@ TEST_F(CommunityComposerTest, WhatIsTypedOrChosenDuringAPublishStays) {
 }
 
 TEST_F(CommunityComposerTest, NoPostLeavesWithoutThePickedImage) {
+    auto slowUpload = std::make_shared<SiteHold>();
     site->scriptOnce(
         "POST", kUpload,
         SiteReply::json(QJsonObject{{"success", true}, {"url", "https://zentrovia.local/lent.png"}})
-            .withDelay(700));
+            .heldBy(slowUpload));
     picker.images = {pngFile("lent.png"), pngFile("rapide.png")};
     composer->setText("Regardez");
     composer->pickImage();
@@ -240,6 +243,7 @@ TEST_F(CommunityComposerTest, NoPostLeavesWithoutThePickedImage) {
     const QString latest = composer->imageUrl();
     EXPECT_FALSE(latest.isEmpty());
     EXPECT_NE(latest, "https://zentrovia.local/lent.png");
+    slowUpload->release();
     QTest::qWait(900);
     EXPECT_EQ(composer->imageUrl(), latest);
     ASSERT_TRUE(publishAndWait());

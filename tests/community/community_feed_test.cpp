@@ -75,7 +75,8 @@ TEST_F(CommunityFeedTest, OnlyTheNewestRefreshIsShown) {
     ASSERT_EQ(state->posts()->rowCount(), 9); // the stand-in's demo feed
 
     // A slow refresh, overtaken by a quick one: the slow answer, arriving last, changes nothing.
-    site->script("GET", kFeed, SiteReply::rawJson(R"({"items": [{"id": 1}, {"id": 2}]})").withDelay(600));
+    auto slowReply = std::make_shared<SiteHold>();
+    site->script("GET", kFeed, SiteReply::rawJson(R"({"items": [{"id": 1}, {"id": 2}]})").heldBy(slowReply));
     bool slowDone = false;
     // The closure must outlive the coroutine: its captures are read after the first suspension.
     auto slowRefresh = [&]() -> QCoro::Task<> {
@@ -89,6 +90,7 @@ TEST_F(CommunityFeedTest, OnlyTheNewestRefreshIsShown) {
     state->startRefresh();
     ASSERT_TRUE(waitUntil([&] { return state->status() == LoadState::Ready; }));
     EXPECT_EQ(state->posts()->rowCount(), 1);
+    slowReply->release();
     ASSERT_TRUE(waitUntil([&] { return slowDone; }));
     EXPECT_EQ(state->posts()->rowCount(), 1);
 
@@ -175,12 +177,14 @@ protected:
 };
 
 TEST_F(CommunityScreenTest, TheViewShowsEachStateAndOnlyTheListPulls) {
-    site->scriptOnce("GET", kFeed, SiteReply::rawJson(R"({"items": []})").withDelay(1500));
+    auto firstFeed = std::make_shared<SiteHold>();
+    site->scriptOnce("GET", kFeed, SiteReply::rawJson(R"({"items": []})").heldBy(firstFeed));
     openPage();
     QQuickItem *spinner = view->find("feedSpinner");
     QQuickItem *message = view->find("feedMessage");
     ASSERT_TRUE(spinner && message);
     EXPECT_TRUE(spinner->isVisible());
+    firstFeed->release();
     ASSERT_TRUE(QmlView::waitFor([&] { return message->isVisible(); }));
     EXPECT_EQ(message->property("text").toString(), "Aucune publication pour le moment.");
     EXPECT_EQ(view->find("feedList"), nullptr); // no pull-to-refresh around the empty state
@@ -194,8 +198,9 @@ TEST_F(CommunityScreenTest, TheViewShowsEachStateAndOnlyTheListPulls) {
     EXPECT_FALSE(spinner->isVisible());
 
     // A pull replaces the list by the spinner until the new feed is there.
+    auto pulled = std::make_shared<SiteHold>();
     site->scriptOnce("GET", kFeed,
-                     SiteReply::rawJson(R"({"items": [{"content_text": "Seul"}]})").withDelay(400));
+                     SiteReply::rawJson(R"({"items": [{"content_text": "Seul"}]})").heldBy(pulled));
     // Beside the cards, where nothing but the list takes the mouse.
     const QPoint start = list->mapToScene(QPointF(30, 60)).toPoint();
     QTest::mousePress(view->window, Qt::LeftButton, {}, start);
@@ -204,6 +209,7 @@ TEST_F(CommunityScreenTest, TheViewShowsEachStateAndOnlyTheListPulls) {
     QTest::mouseRelease(view->window, Qt::LeftButton, {}, start + QPoint(0, 400), 10);
     ASSERT_TRUE(QmlView::waitFor([&] { return spinner->isVisible(); }));
     EXPECT_EQ(view->find("feedList"), nullptr);
+    pulled->release();
     ASSERT_TRUE(QmlView::waitFor([&] { return view->find("feedList") != nullptr; }));
     ASSERT_TRUE(QmlView::waitFor([&] { return view->find("feedList")->property("count").toInt() == 1; }));
 

@@ -207,12 +207,15 @@ TEST_F(CommunityNotificationsTest, AFailedMarkingEndsSilentlyAndKeepsTheBadge) {
 
 TEST_F(CommunityNotificationsTest, APressWhileTheSequenceRunsDoesNothingAndAClosedPageEndsIt) {
     signIn();
+    auto fetch = std::make_shared<SiteHold>();
     site->script("GET", kCommunity + "/notifications",
-                 SiteReply::rawJson(R"({"notifications": []})").withDelay(400));
+                 SiteReply::rawJson(R"({"notifications": []})").heldBy(fetch));
     press();
     press();
     EXPECT_TRUE(flow->running());
-    pressAndWaitForTheSheet();
+    press();
+    fetch->release();
+    ASSERT_TRUE(QmlView::waitFor([&] { return sheetOpen(); }));
     EXPECT_EQ(fetches(), 1);
     QTest::keyClick(view->window, Qt::Key_Escape);
     ASSERT_TRUE(waitUntilDone());
@@ -263,8 +266,9 @@ TEST_F(CommunityNotificationsTest, TheUnreadCountAndItsBadge) {
     ASSERT_NE(badge, nullptr);
     ASSERT_TRUE(QmlView::waitFor([&] { return badge->isVisible(); }));
     EXPECT_EQ(flow->badgeText(), "99+");
+    auto slowReload = std::make_shared<SiteHold>();
     site->scriptOnce("GET", kMobile + "/profile",
-                     SiteReply::rawJson(R"({"profile": {"unread_notifications": 5}})").withDelay(500));
+                     SiteReply::rawJson(R"({"profile": {"unread_notifications": 5}})").heldBy(slowReload));
     site->scriptOnce("GET", kMobile + "/profile",
                      SiteReply::rawJson(R"({"profile": {"unread_notifications": 0}})"));
     // The slow reload reaches the site first, so that it takes the slow answer.
@@ -274,6 +278,7 @@ TEST_F(CommunityNotificationsTest, TheUnreadCountAndItsBadge) {
     EXPECT_EQ(flow->badgeText(), "99+");
     flow->reloadUnreadCount();
     ASSERT_TRUE(QmlView::waitFor([&] { return !badge->isVisible(); }));
+    slowReload->release();
     spinFor(700); // the slower, older answer changes nothing
     EXPECT_EQ(flow->unreadCount(), 0);
 }

@@ -388,15 +388,17 @@ TEST_F(ChannelsTest, TheOccupancyPollFollowsTheOpenServer) {
     AppActivity::instance().setForeground(true);
 
     // Server 1's answer that arrives once server 2 is open is dropped.
+    auto serverOnes = std::make_shared<SiteHold>();
     site->script(
         "GET", path("/servers/1/voice-presence"),
         SiteReply::json(
             QJsonObject{{"channels", QJsonObject{{"12", QJsonArray{QJsonObject{
                                                             {"user_id", 9}, {"display_name", "Intrus"}}}}}}})
-            .withDelay(400));
+            .heldBy(serverOnes));
     hub->openServer(2);
     ASSERT_TRUE(QmlView::waitFor([&] { return hub->selectedServerId() == 2 && voiceRow(21); }));
     ASSERT_TRUE(QmlView::waitFor([&] { return voiceRow(21)->occupants.size() == 1; }));
+    serverOnes->release();
     spinFor(700);
     EXPECT_TRUE(VoiceSidebarPresence::instance().membersFor(12).isEmpty() ||
                 VoiceSidebarPresence::instance().membersFor(12).first().userId() != 9);

@@ -93,16 +93,18 @@ protected:
 
 TEST_F(HubStateTest, ShowsTheCachedListAtOnceThenTheSitesAndStoresIt) {
     cacheServers({QJsonObject{{"id", 3}, {"name", "Club (ancien nom)"}}});
+    auto list = std::make_shared<SiteHold>();
     site->scriptOnce(
         "GET", path("/servers"),
         SiteReply::json(QJsonObject{{"servers", QJsonArray{QJsonObject{{"id", 1}, {"name", "Rôlistes"}},
                                                            QJsonObject{{"id", 3}, {"name", "Club"}}}}})
-            .withDelay(400));
+            .heldBy(list));
     start();
     EXPECT_TRUE(hub->loadingServers());
     ASSERT_TRUE(QmlView::waitFor([&] { return hub->servers()->count() == 1; }));
     EXPECT_FALSE(hub->loadingServers()) << "the cached list ends the spinner";
     EXPECT_EQ(hub->servers()->rows().first().tooltip(), QString("Club (ancien nom)"));
+    list->release();
 
     ASSERT_TRUE(QmlView::waitFor([&] { return hub->servers()->count() == 2; }));
     EXPECT_EQ(serverIds(), (QList<qint64>{1, 3}));
@@ -207,13 +209,15 @@ TEST_F(HubStateTest, AServerOpensFromTheCacheThenTheSiteAndAFailedOpenKeepsTheVi
     ASSERT_TRUE(waitLoaded());
     runSync(MessengerLocalCache::instance().putServerDetail(
         2, payload("Speedrun (cache)", {channel(20, "records", "text")}, "admin")));
+    auto detail = std::make_shared<SiteHold>();
     site->scriptOnce(
         "GET", path("/servers/2"),
-        SiteReply::json(payload("Speedrun FR", {channel(20, "records", "text")}, "admin")).withDelay(400));
+        SiteReply::json(payload("Speedrun FR", {channel(20, "records", "text")}, "admin")).heldBy(detail));
     hub->openServer(2);
     ASSERT_TRUE(QmlView::waitFor([&] { return hub->selectedServerId() == 2; }));
     EXPECT_EQ(hub->serverTitle(), QString("Speedrun (cache)"));
     EXPECT_TRUE(hub->canManage());
+    detail->release();
     ASSERT_TRUE(QmlView::waitFor([&] { return hub->serverTitle() == "Speedrun FR"; }));
     EXPECT_EQ(runSync(MessengerLocalCache::instance().getServerDetail(2))
                   ->value("server")
@@ -238,23 +242,28 @@ TEST_F(HubStateTest, AServerOpensFromTheCacheThenTheSiteAndAFailedOpenKeepsTheVi
 TEST_F(HubStateTest, ALaterTapWinsOverALateReply) {
     start();
     ASSERT_TRUE(waitLoaded());
+    auto late = std::make_shared<SiteHold>();
     site->scriptOnce("GET", path("/servers/1"),
-                     SiteReply::json(payload("Rôlistes", {channel(10, "général", "text")})).withDelay(600));
+                     SiteReply::json(payload("Rôlistes", {channel(10, "général", "text")})).heldBy(late));
     hub->openServer(1);
-    spinFor(50);
+    ASSERT_TRUE(QmlView::waitFor([&] { return detailRequests(1) == 1; }));
     runSync(hub->openServerAndWait(2));
     ASSERT_EQ(hub->selectedServerId(), 2);
-    ASSERT_TRUE(QmlView::waitFor([&] { return detailRequests(1) == 1; }));
+    late->release();
     spinFor(900);
     EXPECT_EQ(hub->selectedServerId(), 2) << "server 1's reply came last, but server 2 was asked for last";
     EXPECT_EQ(hub->selectedChannelId(), 20);
 
     // The private messages are a later tap too.
-    site->scriptOnce("GET", path("/servers/1"),
-                     SiteReply::json(payload("Rôlistes", {channel(10, "général", "text")})).withDelay(400));
+    auto beforeDms = std::make_shared<SiteHold>();
+    site->scriptOnce(
+        "GET", path("/servers/1"),
+        SiteReply::json(payload("Rôlistes", {channel(10, "général", "text")})).heldBy(beforeDms));
+    const int asked = detailRequests(1);
     hub->openServer(1);
-    spinFor(50);
+    ASSERT_TRUE(QmlView::waitFor([&] { return detailRequests(1) == asked + 1; }));
     hub->openDms();
+    beforeDms->release();
     spinFor(700);
     EXPECT_EQ(hub->view(), MessengerHubScreenState::View::PrivateMessages);
 }
@@ -296,17 +305,20 @@ TEST_F(HubStateTest, AnotherMemberSeesNothingOfThePreviousOne) {
     EXPECT_TRUE(hub->serversSignedOut()) << "a normal state, not a failure";
 
     // A reply for camille that arrives after lucas signed in is dropped.
+    auto camillesList = std::make_shared<SiteHold>();
     site->scriptOnce(
         "GET", path("/servers"),
         SiteReply::json(QJsonObject{{"servers", QJsonArray{QJsonObject{{"id", 3}, {"name", "Club"}}}}})
-            .withDelay(500));
+            .heldBy(camillesList));
+    const int listed = serverRequests();
     hub->loadServers();
-    spinFor(50);
+    ASSERT_TRUE(QmlView::waitFor([&] { return serverRequests() == listed + 1; }));
     WpApiServiceTesting::setCookie(SiteAccounts::kLoginCookie, site->store<SiteAccounts>().openSession(2));
     runSync(session.reload());
     ASSERT_EQ(session.userId(), 2);
     hub->setSignedIn(true);
     EXPECT_EQ(hub->serversError(), QString()) << "no stale error stays";
+    camillesList->release();
     ASSERT_TRUE(QmlView::waitFor([&] { return !hub->loadingServers(); }));
     spinFor(700);
     EXPECT_EQ(serverIds(), (QList<qint64>{1, 2, 4}));
@@ -315,14 +327,16 @@ TEST_F(HubStateTest, AnotherMemberSeesNothingOfThePreviousOne) {
 
 TEST_F(HubStateTest, TheFirstListWaitsForTheSessionsFirstAnswer) {
     MemberSession &session = MemberSession::instance();
+    auto profile = std::make_shared<SiteHold>();
     site->scriptOnce("GET", "/wp-json/zentrovia/v1/mobile/profile",
                      SiteReply::json(QJsonObject{{"profile", QJsonObject{{"id", 1}, {"name", "Camille"}}}})
-                         .withDelay(300));
+                         .heldBy(profile));
     session.refresh();
     ASSERT_TRUE(session.loading());
     start();
     spinFor(150);
     EXPECT_EQ(serverRequests(), 0) << "nothing is read for a member not known yet";
+    profile->release();
     ASSERT_TRUE(QmlView::waitFor([&] { return session.signedIn(); }));
     ASSERT_TRUE(waitLoaded());
     spinFor(200);
@@ -444,14 +458,17 @@ TEST_F(DirectoryStateTest, OnlyTheLatestSearchIsShownAndAFailureHidesTheOldList)
     start();
     ASSERT_TRUE(waitLoaded());
     ASSERT_TRUE(QmlView::waitFor([&] { return !pane().loading(); }));
+    auto slowSearch = std::make_shared<SiteHold>();
     site->scriptOnce(
         "GET", path("/directory"),
         SiteReply::json(QJsonObject{{"servers", QJsonArray{QJsonObject{{"id", 99}, {"name", "Lent"}}}}})
-            .withDelay(500));
+            .heldBy(slowSearch));
+    const qsizetype searches = directoryRequests().size();
     pane().search(QStringLiteral("lent"));
-    spinFor(50);
+    ASSERT_TRUE(QmlView::waitFor([&] { return directoryRequests().size() == searches + 1; }));
     pane().search(QStringLiteral("Speed"));
     ASSERT_TRUE(QmlView::waitFor([&] { return !pane().loading(); }));
+    slowSearch->release();
     spinFor(700);
     ASSERT_EQ(pane().servers()->count(), 1);
     EXPECT_EQ(pane().servers()->rows().first().id, 2) << "the slow search's late answer is dropped";

@@ -210,13 +210,15 @@ TEST_F(HubViewTest, TheServerListStatesInTheRailAndTheStrip) {
 
     // "Réessayer" runs a visible load: the spinner, then the servers.
     WpApiServiceTesting::setSettings(site->origin());
+    auto list = std::make_shared<SiteHold>();
     site->scriptOnce(
         "GET", "/wp-json/zentrovia/v1/messenger/servers",
         SiteReply::json(QJsonObject{{"servers", QJsonArray{QJsonObject{{"id", 1}, {"name", "Rôlistes"}}}}})
-            .withDelay(300));
+            .heldBy(list));
     QMetaObject::invokeMethod(find("serversRetryButton"), "clicked");
     EXPECT_TRUE(hub->loadingServers());
     EXPECT_TRUE(QmlView::waitFor([&] { return shows("serversSpinner"); }));
+    list->release();
     ASSERT_TRUE(QmlView::waitFor([&] { return hub->servers()->count() == 1; }));
     EXPECT_TRUE(QmlView::waitFor([&] { return shows("serverButtons") && shows("serverButton-1"); }));
 }

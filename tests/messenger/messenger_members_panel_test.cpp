@@ -306,17 +306,19 @@ TEST_F(MembersPanelTest, AnExpulsionIsConfirmedFirstAndNamesCeMembreWithoutAName
 TEST_F(MembersPanelTest, ALoadAskedBeforeAnExpulsionDoesNotBringTheMemberBack) {
     MessengerMembersPanelState &state = start("owner");
     // The tick's load leaves first and answers late with the list from before the expulsion.
+    auto tick = std::make_shared<SiteHold>();
     site->scriptOnce("GET", kMembers,
                      SiteReply::json(QJsonObject{{"members", entries(R"([{"user_id":1,"role":"owner"},
                                                                           {"user_id":2,"role":"member"}])")},
                                                  {"my_role", "owner"}})
-                         .withDelay(400));
+                         .heldBy(tick));
     const int before = loads();
     state.load(true);
     answer = [](DialogRequest *request) { request->finish(true); };
     runSync(state.kick(state.members()[1]));
     EXPECT_EQ(roles(), QStringList({"1:owner"}));
     ASSERT_TRUE(waitUntil([&] { return loads() == before + 1; }));
+    tick->release();
     spinFor(600);
     EXPECT_EQ(roles(), QStringList({"1:owner"})) << "the late list of before the expulsion is dropped";
     // The next load shows the site's list again.
@@ -414,12 +416,14 @@ TEST_F(MembersPanelTest, TheOpenersRoleAndAnotherServer) {
     EXPECT_EQ(roles(), QStringList({"2:owner"}));
 
     // A slow reply for the server left behind does not replace the list of the one shown.
+    auto leftBehind = std::make_shared<SiteHold>();
     site->scriptOnce("GET", kMembers,
                      SiteReply::json(QJsonObject{{"members", entries(R"([{"user_id":1,"role":"owner"}])")}})
-                         .withDelay(300));
+                         .heldBy(leftBehind));
     state.setServerId(1);
     state.setServerId(2);
     ASSERT_TRUE(waitUntil([&] { return !state.loading(); }));
+    leftBehind->release();
     spinFor(500);
     EXPECT_EQ(roles(), QStringList({"2:owner", "1:admin"}));
 }

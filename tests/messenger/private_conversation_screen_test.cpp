@@ -41,12 +41,11 @@ protected:
     }
     std::unique_ptr<PrivateConversationScreenState> open() { return open(Opening{}); }
     static bool loaded(PrivateConversationScreenState &state) { return !state.loading(); }
-    SiteReply conversation(const QJsonValue &messages, const QJsonValue &otherUser = QJsonValue::Undefined,
-                           int delayMs = 0) {
+    SiteReply conversation(const QJsonValue &messages, const QJsonValue &otherUser = QJsonValue::Undefined) {
         QJsonObject reply{{"success", true}, {"messages", messages}};
         if (!otherUser.isUndefined())
             reply.insert("other_user", otherUser);
-        return SiteReply::json(reply).withDelay(delayMs);
+        return SiteReply::json(reply);
     }
     static QStringList contents(PrivateConversationScreenState &state) {
         QStringList list;
@@ -168,9 +167,9 @@ TEST_F(PrivateConversationTest, SendingPostsTheMessageThenReloadsWithoutLosingIt
     const int before = state->messages()->count();
 
     // A silent tick is on its way with the conversation as it was when the member sends.
-    site->scriptOnce(
-        "GET", conversationPath,
-        conversation(QJsonArray{QJsonObject{{"content", "ancien"}}}, QJsonValue::Undefined, 300));
+    auto tick = std::make_shared<SiteHold>();
+    site->scriptOnce("GET", conversationPath,
+                     conversation(QJsonArray{QJsonObject{{"content", "ancien"}}}).heldBy(tick));
     state->reload();
     spinFor(30);
     ComposedMessage message;
@@ -185,6 +184,7 @@ TEST_F(PrivateConversationTest, SendingPostsTheMessageThenReloadsWithoutLosingIt
         post.body,
         R"({"content":"Ça marche, à ce soir !","recipient_id":2,"gif_url":"https://media.klipy.com/bravo.gif"})");
     ASSERT_TRUE(waitUntil([&] { return state->messages()->count() == before + 1; }));
+    tick->release();
     spinFor(400);
     EXPECT_EQ(state->messages()->count(), before + 1);
     EXPECT_EQ(contents(*state).last(), "Ça marche, à ce soir !");

@@ -31,8 +31,8 @@ QJsonArray threadsJson(std::initializer_list<const char *> rows) {
     return list;
 }
 
-SiteReply threadsReply(const QJsonArray &rows, int delayMs = 0) {
-    return SiteReply::json(QJsonObject{{"success", true}, {"threads", rows}}).withDelay(delayMs);
+SiteReply threadsReply(const QJsonArray &rows) {
+    return SiteReply::json(QJsonObject{{"success", true}, {"threads", rows}});
 }
 
 QStringList names(const DmThreadListModel &model) {
@@ -233,13 +233,15 @@ TEST_F(PrivateMessagesScreenTest, AReplyOvertakenByALaterReloadIsNotApplied) {
     auto state = start(true, 60000);
     ASSERT_TRUE(waitUntil([&] { return loaded(*state); }));
     // A slow reload with the old list, then a quick one with the thread just written to.
-    site->scriptOnce("GET", threadsPath, threadsReply({}, 300));
+    auto slowReload = std::make_shared<SiteHold>();
+    site->scriptOnce("GET", threadsPath, threadsReply({}).heldBy(slowReload));
     site->scriptOnce("GET", threadsPath,
                      threadsReply(threadsJson({R"({"other_user_id":2,"other_display_name":"Lucas"})"})));
     state->conversationSent();
-    spinFor(30);
+    ASSERT_TRUE(waitUntil([&] { return requestCount(threadsPath) == 2; }));
     state->reload();
     ASSERT_TRUE(waitUntil([&] { return state->threads()->count() == 1; }));
+    slowReload->release();
     spinFor(450);
     EXPECT_EQ(requestCount(threadsPath), 3);
     EXPECT_EQ(state->threads()->count(), 1);
@@ -267,11 +269,13 @@ TEST_F(PrivateMessagesScreenTest, AnotherMemberSigningInLeavesNothingOfThePrevio
 
     // lucas signs in on this machine: camille's threads must not stay on screen while his load.
     signIn(2);
-    site->scriptOnce("GET", threadsPath, threadsReply({}, 200));
+    auto lucasThreads = std::make_shared<SiteHold>();
+    site->scriptOnce("GET", threadsPath, threadsReply({}).heldBy(lucasThreads));
     runSync(MemberSession::instance().reload());
     EXPECT_EQ(state->threads()->count(), 0);
     EXPECT_EQ(state->selectedUserId(), 0);
     EXPECT_EQ(state->pane(), PrivateMessagesScreenState::Pane::Spinner);
+    lucasThreads->release();
     ASSERT_TRUE(waitUntil([&] { return loaded(*state); }));
     EXPECT_EQ(state->pane(), PrivateMessagesScreenState::Pane::Empty);
     EXPECT_EQ(state->myUserId(), 2);

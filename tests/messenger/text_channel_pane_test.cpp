@@ -92,9 +92,10 @@ protected:
 
 TEST_F(TextChannelPaneTest, CachedMessagesShowAtOnceThenTheSitesReplaceThem) {
     putCache(payload(QJsonArray{message(1, "ancien")}));
+    auto sites = std::make_shared<SiteHold>();
     site->script(
         "GET", path(),
-        SiteReply::json(payload(QJsonArray{message(1, "ancien"), message(2, "neuf")})).withDelay(300));
+        SiteReply::json(payload(QJsonArray{message(1, "ancien"), message(2, "neuf")})).heldBy(sites));
     auto pane = open();
     EXPECT_TRUE(pane->loading());
     ASSERT_TRUE(waitUntil([&] { return pane->messages()->rowCount() == 1; }));
@@ -102,6 +103,7 @@ TEST_F(TextChannelPaneTest, CachedMessagesShowAtOnceThenTheSitesReplaceThem) {
     EXPECT_EQ(finished->count(), 0);
     QSignalSpy inserted(pane->messages(), &QAbstractItemModel::rowsInserted);
     QSignalSpy changed(pane->messages(), &QAbstractItemModel::dataChanged);
+    sites->release();
     ASSERT_TRUE(waitUntil([&] { return pane->messages()->rowCount() == 2; }));
     EXPECT_EQ(inserted.count(), 1); // only the new row; the cached one stays as it was
     EXPECT_EQ(changed.count(), 0);
@@ -166,11 +168,13 @@ TEST_F(TextChannelPaneTest, ALongCachedChannelOpensInOneStepAtLittleCostToTheWin
 
 TEST_F(TextChannelPaneTest, AnEmptyCachedListKeepsTheSpinnerUntilTheSiteAnswers) {
     putCache(payload(QJsonArray{}));
-    site->script("GET", path(), SiteReply::json(payload(QJsonArray{message(5, "salut")})).withDelay(300));
+    auto sites = std::make_shared<SiteHold>();
+    site->script("GET", path(), SiteReply::json(payload(QJsonArray{message(5, "salut")})).heldBy(sites));
     auto pane = open();
     spinFor(150);
     EXPECT_TRUE(pane->loading());
     EXPECT_EQ(pane->messages()->rowCount(), 0);
+    sites->release();
     ASSERT_TRUE(loaded(*pane));
     EXPECT_EQ(ids(*pane), QList<qint64>{5});
 }
@@ -306,10 +310,11 @@ TEST_F(TextChannelPaneTest, ARefreshInFlightDuringASendDoesNotHideTheSentMessage
     auto pane = open();
     ASSERT_TRUE(loaded(*pane));
     // A tick's reply, asked for before the send, arrives after it without the new message.
+    auto tick = std::make_shared<SiteHold>();
     site->scriptOnce(
         "GET", path(),
         SiteReply::json(payload(QJsonArray{message(50, "x"), message(51, "y"), message(52, "z")}))
-            .withDelay(300));
+            .heldBy(tick));
     pane->load(true);
     spinFor(50);
     ComposedMessage composed;
@@ -318,6 +323,7 @@ TEST_F(TextChannelPaneTest, ARefreshInFlightDuringASendDoesNotHideTheSentMessage
     const qint64 sentId = ids(*pane).last();
     ASSERT_EQ(pane->messages()->rowCount(), 4);
     const int gets = getsOf();
+    tick->release();
     spinFor(400);
     EXPECT_TRUE(ids(*pane).contains(sentId));
     // The stale reply was dropped and the site's state asked for again at once.

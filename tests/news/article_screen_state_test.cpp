@@ -60,10 +60,11 @@ TEST_F(ArticleScreenStateTest, TheThreeRequestsLeaveBeforeAnyReply) {
     const QString article = kWp + "/review/201";
     const QString comments = kWp + "/comments";
     const QString extras = kMobile + "/review/201/extras";
+    auto replies = std::make_shared<SiteHold>();
     site->script("GET", article,
-                 SiteReply::json(QJsonObject{{"id", 201}, {"type", "review"}}).withDelay(700));
-    site->script("GET", comments, SiteReply::json(QJsonArray()).withDelay(700));
-    site->script("GET", extras, SiteReply::json(QJsonObject{{"reader_reviews_count", 2}}).withDelay(700));
+                 SiteReply::json(QJsonObject{{"id", 201}, {"type", "review"}}).heldBy(replies));
+    site->script("GET", comments, SiteReply::json(QJsonArray()).heldBy(replies));
+    site->script("GET", extras, SiteReply::json(QJsonObject{{"reader_reviews_count", 2}}).heldBy(replies));
 
     auto state = open(opener(201, QStringLiteral("review")));
     ASSERT_TRUE(waitUntil([&] {
@@ -76,6 +77,7 @@ TEST_F(ArticleScreenStateTest, TheThreeRequestsLeaveBeforeAnyReply) {
     EXPECT_EQ(state->extrasStatus(), LoadState::Loading);
     EXPECT_EQ(site->requestsTo(comments).first().queryValue("post"), "201");
 
+    replies->release();
     waitSettled(*state);
     EXPECT_EQ(state->extrasStatus(), LoadState::Ready);
     EXPECT_EQ(state->reviewExtras().value("reader_reviews_count").toInt(), 2);

@@ -202,7 +202,8 @@ TEST_F(DiscuzCommentsPanelTest, BlankTextSendsNothingAndAGuestNeedsNameAndEMail)
 
 TEST_F(DiscuzCommentsPanelTest, APanelClosedDuringItsPostShowsAndTellsNothing) {
     signIn(1);
-    site->script("POST", kWp + "/comments", SiteReply::json(QJsonObject{{"id", 999}}, 201).withDelay(400));
+    auto post = std::make_shared<SiteHold>();
+    site->script("POST", kWp + "/comments", SiteReply::json(QJsonObject{{"id", 999}}, 201).heldBy(post));
     auto panel = panelFor(101);
     ASSERT_TRUE(waitUntil([&] { return listed(*panel); }));
     int posted = 0;
@@ -213,6 +214,7 @@ TEST_F(DiscuzCommentsPanelTest, APanelClosedDuringItsPostShowsAndTellsNothing) {
     ASSERT_TRUE(waitUntil([&] { return !commentPosts().isEmpty(); }));
     notifications->clear();
     panel.reset();
+    post->release();
     spinFor(800);
     EXPECT_EQ(notifications->size(), 0);
     EXPECT_EQ(posted, 0);

@@ -137,15 +137,17 @@ TEST_F(GameScreensStateTest, AFailedOrEmptyListSaysSo) {
 
 TEST_F(GameScreensStateTest, ARefreshReplacesThePendingLoadAndItsLateReplyIsSetAside) {
     // The first load answers late with one game; the refresh answers at once with the whole list.
+    auto firstLoad = std::make_shared<SiteHold>();
     site->scriptOnce(
         "GET", kGames,
         SiteReply::json(QJsonObject{{"games", QJsonArray{QJsonObject{{"id", 1}, {"name", "Ancien"}}}}})
-            .withDelay(600));
+            .heldBy(firstLoad));
     auto state = complete(std::make_unique<GamesScreenState>());
     ASSERT_TRUE(waitUntil([&] { return site->requestsTo(kGames).size() == 1; }));
     runSync(state->refreshFlow());
     EXPECT_EQ(state->status(), LoadState::Ready);
     EXPECT_EQ(state->games()->rowCount(), 6);
+    firstLoad->release();
     spinFor(900); // the first reply has come and changed nothing
     EXPECT_EQ(state->games()->rowCount(), 6);
 
@@ -340,7 +342,8 @@ TEST_F(GameScreensStateTest, TheSameOrderAsksNothingAndAnotherDuringALatePageEnd
     EXPECT_EQ(asked(58), QStringList({"recent:1"}));
 
     // Page 2 of "recent" answers late; "rating" is chosen meanwhile.
-    site->scriptOnce("GET", reviewsPath(58), SiteReply::json(reviewsPage("Tard", 10, 3)).withDelay(600));
+    auto latePage = std::make_shared<SiteHold>();
+    site->scriptOnce("GET", reviewsPath(58), SiteReply::json(reviewsPage("Tard", 10, 3)).heldBy(latePage));
     state->loadMore();
     ASSERT_TRUE(waitUntil([&] { return asked(58).size() == 2; }));
     state->changeSort(QStringLiteral("rating"));
@@ -348,6 +351,7 @@ TEST_F(GameScreensStateTest, TheSameOrderAsksNothingAndAnotherDuringALatePageEnd
     EXPECT_TRUE(state->loading());
     ASSERT_TRUE(waitUntil([&] { return asked(58).size() == 3; }));
     ASSERT_TRUE(waitUntil([&] { return !state->loading(); }));
+    latePage->release();
     spinFor(800); // the late page has come and been set aside
     EXPECT_EQ(asked(58), QStringList({"recent:1", "recent:2", "rating:1"}));
     EXPECT_EQ(state->count(), 10);
@@ -403,16 +407,18 @@ TEST_F(GameScreensStateTest, AShortFirstPageIsFollowedByTheNext) {
 }
 
 TEST_F(GameScreensStateTest, ALoadEndingAfterThePageClosedChangesNothing) {
-    site->script("GET", reviewsPath(58), SiteReply::json(reviewsPage("Tard", 10, 3)).withDelay(300));
+    auto replies = std::make_shared<SiteHold>();
+    site->script("GET", reviewsPath(58), SiteReply::json(reviewsPage("Tard", 10, 3)).heldBy(replies));
     site->script("GET", kMobile + "/games/58",
-                 SiteReply::json(QJsonObject{{"game", QJsonObject{{"id", 58}}}}).withDelay(300));
-    site->script("GET", kGames, SiteReply::json(QJsonObject{{"games", QJsonArray()}}).withDelay(300));
+                 SiteReply::json(QJsonObject{{"game", QJsonObject{{"id", 58}}}}).heldBy(replies));
+    site->script("GET", kGames, SiteReply::json(QJsonObject{{"games", QJsonArray()}}).heldBy(replies));
     {
         auto reviews = openReviews(58);
         auto game = openGame(58);
         auto games = complete(std::make_unique<GamesScreenState>());
         ASSERT_TRUE(waitUntil([&] { return site->requests().size() >= 3; }));
     }
+    replies->release();
     spinFor(600); // the replies come to states that are gone
     SUCCEED();
 }

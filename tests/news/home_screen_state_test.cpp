@@ -94,8 +94,10 @@ TEST_F(HomeStateTest, TheLoadsLeaveTogetherAtCreationAndAgainOnRefresh) {
     // without waiting for the categories.
     site->clearRequests();
     site->clearScripts();
-    site->script("GET", kEvents, SiteReply::json(QJsonObject{{"events", QJsonArray()}}).withDelay(900));
-    site->script("GET", kCategories, SiteReply::json(QJsonArray()).withDelay(4000));
+    auto events = std::make_shared<SiteHold>();
+    auto categories = std::make_shared<SiteHold>();
+    site->script("GET", kEvents, SiteReply::json(QJsonObject{{"events", QJsonArray()}}).heldBy(events));
+    site->script("GET", kCategories, SiteReply::json(QJsonArray()).heldBy(categories));
     QSignalSpy started(state.get(), &HomeScreenState::loadsStarted);
     bool done = false;
     markDone(state->reload(), &done);
@@ -104,22 +106,27 @@ TEST_F(HomeStateTest, TheLoadsLeaveTogetherAtCreationAndAgainOnRefresh) {
     EXPECT_TRUE(state->categoriesLoading());
     ASSERT_TRUE(waitUntil([&] { return state->articlesStatus() == LoadState::Ready; }));
     EXPECT_FALSE(done); // the agenda is still on its way
+    events->release();
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_EQ(state->eventsStatus(), LoadState::Ready);
     EXPECT_TRUE(state->categoriesLoading());
     sorted = paths();
     sorted.sort();
     EXPECT_EQ(sorted, wanted);
+    categories->release();
+    ASSERT_TRUE(waitUntil([&] { return !state->categoriesLoading(); }));
 }
 
 TEST_F(HomeStateTest, AReplyOfAReplacedLoadIsDropped) {
-    site->scriptOnce("GET", kPosts, SiteReply::json(posts(3, 500)).withDelay(900));
+    auto firstLoad = std::make_shared<SiteHold>();
+    site->scriptOnce("GET", kPosts, SiteReply::json(posts(3, 500)).heldBy(firstLoad));
     site->scriptOnce("GET", kPosts, SiteReply::json(posts(7)));
     auto state = open();
     ASSERT_TRUE(waitUntil([&] { return site->requestsTo(kPosts).size() == 1; }));
     bool done = false;
     markDone(state->reload(), &done);
     ASSERT_TRUE(waitUntil([&] { return done; }));
+    firstLoad->release();
     spinFor(1200); // the first, slow reply has come back meanwhile
     EXPECT_EQ(state->articleCount(), 7);
     EXPECT_EQ(state->heroItems()->articles().first().id, 1);
@@ -445,7 +452,8 @@ TEST_F(LatestNewsTest, AFailedFirstLoadShowsItsErrorAndRetries) {
 
 TEST_F(LatestNewsTest, AFurtherPageOvertakenByAReloadIsDropped) {
     site->scriptOnce("GET", kPosts, SiteReply::json(posts(20)));
-    site->scriptOnce("GET", kPosts, SiteReply::json(posts(20, 100)).withDelay(900));
+    auto furtherPage = std::make_shared<SiteHold>();
+    site->scriptOnce("GET", kPosts, SiteReply::json(posts(20, 100)).heldBy(furtherPage));
     site->scriptOnce("GET", kPosts, SiteReply::json(posts(3, 500)));
     LatestNewsState state;
     state.componentComplete();
@@ -454,6 +462,7 @@ TEST_F(LatestNewsTest, AFurtherPageOvertakenByAReloadIsDropped) {
     ASSERT_TRUE(waitUntil([&] { return site->requestsTo(kPosts).size() == 2; }));
     state.reload(); // not held back by the page on its way
     ASSERT_TRUE(waitUntil([&] { return idle(state); }));
+    furtherPage->release();
     spinFor(1200); // the old page has come back meanwhile
     EXPECT_EQ(state.items()->count(), 3);
     EXPECT_EQ(state.items()->articles().first().id, 500);

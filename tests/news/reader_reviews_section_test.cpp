@@ -177,8 +177,9 @@ TEST_F(ReaderReviewsSectionTest, ASectionGoneDuringItsCallsChangesNothing) {
     site->clearScripts();
 
     auto state = section();
+    auto submission = std::make_shared<SiteHold>();
     site->script("POST", kMobile + "/review/submit-user",
-                 SiteReply::json(QJsonObject{{"message", "Merci"}}).withDelay(300));
+                 SiteReply::json(QJsonObject{{"message", "Merci"}}).heldBy(submission));
     int submitted = 0;
     QObject::connect(state.get(), &ReaderReviewsSectionState::reviewSubmitted, [&] { ++submitted; });
     state->setTitle(QStringLiteral("Titre"));
@@ -187,6 +188,7 @@ TEST_F(ReaderReviewsSectionTest, ASectionGoneDuringItsCallsChangesNothing) {
     ASSERT_TRUE(waitUntil([&] { return !submissions().isEmpty(); }));
     TransientNotifications::instance().dismiss();
     state.reset();
+    submission->release();
     spinFor(700);
     EXPECT_FALSE(TransientNotifications::instance().visible());
     EXPECT_EQ(submitted, 0);

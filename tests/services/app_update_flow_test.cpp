@@ -584,8 +584,9 @@ TEST_F(AppUpdateFlowTest, SecondCheckAndPromptIsIgnoredWhileOneRuns) {
                  SiteReply::json(QJsonObject{{"available", true},
                                              {"update", update(QStringLiteral("1.1.0"), 2, installerUrl())}})
                      .withDelay(200));
+    auto download = std::make_shared<SiteHold>();
     site->script("GET", QStringLiteral("/downloads/") + kInstaller,
-                 SiteReply::text(servedInstaller(), "application/octet-stream").withDelay(300));
+                 SiteReply::text(servedInstaller(), "application/octet-stream").heldBy(download));
     onOffer = nullptr;
 
     QCoro::Task<> first = service()->checkAndPrompt(context());
@@ -604,6 +605,7 @@ TEST_F(AppUpdateFlowTest, SecondCheckAndPromptIsIgnoredWhileOneRuns) {
         },
         5000));
     runSync(service()->checkAndPrompt(context())); // while the download runs
+    download->release();
     runSync(std::move(first));
 
     EXPECT_EQ(site->requestsTo(kRoute).size(), 1);

@@ -235,14 +235,16 @@ TEST_F(MemberSessionTest, ReloadsAskedTogetherShareOneFetch) {
 
 TEST_F(MemberSessionTest, AReloadOvertakenByASignOutChangesNothing) {
     ASSERT_TRUE(runSync(session().signIn("camille", "motdepasse", false)));
-    // The profile answers slowly; the member signs out meanwhile.
+    // The profile answers once the member has signed out.
+    auto profile = std::make_shared<SiteHold>();
     site->scriptOnce("GET", kProfilePath,
                      SiteReply::json(QJsonObject{{"profile", QJsonObject{{"id", 1}, {"name", "Camille"}}}})
-                         .withDelay(300));
+                         .heldBy(profile));
     session().refresh();
     runSync(session().signOut());
     EXPECT_FALSE(session().signedIn());
-    spinFor(500);
+    profile->release();
+    ASSERT_TRUE(waitUntil([&] { return !session().loading(); }));
     EXPECT_FALSE(session().signedIn()) << "the slow reply of the earlier reload signed the member in again";
 }
 

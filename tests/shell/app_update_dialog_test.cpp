@@ -176,8 +176,9 @@ TEST_F(AppUpdateDialogViewTest, RequiredUpdateHasOnlyUpdateAndShowsTheDownload) 
 
 TEST_F(AppUpdateDialogViewTest, DownloadShowsThePercentage) {
     offer(false);
+    auto download = std::make_shared<SiteHold>();
     site->script("GET", QStringLiteral("/downloads/ZentroviaMessenger-Setup-v1.1.0.exe"),
-                 SiteReply::text(demoInstallerBytes(64 * 1024), "application/octet-stream").withDelay(400));
+                 SiteReply::text(demoInstallerBytes(64 * 1024), "application/octet-stream").heldBy(download));
     QCoro::Task<> check = AppUpdateService::instance()->checkAndPrompt(&context);
     ASSERT_TRUE(QmlView::waitFor([this] { return popupOpen(); }));
     click(view->find(QStringLiteral("updateDialogUpdateButton")));
@@ -189,6 +190,7 @@ TEST_F(AppUpdateDialogViewTest, DownloadShowsThePercentage) {
     EXPECT_TRUE(shown("updateDialogProgress"));
     EXPECT_FALSE(shown("updateDialogUpdateButton"));
     EXPECT_FALSE(shown("updateDialogLaterButton"));
+    download->release();
     runSync(std::move(check));
     EXPECT_EQ(launcher.starts.size(), 1);
 }

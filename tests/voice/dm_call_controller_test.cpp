@@ -208,16 +208,18 @@ TEST_F(DmCallControllerTest, AReplyOnItsWayDuringAHangUpDoesNotBringTheCallBack)
     runSync(controller.startCall(2, QStringLiteral("Lucas"), QString()));
     const qint64 id = controller.call()->id();
     const QString path = calls(QStringLiteral("/%1").arg(id));
+    auto reply = std::make_shared<SiteHold>();
     site->scriptOnce(
         "GET", path,
         SiteReply::json(
             QJsonObject{{"call", QJsonObject{{"id", id}, {"status", "ringing"}, {"caller_id", 1}}}})
-            .withDelay(250));
+            .heldBy(reply));
     auto refresh = controller.refreshIncoming();
     spinFor(50);
     controller.hangup();
     ASSERT_TRUE(waitUntil([&] { return !controller.hasCall(); }));
-    spinFor(400);
+    reply->release();
+    runSync(std::move(refresh));
     EXPECT_EQ(requestCount(path), 1);
     EXPECT_FALSE(controller.hasCall());
 }
@@ -418,16 +420,18 @@ TEST_F(DmCallAudioTest, RepliesOnTheirWayWhenTheCallEndsAreDropped) {
         ASSERT_TRUE(controller.hasCall());
         const QString path = calls(QString::fromLatin1(c.tail).arg(id));
         // The site says "active", but the reply arrives only after the member hung up.
+        auto reply = std::make_shared<SiteHold>();
         site->scriptOnce(
             c.method, path,
             SiteReply::json(
                 QJsonObject{{"call", QJsonObject{{"id", id}, {"status", "active"}, {"caller_id", 2}}}})
-                .withDelay(300));
+                .heldBy(reply));
         if (QLatin1String(c.method) == QLatin1String("POST"))
             controller.answer();
         ASSERT_TRUE(waitUntil([&] { return requestCount(path) >= 1; }));
         controller.hangup();
         ASSERT_TRUE(waitUntil([&] { return !controller.hasCall(); }));
+        reply->release();
         spinFor(500);
         EXPECT_FALSE(controller.hasCall());
         EXPECT_TRUE(audio.joins.isEmpty());
@@ -506,14 +510,16 @@ TEST_F(DmCallEngineTest, AStatusReplyHeldBackUntilAfterTheHangUpJoinsNothing) {
     const qint64 id = controller.call()->id();
     const QString path = calls(QStringLiteral("/%1").arg(id));
     // lucas answered, but the watch's reply saying so arrives after camille hung up.
+    auto reply = std::make_shared<SiteHold>();
     site->scriptOnce(
         "GET", path,
         SiteReply::json(
             QJsonObject{{"call", QJsonObject{{"id", id}, {"status", "active"}, {"caller_id", 1}}}})
-            .withDelay(300));
+            .heldBy(reply));
     ASSERT_TRUE(waitUntil([&] { return requestCount(path) >= 1; }));
     controller.hangup();
     ASSERT_TRUE(waitUntil([&] { return !controller.hasCall(); }));
+    reply->release();
     spinFor(600);
     EXPECT_FALSE(controller.hasCall());
     EXPECT_EQ(controller.voice(), nullptr);

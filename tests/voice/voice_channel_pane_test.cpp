@@ -123,13 +123,14 @@ TEST_F(VoicePaneTest, TheJoinButtonFollowsTheRoom) {
     const QColor idle = joinBackground();
 
     // Connecting: disabled, with the spinner.
+    auto join = std::make_shared<SiteHold>();
     site->scriptOnce(
         "POST", channelPath("join"),
         SiteReply::json(
             QJsonObject{{"voice",
                          QJsonObject{{"me", QJsonObject{{"user_id", 1}, {"display_name", "Camille Laurent"}}},
                                      {"peers", QJsonArray()}}}})
-            .withDelay(400));
+            .heldBy(join));
     click(shown("voiceJoinButton"));
     ASSERT_TRUE(QmlView::waitFor([&] { return engine().connecting(); }));
     spinFor(50);
@@ -138,6 +139,7 @@ TEST_F(VoicePaneTest, TheJoinButtonFollowsTheRoom) {
     EXPECT_EQ(shown("voiceJoinIcon"), nullptr);
     EXPECT_EQ(textOf("voiceJoinLabel"), QString("Connexion…"));
     EXPECT_EQ(shown("voiceMuteButton"), nullptr);
+    join->release();
 
     // In the room: "Quitter" on the error colour, and the mute button.
     ASSERT_TRUE(QmlView::waitFor([&] { return engine().joined() && !engine().connecting(); }));

@@ -105,14 +105,16 @@ TEST_F(GifPickerSheetTest, OnlyTheLatestSearchIsShown) {
     auto sheet = open();
     ASSERT_TRUE(settled(*sheet));
     // A slow first answer arrives after the second one and is dropped.
-    site->route("GET", kSearch, [](const SiteRequest &r) {
+    auto slowAnswer = std::make_shared<SiteHold>();
+    site->route("GET", kSearch, [slowAnswer](const SiteRequest &r) {
         const bool slow = r.queryValue("q") == QLatin1String("lent");
         const QJsonArray items{QJsonObject{{"url", slow ? "https://x/lent.gif" : "https://x/vite.gif"}}};
-        return SiteReply::json(QJsonObject{{"items", items}}).withDelay(slow ? 300 : 0);
+        return SiteReply::json(QJsonObject{{"items", items}}).heldBy(slow ? slowAnswer : nullptr);
     });
     sheet->search(QStringLiteral("lent"));
     sheet->search(QStringLiteral("vite"));
     ASSERT_TRUE(QmlView::waitFor([&] { return site->requestsTo(kSearch).size() == 3 && !sheet->loading(); }));
+    slowAnswer->release();
     spinFor(500);
     EXPECT_EQ(column(*sheet, GifResultsModel::UrlRole), QStringList{"https://x/vite.gif"});
     EXPECT_FALSE(sheet->loading());

@@ -218,9 +218,11 @@ TEST_F(T, AJoinThatHasNotCompletedInTimeFails) {
 
 TEST_F(T, ALeaveOrDisposeAtEachWaitOfAJoinAbandonsIt) {
     enum class End { Leave, Dispose };
+    // The site's reply the join waits for, let go once the join has been abandoned.
+    std::shared_ptr<SiteHold> step;
     struct Case {
         const char *name;
-        std::function<void()> hold;    ///< makes the join wait 600 ms at one step
+        std::function<void()> hold;    ///< makes the join wait at one step
         std::function<bool()> waiting; ///< the join waits there
         int leavesAfter;               ///< leave requests once everything has arrived
         bool joinAnswered;             ///< the site let the member in before or after the leave
@@ -228,26 +230,25 @@ TEST_F(T, ALeaveOrDisposeAtEachWaitOfAJoinAbandonsIt) {
     };
     const QList<Case> cases = {
         {"the join request",
-         [this] {
+         [&] {
              site->scriptOnce("POST", channelPath("join"),
-                              SiteReply::json(joinReply(camille())).withDelay(600));
+                              SiteReply::json(joinReply(camille())).heldBy(step));
          },
          [this] { return requestCount(channelPath("join")) == 1; }, 2, true},
         {"the microphone", [this] { fakes.script = [](FakeRtcStack &stack) { stack.captureDelayMs = 600; }; },
          [this] { return engine->joined(); }, 1, true, true},
         {"the offer's post",
-         [this] {
+         [&] {
              enterRoom(2);
              site->script("POST", channelPath("signal"),
-                          SiteReply::json(QJsonObject{{"success", true}}).withDelay(600));
+                          SiteReply::json(QJsonObject{{"success", true}}).heldBy(step));
          },
          [this] { return requestCount(channelPath("signal")) >= 1; }, 1, true},
         {"the leave of the previous room",
-         [this] {
+         [&] {
              join(13);
              site->clearRequests();
-             site->scriptOnce("POST", channelPath("leave", 13),
-                              SiteReply::json(QJsonObject()).withDelay(600));
+             site->scriptOnce("POST", channelPath("leave", 13), SiteReply::json(QJsonObject()).heldBy(step));
          },
          [this] { return requestCount(channelPath("leave", 13)) == 1; }, 1, false},
     };
@@ -258,6 +259,7 @@ TEST_F(T, ALeaveOrDisposeAtEachWaitOfAJoinAbandonsIt) {
             VoiceSidebarPresence::instance().clear();
             site->clearRequests();
             state().rooms.clear();
+            step = std::make_shared<SiteHold>();
             c.hold();
             QCoro::Task<> joining = engine->join(kChannel);
             ASSERT_TRUE(waitUntil(c.waiting));
@@ -267,6 +269,7 @@ TEST_F(T, ALeaveOrDisposeAtEachWaitOfAJoinAbandonsIt) {
                 engine->dispose();
                 engine.reset();
             }
+            step->release();
             // The abandoned join completes without failure and without effect.
             runSync(std::move(joining));
             // What the held step brings once it ends: the late leave of the first case, the
@@ -416,11 +419,13 @@ TEST_F(T, OnlyALeaveWithoutTheFlagNotifiesAndOnlyAtItsEnd) {
     EXPECT_TRUE(site->requests().isEmpty());
 
     join();
-    site->scriptOnce("POST", channelPath("leave"), SiteReply::json(QJsonObject()).withDelay(500));
+    auto leave = std::make_shared<SiteHold>();
+    site->scriptOnce("POST", channelPath("leave"), SiteReply::json(QJsonObject()).heldBy(leave));
     notified.clear();
     QCoro::Task<> leaving = engine->leave();
     spinFor(80);
     EXPECT_EQ(notified.count(), 0);
+    leave->release();
     runSync(std::move(leaving));
     EXPECT_EQ(notified.count(), 1);
     EXPECT_FALSE(engine->joined());
