@@ -11,6 +11,10 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/rtp/rtp.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 using namespace GstRtcMedia;
 
 namespace {
@@ -78,6 +82,30 @@ void stopSctpInput(GstElement *pipeline) {
     }
     g_value_unset(&item);
     gst_iterator_free(children);
+}
+
+/// Lets the connection's own thread finish what is queued on it before its pipeline stops. A data
+/// channel whose stream the far side has reset closes there: it releases its SCTP encoder pad, and
+/// when that races the stop it finds the pad already gone (a GStreamer CRITICAL, 1.22). A request
+/// queued after that work (the stats) answers once it is done. Waited for a bounded time: a thread
+/// that does not answer leaves the stop as it was.
+void drainConnectionThread(GstElement *webrtc) {
+    constexpr auto kMostWait = std::chrono::milliseconds(1000);
+    struct Done {
+        std::mutex mutex;
+        std::condition_variable woken;
+        bool done = false;
+    };
+    const auto done = std::make_shared<Done>();
+    GstPromise *promise = promiseCalling([done](GstPromise *) {
+        std::lock_guard lock(done->mutex);
+        done->done = true;
+        done->woken.notify_all();
+    });
+    g_signal_emit_by_name(webrtc, "get-stats", nullptr, promise);
+    gst_promise_unref(promise);
+    std::unique_lock lock(done->mutex);
+    done->woken.wait_for(lock, kMostWait, [&] { return done->done; });
 }
 
 } // namespace
@@ -325,6 +353,8 @@ void GstConnectionCore::teardown() {
     }
     if (m_pipeline) {
         stopSctpInput(m_pipeline);
+        if (m_webrtc)
+            drainConnectionThread(m_webrtc);
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
     }
     for (gulong handler : m_handlers)
