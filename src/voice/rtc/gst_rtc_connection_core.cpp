@@ -12,8 +12,7 @@
 #include <gst/rtp/rtp.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <semaphore>
 
 using namespace GstRtcMedia;
 
@@ -90,22 +89,11 @@ void stopSctpInput(GstElement *pipeline) {
 /// queued after that work (the stats) answers once it is done. Waited for a bounded time: a thread
 /// that does not answer leaves the stop as it was.
 void drainConnectionThread(GstElement *webrtc) {
-    constexpr auto kMostWait = std::chrono::milliseconds(1000);
-    struct Done {
-        std::mutex mutex;
-        std::condition_variable woken;
-        bool done = false;
-    };
-    const auto done = std::make_shared<Done>();
-    GstPromise *promise = promiseCalling([done](GstPromise *) {
-        std::lock_guard lock(done->mutex);
-        done->done = true;
-        done->woken.notify_all();
-    });
+    const auto answered = std::make_shared<std::counting_semaphore<>>(0);
+    GstPromise *promise = promiseCalling([answered](GstPromise *) { answered->release(); });
     g_signal_emit_by_name(webrtc, "get-stats", nullptr, promise);
     gst_promise_unref(promise);
-    std::unique_lock lock(done->mutex);
-    done->woken.wait_for(lock, kMostWait, [&] { return done->done; });
+    (void)answered->try_acquire_for(std::chrono::seconds(1));
 }
 
 } // namespace

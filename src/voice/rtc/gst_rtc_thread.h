@@ -52,18 +52,13 @@ public:
         m_value.emplace(std::move(value));
         finish();
     }
-    void fail(std::exception_ptr error) {
+    void fail(std::exception_ptr error, bool resumeLater = false) {
         if (m_done)
             return;
         m_error = std::move(error);
-        finish();
+        finish(resumeLater);
     }
-    void failAndResumeLater(std::exception_ptr error) override {
-        if (m_done)
-            return;
-        m_error = std::move(error);
-        finish(true);
-    }
+    void failAndResumeLater(std::exception_ptr error) override { fail(std::move(error), true); }
 
     /// The awaiter: `RtcPending<T>::Wait wait{pending}; co_await wait;` (a named awaiter: GCC 12
     /// mishandles temporaries inside co_await).
