@@ -419,13 +419,13 @@ void StandInSite::onReadyRead(QTcpSocket *socket) {
     m_log.append(request);
     if (reply.hang)
         return;
+    // A held reply's delay counts from its release.
     const auto answer = [this, socket, reply, keepAlive] {
-        if (reply.delayMs > 0) {
-            QTimer::singleShot(reply.delayMs, socket,
-                               [this, socket, reply, keepAlive] { respond(socket, reply, keepAlive); });
-        } else {
-            respond(socket, reply, keepAlive);
-        }
+        const auto send = [this, socket, reply, keepAlive] { respond(socket, reply, keepAlive); };
+        if (reply.delayMs > 0)
+            QTimer::singleShot(reply.delayMs, socket, send);
+        else
+            send();
     };
     if (reply.hold && !reply.hold->isReleased())
         connect(reply.hold.get(), &SiteHold::released, socket, answer, Qt::SingleShotConnection);

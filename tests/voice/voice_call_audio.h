@@ -91,12 +91,12 @@ protected:
         return true;
     }
 
-    /// Waits until both outputs are quiet: a stopped ringtone's last chime, or the meter behind on a
+    /// Waits until an output is quiet: a stopped ringtone's last chime, or the meter behind on a
     /// loaded machine, may still be heard a moment after the call's state changed. A ringtone that
     /// still loops is quiet in its pause too, and `staysSilent` over a whole loop hears it.
-    static void waitForQuiet(VoiceMemberProcess &a, VoiceMemberProcess &b) {
-        EXPECT_TRUE(waitUntil([&] { return a.meter.hearsSilence() && b.meter.hearsSilence(); }, 5000))
-            << "still heard: " << a.meter.peak() << " and " << b.meter.peak();
+    static void waitForQuiet(VoiceMemberProcess &member) {
+        EXPECT_TRUE(waitUntil([&] { return member.meter.hearsSilence(); }, 5000))
+            << "still heard, peak " << member.meter.peak();
     }
 
     /// `caller` calls `callee`; both ring.
@@ -120,7 +120,7 @@ protected:
     void ringInTheBackground(VoiceMemberProcess &member, VoiceMemberProcess &other) {
         member.send(QStringLiteral("background"));
         ASSERT_EQ(member.waitDone(QStringLiteral("background")), QString());
-        EXPECT_TRUE(waitUntil([&] { return member.meter.hearsSilence(); }, 5000));
+        waitForQuiet(member);
         EXPECT_TRUE(staysSilent(member, kRingtoneLoopMs + 500)) << "the ringtone plays in the background";
         EXPECT_TRUE(waitUntil([&] { return other.meter.peak(100) >= 0.05; }, 2 * kRingtoneLoopMs))
             << "the other member's ringtone stopped";
@@ -140,7 +140,8 @@ protected:
             },
             30000))
             << "caller " << statusOf(caller).toStdString() << ", callee " << statusOf(callee).toStdString();
-        waitForQuiet(caller, callee);
+        waitForQuiet(caller);
+        waitForQuiet(callee);
         // Longer than the ringtone's file: a ringtone still looping would be heard.
         EXPECT_TRUE(staysSilent(caller, kRingtoneLoopMs + 500)) << "the caller still rings";
         EXPECT_TRUE(staysSilent(callee, kRingtoneLoopMs + 500)) << "the callee still rings";
@@ -216,7 +217,8 @@ protected:
             ASSERT_EQ(callee.waitDone(QStringLiteral("decline")), QString());
             EXPECT_TRUE(
                 waitUntil([&] { return !hasCall(caller) && !hasCall(callee); }, 2 * kCallWatchMs + 1000));
-            waitForQuiet(caller, callee);
+            waitForQuiet(caller);
+            waitForQuiet(callee);
             EXPECT_TRUE(staysSilent(caller, kRingtoneLoopMs + 500));
             EXPECT_TRUE(staysSilent(callee, kRingtoneLoopMs + 500));
             EXPECT_EQ(captureStreams(caller), 0);
