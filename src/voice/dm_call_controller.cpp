@@ -64,8 +64,11 @@ void DmCallController::ensurePolling() {
         m_pollTimer = new QTimer(this);
         m_pollTimer->setInterval(VoiceSettings::current().callPoll);
         connect(m_pollTimer, &QTimer::timeout, this, [this] {
-            // Without a login there is no call to find, and an idle window stays asleep.
-            if (AppActivity::instance().foreground() && SiteTransport::hasWpSession())
+            // Without a login there is no call to find, and an idle window stays asleep. A refresh
+            // still waiting for a slow site already brings the answer: the tick does not pile a
+            // second request on it.
+            if (AppActivity::instance().foreground() && SiteTransport::hasWpSession() &&
+                m_refreshUnderWay.expired())
                 refreshIncoming();
         });
         m_pollTimer->start();
@@ -77,6 +80,11 @@ void DmCallController::ensurePolling() {
 QCoro::Task<> DmCallController::refreshIncoming() {
     if (m_busy && status() == QLatin1String("active"))
         co_return;
+    std::shared_ptr<const bool> underWay = m_refreshUnderWay.lock();
+    if (!underWay) {
+        underWay = std::make_shared<const bool>(true);
+        m_refreshUnderWay = underWay;
+    }
     const quint64 generation = m_generation;
     const WpApiService api = m_api;
     try {

@@ -126,6 +126,8 @@ private:
 
     WpApiService m_api;
     QTimer *m_pollTimer = nullptr;
+    /// Held by every refreshIncoming() under way, so expired when none is.
+    std::weak_ptr<const bool> m_refreshUnderWay;
     QTimer *m_statusTimer = nullptr;
     std::optional<DmCallRecord> m_call;
     QString m_error;

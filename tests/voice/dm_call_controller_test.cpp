@@ -128,6 +128,25 @@ TEST_F(DmCallControllerTest, ThePollFindsIncomingCallsOnlyInTheForegroundAndNeve
     EXPECT_NE(controller.call()->id(), first);
 }
 
+TEST_F(DmCallControllerTest, TicksPileNoRequestOnARefreshThatWaitsForTheSite) {
+    siteCall(2, 1);
+    const auto hold = std::make_shared<SiteHold>();
+    site->scriptOnce("GET", calls("/incoming"),
+                     SiteReply::json(QJsonObject{{"calls", QJsonArray{}}}).heldBy(hold));
+    site->scriptOnce("GET", calls("/active"), SiteReply::json(QJsonObject{{"call", QJsonValue()}}));
+    controller.ensurePolling();
+    ASSERT_TRUE(waitUntil([&] { return requestCount(calls("/incoming")) == 1; }));
+    spinFor(int(kPoll.count() * 5));
+    EXPECT_EQ(requestCount(calls("/incoming")), 1);
+    EXPECT_EQ(requestCount(calls("/active")), 0);
+
+    // Once the slow answers (no call) are in, the ticks ask again and find the ringing call.
+    hold->release();
+    ASSERT_TRUE(waitUntil([&] { return controller.hasCall(); }));
+    EXPECT_EQ(requestCount(calls("/active")), 1);
+    EXPECT_GE(requestCount(calls("/incoming")), 2);
+}
+
 TEST_F(DmCallControllerTest, WithoutALoginTheTicksAskTheSiteNothing) {
     controller.ensurePolling();
     ASSERT_TRUE(waitUntil([&] { return requestCount(calls("/incoming")) == 1; }));
