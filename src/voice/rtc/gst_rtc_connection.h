@@ -93,6 +93,9 @@ private:
     std::vector<GstElement *> m_appSources; ///< parallel to m_captures
     std::vector<std::pair<GstElement *, std::shared_ptr<GstRemoteTrack>>> m_remoteMeters;
     std::vector<std::shared_ptr<GstChannelCore>> m_channels;
+    /// Channels the far side opened while this connection closed: kept until the pipeline has
+    /// stopped, as a channel's send source does not keep its channel alive while it pushes.
+    std::vector<GObject *> m_lateChannels;
     /// The last remote description set, for the transceivers webrtcbin makes while it answers; a
     /// lock of its own, as webrtcbin's thread takes it from inside the answer.
     std::mutex m_sdpMutex;

@@ -85,7 +85,7 @@ void GstConnectionCore::onDataChannel(GstElement *, GObject *created, gpointer d
     {
         std::lock_guard lock(self->m_mutex);
         if (self->m_closing) {
-            g_object_unref(channel->channel);
+            self->m_lateChannels.push_back(channel->channel);
             return;
         }
         self->m_channels.push_back(channel);

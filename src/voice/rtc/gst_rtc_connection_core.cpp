@@ -355,6 +355,13 @@ void GstConnectionCore::teardown() {
         g_object_unref(channel->channel);
         channel->channel = nullptr;
     }
+    std::vector<GObject *> late;
+    {
+        std::lock_guard lock(m_mutex);
+        late.swap(m_lateChannels);
+    }
+    for (GObject *channel : late)
+        g_object_unref(channel);
     if (m_pipeline) {
         GstBus *bus = gst_element_get_bus(m_pipeline);
         gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
