@@ -64,11 +64,10 @@ void DmCallController::ensurePolling() {
         m_pollTimer = new QTimer(this);
         m_pollTimer->setInterval(VoiceSettings::current().callPoll);
         connect(m_pollTimer, &QTimer::timeout, this, [this] {
-            // Without a login there is no call to find, and an idle window stays asleep. A refresh
-            // still waiting for a slow site already brings the answer: the tick does not pile a
-            // second request on it.
+            // Without a login there is no call to find, and an idle window stays asleep. A read
+            // still waiting for a slow site brings the answer: no second request piles on it.
             if (AppActivity::instance().foreground() && SiteTransport::hasWpSession() &&
-                m_refreshUnderWay.expired())
+                m_readUnderWay.expired())
                 refreshIncoming();
         });
         m_pollTimer->start();
@@ -80,11 +79,7 @@ void DmCallController::ensurePolling() {
 QCoro::Task<> DmCallController::refreshIncoming() {
     if (m_busy && status() == QLatin1String("active"))
         co_return;
-    std::shared_ptr<const bool> underWay = m_refreshUnderWay.lock();
-    if (!underWay) {
-        underWay = std::make_shared<const bool>(true);
-        m_refreshUnderWay = underWay;
-    }
+    const std::shared_ptr<const bool> reading = readUnderWay();
     const quint64 generation = m_generation;
     const WpApiService api = m_api;
     try {
@@ -270,7 +265,7 @@ void DmCallController::startStatusWatch() {
     if (!m_statusTimer) {
         m_statusTimer = new QTimer(this);
         connect(m_statusTimer, &QTimer::timeout, this, [this] {
-            if (AppActivity::instance().foreground())
+            if (AppActivity::instance().foreground() && m_readUnderWay.expired())
                 watchTick();
         });
     }
@@ -287,6 +282,7 @@ QCoro::Task<> DmCallController::watchTick() {
     const qint64 id = m_call ? m_call->id() : 0;
     if (id < 1)
         co_return;
+    const std::shared_ptr<const bool> reading = readUnderWay();
     const quint64 generation = m_generation;
     const WpApiService api = m_api;
     try {
@@ -297,6 +293,15 @@ QCoro::Task<> DmCallController::watchTick() {
     } catch (...) {
         // The next tick asks again.
     }
+}
+
+std::shared_ptr<const bool> DmCallController::readUnderWay() {
+    std::shared_ptr<const bool> reading = m_readUnderWay.lock();
+    if (!reading) {
+        reading = std::make_shared<const bool>(true);
+        m_readUnderWay = reading;
+    }
+    return reading;
 }
 
 QCoro::Task<> DmCallController::ensureMedia() {

@@ -119,6 +119,8 @@ private:
     QCoro::Task<> watchTick();
     void startStatusWatch();
     void stopStatusWatch();
+    /// Marks a read of the calls under way for as long as the result is kept.
+    std::shared_ptr<const bool> readUnderWay();
     QCoro::Task<> ensureMedia();
     QCoro::Task<> teardownMedia();
     void onVoice();
@@ -126,8 +128,9 @@ private:
 
     WpApiService m_api;
     QTimer *m_pollTimer = nullptr;
-    /// Held by every refreshIncoming() under way, so expired when none is.
-    std::weak_ptr<const bool> m_refreshUnderWay;
+    /// Held by every read of the calls from the site under way (a refresh, a watch tick), so
+    /// expired when none is: the timers' ticks wait for it rather than pile requests on a slow site.
+    std::weak_ptr<const bool> m_readUnderWay;
     QTimer *m_statusTimer = nullptr;
     std::optional<DmCallRecord> m_call;
     QString m_error;

@@ -16,7 +16,7 @@ struct DmCallControllerTesting {
         DmCallController &controller = DmCallController::instance();
         delete controller.m_pollTimer;
         controller.m_pollTimer = nullptr;
-        controller.m_refreshUnderWay.reset();
+        controller.m_readUnderWay.reset();
         delete controller.m_statusTimer;
         controller.m_statusTimer = nullptr;
         if (controller.m_voice) {

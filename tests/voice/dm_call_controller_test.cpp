@@ -309,6 +309,25 @@ TEST_F(DmCallAudioTest, AnsweringRingsUntilTheAnswerThenJoinsTheCallsRoomOnce) {
     EXPECT_EQ(audio.ringtoneStarts, 1);
 }
 
+TEST_F(DmCallAudioTest, TheWatchPilesNoRequestOnAReadThatWaitsForTheSite) {
+    runSync(controller.startCall(2, QStringLiteral("Lucas"), QString()));
+    const qint64 id = controller.call()->id();
+    const QString call = calls(QStringLiteral("/%1").arg(id));
+    const auto hold = std::make_shared<SiteHold>();
+    site->scriptOnce(
+        "GET", call,
+        SiteReply::json(
+            QJsonObject{{"call", QJsonObject{{"id", id}, {"status", "ringing"}, {"caller_id", 1}}}})
+            .heldBy(hold));
+    ASSERT_TRUE(waitUntil([&] { return requestCount(call) == 1; }));
+    spinFor(int(kWatch.count() * 5));
+    EXPECT_EQ(requestCount(call), 1);
+
+    hold->release();
+    EXPECT_TRUE(waitUntil([&] { return requestCount(call) >= 2; }));
+    EXPECT_EQ(controller.status(), "ringing");
+}
+
 TEST_F(DmCallAudioTest, TheCallerRingsUntilTheWatchSeesTheAnswerAndAnEndStatusLeavesTheRoom) {
     runSync(controller.startCall(2, QStringLiteral("Lucas"), QString()));
     const qint64 id = controller.call()->id();
