@@ -42,18 +42,27 @@ Item {
         anchors.fill: parent
     }
 
+    // A tap puts the tooltip away until the pointer leaves: it would cover the menu or the page that
+    // the tap opens.
+    property bool tooltipPutAway: false
+
     HoverHandler {
         id: hover
         cursorShape: Qt.PointingHandCursor
+        onHoveredChanged: if (!hovered) button.tooltipPutAway = false
     }
     TapHandler {
-        onTapped: button.tapped()
+        onTapped: {
+            button.tooltipPutAway = true;
+            button.tapped();
+        }
     }
     // Made on the first hover: the rail holds a button per server and most are never pointed at.
     // Ids of this file inside a Component: valid QML that Qt 6.4's qmllint cannot follow.
     // qmllint disable unqualified
     Loader {
-        active: hover.hovered && button.tooltip !== ""
+        objectName: "railTooltip"
+        active: hover.hovered && !button.tooltipPutAway && button.tooltip !== ""
         sourceComponent: PlainToolTip {
             id: tip
             visible: true

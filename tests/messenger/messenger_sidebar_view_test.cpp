@@ -7,6 +7,7 @@
 #include "support/kept_login.h"
 #include "support/test_support.h"
 #include "theme/zentrovia_theme.h"
+#include "ui_support/qml_host_file.h"
 #include "ui_support/qml_view.h"
 #include "ui_support/quick_items.h"
 #include "voice/voice_channel_pane_state.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -26,6 +28,40 @@ TEST(VoiceChannelPaneState, TheLimitLine) {
     EXPECT_EQ(VoiceChannelPaneState::limitLineFor(-2), QString());
     EXPECT_EQ(VoiceChannelPaneState::limitLineFor(1), QString("Limite : 1 place"));
     EXPECT_EQ(VoiceChannelPaneState::limitLineFor(2), QString("Limite : 2 places"));
+}
+
+TEST(RailButtonView, ATapPutsTheTooltipAwayUntilThePointerComesBack) {
+    QTemporaryDir dir;
+    const QString host = writeQmlHost(dir, R"(
+import QtQuick
+import Zentrovia.Messenger
+Item {
+    RailButton { objectName: "rail"; x: 40; y: 140; tooltip: "Boîte à outils" }
+})");
+    ASSERT_FALSE(host.isEmpty());
+    QmlView view(host, QSize(400, 300));
+    QQuickItem *rail = view.find(QStringLiteral("rail"));
+    ASSERT_TRUE(rail);
+    QQuickItem *tooltip = findIn(rail, QStringLiteral("railTooltip"));
+    ASSERT_TRUE(tooltip);
+    const QPoint inside = rail->mapToScene(QPointF(24, 24)).toPoint();
+    const QPoint outside(300, 250);
+    const auto shown = [&] { return tooltip->property("active").toBool(); };
+
+    QTest::mouseMove(view.window, outside);
+    QTest::mouseMove(view.window, inside);
+    ASSERT_TRUE(QmlView::waitFor(shown));
+    QTest::mouseClick(view.window, Qt::LeftButton, {}, inside);
+    ASSERT_TRUE(QmlView::waitFor([&] { return !shown(); }));
+    // Still over the button after the tap: it stays away.
+    QTest::mouseMove(view.window, inside + QPoint(2, 2));
+    QmlView::waitFor([] { return false; }, 200);
+    EXPECT_FALSE(shown());
+
+    QTest::mouseMove(view.window, outside);
+    ASSERT_TRUE(QmlView::waitFor([&] { return !rail->property("tooltipPutAway").toBool(); }));
+    QTest::mouseMove(view.window, inside);
+    EXPECT_TRUE(QmlView::waitFor(shown));
 }
 
 /// The whole application on the stand-in site, signed in as camille, lucas sitting in the voice
