@@ -2,9 +2,11 @@
 // stand-in's long read (194 blocks, 50 pictures, videos) from its push to its blocks being ready and
 // to the first frame after that, then the frame times of a scroll from its top to its end; beside
 // the floor of the same run, pushing a page with nothing but the application bar to its first frame.
-// Prints median, minimum and maximum in milliseconds over the runs.
+// Prints median, minimum and maximum in milliseconds over the runs, and beside each push its ratio to
+// the floor's median (the scroll has no floor of its own).
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/article_page_bench [RUNS]
 
+#include "bench_summary.h"
 #include "content_fixtures.h"
 #include "platform/preferences.h"
 #include "services/app_update_service_testing.h"
@@ -31,24 +33,7 @@
 
 namespace {
 
-struct Stats {
-    double median, min, max;
-};
-
-Stats stats(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return {samples[samples.size() / 2], samples.front(), samples.back()};
-}
-
-void print(const char *label, const std::vector<double> &samples) {
-    const Stats s = stats(samples);
-    std::printf("%-44s median %8.1f   min %8.1f   max %8.1f\n", label, s.median, s.min, s.max);
-}
-
-double percentile(std::vector<double> samples, double p) {
-    std::sort(samples.begin(), samples.end());
-    return samples[std::min(samples.size() - 1, size_t(p * double(samples.size())))];
-}
+using BenchSummary::summarise;
 
 /// Counts the frames the window shows and gives the time of the last one.
 struct FrameClock {
@@ -73,6 +58,7 @@ struct FrameClock {
 } // namespace
 
 int main(int argc, char **argv) {
+    BenchSummary::noteBuild();
     QStandardPaths::setTestModeEnabled(true);
     qputenv("QSG_RENDER_LOOP", "basic");
     QGuiApplication app(argc, argv);
@@ -143,9 +129,10 @@ int main(int argc, char **argv) {
             previous = frames.lastNs;
         }
         scrollFrames = int(frameTimes.size());
-        scrollMedian.push_back(percentile(frameTimes, 0.5));
-        scrollP95.push_back(percentile(frameTimes, 0.95));
-        scrollMax.push_back(*std::max_element(frameTimes.begin(), frameTimes.end()));
+        const BenchSummary::Summary scroll = summarise(frameTimes);
+        scrollMedian.push_back(scroll.median);
+        scrollP95.push_back(scroll.p95);
+        scrollMax.push_back(scroll.max);
 
         AppNavigator::instance().pop();
         QmlView::waitFor([&] { return view.find(QStringLiteral("articleList")) == nullptr; });
@@ -154,12 +141,13 @@ int main(int argc, char **argv) {
 
     std::printf("article page, %d runs, stand-in long read: %d blocks, %d pictures\n", runs,
                 longRead.expectedBlocks, longRead.expectedImages);
-    print("empty page: push to first frame (floor)", emptyFirstFrame);
-    print("article: push to blocks ready", blocksReady);
-    print("article: push to first frame", articleFirstFrame);
-    print("scroll to end: median frame", scrollMedian);
-    print("scroll to end: 95th percentile frame", scrollP95);
-    print("scroll to end: longest frame", scrollMax);
+    const BenchSummary::Summary floor = summarise(emptyFirstFrame);
+    BenchSummary::printLine("empty page: push to first frame (floor)", floor);
+    BenchSummary::printLine("article: push to blocks ready", summarise(blocksReady), &floor);
+    BenchSummary::printLine("article: push to first frame", summarise(articleFirstFrame), &floor);
+    BenchSummary::printLine("scroll to end: median frame", summarise(scrollMedian));
+    BenchSummary::printLine("scroll to end: 95th percentile frame", summarise(scrollP95));
+    BenchSummary::printLine("scroll to end: longest frame", summarise(scrollMax));
     std::printf("scroll to end: %d frames of 90 px\n", scrollFrames);
     SecureStore::setInstanceForTesting(nullptr);
     return 0;

@@ -6,7 +6,9 @@
 //   bottom at 40 px a frame, every card built as it comes into view with its pictures; the floor is a
 //   list of 1000 plain rows of the same height scrolled the same way in the same window.
 // Posts repeat the stand-in's demo feed (one of each kind of card) with pictures of their own.
+// Each line with a floor ends with the ratio of its median to the floor's median.
 
+#include "bench_summary.h"
 #include "platform/preferences.h"
 #include "platform/qt/site_image_network.h"
 #include "services/site_route_prefixes.h"
@@ -33,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -116,25 +119,6 @@ QQuickItem *findIn(QQuickItem *item, const QString &name) {
     return nullptr;
 }
 
-struct Figures {
-    double min = 0, median = 0, p95 = 0, max = 0;
-};
-
-Figures figuresOf(QList<double> values) {
-    Figures f;
-    if (values.isEmpty())
-        return f;
-    std::sort(values.begin(), values.end());
-    const auto at = [&](double q) {
-        return values[std::min<qsizetype>(values.size() - 1, qsizetype(q * values.size()))];
-    };
-    f.min = values.first();
-    f.median = at(0.5);
-    f.p95 = at(0.95);
-    f.max = values.last();
-    return f;
-}
-
 class Bench {
 public:
     explicit Bench(QQuickWindow *window) : m_window(window) {
@@ -160,15 +144,15 @@ public:
         return clock.nsecsElapsed() / 1e6;
     }
     /// Scrolls `list` from top to bottom, `step` px a frame; the time of each frame in ms.
-    QList<double> scroll(QQuickItem *list, qreal step) {
-        QList<double> times;
+    std::vector<double> scroll(QQuickItem *list, qreal step) {
+        std::vector<double> times;
         QElapsedTimer clock;
         bool done = false;
         qint64 last = 0;
         const auto connection = QObject::connect(m_window, &QQuickWindow::frameSwapped, m_window, [&] {
             const qint64 now = clock.nsecsElapsed();
             if (last > 0)
-                times.append((now - last) / 1e6);
+                times.push_back(double(now - last) / 1e6);
             last = now;
             const qreal end = list->property("contentHeight").toReal() + list->property("originY").toReal() -
                               list->height();
@@ -212,6 +196,7 @@ ListView {
 } // namespace
 
 int main(int argc, char **argv) {
+    BenchSummary::noteBuild();
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 7;
     QStandardPaths::setTestModeEnabled(true);
     QGuiApplication app(argc, argv);
@@ -252,7 +237,7 @@ int main(int argc, char **argv) {
     // Open: 50 posts against the empty feed, interleaved.
     const QByteArray fifty = feedOf(demo, 50);
     const QByteArray empty = R"({"items": []})";
-    QList<double> openPosts, openEmpty;
+    std::vector<double> openPosts, openEmpty;
     for (int run = 0; run < runs; ++run) {
         for (const bool posts : {true, false}) {
             site.serveFeed(posts ? fifty : empty);
@@ -267,7 +252,7 @@ int main(int argc, char **argv) {
                 QQuickItem *list = bench.find("feedList");
                 return list && list->property("count").toInt() == 50 && bench.find("postCard") != nullptr;
             });
-            (posts ? openPosts : openEmpty).append(ms);
+            (posts ? openPosts : openEmpty).push_back(ms);
         }
     }
 
@@ -284,7 +269,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     waitFor([] { return false; }, 500);
-    const QList<double> feedFrames = bench.scroll(feedList, 40);
+    const std::vector<double> feedFrames = bench.scroll(feedList, 40);
     const qreal feedHeight = feedList->property("contentHeight").toReal();
 
     QTemporaryDir plainDir;
@@ -298,20 +283,22 @@ int main(int argc, char **argv) {
     QQuickItem *plainList = nullptr;
     waitFor([&] { return (plainList = bench.find("plainList")) != nullptr; });
     waitFor([] { return false; }, 500);
-    const QList<double> plainFrames = plainList ? bench.scroll(plainList, 40) : QList<double>();
+    const std::vector<double> plainFrames = plainList ? bench.scroll(plainList, 40) : std::vector<double>();
 
-    const Figures posts = figuresOf(openPosts);
-    const Figures none = figuresOf(openEmpty);
+    using BenchSummary::ratio;
+    const BenchSummary::Summary posts = BenchSummary::summarise(openPosts);
+    const BenchSummary::Summary none = BenchSummary::summarise(openEmpty);
     std::printf("open, %d runs (ms)              min     median  max\n", runs);
-    std::printf("  50 posts, first cards shown   %7.1f %7.1f %7.1f\n", posts.min, posts.median, posts.max);
+    std::printf("  50 posts, first cards shown   %7.1f %7.1f %7.1f   %s\n", posts.min, posts.median,
+                posts.max, ratio(posts.median, none.median).c_str());
     std::printf("  floor: empty feed             %7.1f %7.1f %7.1f\n", none.min, none.median, none.max);
-    const Figures feed = figuresOf(feedFrames);
-    const Figures plain = figuresOf(plainFrames);
+    const BenchSummary::Summary feed = BenchSummary::summarise(feedFrames);
+    const BenchSummary::Summary plain = BenchSummary::summarise(plainFrames);
     std::printf("scroll at 40 px a frame (ms)     frames  median  p95     worst\n");
-    std::printf("  1000 posts (%6.0f px)         %6lld %7.2f %7.2f %7.2f\n", feedHeight,
-                static_cast<long long>(feedFrames.size()), feed.median, feed.p95, feed.max);
-    std::printf("  floor: 1000 plain rows of %3d px %4lld %7.2f %7.2f %7.2f\n", rowHeight,
-                static_cast<long long>(plainFrames.size()), plain.median, plain.p95, plain.max);
+    std::printf("  1000 posts (%6.0f px)         %6zu %7.2f %7.2f %7.2f   %s\n", feedHeight, feed.count,
+                feed.median, feed.p95, feed.max, ratio(feed.median, plain.median).c_str());
+    std::printf("  floor: 1000 plain rows of %3d px %4zu %7.2f %7.2f %7.2f\n", rowHeight, plain.count,
+                plain.median, plain.p95, plain.max);
     SecureStore::setInstanceForTesting(nullptr);
     return 0;
 }

@@ -3,9 +3,11 @@
 // its five content loads have settled and the pictures in view are decoded, for the first opening of
 // the process and for the second one (site client, pictures and QML components warm); beside the
 // floor of the same run, pushing a page with nothing but the application bar to its first frame.
-// Prints median, minimum and maximum in milliseconds over the runs.
+// Prints median, minimum and maximum in milliseconds over the runs, and beside each opening its ratio
+// to the floor's median.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/home_page_bench [RUNS]
 
+#include "bench_summary.h"
 #include "content_catalog.h"
 #include "platform/preferences.h"
 #include "services/app_update_service_testing.h"
@@ -29,12 +31,6 @@
 #include <vector>
 
 namespace {
-
-void print(const char *label, std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    std::printf("%-52s median %8.1f   min %8.1f   max %8.1f\n", label, samples[samples.size() / 2],
-                samples.front(), samples.back());
-}
 
 /// Counts the frames the window shows and gives the time of the last one.
 struct FrameClock {
@@ -88,6 +84,7 @@ bool picturesDecoded(QQuickItem *root) {
 } // namespace
 
 int main(int argc, char **argv) {
+    BenchSummary::noteBuild();
     QStandardPaths::setTestModeEnabled(true);
     qputenv("QSG_RENDER_LOOP", "basic");
     QGuiApplication app(argc, argv);
@@ -150,9 +147,12 @@ int main(int argc, char **argv) {
     }
 
     std::printf("home page, %d runs, stand-in front page (45 posts, reviews, agenda, 20 games)\n", runs);
-    print("empty page: push to first frame (floor)", emptyFirstFrame);
-    print("home: first opening, push to first frame of content", firstOpening);
-    print("home: second opening, push to first frame of content", secondOpening);
+    const BenchSummary::Summary floor = BenchSummary::summarise(emptyFirstFrame);
+    BenchSummary::printLine("empty page: push to first frame (floor)", floor);
+    BenchSummary::printLine("home: first opening, push to first frame of content",
+                            BenchSummary::summarise(firstOpening), &floor);
+    BenchSummary::printLine("home: second opening, push to first frame of content",
+                            BenchSummary::summarise(secondOpening), &floor);
     SecureStore::setInstanceForTesting(nullptr);
     return 0;
 }

@@ -10,6 +10,7 @@
 // Prints one line per kind with the median CPU, the worst blocks and the ratio of CPU to the floor's.
 // Run a Release build: build-release/bench/html_parse_bench [RUNS]
 
+#include "bench_summary.h"
 #include "utils/article_html.h"
 #include "utils/background_work.h"
 #include "utils/html_rich_text.h"
@@ -111,6 +112,7 @@ Run measure(const QString &html) {
 } // namespace
 
 int main(int argc, char **argv) {
+    BenchSummary::noteBuild();
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const struct {
@@ -145,14 +147,13 @@ int main(int argc, char **argv) {
             worstBlockCpu = std::max(worstBlockCpu, run.longestBlockCpuMs);
             blocks = run.blocks;
         }
-        std::sort(cpu.begin(), cpu.end());
-        const double median = cpu[cpu.size() / 2];
+        const BenchSummary::Summary s = BenchSummary::summarise(cpu);
         if (floor == 0)
-            floor = median;
-        std::printf("%-32s CPU %8.1f ms (min %7.1f, max %7.1f)  x%5.2f floor   longest block: CPU %6.2f ms, "
+            floor = s.median;
+        std::printf("%-32s CPU %8.1f ms (min %7.1f, max %7.1f)  %s   longest block: CPU %6.2f ms, "
                     "wall %7.2f ms   %lld blocks\n",
-                    kind.name, median, cpu.front(), cpu.back(), median / floor, worstBlockCpu, worstBlock,
-                    static_cast<long long>(blocks));
+                    kind.name, s.median, s.min, s.max, BenchSummary::ratio(s.median, floor).c_str(),
+                    worstBlockCpu, worstBlock, static_cast<long long>(blocks));
         std::fflush(stdout);
     }
     return 0;

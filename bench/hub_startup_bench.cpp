@@ -11,6 +11,7 @@
 // (background_idle_cpu_ms). The stand-in's thread lives in the same process (a few MiB of it).
 
 #include "bench_process.h"
+#include "bench_summary.h"
 #include "messenger_site_state.h"
 #include "platform/preferences.h"
 #include "platform/qt/qt_colour_scheme.h"
@@ -148,6 +149,7 @@ int fail(const char *message) {
 } // namespace
 
 int main(int argc, char **argv) {
+    BenchSummary::noteBuild();
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (argc < 4 || (mode != "seed" && mode != "run"))
         return fail("usage: hub_startup_bench seed|run CACHE_DIR PORT [T0_NS]");

@@ -43,7 +43,7 @@ signed_out="$work/signed-out"
 awk '$2 ~ /^min=/ && $NF ~ /^label=/ { split($3, m, "="); med[$1 " " $NF] = m[2] }
      END { for (key in med) { split(key, k, " "); floor = k[1] " label=bare-quick-window";
              if (k[2] == "label=zentrovia-messenger" && (floor in med) && med[floor] > 0)
-               printf "%s ratio_to_bare=%.2f\n", key, med[key] / med[floor] } }' "$signed_out" | sort
+               printf "%s ratio_to_floor=%.2f\n", key, med[key] / med[floor] } }' "$signed_out" | sort
 
 # ---- 2. signed in with 20 cached servers, beside a bare Qt Quick window ----
 hub_port=$((port + 1))
@@ -76,5 +76,5 @@ awk '{ key = $2 " label=" $1; v[key] = v[key] " " $3; metric[key] = $2; label[ke
              printf "%s min=%s median=%s max=%s n=%d\n", key, a[1], med[key], a[n], n }
            for (key in v) { floor = metric[key] " label=bare-quick-window";
              if (label[key] != "bare-quick-window" && (floor in med) && med[floor] > 0)
-               printf "%s ratio_to_bare=%.2f\n", key, med[key] / med[floor] } }' \
+               printf "%s ratio_to_floor=%.2f\n", key, med[key] / med[floor] } }' \
   "$results" | sort

@@ -6,9 +6,11 @@
 //  2. Scroll a cached 10 000-message channel at a steady 1 200 px/s for 6 s: the time between
 //     consecutive frames. Floor: the same scroll over 10 000 bare rows (a text each), same run.
 // Figures: median, minimum and maximum for 1; median, 95th percentile, maximum and the frames over
-// 16.7 ms for 2.
+// 16.7 ms for 2; for each, the ratio of its median to its floor's median. The scroll's floor runs
+// last, so the two passes' ratios come after it.
 
 #include "bench_process.h"
+#include "bench_summary.h"
 #include "services/messenger_local_cache.h"
 #include "services/wp_api_service_testing.h"
 #include "site_routes.h"
@@ -79,22 +81,11 @@ double msSince(const QElapsedTimer &timer) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-struct Summary {
-    double median = 0, min = 0, max = 0, p95 = 0;
-    int over = 0;
-};
+using BenchSummary::Summary;
 
-Summary summarise(std::vector<double> samples) {
-    Summary s;
-    if (samples.empty())
-        return s;
-    std::sort(samples.begin(), samples.end());
-    s.median = samples[samples.size() / 2];
-    s.min = samples.front();
-    s.max = samples.back();
-    s.p95 = samples[std::min(samples.size() - 1, size_t(double(samples.size()) * 0.95))];
-    s.over = int(std::count_if(samples.begin(), samples.end(), [](double v) { return v > 16.7; }));
-    return s;
+/// The frames over a 60 Hz frame's 16.7 ms.
+int framesOver60Hz(const std::vector<double> &intervals) {
+    return int(std::count_if(intervals.begin(), intervals.end(), [](double v) { return v > 16.7; }));
 }
 
 /// Creates `qml` under the view's root, fills it, and gives the time to the first frame after which
@@ -188,6 +179,7 @@ std::vector<double> scrollFrames(QQuickWindow *window, QQuickItem *list) {
 } // namespace
 
 int main(int argc, char **argv) {
+    BenchSummary::noteBuild();
     // Each figure is out as soon as it is measured, also when a later part hangs or crashes.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QStandardPaths::setTestModeEnabled(true);
@@ -248,12 +240,13 @@ int main(int argc, char **argv) {
         opens.push_back(timeToFrame(view, pane, openFields, showsTiles));
         floors.push_back(timeToFrame(view, bare, {}, [](QQuickItem *) { return true; }));
     }
-    const Summary open = summarise(opens);
-    const Summary floor = summarise(floors);
+    const Summary open = BenchSummary::summarise(opens);
+    const Summary floor = BenchSummary::summarise(floors);
     std::printf(
         "open cached 500-message channel, first frame with tiles: median %6.2f ms  min %6.2f  max %6.2f  "
-        "(%d runs; first open of the run %.2f ms)\n",
-        open.median, open.min, open.max, kRuns, firstOpen);
+        "(%d runs; first open of the run %.2f ms)  %s\n",
+        open.median, open.min, open.max, kRuns, firstOpen,
+        BenchSummary::ratio(open.median, floor.median).c_str());
     std::printf(
         "  floor, bare item to its first frame:                 median %6.2f ms  min %6.2f  max %6.2f\n",
         floor.median, floor.min, floor.max);
@@ -277,21 +270,26 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "the 10 000 messages did not show\n");
         return 1;
     }
-    const auto line = [](const char *name, const Summary &s) {
+    const auto line = [](const char *name, const std::vector<double> &intervals) {
+        const Summary s = BenchSummary::summarise(intervals);
         std::printf("%-58s median %6.2f ms  p95 %6.2f  max %6.2f  over 16.7 ms: %d\n", name, s.median, s.p95,
-                    s.max, s.over);
+                    s.max, framesOver60Hz(intervals));
+        return s;
     };
     // The first pass makes the tiles and decodes the pictures; the second scrolls the same way again.
-    line("scroll 10 000-message channel at 1200 px/s, first pass:",
-         summarise(scrollFrames(view.window, list)));
-    line("  the same scroll again:", summarise(scrollFrames(view.window, list)));
+    const Summary firstPass =
+        line("scroll 10 000-message channel at 1200 px/s, first pass:", scrollFrames(view.window, list));
+    const Summary again = line("  the same scroll again:", scrollFrames(view.window, list));
     delete scrollPane;
     QObject *bareScroll = bareList.createWithInitialProperties({}, qmlContext(view.root()));
     auto *bareItem = qobject_cast<QQuickItem *>(bareScroll);
     bareItem->setParentItem(view.root());
     bareItem->setSize(view.root()->size());
     QmlView::waitFor([] { return false; }, 300);
-    line("  floor, 10 000 bare rows:", summarise(scrollFrames(view.window, bareItem)));
+    const Summary bareRows = line("  floor, 10 000 bare rows:", scrollFrames(view.window, bareItem));
+    std::printf("  first pass against the floor: %s   again: %s\n",
+                BenchSummary::ratio(firstPass.median, bareRows.median).c_str(),
+                BenchSummary::ratio(again.median, bareRows.median).c_str());
     delete bareScroll;
     SecureStore::setInstanceForTesting(nullptr);
     return 0;

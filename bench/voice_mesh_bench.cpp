@@ -8,8 +8,11 @@
 //    in the far side's output, both recorded from the sound server.
 //  - a room of four, one member talking for 20 s: CPU (% of one core) and memory of each member
 //    process. Floor: a member process signed in, in no room, over the same 20 s.
+// Each figure with a floor is followed by its ratio to the floor (of the medians for the joins, of
+// the values themselves for the room's processes).
 //   voice_mesh_bench [--runs N] [--seconds S]
 
+#include "bench_summary.h"
 #include "site_routes.h"
 #include "support/pulse_audio.h"
 #include "support/rtc_loopback.h"
@@ -29,18 +32,7 @@ namespace {
 
 constexpr qint64 kChannel = 12;
 
-struct Stats {
-    double median = 0;
-    double min = 0;
-    double max = 0;
-};
-
-Stats statsOf(std::vector<double> values) {
-    if (values.empty())
-        return {};
-    std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values.front(), values.back()};
-}
+using BenchSummary::ratio;
 
 /// CPU time (user + system) of a process so far, in seconds.
 double cpuSeconds(qint64 pid) {
@@ -242,6 +234,7 @@ bool roomOfFour(const QString &origin, int seconds, std::vector<Usage> &room, Us
 } // namespace
 
 int main(int argc, char **argv) {
+    BenchSummary::noteBuild();
     QCoreApplication app(argc, argv);
     int runs = 10;
     int seconds = 20;
@@ -267,14 +260,15 @@ int main(int argc, char **argv) {
     std::vector<double> mesh;
     if (!directToAudio(runs, direct, delays) || !joinToAudio(origin, runs, mesh))
         return 1;
-    const Stats delayStats = statsOf(delays);
+    const BenchSummary::Summary delayStats = BenchSummary::summarise(delays);
     std::printf("mouth to ear, the same devices connected directly, %zu runs (ms): median %.0f, best %.0f, "
                 "worst %.0f\n",
                 delays.size(), delayStats.median, delayStats.min, delayStats.max);
-    const Stats floorStats = statsOf(direct);
-    const Stats meshStats = statsOf(mesh);
-    std::printf("join to first audio both ways, %d runs (ms): median %.0f, best %.0f, worst %.0f\n", runs,
-                meshStats.median, meshStats.min, meshStats.max);
+    const BenchSummary::Summary floorStats = BenchSummary::summarise(direct);
+    const BenchSummary::Summary meshStats = BenchSummary::summarise(mesh);
+    std::printf("join to first audio both ways, %d runs (ms): median %.0f, best %.0f, worst %.0f   %s\n",
+                runs, meshStats.median, meshStats.min, meshStats.max,
+                ratio(meshStats.median, floorStats.median).c_str());
     std::printf("  floor, the same devices connected directly (ms): median %.0f, best %.0f, worst %.0f\n",
                 floorStats.median, floorStats.min, floorStats.max);
 
@@ -284,9 +278,11 @@ int main(int argc, char **argv) {
         return 1;
     std::printf("room of four, one talking, over %d s: CPU %% of one core, RSS MiB, PSS MiB\n", seconds);
     const char *names[] = {"camille (talks)", "lucas", "ines", "theo"};
+    // An idle member's CPU may be 0: its ratio is then n/a, the figure itself says it.
     for (size_t i = 0; i < room.size(); ++i)
-        std::printf("  %-16s %5.1f %%  %6.1f  %6.1f\n", names[i], room[i].cpuPercent, room[i].rssMib,
-                    room[i].pssMib);
+        std::printf("  %-16s %5.1f %%  %6.1f  %6.1f   CPU %s  RSS %s  PSS %s\n", names[i], room[i].cpuPercent,
+                    room[i].rssMib, room[i].pssMib, ratio(room[i].cpuPercent, idle.cpuPercent).c_str(),
+                    ratio(room[i].rssMib, idle.rssMib).c_str(), ratio(room[i].pssMib, idle.pssMib).c_str());
     std::printf("  floor, no room   %5.1f %%  %6.1f  %6.1f\n", idle.cpuPercent, idle.rssMib, idle.pssMib);
     return 0;
 }
