@@ -1,8 +1,15 @@
 // Messenger cache timings on a real database file in a temporary folder:
 //  - put and get of one channel of 500 messages (encoding, the statement, decoding);
 //  - the time from a fresh start (nothing open, no database thread) to the first cached read.
-// Prints one line per measure with the median, minimum and maximum in milliseconds.
+// The floor of each, in the same run: the same JSON bytes through a plain SQLite table of the same
+// shape in a file of its own beside the cache's, on the calling thread (serialise and write; read
+// and parse; open the file, read and parse). That is the storage and JSON work any cache of these
+// bytes does; the ratio is what the cache adds to it (its database thread and the hand-overs to
+// it, its ordered encoding, the checks of its opening).
+// Prints one line per measure with the median, minimum and maximum in milliseconds, the floor's
+// line under it and the ratio of the medians.
 
+#include "bench_summary.h"
 #include "services/messenger_local_cache.h"
 #include "services/wp_api_service_testing.h"
 #include "support/test_support.h"
@@ -14,8 +21,8 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
+#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -50,27 +57,74 @@ QJsonObject messageRow(int id) {
     };
 }
 
-struct Stats {
-    double median, min, max;
+/// The floor: one key and its JSON text in a table of the cache's shape, with SQLite's defaults.
+class PlainTable {
+public:
+    explicit PlainTable(const QString &path) : m_path(path.toUtf8()) {}
+    PlainTable(const PlainTable &) = delete;
+    PlainTable &operator=(const PlainTable &) = delete;
+    ~PlainTable() { close(); }
+
+    bool open() {
+        close();
+        if (sqlite3_open_v2(m_path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK)
+            return false;
+        return sqlite3_exec(m_db,
+                            "CREATE TABLE IF NOT EXISTS kv (k TEXT PRIMARY KEY NOT NULL, v TEXT NOT NULL)",
+                            nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    void close() {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+    bool put(const QJsonObject &value) {
+        const QByteArray json = QJsonDocument(value).toJson(QJsonDocument::Compact);
+        sqlite3_stmt *insert = nullptr;
+        sqlite3_prepare_v2(m_db, "INSERT OR REPLACE INTO kv (k, v) VALUES ('channel', ?1)", -1, &insert,
+                           nullptr);
+        sqlite3_bind_text(insert, 1, json.constData(), int(json.size()), SQLITE_TRANSIENT);
+        const bool done = sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_finalize(insert);
+        return done;
+    }
+    QJsonObject get() {
+        sqlite3_stmt *select = nullptr;
+        sqlite3_prepare_v2(m_db, "SELECT v FROM kv WHERE k = 'channel'", -1, &select, nullptr);
+        QJsonObject value;
+        if (sqlite3_step(select) == SQLITE_ROW) {
+            const QByteArray json(reinterpret_cast<const char *>(sqlite3_column_text(select, 0)),
+                                  sqlite3_column_bytes(select, 0));
+            value = QJsonDocument::fromJson(json).object();
+        }
+        sqlite3_finalize(select);
+        return value;
+    }
+
+private:
+    QByteArray m_path;
+    sqlite3 *m_db = nullptr;
 };
-
-Stats stats(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return {samples[samples.size() / 2], samples.front(), samples.back()};
-}
-
-void print(const char *name, const Stats &s, int runs) {
-    std::printf("%-44s median %8.3f ms   min %8.3f ms   max %8.3f ms   (%d runs)\n", name, s.median, s.min,
-                s.max, runs);
-}
 
 double msSince(const QElapsedTimer &timer) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+/// The measure's line (n runs), then its floor's with the ratio of the two medians.
+void print(const char *name, const std::vector<double> &samples, const std::vector<double> &floorSamples) {
+    const BenchSummary::Summary s = BenchSummary::summarise(samples);
+    const BenchSummary::Summary floor = BenchSummary::summarise(floorSamples);
+    std::printf("%-44s %s ms   (%zu runs)   %s\n", name, BenchSummary::medianMinMax(s, 3).c_str(), s.count,
+                BenchSummary::ratio(s.median, floor.median).c_str());
+    std::printf("  %-42s %s ms\n", "floor: plain SQLite table, same JSON",
+                BenchSummary::medianMinMax(floor, 3).c_str());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    BenchSummary::noteBuild();
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
@@ -89,8 +143,14 @@ int main(int argc, char **argv) {
                 qlonglong(QJsonDocument(channel).toJson(QJsonDocument::Compact).size()));
 
     runSync(cache.ensureReady());
+    PlainTable plain(dir.filePath(QStringLiteral("plain-floor.sqlite")));
+    if (!plain.open()) {
+        std::fprintf(stderr, "the floor's table cannot be made\n");
+        return 1;
+    }
     constexpr int kRuns = 30;
-    std::vector<double> puts, gets;
+    std::vector<double> puts, gets, plainPuts, plainGets;
+    // Interleaved, so that the machine's load weighs on the cache and its floor alike.
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer timer;
         timer.start();
@@ -103,11 +163,21 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "the channel did not come back whole\n");
             return 1;
         }
+        timer.restart();
+        const bool written = plain.put(channel);
+        plainPuts.push_back(msSince(timer));
+        timer.restart();
+        const QJsonObject plainRead = plain.get();
+        plainGets.push_back(msSince(timer));
+        if (!written || plainRead.value("messages").toArray().size() != 500) {
+            std::fprintf(stderr, "the floor's table did not give the channel back whole\n");
+            return 1;
+        }
     }
-    print("put 500-message channel", stats(puts), kRuns);
-    print("get 500-message channel", stats(gets), kRuns);
+    print("put 500-message channel", puts, plainPuts);
+    print("get 500-message channel", gets, plainGets);
 
-    std::vector<double> starts;
+    std::vector<double> starts, plainStarts;
     constexpr int kStarts = 15;
     for (int run = 0; run < kStarts; ++run) {
         MessengerLocalCache::resetForTesting();
@@ -120,7 +190,16 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "nothing cached after the restart\n");
             return 1;
         }
+        plain.close();
+        timer.restart();
+        const bool opened = plain.open();
+        const QJsonObject plainRead = plain.get();
+        plainStarts.push_back(msSince(timer));
+        if (!opened || plainRead.value("messages").toArray().size() != 500) {
+            std::fprintf(stderr, "the floor's table did not give the channel back after reopening\n");
+            return 1;
+        }
     }
-    print("start to first cached read (500 messages)", stats(starts), kStarts);
+    print("start to first cached read (500 messages)", starts, plainStarts);
     return 0;
 }
