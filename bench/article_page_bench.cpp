@@ -4,7 +4,7 @@
 // the floor of the same run, pushing a page with nothing but the application bar to its first frame.
 // Prints median, minimum and maximum in milliseconds over the runs, and beside each push its ratio to
 // the floor's median (the scroll has no floor of its own).
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/article_page_bench [RUNS]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/article_page_bench [RUNS]
 
 #include "bench_summary.h"
 #include "content_fixtures.h"

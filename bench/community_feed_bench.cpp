@@ -1,5 +1,5 @@
 // The community feed under a real window (run it under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24"
-// build/bench/community_feed_bench [RUNS]), against a stand-in site on its own thread:
+// build-bench/bench/community_feed_bench [RUNS]), against a stand-in site on its own thread:
 // - open: from loading the community page to the first frame that shows the first cards of a 50-post
 //   feed; the floor is the same page with an empty feed (fetch, page and the empty state), interleaved;
 // - scroll: frame times (median, 95th percentile, worst) while the 1000-post feed scrolls from top to

@@ -5,7 +5,7 @@
 // floor of the same run, pushing a page with nothing but the application bar to its first frame.
 // Prints median, minimum and maximum in milliseconds over the runs, and beside each opening its ratio
 // to the floor's median.
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/home_page_bench [RUNS]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/home_page_bench [RUNS]
 
 #include "bench_summary.h"
 #include "content_catalog.h"

@@ -8,7 +8,7 @@
 //    spent in it and as wall time (which on a loaded machine also holds the time the thread waited
 //    for a core).
 // Prints one line per kind with the median CPU, the worst blocks and the ratio of CPU to the floor's.
-// Run a Release build: build-release/bench/html_parse_bench [RUNS]
+// Run a Release build (bench/README.md): build-bench/bench/html_parse_bench [RUNS]
 
 #include "bench_summary.h"
 #include "utils/article_html.h"

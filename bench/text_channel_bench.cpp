@@ -1,5 +1,5 @@
 // Text channel timings, in a real window: run under Xvfb (Mesa llvmpipe), e.g.
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/text_channel_bench
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/text_channel_bench
 //  1. Open a cached 500-message channel while the site holds its answer back: from creating the pane
 //     to the first frame that shows its tiles (cache read included). Floor: from creating a bare item
 //     (a rectangle with a text) to the first frame that shows it, in the same run.
