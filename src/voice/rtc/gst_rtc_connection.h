@@ -92,10 +92,10 @@ private:
     std::vector<std::weak_ptr<GstCapture>> m_captures;
     std::vector<GstElement *> m_appSources; ///< parallel to m_captures
     std::vector<std::pair<GstElement *, std::shared_ptr<GstRemoteTrack>>> m_remoteMeters;
+    /// Every channel, those the far side opens while this connection closes too: each is released
+    /// once the pipeline has stopped, as a channel's send source does not keep its channel alive
+    /// while it pushes.
     std::vector<std::shared_ptr<GstChannelCore>> m_channels;
-    /// Channels the far side opened while this connection closed: kept until the pipeline has
-    /// stopped, as a channel's send source does not keep its channel alive while it pushes.
-    std::vector<GObject *> m_lateChannels;
     /// The last remote description set, for the transceivers webrtcbin makes while it answers; a
     /// lock of its own, as webrtcbin's thread takes it from inside the answer.
     std::mutex m_sdpMutex;

@@ -84,11 +84,9 @@ void GstConnectionCore::onDataChannel(GstElement *, GObject *created, gpointer d
     g_free(label);
     {
         std::lock_guard lock(self->m_mutex);
-        if (self->m_closing) {
-            self->m_lateChannels.push_back(channel->channel);
-            return;
-        }
         self->m_channels.push_back(channel);
+        if (self->m_closing)
+            return; // kept for the teardown to release, never shown
     }
     // The channel's Qt object is made by this event, before any of the channel's own events.
     self->post([name, channel](GstRtcPeerConnection &pc) { pc.handleDataChannel(name, channel); });

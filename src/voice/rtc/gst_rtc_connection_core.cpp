@@ -327,13 +327,11 @@ void GstConnectionCore::addIceCandidate(int mLineIndex, QByteArray candidate) {
 void GstConnectionCore::teardown() {
     std::vector<std::weak_ptr<GstCapture>> captures;
     std::vector<GstElement *> sources;
-    std::vector<std::shared_ptr<GstChannelCore>> channels;
     {
         std::lock_guard lock(m_mutex);
         m_closing = true;
         captures.swap(m_captures);
         sources.swap(m_appSources);
-        channels.swap(m_channels);
     }
     for (size_t i = 0; i < captures.size(); ++i) {
         if (const std::shared_ptr<GstCapture> capture = captures[i].lock())
@@ -348,6 +346,12 @@ void GstConnectionCore::teardown() {
     for (gulong handler : m_handlers)
         g_signal_handler_disconnect(m_webrtc, handler);
     m_handlers.clear();
+    // Taken once the pipeline has stopped: no channel can be added any more.
+    std::vector<std::shared_ptr<GstChannelCore>> channels;
+    {
+        std::lock_guard lock(m_mutex);
+        channels.swap(m_channels);
+    }
     for (const std::shared_ptr<GstChannelCore> &channel : channels) {
         for (gulong handler : channel->handlers)
             g_signal_handler_disconnect(channel->channel, handler);
@@ -355,13 +359,6 @@ void GstConnectionCore::teardown() {
         g_object_unref(channel->channel);
         channel->channel = nullptr;
     }
-    std::vector<GObject *> late;
-    {
-        std::lock_guard lock(m_mutex);
-        late.swap(m_lateChannels);
-    }
-    for (GObject *channel : late)
-        g_object_unref(channel);
     if (m_pipeline) {
         GstBus *bus = gst_element_get_bus(m_pipeline);
         gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
