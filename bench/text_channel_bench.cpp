@@ -179,9 +179,10 @@ std::vector<double> scrollFrames(QQuickWindow *window, QQuickItem *list) {
 } // namespace
 
 int main(int argc, char **argv) {
-    BenchSummary::noteBuild();
-    // Each figure is out as soon as it is measured, also when a later part hangs or crashes.
+    // Each figure is out as soon as it is measured, also when a later part hangs or crashes. The
+    // buffering is set before anything is written, as the C library asks.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSummary::noteBuild();
     QStandardPaths::setTestModeEnabled(true);
     if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
         qputenv("QSG_RENDER_LOOP", "basic");
