@@ -10,6 +10,9 @@ Item {
     property bool selected: false
     property string tooltip
     property bool accent: false
+    /// Set by a tap until the pointer leaves: the tooltip would cover the menu or the page the tap
+    /// opens.
+    property bool tooltipPutAway: false
     /// The tile's fill, for what is written on it.
     readonly property alias tileColor: tile.color
     default property alias child: slot.data
@@ -41,10 +44,6 @@ Item {
         id: slot
         anchors.fill: parent
     }
-
-    // A tap puts the tooltip away until the pointer leaves: it would cover the menu or the page that
-    // the tap opens.
-    property bool tooltipPutAway: false
 
     HoverHandler {
         id: hover
