@@ -99,14 +99,21 @@ public:
         m_waiting.insert(key, {std::move(done)});
         QNetworkReply *reply = network->get(QNetworkRequest(url));
         m_replies.insert(key, reply);
+        // The bound holds however the body arrives: announced, in pieces, or all at once with the
+        // end of the reply (which may come before any progress is reported).
         connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
             if (received > SiteAnimation::kMaxDownloadBytes || total > SiteAnimation::kMaxDownloadBytes)
+                reply->abort();
+        });
+        connect(reply, &QNetworkReply::readyRead, this, [reply] {
+            if (reply->bytesAvailable() > SiteAnimation::kMaxDownloadBytes)
                 reply->abort();
         });
         connect(reply, &QNetworkReply::finished, this, [this, reply, key, box] {
             m_replies.remove(key);
             reply->deleteLater();
-            if (reply->error() != QNetworkReply::NoError) {
+            if (reply->error() != QNetworkReply::NoError ||
+                reply->bytesAvailable() > SiteAnimation::kMaxDownloadBytes) {
                 finish(key, nullptr);
                 return;
             }

@@ -76,14 +76,20 @@ TEST_F(SiteAnimationTest, AGifIsDecodedWholeAtItsBoundsOnceAndPlays) {
 }
 
 TEST_F(SiteAnimationTest, WhatCannotBeShownAtABoundedCostFails) {
+    SiteReply inPieces =
+        SiteReply::text(demoGif() + QByteArray(SiteAnimation::kMaxDownloadBytes, '\0'), "image/gif");
+    inPieces.paceMs = 5;
     const struct {
         const char *name;
         SiteReply reply;
     } cases[] = {
         {"not found", SiteReply::html("<h1>404</h1>", 404)},
         {"not a picture", SiteReply::text("<html>pas une image</html>", "image/gif")},
+        // However the body arrives: at once (its end may come before any progress is told) or in
+        // pieces.
         {"too large a download",
          SiteReply::text(demoGif() + QByteArray(SiteAnimation::kMaxDownloadBytes, '\0'), "image/gif")},
+        {"too large a download, in pieces", inPieces},
     };
     int n = 0;
     for (const auto &c : cases) {
