@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/community_notification_entry.h"
-#include "utils/keyed_list_model.h"
+#include "models/keyed_list_model.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/dm_thread_entry.h"
-#include "utils/keyed_list_model.h"
+#include "models/keyed_list_model.h"
 
 #include <QList>
 #include <QQmlEngine>

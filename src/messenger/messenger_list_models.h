@@ -1,9 +1,9 @@
 #pragma once
 
+#include "models/keyed_list_model.h"
 #include "models/messenger_directory_entry.h"
 #include "models/messenger_server.h"
 #include "models/voice_peer_entry.h"
-#include "utils/keyed_list_model.h"
 
 #include <QQmlEngine>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "models/keyed_list_model.h"
 #include "models/messenger_member.h"
 #include "services/wp_api_service.h"
 #include "utils/json_utils.h"
-#include "utils/keyed_list_model.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/game.h"
+#include "models/keyed_list_model.h"
 #include "news/site_api.h"
-#include "utils/keyed_list_model.h"
 #include "widgets/load_state.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/geek_event.h"
-#include "utils/keyed_list_model.h"
+#include "models/keyed_list_model.h"
 
 #include <QList>
 #include <QQmlEngine>

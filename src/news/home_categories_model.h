@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/keyed_list_model.h"
+#include "models/keyed_list_model.h"
 
 #include <QJsonObject>
 #include <QList>

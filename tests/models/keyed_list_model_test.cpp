@@ -1,4 +1,6 @@
-#include "utils/keyed_list_model.h"
+#include "models/keyed_list_model.h"
+
+#include <algorithm>
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
@@ -50,6 +52,61 @@ TEST(KeyedListModel, TurnsAnyListIntoAnyOtherAndStaysConsistent) {
         model.set(next);
         ASSERT_EQ(model.rows, next) << "round " << round;
     }
+}
+
+TEST(KeyedListModel, LongListsWithAFewChangesStayConsistent) {
+    RowModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QRandomGenerator random(11);
+    QList<Row> next;
+    for (int id = 0; id < 300; ++id)
+        next.append({id, QString::number(id)});
+    model.set(next);
+    for (int round = 0; round < 200; ++round) {
+        // A few rows come, go, move or change, as between two refreshes of a site's list.
+        for (int change = int(random.bounded(1, 6)); change > 0; --change) {
+            const qsizetype at = random.bounded(qsizetype(next.size()));
+            switch (random.bounded(4)) {
+            case 0:
+                next.insert(at, {int(1000 + random.bounded(5000)), QStringLiteral("new")});
+                break;
+            case 1:
+                next.remove(at);
+                break;
+            case 2:
+                next.move(at, random.bounded(qsizetype(next.size())));
+                break;
+            default:
+                next[at].text += QLatin1Char('*');
+            }
+        }
+        model.set(next);
+        ASSERT_EQ(model.rows, next) << "round " << round;
+    }
+}
+
+TEST(KeyedListModel, MovesOnlyTheRowsOutOfOrderAndResetsAListSortedAnew) {
+    RowModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.set(rowsOf({1, 2, 3, 4, 5}));
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    model.set(rowsOf({2, 3, 4, 5, 1}));
+    EXPECT_EQ(moved.size(), 1) << "the first row goes to the end in one move, the others stay";
+    model.set(rowsOf({2, 5, 3, 4, 1}));
+    EXPECT_EQ(moved.size(), 2);
+    EXPECT_EQ(reset.size(), 0);
+
+    QList<Row> many;
+    for (int id = 0; id < 1000; ++id)
+        many.append({id, QString::number(id)});
+    model.set(many);
+    std::reverse(many.begin(), many.end());
+    const qsizetype movesBefore = moved.size();
+    model.set(many);
+    EXPECT_EQ(model.rows, many);
+    EXPECT_EQ(moved.size(), movesBefore) << "a list sorted anew is applied at once";
+    EXPECT_GE(reset.size(), 1);
 }
 
 TEST(KeyedListModel, ReportsOnlyWhatChanged) {
