@@ -130,17 +130,6 @@ QVariantList TextChannelPaneState::pinned() const {
     return list;
 }
 
-QList<QJsonObject> TextChannelPaneState::parseList(const QJsonValue &value) {
-    QList<QJsonObject> rows;
-    if (!value.isArray())
-        return rows;
-    for (const QJsonValue &entry : value.toArray()) {
-        if (entry.isObject())
-            rows.append(entry.toObject());
-    }
-    return rows;
-}
-
 void TextChannelPaneState::start() {
     if (m_started)
         return;
@@ -182,8 +171,8 @@ void TextChannelPaneState::setPinned(QList<QJsonObject> rows) {
 TextChannelPaneState::PreparedPayload TextChannelPaneState::preparePayload(const QJsonObject &payload) {
     PreparedPayload prepared;
     prepared.messages =
-        ChannelMessageListModel::prepare(parseList(payload.value(QStringLiteral("messages"))));
-    prepared.pinned = parseList(payload.value(QStringLiteral("pinned_messages")));
+        ChannelMessageListModel::prepare(Json::objects(payload.value(QStringLiteral("messages"))));
+    prepared.pinned = Json::objects(payload.value(QStringLiteral("pinned_messages")));
     if (carries(payload, QStringLiteral("can_pin")))
         prepared.canPin = Json::isTrue(payload.value(QStringLiteral("can_pin")));
     return prepared;
@@ -443,7 +432,7 @@ QCoro::Task<> TextChannelPaneState::runTogglePin(qint64 messageId) {
             co_await runLoad(true);
         } else {
             ++m_localChanges;
-            setPinned(parseList(reply.value(QStringLiteral("pinned_messages"))));
+            setPinned(Json::objects(reply.value(QStringLiteral("pinned_messages"))));
         }
     } catch (const std::exception &error) {
         if (self)

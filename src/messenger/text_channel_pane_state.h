@@ -94,8 +94,6 @@ public:
     QCoro::Task<QString> uploadAudio(QString filePath) override;
     QCoro::Task<QString> uploadVideo(QString filePath) override;
 
-    /// A list of string-keyed maps: a value that is not a list gives none; only its object entries.
-    static QList<QJsonObject> parseList(const QJsonValue &value);
     /// Tests: the refresh period (15 s in the application).
     static void setRefreshIntervalForTesting(int milliseconds);
 

@@ -315,20 +315,9 @@ QCoro::Task<std::optional<QJsonObject>> MessengerLocalCache::getObject(QString k
     co_return value->toObject();
 }
 
-QList<QJsonObject> MessengerLocalCache::asMapList(const std::optional<QJsonValue> &value) {
-    QList<QJsonObject> maps;
-    if (!value || !value->isArray())
-        return maps;
-    for (const QJsonValue &element : value->toArray()) {
-        if (element.isObject())
-            maps.append(element.toObject());
-    }
-    return maps;
-}
-
 QCoro::Task<QList<QJsonObject>> MessengerLocalCache::getServers() {
     const std::optional<QJsonValue> value = co_await get(kServersKey);
-    co_return asMapList(value);
+    co_return value ? Json::objects(*value) : QList<QJsonObject>();
 }
 
 QCoro::Task<> MessengerLocalCache::putServers(QJsonArray servers) {

@@ -88,7 +88,6 @@ private:
     QCoro::Task<> putEncoded(QString key, std::function<QByteArray()> encode);
     QCoro::Task<std::optional<QJsonValue>> get(QString key);
     QCoro::Task<std::optional<QJsonObject>> getObject(QString key);
-    static QList<QJsonObject> asMapList(const std::optional<QJsonValue> &value);
 
     void startWorker();
     void stopWorker();

@@ -1,6 +1,7 @@
 #include "services/site_route_prefixes.h"
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
+#include "utils/json_utils.h"
 
 #include <QJsonArray>
 
@@ -36,17 +37,6 @@ void requireSuccess(int status, const QString &failurePrefix) {
         throw AppError(failurePrefix + QString::number(status) + QStringLiteral(")."));
 }
 
-QList<QJsonObject> objectEntries(const QJsonValue &list) {
-    QList<QJsonObject> entries;
-    if (!list.isArray())
-        return entries;
-    for (const QJsonValue &entry : list.toArray()) {
-        if (entry.isObject())
-            entries.append(entry.toObject());
-    }
-    return entries;
-}
-
 } // namespace
 
 QCoro::Task<QList<CommunityPostRecord>> WpApiService::fetchCommunityFeed() const {
@@ -54,7 +44,7 @@ QCoro::Task<QList<CommunityPostRecord>> WpApiService::fetchCommunityFeed() const
     if (!reply.isObject())
         throw AppError(QStringLiteral("Format feed invalide."));
     QList<CommunityPostRecord> posts;
-    for (const QJsonObject &entry : objectEntries(reply.toObject().value(QStringLiteral("items"))))
+    for (const QJsonObject &entry : Json::objects(reply.toObject().value(QStringLiteral("items"))))
         posts.append(CommunityPostRecord::fromJson(entry));
     co_return posts;
 }
@@ -64,7 +54,7 @@ QCoro::Task<QList<CommunityNotificationEntry>> WpApiService::fetchCommunityNotif
     if (!reply.isObject())
         throw AppError(QStringLiteral("Format notifications invalide."));
     QList<CommunityNotificationEntry> entries;
-    for (const QJsonObject &entry : objectEntries(reply.toObject().value(QStringLiteral("notifications"))))
+    for (const QJsonObject &entry : Json::objects(reply.toObject().value(QStringLiteral("notifications"))))
         entries.append(CommunityNotificationEntry::fromJson(entry));
     co_return entries;
 }

@@ -370,6 +370,19 @@ qint64 intOf(const QJsonValue &value) {
     return parseInteger(value.toString()).value_or(0);
 }
 
+QList<QJsonObject> objects(const QJsonValue &list) {
+    QList<QJsonObject> entries;
+    if (!list.isArray())
+        return entries;
+    const QJsonArray array = list.toArray();
+    entries.reserve(array.size());
+    for (const QJsonValue &entry : array) {
+        if (entry.isObject())
+            entries.append(entry.toObject());
+    }
+    return entries;
+}
+
 QJsonObject requireObject(const QJsonValue &value, const QString &formatError) {
     if (!value.isObject())
         throw AppError(formatError);

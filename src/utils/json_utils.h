@@ -67,6 +67,10 @@ qint64 truncatedInt(double value);
 /// Numbers beyond the range of qint64 give its nearest end; infinities give 0.
 qint64 intOf(const QJsonValue &value);
 
+/// The object entries of a list, in order; a value that is not a list gives none, and entries that
+/// are not objects are skipped.
+QList<QJsonObject> objects(const QJsonValue &list);
+
 /// The value as an object; anything else fails with AppError carrying `formatError`.
 QJsonObject requireObject(const QJsonValue &value, const QString &formatError);
 
