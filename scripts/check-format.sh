@@ -55,10 +55,11 @@ if grep -rnE '^#include "(shell|messenger|voice|news|community|account)/' src/wi
   echo "check-format: the shared views and the theme include an area (above)" >&2
   layering_ok=0
 fi
-# The same table for the QML imports (an area's module is its folder's name, capitalised).
+# The same table for the QML imports (an area's module is its folder's name, capitalised; its
+# sub-areas belong to it).
 for area in "${!area_uses[@]}"; do
   allowed="$area${area_uses[$area]:+|${area_uses[$area]}}"
-  if grep -nE '^import Zentrovia\.(Shell|Messenger|Voice|News|Community|Account)\b' "src/$area"/*.qml |
+  if grep -rnE --include='*.qml' '^import Zentrovia\.(Shell|Messenger|Voice|News|Community|Account)\b' "src/$area" |
     grep -viE "import Zentrovia\.($allowed)\b"; then
     echo "check-format: src/$area imports an area outside ${allowed//|/, } (above)" >&2
     layering_ok=0

@@ -1,4 +1,4 @@
-#include "messenger/member_mini_profile_card.h"
+#include "messenger/members/member_mini_profile_card.h"
 #include "services/member_facts.h"
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"

@@ -1,4 +1,4 @@
-#include "messenger/member_presence_info.h"
+#include "messenger/members/member_presence_info.h"
 #include "theme/text_contrast.h"
 #include "theme/zentrovia_brand.h"
 

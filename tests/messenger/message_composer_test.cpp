@@ -1,4 +1,4 @@
-#include "messenger/message_composer_state.h"
+#include "messenger/message/message_composer_state.h"
 #include "services/messenger_route_fixture.h"
 #include "services/transient_notifications.h"
 #include "ui_support/fake_media.h"

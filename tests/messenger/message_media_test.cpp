@@ -1,7 +1,7 @@
 // The media views of a message: the voice player's toggle and clock, and how pictures and voice
 // messages are fetched (the site's host header only to the site, never a cookie, never file URLs).
 
-#include "messenger/audio_message_player_state.h"
+#include "messenger/message/audio_message_player_state.h"
 #include "platform/qt/qt_audio_player.h"
 #include "services/messenger_route_fixture.h"
 #include "ui_support/fake_media.h"

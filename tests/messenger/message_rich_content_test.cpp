@@ -1,4 +1,4 @@
-#include "messenger/message_rich_content.h"
+#include "messenger/message/message_rich_content.h"
 #include "services/wp_api_service_testing.h"
 #include "ui_support/recording_url_launcher.h"
 #include "utils/html_rich_text.h"

@@ -1,7 +1,7 @@
 // The composer and the message body as views: what reaches the state from the field, and text that
 // looks like markup staying text.
 
-#include "messenger/message_composer_state.h"
+#include "messenger/message/message_composer_state.h"
 #include "services/messenger_route_fixture.h"
 #include "ui_support/fake_media.h"
 #include "ui_support/qml_view.h"

@@ -1,5 +1,5 @@
-#include "messenger/messenger_directory_pane_state.h"
-#include "messenger/messenger_hub_screen_state.h"
+#include "messenger/hub/messenger_hub_screen_state.h"
+#include "messenger/servers/messenger_directory_pane_state.h"
 #include "messenger_site_state.h"
 #include "services/member_session.h"
 #include "services/messenger_local_cache.h"

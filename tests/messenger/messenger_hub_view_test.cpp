@@ -1,4 +1,4 @@
-#include "messenger/messenger_hub_screen_state.h"
+#include "messenger/hub/messenger_hub_screen_state.h"
 #include "messenger_site_state.h"
 #include "services/transient_notifications.h"
 #include "services/wp_api_service_testing.h"

@@ -1,4 +1,4 @@
-#include "messenger/messenger_members_panel_state.h"
+#include "messenger/members/messenger_members_panel_state.h"
 #include "messenger_site_state.h"
 #include "services/app_activity.h"
 #include "services/transient_notifications.h"

@@ -1,7 +1,7 @@
-#include "messenger/compose_message_sheet_state.h"
-#include "messenger/dm_thread_list_model.h"
+#include "messenger/direct/compose_message_sheet_state.h"
+#include "messenger/direct/dm_thread_list_model.h"
+#include "messenger/direct/private_messages_screen_state.h"
 #include "messenger/private_messages_fixture.h"
-#include "messenger/private_messages_screen_state.h"
 #include "services/member_session.h"
 #include "widgets/app_navigator.h"
 

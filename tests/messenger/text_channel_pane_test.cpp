@@ -1,4 +1,4 @@
-#include "messenger/text_channel_pane_state.h"
+#include "messenger/channel/text_channel_pane_state.h"
 #include "services/app_activity.h"
 #include "services/messenger_local_cache.h"
 #include "services/messenger_route_fixture.h"

@@ -1,8 +1,8 @@
 // The text channel as a view: the scroll to a pinned message, the reaction picker's fallback, the
 // actions of a member without the pin right, the tile's taps, a channel of GIFs scrolled through.
 
-#include "messenger/member_mini_profile.h"
-#include "messenger/text_channel_pane_state.h"
+#include "messenger/channel/text_channel_pane_state.h"
+#include "messenger/members/member_mini_profile.h"
 #include "services/messenger_route_fixture.h"
 #include "ui_support/qml_view.h"
 #include "widgets/site_animation.h"

@@ -3,8 +3,8 @@
 // message's player fetches it from the stand-in site and plays it to the test's own null sink, whose
 // monitor hears it. Needs the private PulseAudio that scripts/test.sh starts.
 
-#include "messenger/audio_message_player_state.h"
-#include "messenger/message_composer_state.h"
+#include "messenger/message/audio_message_player_state.h"
+#include "messenger/message/message_composer_state.h"
 #include "platform/qt/qt_audio_player.h"
 #include "platform/qt/qt_audio_recorder.h"
 #include "services/messenger_route_fixture.h"

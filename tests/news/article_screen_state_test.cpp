@@ -1,5 +1,5 @@
 #include "content_fixtures.h"
-#include "news/article_screen_state.h"
+#include "news/article/article_screen_state.h"
 #include "platform/url_launcher.h"
 #include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"

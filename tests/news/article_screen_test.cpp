@@ -1,5 +1,5 @@
 #include "content_fixtures.h"
-#include "news/reader_reviews_section_state.h"
+#include "news/reviews/reader_reviews_section_state.h"
 #include "platform/url_launcher.h"
 #include "services/site_route_prefixes.h"
 #include "services/transient_notifications.h"

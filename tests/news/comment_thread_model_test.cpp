@@ -1,4 +1,4 @@
-#include "news/comment_thread_model.h"
+#include "news/comments/comment_thread_model.h"
 #include "services/wp_api_service_testing.h"
 
 #include <QAbstractItemModelTester>

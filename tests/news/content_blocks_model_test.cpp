@@ -1,4 +1,4 @@
-#include "news/content_blocks_model.h"
+#include "news/article/content_blocks_model.h"
 #include "widgets/material_icons.h"
 
 #include <QAbstractItemModelTester>

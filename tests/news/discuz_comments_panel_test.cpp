@@ -1,4 +1,4 @@
-#include "news/discuz_comments_panel_state.h"
+#include "news/comments/discuz_comments_panel_state.h"
 #include "services/site_route_prefixes.h"
 #include "services/transient_notifications.h"
 #include "services/wp_api_service_testing.h"

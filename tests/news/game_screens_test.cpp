@@ -1,4 +1,4 @@
-#include "news/game_detail_screen.h"
+#include "news/games/game_detail_screen.h"
 #include "platform/url_launcher.h"
 #include "services/site_route_prefixes.h"
 #include "support/test_support.h"

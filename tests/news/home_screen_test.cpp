@@ -1,6 +1,6 @@
 #include "community/community_notifications_flow.h"
 #include "content_catalog.h"
-#include "news/home_screen_state.h"
+#include "news/home/home_screen_state.h"
 #include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"

@@ -1,6 +1,6 @@
-#include "news/games_screen_state.h"
-#include "news/geek_event_list_model.h"
-#include "news/home_games_model.h"
+#include "news/games/games_screen_state.h"
+#include "news/home/geek_event_list_model.h"
+#include "news/home/home_games_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messenger/message_composer_state.h"
+#include "messenger/message/message_composer_state.h"
 #include "platform/audio_player.h"
 #include "platform/audio_recorder.h"
 #include "platform/file_picker.h"

@@ -1,7 +1,7 @@
 // The voice-channel pane over fake audio stacks and the stand-in site: its lines, members and
 // buttons in each state of the room, a failed join, and the room left when the pane goes.
 
-#include "messenger/messenger_hub_screen_state.h"
+#include "messenger/hub/messenger_hub_screen_state.h"
 #include "messenger_site_state.h"
 #include "services/transient_notifications.h"
 #include "services/voice_sidebar_presence.h"

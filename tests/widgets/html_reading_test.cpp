@@ -1,4 +1,4 @@
-#include "news/content_blocks_model.h"
+#include "news/article/content_blocks_model.h"
 #include "support/cpu_time.h"
 #include "support/test_support.h"
 #include "utils/background_work.h"

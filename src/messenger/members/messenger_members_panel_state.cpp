@@ -1,0 +1,432 @@
+#include "messenger/members/messenger_members_panel_state.h"
+
+#include "messenger/members/member_mini_profile_card.h"
+#include "services/app_activity.h"
+#include "services/member_facts.h"
+#include "services/transient_notifications.h"
+#include "utils/content_rules.h"
+#include "utils/json_utils.h"
+#include "utils/settled_call.h"
+#include "widgets/app_navigator.h"
+#include "widgets/app_pages.h"
+#include "widgets/dialog_requests.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QPointer>
+
+namespace {
+
+std::chrono::milliseconds g_refreshPeriod = MessengerMembersPanelState::kRefreshPeriod;
+
+QString tr(const char *text) {
+    return QCoreApplication::translate("MessengerMembersPanel", text);
+}
+
+void notify(const QString &text) {
+    TransientNotifications::instance().show(text);
+}
+
+QUrl dialogFile(const QString &name) {
+    return AppNavigator::page(QStringLiteral("Messenger"), name);
+}
+
+const QString kOwner = QStringLiteral("owner");
+const QString kAdmin = QStringLiteral("admin");
+const QString kMember = QStringLiteral("member");
+
+} // namespace
+
+// ---- rules ----------------------------------------------------------------------------------------
+
+bool MembersPanelRules::canManage(const QString &myRole) {
+    return myRole == kOwner || myRole == kAdmin;
+}
+
+bool MembersPanelRules::canActOn(const QString &myRole, const MessengerMember &member) {
+    if (!canManage(myRole))
+        return false;
+    const QString role = member.roleKey();
+    if (role == kOwner)
+        return false;
+    return !(myRole == kAdmin && role == kAdmin);
+}
+
+QString MembersPanelRules::roleLabel(const QString &role) {
+    if (role == kOwner)
+        return tr("Propriétaire");
+    if (role == kAdmin)
+        return tr("Administrateur");
+    return tr("Membre");
+}
+
+QStringList MembersPanelRules::menuEntries(const QString &myRole, const MessengerMember &member) {
+    QStringList entries{QStringLiteral("profile")};
+    const QString role = member.roleKey();
+    if (myRole == kOwner && role == kMember)
+        entries.append(QStringLiteral("promote"));
+    if (myRole == kOwner && role == kAdmin)
+        entries.append(QStringLiteral("demote"));
+    entries.append(QStringLiteral("kick"));
+    return entries;
+}
+
+QList<MessengerMember> MembersPanelRules::membersOf(const QJsonValue &members) {
+    QList<MessengerMember> list;
+    if (!members.isArray())
+        return list;
+    for (const QJsonValue &entry : members.toArray()) {
+        if (entry.isObject())
+            list.append(MessengerMember::fromJson(entry.toObject()));
+    }
+    return list;
+}
+
+QList<MembersPanelRow> MembersPanelRules::rows(const QList<MessengerMember> &members, const QString &myRole) {
+    QList<MembersPanelRow> rows;
+    const auto section = [&](const QString &role, const QString &title, bool always) {
+        QList<MembersPanelRow> entries;
+        for (const MessengerMember &member : members) {
+            if (member.roleKey() != role)
+                continue;
+            MembersPanelRow row;
+            row.kind = MembersPanelRow::Kind::Member;
+            row.key = QStringLiteral("member-%1").arg(member.userId);
+            row.label = member.shownName();
+            row.member = member;
+            row.actionable = canActOn(myRole, member);
+            entries.append(row);
+        }
+        if (entries.isEmpty() && !always)
+            return;
+        MembersPanelRow header;
+        header.kind = MembersPanelRow::Kind::Header;
+        header.key = QStringLiteral("header-") + role;
+        header.label = QStringLiteral("%1 — %2").arg(title).arg(entries.size()).toUpper();
+        rows.append(header);
+        rows.append(entries);
+        if (!always) {
+            MembersPanelRow gap;
+            gap.kind = MembersPanelRow::Kind::Gap;
+            gap.key = QStringLiteral("gap-") + role;
+            rows.append(gap);
+        }
+    };
+    section(kOwner, tr("Propriétaire"), false);
+    section(kAdmin, tr("Administrateurs"), false);
+    section(kMember, tr("Membres"), true);
+    return rows;
+}
+
+QString MembersPanelRules::kickName(const MessengerMember &member) {
+    // A blank name reads as none: the question would otherwise name nobody.
+    const QString name = member.displayName;
+    return name.trimmed().isEmpty() ? tr("ce membre") : name;
+}
+
+// ---- model ----------------------------------------------------------------------------------------
+
+QVariant MembersPanelListModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const MembersPanelRow &row = m_rows.at(index.row());
+    switch (role) {
+    case KindRole:
+        switch (row.kind) {
+        case MembersPanelRow::Kind::Header:
+            return QStringLiteral("header");
+        case MembersPanelRow::Kind::Gap:
+            return QStringLiteral("gap");
+        case MembersPanelRow::Kind::Member:
+            return QStringLiteral("member");
+        }
+        return {};
+    case LabelRole:
+        return row.label;
+    case InitialRole: {
+        const QString initial = ContentRules::initialOf(row.label);
+        return initial.isEmpty() ? QStringLiteral("?") : initial;
+    }
+    case AvatarUrlRole:
+        return row.member.avatarUrl;
+    case PresenceRole:
+        return MemberFacts::instance().presence(row.member.userId).value_or(row.member.presence());
+    case OwnerRole:
+        return row.kind == MembersPanelRow::Kind::Member && row.member.roleKey() == kOwner;
+    case ActionableRole:
+        return row.actionable;
+    case UserIdRole:
+        return row.member.userId;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> MembersPanelListModel::roleNames() const {
+    return {{KindRole, "kind"},
+            {LabelRole, "label"},
+            {InitialRole, "initial"},
+            {AvatarUrlRole, "avatarUrl"},
+            {PresenceRole, "presence"},
+            {OwnerRole, "owner"},
+            {ActionableRole, "actionable"},
+            {UserIdRole, "userId"}};
+}
+
+MembersPanelListModel::MembersPanelListModel(QObject *parent) : KeyedListModel(parent) {
+    MemberFacts &facts = MemberFacts::instance();
+    connect(&facts, &MemberFacts::presenceChanged, this, &MembersPanelListModel::presenceChanged);
+    connect(&facts, &MemberFacts::cleared, this, [this] {
+        if (!m_rows.isEmpty())
+            emit dataChanged(index(0), index(int(m_rows.size()) - 1), {PresenceRole});
+    });
+}
+
+void MembersPanelListModel::presenceChanged(qint64 memberId) {
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const MembersPanelRow &row = m_rows.at(i);
+        if (row.kind == MembersPanelRow::Kind::Member && row.member.userId == memberId)
+            emit dataChanged(index(int(i)), index(int(i)), {PresenceRole});
+    }
+}
+
+void MembersPanelListModel::setRows(const QList<MembersPanelRow> &rows) {
+    applyRows(m_rows, rows, [](const MembersPanelRow &row) { return row.key; });
+}
+
+// ---- state ----------------------------------------------------------------------------------------
+
+MessengerMembersPanelState::MessengerMembersPanelState(QObject *parent) : QObject(parent), m_rows(this) {
+    m_refreshTimer.setInterval(g_refreshPeriod);
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] {
+        // In the background a tick does nothing; nothing is caught up on the way back.
+        if (AppActivity::instance().foreground())
+            load(true);
+    });
+    connect(&m_rows, &MembersPanelListModel::activated, this, &MessengerMembersPanelState::openMember);
+    connect(&m_rows, &MembersPanelListModel::menuRequested, this,
+            &MessengerMembersPanelState::showMemberMenu);
+}
+
+MessengerMembersPanelState::~MessengerMembersPanelState() = default;
+
+void MessengerMembersPanelState::componentComplete() {
+    m_started = true;
+    if (!m_openerRole.isEmpty() && m_openerRole != m_myRole) {
+        m_myRole = m_openerRole;
+        refreshRows();
+        emit myRoleChanged();
+    }
+    load();
+    m_refreshTimer.start();
+}
+
+void MessengerMembersPanelState::setServerId(qint64 serverId) {
+    if (serverId == m_serverId)
+        return;
+    m_serverId = serverId;
+    emit serverIdChanged();
+    if (m_started)
+        load();
+}
+
+void MessengerMembersPanelState::setMyRole(const QString &role) {
+    if (role.isEmpty() || role == m_openerRole)
+        return;
+    m_openerRole = role;
+    if (!m_started || role == m_myRole)
+        return;
+    m_myRole = role;
+    refreshRows();
+    emit myRoleChanged();
+}
+
+QString MessengerMembersPanelState::countText() const {
+    if (m_members.isEmpty() && m_loading)
+        return QStringLiteral("…");
+    return QString::number(m_members.size());
+}
+
+void MessengerMembersPanelState::setMembers(const QList<MessengerMember> &members) {
+    const bool countChanged = members.size() != m_members.size();
+    m_members = members;
+    refreshRows();
+    // After the rows, so that a changed state reaches rows that show it already.
+    for (const MessengerMember &member : members)
+        MemberFacts::instance().notePresence(member.userId, member.presence());
+    emit membersChanged();
+    if (countChanged)
+        emit stateChanged();
+}
+
+void MessengerMembersPanelState::setLoadState(bool loading, const QString &error) {
+    if (loading == m_loading && error == m_error)
+        return;
+    m_loading = loading;
+    m_error = error;
+    emit stateChanged();
+}
+
+void MessengerMembersPanelState::refreshRows() {
+    m_rows.setRows(MembersPanelRules::rows(m_members, m_myRole));
+}
+
+// ---- loading --------------------------------------------------------------------------------------
+
+void MessengerMembersPanelState::load(bool silent) {
+    loadAndWait(silent);
+}
+
+QCoro::Task<> MessengerMembersPanelState::loadAndWait(bool silent) {
+    QPointer<MessengerMembersPanelState> self(this);
+    const quint64 sequence = ++m_sequence;
+    const qint64 serverId = m_serverId;
+    const WpApiService api = m_api;
+    if (!silent)
+        setLoadState(true, QString());
+    QCoro::Task<QJsonObject> fetch = api.fetchMessengerServerMembers(serverId);
+    const Settled<QJsonObject> reply = co_await settle(std::move(fetch));
+    // The opener moved to another server meanwhile: that server's own load decides.
+    if (!self || serverId != self->m_serverId)
+        co_return;
+    if (reply.failure) {
+        self->setLoadState(false, silent ? self->m_error : *reply.failure);
+        co_return;
+    }
+    // Asked for before a role change or an expulsion that has been applied since: this list may
+    // still hold what that action changed. The next load brings the site's state.
+    if (sequence < self->m_lastActionApplied) {
+        self->setLoadState(false, self->m_error);
+        co_return;
+    }
+    const QList<MessengerMember> members =
+        MembersPanelRules::membersOf(reply.value.value(QStringLiteral("members")));
+    const QJsonValue myRole = reply.value.value(QStringLiteral("my_role"));
+    const QString role = myRole.isUndefined() ? self->m_myRole : Json::text(myRole);
+    const bool roleChanged = !role.isEmpty() && role != self->m_myRole;
+    if (roleChanged)
+        self->m_myRole = role;
+    self->setMembers(members);
+    self->setLoadState(false, QString());
+    if (roleChanged)
+        emit self->myRoleChanged();
+}
+
+// ---- actions --------------------------------------------------------------------------------------
+
+void MessengerMembersPanelState::openMember(int row) {
+    const QList<MembersPanelRow> &rows = m_rows.rows();
+    if (row < 0 || row >= rows.size() || rows.at(row).kind != MembersPanelRow::Kind::Member)
+        return;
+    const MessengerMember &member = rows.at(row).member;
+    if (member.userId <= 0)
+        return;
+    showMemberMiniProfile(this, member.userId, member.shownName(), member.avatarUrl,
+                          MemberFacts::instance().presence(member.userId).value_or(member.presence()),
+                          member.username, member.roleKey());
+}
+
+void MessengerMembersPanelState::showMemberMenu(int row) {
+    const QList<MembersPanelRow> &rows = m_rows.rows();
+    if (row < 0 || row >= rows.size() || rows.at(row).kind != MembersPanelRow::Kind::Member)
+        return;
+    showMemberMenuAndWait(rows.at(row).member);
+}
+
+QCoro::Task<> MessengerMembersPanelState::showMemberMenuAndWait(MessengerMember member) {
+    if (!MembersPanelRules::canActOn(m_myRole, member))
+        co_return;
+    QPointer<MessengerMembersPanelState> self(this);
+    const QJsonValue name = member.raw.value(QStringLiteral("display_name"));
+    QVariantMap properties;
+    properties.insert(QStringLiteral("memberName"),
+                      name.isUndefined() || name.isNull() ? tr("Membre") : Json::text(name));
+    properties.insert(QStringLiteral("roleLabel"), MembersPanelRules::roleLabel(member.roleKey()));
+    properties.insert(QStringLiteral("entries"), MembersPanelRules::menuEntries(m_myRole, member));
+    const QVariant answer = co_await DialogRequests::instance().exec(
+        dialogFile(QStringLiteral("MemberActionSheet")), properties, this);
+    if (!self || !answer.isValid())
+        co_return;
+    co_await self->runMenuAction(member, answer.toString());
+}
+
+QCoro::Task<> MessengerMembersPanelState::runMenuAction(MessengerMember member, QString action) {
+    if (action == QLatin1String("profile")) {
+        if (member.userId > 0)
+            AppPages::publicProfile(member.userId);
+    } else if (action == QLatin1String("promote")) {
+        co_await setRole(member, kAdmin);
+    } else if (action == QLatin1String("demote")) {
+        co_await setRole(member, kMember);
+    } else if (action == QLatin1String("kick")) {
+        co_await kick(member);
+    }
+}
+
+QCoro::Task<> MessengerMembersPanelState::setRole(MessengerMember member, QString role) {
+    const qint64 userId = member.userId;
+    if (userId <= 0)
+        co_return;
+    QPointer<MessengerMembersPanelState> self(this);
+    const quint64 sequence = ++m_sequence;
+    const WpApiService api = m_api;
+    const qint64 serverId = m_serverId;
+    QCoro::Task<QJsonObject> update = api.updateMessengerMemberRole(serverId, userId, role);
+    const Settled<QJsonObject> reply = co_await settle(std::move(update));
+    if (!self)
+        co_return;
+    if (reply.failure) {
+        notify(*reply.failure);
+        co_return;
+    }
+    self->m_lastActionApplied = std::max(self->m_lastActionApplied, sequence);
+    self->applyMembersFromResponse(reply.value);
+    notify(role == kAdmin ? tr("Promu administrateur.") : tr("Rétrogradé en membre."));
+}
+
+QCoro::Task<> MessengerMembersPanelState::kick(MessengerMember member) {
+    const qint64 userId = member.userId;
+    const QString name = MembersPanelRules::kickName(member);
+    if (userId <= 0)
+        co_return;
+    QPointer<MessengerMembersPanelState> self(this);
+    QVariantMap properties;
+    properties.insert(QStringLiteral("heading"), tr("Expulser"));
+    properties.insert(QStringLiteral("text"), tr("Expulser %1 du serveur ?").arg(name));
+    properties.insert(QStringLiteral("confirmLabel"), tr("Expulser"));
+    const QVariant answer = co_await DialogRequests::instance().exec(
+        dialogFile(QStringLiteral("ConfirmDialog")), properties, this);
+    if (!self || answer.toBool() != true)
+        co_return;
+
+    const quint64 sequence = ++self->m_sequence;
+    const WpApiService api = self->m_api;
+    const qint64 serverId = self->m_serverId;
+    QCoro::Task<QJsonObject> removal = api.removeMessengerMember(serverId, userId);
+    const Settled<QJsonObject> reply = co_await settle(std::move(removal));
+    if (!self)
+        co_return;
+    if (reply.failure) {
+        notify(*reply.failure);
+        co_return;
+    }
+    self->m_lastActionApplied = std::max(self->m_lastActionApplied, sequence);
+    self->applyMembersFromResponse(reply.value);
+    notify(tr("%1 a été expulsé.").arg(name));
+}
+
+void MessengerMembersPanelState::applyMembersFromResponse(const QJsonObject &reply) {
+    const QJsonValue members = reply.value(QStringLiteral("members"));
+    if (members.isArray())
+        setMembers(MembersPanelRules::membersOf(members));
+    else
+        load(true);
+}
+
+void MessengerMembersPanelStateTesting::setRefreshPeriod(std::chrono::milliseconds period) {
+    g_refreshPeriod = period;
+}
+
+void MessengerMembersPanelStateTesting::resetRefreshPeriod() {
+    g_refreshPeriod = MessengerMembersPanelState::kRefreshPeriod;
+}
