@@ -11,8 +11,8 @@
 /// `applyRows` turns the shown list into a new one by difference on a key, so that views keep their
 /// delegates and a refresh that changes nothing emits nothing. Rows that left are removed, new ones
 /// inserted, moved ones moved and changed ones (compared with ==) reported through dataChanged.
-/// `applyRowsInPlace` is the form for lists whose rows are places rather than records (a slide, a
-/// page's cell).
+/// `applyRowsInPlace` is the form for lists whose rows have no key (a slide, a page's cell, a block
+/// of an article).
 ///
 /// A new row type goes through here: derive the model from this class, keep the rows in a
 /// `QList<Record>` and call `applyRows` with the record's key; never write a difference of your own.
@@ -127,27 +127,37 @@ protected:
         }
     }
 
-    /// Makes `rows` equal to `next` place by place: a place whose row differs (`same(a, b)` false)
-    /// is reported through dataChanged, and the list grows or shrinks at its end. A list of the same
-    /// length thus keeps every delegate, whatever the rows' keys.
+    /// Makes `rows` equal to `next` place by place, for rows that have no key of their own (a
+    /// slide, a page's cell, a block of an article): the rows both lists start and end with stay, and
+    /// the places between change in place (dataChanged when `same(a, b)` is false) before the rest of
+    /// the middle is removed or inserted. A list of the same length thus keeps every delegate.
     template <typename Row, typename Same>
     void applyRowsInPlace(QList<Row> &rows, const QList<Row> &next, Same same) {
-        const qsizetype common = qMin(rows.size(), next.size());
-        for (qsizetype i = 0; i < common; ++i) {
+        const qsizetype shorter = std::min(rows.size(), next.size());
+        qsizetype head = 0;
+        while (head < shorter && same(rows[head], next[head]))
+            ++head;
+        qsizetype tail = 0;
+        while (tail < shorter - head && same(rows[rows.size() - 1 - tail], next[next.size() - 1 - tail]))
+            ++tail;
+        const qsizetype oldMiddle = rows.size() - head - tail;
+        const qsizetype newMiddle = next.size() - head - tail;
+        const qsizetype common = std::min(oldMiddle, newMiddle);
+        for (qsizetype i = head; i < head + common; ++i) {
             if (same(rows[i], next[i]))
                 continue;
             rows[i] = next[i];
             const QModelIndex at = index(int(i));
             emit dataChanged(at, at);
         }
-        if (next.size() > rows.size()) {
-            beginInsertRows({}, int(rows.size()), int(next.size() - 1));
-            rows.append(next.mid(rows.size()));
-            endInsertRows();
-        } else if (next.size() < rows.size()) {
-            beginRemoveRows({}, int(next.size()), int(rows.size() - 1));
-            rows.resize(next.size());
+        if (oldMiddle > common) {
+            beginRemoveRows({}, int(head + common), int(head + oldMiddle - 1));
+            rows.remove(head + common, oldMiddle - common);
             endRemoveRows();
+        } else if (newMiddle > common) {
+            beginInsertRows({}, int(head + common), int(head + newMiddle - 1));
+            spliceIn(rows, head + common, next.mid(head + common, newMiddle - common));
+            endInsertRows();
         }
     }
 
