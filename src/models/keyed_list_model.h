@@ -17,6 +17,9 @@
 /// A new row type goes through here: derive the model from this class, keep the rows in a
 /// `QList<Record>` and call `applyRows` with the record's key; never write a difference of your own.
 class KeyedListModel : public QAbstractListModel {
+    // A QObject of its own, so that the QML tools know the models derived from it for list models.
+    Q_OBJECT
+
 public:
     using QAbstractListModel::QAbstractListModel;
 
