@@ -35,7 +35,17 @@ protected:
     template <typename Row, typename KeyOf>
     void applyRows(QList<Row> &rows, const QList<Row> &next, KeyOf keyOf) {
         using Key = std::decay_t<decltype(keyOf(next.front()))>;
-        // 0. The same keys in the same order (a refresh): only the rows that differ report.
+        // 0. A first fill is one insertion of the list as given: shared, not copied row by row (for
+        //    a long list, copying and then freeing the copy cost the window's thread most of a fill).
+        if (rows.isEmpty()) {
+            if (!next.isEmpty()) {
+                beginInsertRows({}, 0, int(next.size() - 1));
+                rows = next;
+                endInsertRows();
+            }
+            return;
+        }
+        //    The same keys in the same order (a refresh): only the rows that differ report.
         if (rows.size() == next.size()) {
             qsizetype i = 0;
             while (i < rows.size() && keyOf(rows[i]) == keyOf(next[i]))

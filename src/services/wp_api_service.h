@@ -2,6 +2,7 @@
 
 #include "models/article.h"
 #include "models/article_comment.h"
+#include "models/channel_message.h"
 #include "models/community_notification_entry.h"
 #include "models/community_post_record.h"
 #include "models/dm_call_record.h"
@@ -256,16 +257,18 @@ public:
         QString videoFileUrl;
     };
 
-    /// A channel's recent `messages`, its `pinned_messages` and whether the member may pin (`can_pin`).
-    QCoro::Task<QJsonObject> fetchMessengerChannelMessages(qint64 channelId) const;
-    /// Posts a message; the reply's `message_row` is the stored row.
-    QCoro::Task<QJsonObject> sendMessengerChannelMessage(qint64 channelId, QString content,
-                                                         MessengerMessageMedia media = {}) const;
-    /// Pins or unpins a message; the reply holds `message_row` and `pinned_messages`.
-    QCoro::Task<QJsonObject> setMessengerMessagePinned(qint64 channelId, qint64 messageId, bool pinned) const;
-    /// Adds or removes the member's reaction; the reply holds `message_row`.
-    QCoro::Task<QJsonObject> toggleMessengerMessageReaction(qint64 channelId, qint64 messageId, QString emoji,
-                                                            QString key = {}) const;
+    /// A channel's recent messages, its pinned messages and whether the member may pin, read off the
+    /// window's thread. A reply that is not an object fails with "Format messages salon invalide.".
+    QCoro::Task<ChannelMessagePage> fetchMessengerChannelMessages(qint64 channelId) const;
+    /// Posts a message; gives the stored message the site answers with, none without one.
+    QCoro::Task<std::optional<ChannelMessage>>
+    sendMessengerChannelMessage(qint64 channelId, QString content, MessengerMessageMedia media = {}) const;
+    /// Pins or unpins a message; gives the changed message and the pinned ones, as far as the reply says.
+    QCoro::Task<ChannelMessagePinChange> setMessengerMessagePinned(qint64 channelId, qint64 messageId,
+                                                                   bool pinned) const;
+    /// Adds or removes the member's reaction; gives the changed message, none when the reply has none.
+    QCoro::Task<std::optional<ChannelMessage>>
+    toggleMessengerMessageReaction(qint64 channelId, qint64 messageId, QString emoji, QString key = {}) const;
     /// Uploads a video file to a channel.
     QCoro::Task<UploadedChannelFile> uploadMessengerChannelVideo(qint64 channelId, QString filePath) const;
     /// Uploads a voice recording to a channel.
