@@ -401,6 +401,14 @@ TEST_F(MembersPanelTest, ATapOpensTheMiniProfileAndTheSheetRunsItsAnswer) {
     spinFor(50);
     EXPECT_EQ(pages.size(), 1);
     EXPECT_EQ(dialogs.size(), 3);
+
+    // The sheet names the member as his row does: decoded, and "Membre" for a blank name.
+    answer = [](DialogRequest *request) { request->finish(); };
+    runSync(state.showMemberMenuAndWait(member(R"({"user_id":9,"display_name":"Zoé &amp; Co"})")));
+    runSync(state.showMemberMenuAndWait(member(R"({"user_id":9,"display_name":"  "})")));
+    ASSERT_EQ(dialogs.size(), 5);
+    EXPECT_EQ(dialogs[3].properties.value("memberName").toString(), QString("Zoé & Co"));
+    EXPECT_EQ(dialogs[4].properties.value("memberName").toString(), QString("Membre"));
 }
 
 TEST_F(MembersPanelTest, TheOpenersRoleAndAnotherServer) {
