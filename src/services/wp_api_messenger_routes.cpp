@@ -153,19 +153,22 @@ QCoro::Task<QJsonObject> WpApiService::uploadMessengerServerMedia(qint64 serverI
     throw AppError(text);
 }
 
-QCoro::Task<QJsonObject> WpApiService::fetchMessengerServerMembers(qint64 serverId) const {
+QCoro::Task<MessengerMembersReply> WpApiService::fetchMessengerServerMembers(qint64 serverId) const {
     const QJsonValue reply = co_await getJson(siteUri(serverMembersPath(serverId)));
-    co_return Json::requireObject(reply, QStringLiteral("Format membres Messenger invalide."));
+    co_return MessengerMembersReply::fromJson(
+        Json::requireObject(reply, QStringLiteral("Format membres Messenger invalide.")));
 }
 
-QCoro::Task<QJsonObject> WpApiService::updateMessengerMemberRole(qint64 serverId, qint64 userId,
-                                                                 QString role) const {
+QCoro::Task<MessengerMembersReply> WpApiService::updateMessengerMemberRole(qint64 serverId, qint64 userId,
+                                                                           QString role) const {
     OrderedJsonObject body{{QStringLiteral("role"), role}};
-    co_return co_await postJson(siteUri(serverMemberPath(serverId, userId)), std::move(body));
+    const QJsonObject reply = co_await postJson(siteUri(serverMemberPath(serverId, userId)), std::move(body));
+    co_return MessengerMembersReply::fromJson(reply);
 }
 
-QCoro::Task<QJsonObject> WpApiService::removeMessengerMember(qint64 serverId, qint64 userId) const {
-    co_return co_await deleteJson(siteUri(serverMemberPath(serverId, userId)));
+QCoro::Task<MessengerMembersReply> WpApiService::removeMessengerMember(qint64 serverId, qint64 userId) const {
+    const QJsonObject reply = co_await deleteJson(siteUri(serverMemberPath(serverId, userId)));
+    co_return MessengerMembersReply::fromJson(reply);
 }
 
 QCoro::Task<QJsonObject> WpApiService::createMessengerChannel(MessengerChannelDraft draft) const {

@@ -11,6 +11,7 @@
 #include "models/geek_event.h"
 #include "models/gif_search_item.h"
 #include "models/member_profile_record.h"
+#include "models/messenger_member.h"
 #include "models/public_profile_record.h"
 #include "models/uploaded_channel_file.h"
 #include "models/uploaded_chat_image.h"
@@ -213,12 +214,13 @@ public:
     /// Uploads a server icon (kind "icon") or banner (kind "banner"); the reply holds `url` and `server`.
     QCoro::Task<QJsonObject> uploadMessengerServerMedia(qint64 serverId, QString kind,
                                                         QString filePath) const;
-    /// The server's members (`members`) and the member's own role (`my_role`).
-    QCoro::Task<QJsonObject> fetchMessengerServerMembers(qint64 serverId) const;
-    /// Sets a member's role ("admin" or "member"); the reply may hold the new `members`.
-    QCoro::Task<QJsonObject> updateMessengerMemberRole(qint64 serverId, qint64 userId, QString role) const;
-    /// Removes a member from a server; the reply may hold the new `members`.
-    QCoro::Task<QJsonObject> removeMessengerMember(qint64 serverId, qint64 userId) const;
+    /// The server's members and the member's own role.
+    QCoro::Task<MessengerMembersReply> fetchMessengerServerMembers(qint64 serverId) const;
+    /// Sets a member's role ("admin" or "member"); the reply may hold the new member list.
+    QCoro::Task<MessengerMembersReply> updateMessengerMemberRole(qint64 serverId, qint64 userId,
+                                                                 QString role) const;
+    /// Removes a member from a server; the reply may hold the new member list.
+    QCoro::Task<MessengerMembersReply> removeMessengerMember(qint64 serverId, qint64 userId) const;
     /// Creates a channel; the reply holds `channel`.
     QCoro::Task<QJsonObject> createMessengerChannel(MessengerChannelDraft draft) const;
     /// Edits a channel, through the server's channel list when the site has no route for the channel.
