@@ -7,7 +7,6 @@
 
 #include <QCoroFuture>
 #include <QDate>
-#include <QHash>
 #include <QJsonArray>
 
 namespace {
@@ -154,6 +153,7 @@ QCoro::Task<Article> WpApiService::fetchArticleById(qint64 id, QString postType)
 }
 
 QCoro::Task<QList<Article>> WpApiService::fetchLatestReviews(int count) const {
+    std::exception_ptr refused;
     try {
         const QUrl uri = siteUri(kWpPath + QStringLiteral("/review"),
                                  {{QStringLiteral("_embed"), QStringLiteral("1")},
@@ -167,21 +167,29 @@ QCoro::Task<QList<Article>> WpApiService::fetchLatestReviews(int count) const {
             }
             co_return reviews;
         }
+    } catch (const AppError &error) {
+        // A site without the review route (or with a record that cannot be read): the review
+        // category's posts instead. A route kept for members is said so when the fallback cannot
+        // stand in for it.
+        if (error.kind() == AppError::Kind::SignInRequired)
+            refused = std::current_exception();
     } catch (const std::exception &) {
-        // A site without the review route (or with a record that cannot be read): use the review
-        // category's posts instead.
     }
+    // A fallback that cannot be read either is the section's failure, not an empty list.
+    std::exception_ptr failed;
     try {
         const QList<QJsonObject> categories = co_await fetchArticleCategories();
         const std::optional<QJsonObject> category = reviewCategory(categories);
-        if (!category)
-            co_return QList<Article>();
-        const qint64 id = categoryId(category->value(QStringLiteral("id")));
-        if (id <= 0)
-            co_return QList<Article>();
-        co_return co_await fetchLatestArticles(count, id, 1);
+        const qint64 id = category ? categoryId(category->value(QStringLiteral("id"))) : 0;
+        if (id > 0)
+            co_return co_await fetchLatestArticles(count, id, 1);
     } catch (const std::exception &) {
+        failed = std::current_exception();
     }
+    if (refused)
+        std::rethrow_exception(refused);
+    if (failed)
+        std::rethrow_exception(failed);
     co_return QList<Article>();
 }
 
@@ -298,34 +306,7 @@ std::optional<WpApiService::CommentOutcome> postedComment(const HttpReply &reply
     return std::nullopt;
 }
 
-// WordPress's refusals of a comment, in the member's language (a site without its French pack
-// sends them in English).
-std::optional<QString> commentRefusal(const QString &code) {
-    static const QHash<QString, QString> texts{
-        {QStringLiteral("rest_comment_login_required"), QStringLiteral("Connectez-vous pour commenter.")},
-        {QStringLiteral("comment_flood"),
-         QStringLiteral("Vous commentez trop vite : patientez quelques secondes avant de réessayer.")},
-        {QStringLiteral("comment_duplicate"), QStringLiteral("Ce commentaire a déjà été envoyé.")},
-        {QStringLiteral("rest_comment_closed"),
-         QStringLiteral("Les commentaires sont fermés pour cet article.")},
-        {QStringLiteral("rest_comment_invalid_post_id"),
-         QStringLiteral("Cet article n’accepte pas de commentaire.")},
-        {QStringLiteral("rest_comment_draft_post"),
-         QStringLiteral("Cet article n’accepte pas de commentaire.")},
-    };
-    const auto it = texts.find(code);
-    return it == texts.end() ? std::nullopt : std::optional<QString>(*it);
-}
-
 } // namespace
-
-AppError WpApiService::commentFailure(const HttpReply &reply) {
-    if (reply.status < 500) {
-        if (const auto text = commentRefusal(restErrorCode(reply)))
-            return AppError(*text);
-    }
-    return replyFailure(reply);
-}
 
 QCoro::Task<WpApiService::CommentOutcome> WpApiService::submitComment(CommentSubmission comment) const {
     FormFields fields{
@@ -375,7 +356,7 @@ QCoro::Task<WpApiService::CommentOutcome> WpApiService::submitComment(CommentSub
     // flood, a duplicate, a closed post) keeps WordPress's word.
     const bool authorRefused = first.status == 401 || first.status == 403;
     if (!authorRefused)
-        throw commentFailure(first);
+        throw replyFailure(first);
 
     // WordPress refuses guests (and cookie sessions without a nonce); the site's own route takes both.
     HttpRequest mobile{"POST", siteUri(mobileCommentsPath()), headers, body, HttpRequest::Redirects::None};
@@ -387,8 +368,8 @@ QCoro::Task<WpApiService::CommentOutcome> WpApiService::submitComment(CommentSub
     }
     // The site's route is missing (plain WordPress): WordPress's own refusal is the one to show.
     if (second.status == 404 && restErrorCode(second) == QLatin1String("rest_no_route"))
-        throw commentFailure(first);
-    throw commentFailure(second);
+        throw replyFailure(first);
+    throw replyFailure(second);
 }
 
 QCoro::Task<QList<GeekEvent>> WpApiService::fetchUpcomingGeekEvents() const {

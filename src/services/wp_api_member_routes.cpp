@@ -90,6 +90,10 @@ QCoro::Task<MemberProfileRecord> WpApiService::coreMemberProfile() {
         Json::requireObject(decodeReply(reply), QStringLiteral("Format profil invalide."));
     if (jsonInt(user.value(QStringLiteral("id"))) <= 0)
         throw AppError(QStringLiteral("Profil introuvable."));
+    co_return profileOfCoreUser(user);
+}
+
+MemberProfileRecord WpApiService::profileOfCoreUser(const QJsonObject &user) {
     // The plugin's profile keys, from core's user (its 96 px avatar, its biography).
     QJsonObject profile{
         {QStringLiteral("id"), user.value(QStringLiteral("id"))},
@@ -107,7 +111,7 @@ QCoro::Task<MemberProfileRecord> WpApiService::coreMemberProfile() {
         if (avatar.isString())
             profile.insert(QStringLiteral("avatar_url"), avatar);
     }
-    co_return MemberProfileRecord::fromJson(profile);
+    return MemberProfileRecord::fromJson(profile);
 }
 
 QCoro::Task<MemberProfileRecord> WpApiService::updateMemberProfile(FormFields fields) const {

@@ -130,24 +130,27 @@ QCoro::Task<std::optional<ChannelMessage>> WpApiService::toggleMessengerMessageR
 QCoro::Task<QJsonObject> WpApiService::postMessageExtra(QUrl route, OrderedJsonObject body, qint64 channelId,
                                                         OrderedJsonObject fallback) {
     QString printed;
+    bool missing = false;
     try {
         co_return co_await postJson(std::move(route), std::move(body));
     } catch (const std::exception &error) {
         printed = errorDisplay(error);
+        missing = isMissingRoute(error);
     }
-    if (!fallbackApplies(printed, channelId))
-        throw AppError(messengerExtrasHint(printed));
+    if (!(missing && channelId > 0) && !fallbackApplies(printed, channelId))
+        throw AppError(messengerExtrasHint(printed, missing));
     try {
         co_return co_await postJson(siteUri(channelMessagesPath(channelId)), std::move(fallback));
     } catch (const std::exception &error) {
         printed = errorDisplay(error);
+        missing = isMissingRoute(error);
     }
-    throw AppError(messengerExtrasHint(printed));
+    throw AppError(messengerExtrasHint(printed, missing));
 }
 
-QString WpApiService::messengerExtrasHint(const QString &text) {
-    if (!containsAny(text.toLower(),
-                     {"aucune route", "no route", "rest_no_route", "message invalide", "404", "introuvable"}))
+QString WpApiService::messengerExtrasHint(const QString &text, bool missingRoute) {
+    if (!missingRoute && !containsAny(text.toLower(), {"aucune route", "no route", "rest_no_route",
+                                                       "message invalide", "404", "introuvable"}))
         return text;
     return QStringLiteral(
                "Réactionsitions / épinglage indisponibles sur le serveur. Activez le plugin « Zentrovia "
@@ -198,9 +201,10 @@ QCoro::Task<UploadedChannelFile> WpApiService::uploadMessengerChannelFile(QUrl u
         co_await postUpload(uri, kind, filePath, {}, fieldName, fileName, "application/octet-stream");
 
     const QString text = QString::fromUtf8(reply.body);
+    // The site's reason in the member's words, not its body (a whole page, at worst).
     if (reply.status < 200 || reply.status > 299)
         throw AppError(QStringLiteral("Upload impossible (") + QString::number(reply.status) +
-                       QStringLiteral("): ") + text);
+                       QStringLiteral("): ") + replyFailure(reply).message());
     const QJsonObject object = uploadReplyObject(text);
     const QString url = Json::text(object.value(QStringLiteral("url"))).trimmed();
     if (url.isEmpty())
@@ -219,7 +223,7 @@ QCoro::Task<UploadedChatImage> WpApiService::uploadChatImage(QString filePath) c
     const QString text = QString::fromUtf8(reply.body);
     if (reply.status < 200 || reply.status > 299)
         throw AppError(QStringLiteral("Upload image impossible (") + QString::number(reply.status) +
-                       QStringLiteral("): ") + text);
+                       QStringLiteral("): ") + replyFailure(reply).message());
     const QJsonObject object = uploadReplyObject(text);
     const QString url = Json::text(object.value(QStringLiteral("url"))).trimmed();
     if (url.isEmpty())

@@ -143,14 +143,9 @@ QCoro::Task<QJsonObject> WpApiService::uploadMessengerServerMedia(qint64 serverI
             co_return decoded.toObject();
         co_return QJsonObject{{QStringLiteral("success"), true}};
     }
-    if (decoded.isObject()) {
-        const QJsonValue message = decoded.toObject().value(QStringLiteral("message"));
-        if (!message.isUndefined() && !message.isNull())
-            throw AppError(Json::textOf(message));
-    }
     if (text.trimmed().isEmpty())
         throw AppError(QStringLiteral("Upload impossible (%1).").arg(reply.status));
-    throw AppError(text);
+    throw replyFailure(reply);
 }
 
 QCoro::Task<MessengerMembersReply> WpApiService::fetchMessengerServerMembers(qint64 serverId) const {
@@ -192,11 +187,11 @@ QCoro::Task<QJsonObject> WpApiService::updateMessengerChannel(MessengerChannelEd
     }
 
     // Sites whose messenger plugin predates the channel route take edits through the server's channel
-    // list instead; the error text is all that tells the two apart.
+    // list instead: the site says it has no such route (its code, or its words on an older site).
     try {
         co_return co_await postJson(siteUri(channelPath(edit.channelId)), std::move(body));
     } catch (const std::exception &error) {
-        if (!mentionsMissingRoute(errorDisplay(error)))
+        if (!isMissingRoute(error) && !mentionsMissingRoute(errorDisplay(error)))
             throw;
     }
 

@@ -144,7 +144,7 @@ TEST_F(ContentRoutesTest, ArticleByIdReadsTheReviewMeta) {
     EXPECT_EQ(review.reviewProductType, "game");
     EXPECT_EQ(review.categoryName, "Critiques");
     // A review asked for on the posts route does not exist there.
-    EXPECT_APP_ERROR(runSync(api.fetchArticleById(201, "post")), "ID d’article non valide.");
+    EXPECT_APP_ERROR(runSync(api.fetchArticleById(201, "post")), "Cet article est introuvable.");
 }
 
 TEST_F(ContentRoutesTest, StrictReadsFailOnWrongShapes) {
@@ -178,6 +178,7 @@ struct FallbackCase {
     std::optional<SiteReply> postsReply;      ///< nothing: the demo posts
     std::string postsQuery;                   ///< "": no posts request expected
     QList<qint64> ids;
+    QString failure = {}; ///< the section's failure; "": the list `ids`
 };
 
 TEST_F(ContentRoutesTest, LatestReviewsFallBackToTheReviewCategory) {
@@ -231,18 +232,43 @@ TEST_F(ContentRoutesTest, LatestReviewsFallBackToTheReviewCategory) {
          std::nullopt,
          "",
          {}},
+        // A fallback that fails too is the section's failure, not an empty section.
         {"categories failing",
          SiteReply::empty(500),
          SiteReply::wpError(500, "boom", "Erreur."),
          std::nullopt,
          "",
-         {}},
+         {},
+         "Le site est indisponible (500). Réessayez plus tard."},
         {"category posts failing",
          SiteReply::empty(500),
          std::nullopt,
          SiteReply::html("<p>Erreur</p>", 502),
          "_embed=1&per_page=4&page=1&categories=7",
-         {}},
+         {},
+         "Le site est indisponible (502). Réessayez plus tard."},
+        // Reviews kept for members: the category stands in when it can, else the member is asked to
+        // sign in, rather than told of the fallback's failure.
+        {"reviews for members, category read",
+         SiteReply::wpError(401, "rest_forbidden", "Sorry, you are not allowed to do that."),
+         std::nullopt,
+         std::nullopt,
+         "_embed=1&per_page=4&page=1&categories=7",
+         {105}},
+        {"reviews for members, no review category",
+         SiteReply::wpError(401, "rest_forbidden", "Sorry, you are not allowed to do that."),
+         SiteReply::rawJson(R"([{"id": 1, "name": "Actus", "slug": "actus"}])"),
+         std::nullopt,
+         "",
+         {},
+         "Connectez-vous pour lire ce contenu."},
+        {"REST closed to guests",
+         SiteReply::wpError(401, "rest_not_logged_in", "Only authenticated users can access the REST API."),
+         SiteReply::wpError(401, "rest_not_logged_in", "Only authenticated users can access the REST API."),
+         std::nullopt,
+         "",
+         {},
+         "Connectez-vous pour lire ce contenu."},
     };
     for (const FallbackCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,7 +279,10 @@ TEST_F(ContentRoutesTest, LatestReviewsFallBackToTheReviewCategory) {
             site->script("GET", kWp + "/categories", *c.categoriesReply);
         if (c.postsReply)
             site->script("GET", kWp + "/posts", *c.postsReply);
-        EXPECT_EQ(idsOf(runSync(api.fetchLatestReviews(4))), c.ids);
+        if (c.failure.isEmpty())
+            EXPECT_EQ(idsOf(runSync(api.fetchLatestReviews(4))), c.ids);
+        else
+            EXPECT_APP_ERROR(runSync(api.fetchLatestReviews(4)), c.failure);
         const auto posts = site->requestsTo(kWp + "/posts");
         if (c.postsQuery.empty()) {
             EXPECT_TRUE(posts.isEmpty());
@@ -448,8 +477,8 @@ TEST_F(ContentRoutesTest, PagePastTheLastIsEmpty) {
     EXPECT_FALSE(past.total.has_value());
     // Other refusals stay failures.
     site->scriptOnce("GET", kWp + "/posts",
-                     SiteReply::wpError(400, "rest_invalid_param", "Paramètre(s) non valide(s) : per_page"));
-    EXPECT_APP_ERROR(runSync(api.fetchLatestArticlesPage(500)), "Paramètre(s) non valide(s) : per_page");
+                     SiteReply::wpError(400, "rest_invalid_param", "Invalid parameter(s): per_page"));
+    EXPECT_APP_ERROR(runSync(api.fetchLatestArticlesPage(500)), "Le site n’a pas compris la demande.");
 }
 
 TEST_F(ContentRoutesTest, GuestCommentGoesThroughTheSiteRoute) {

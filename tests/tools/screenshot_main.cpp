@@ -1,5 +1,5 @@
 // Renders one screen of the client to a PNG, against an in-process stand-in site:
-//   zvr-screenshot SCREEN light|dark WIDTH OUT.png [signed-in] [scroll=TARGET]
+//   zvr-screenshot SCREEN light|dark WIDTH OUT.png [signed-in] [rest-closed] [scroll=TARGET]
 // SCREEN: app, menu, notification, update (the badge and the update offer), home, games, community, account,
 // edit-profile and public-profile (signed in); the community feed further down (community-posts-<index>: that
 // post at the top), in its waiting, empty and failed states (community-waiting, community-empty,
@@ -130,7 +130,8 @@ int main(int argc, char **argv) {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 4)
-        return fail(QStringLiteral("usage: zvr-screenshot SCREEN light|dark WIDTH OUT.png [signed-in]"));
+        return fail(QStringLiteral(
+            "usage: zvr-screenshot SCREEN light|dark WIDTH OUT.png [signed-in] [rest-closed]"));
     const QString screen = args[0];
     const bool dark = args[1] == QLatin1String("dark");
     const int width = args[2].toInt();
@@ -161,6 +162,9 @@ int main(int argc, char **argv) {
     WpApiServiceTesting::setSettings(site.origin());
     WpApiServiceTesting::resetJar();
     setYoutubeThumbnailOriginForTesting(site.origin());
+    // rest-closed: the site's REST routes closed to guests (a security plugin's setting).
+    if (args.mid(4).contains(QLatin1String("rest-closed")))
+        closeRestToGuests(site);
     if (signedIn) {
         const QString session = site.store<SiteAccounts>().openSession(1);
         QJsonObject jar{{SiteAccounts::kLoginCookie, session}};

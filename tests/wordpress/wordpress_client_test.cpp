@@ -227,7 +227,8 @@ TEST_F(WordPressClientTest, ProtectedPostSaysSoAndNamesItsPage) {
     EXPECT_TRUE(article.content.isEmpty());
     EXPECT_TRUE(article.excerpt.isEmpty());
     EXPECT_EQ(article.link, wp.origin + "/coin-des-membres/");
-    // Its comments are WordPress's to refuse, in English: the page does not ask for them.
+    // WordPress refuses its comments (in the client's French, wordpress_errors_test): the page does
+    // not ask for them.
     EXPECT_THROW(runSync(api.fetchCommentsForArticle(article.id)), AppError);
 }
 

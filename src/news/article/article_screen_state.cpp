@@ -94,7 +94,7 @@ void ArticleScreenState::componentComplete() {
 void ArticleScreenState::refreshComments() {
     if (m_comments)
         m_comments->deleteLater();
-    m_comments = CommentsLoad::start(m_api->service(), m_opener.id, this);
+    m_comments = CommentsLoad::start(m_api->service(), m_opener.id, this, [this] { refreshComments(); });
     emit commentsChanged();
 }
 

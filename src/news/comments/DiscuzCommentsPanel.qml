@@ -132,6 +132,11 @@ Column {
         wrapMode: Text.Wrap
         color: ZentroviaTheme.error
     }
+    SignInAction {
+        width: parent.width
+        topGap: 12
+        failure: panelState.listState === LoadState.Failed ? panelState.loadFailure : null
+    }
 
     Column {
         objectName: "commentThreads"

@@ -67,6 +67,10 @@ QString DiscuzCommentsPanelState::loadError() const {
     return m_load && m_load->status() == LoadState::Failed ? m_load->error() : QString();
 }
 
+LoadFailure *DiscuzCommentsPanelState::loadFailure() const {
+    return m_load ? m_load->failure() : nullptr;
+}
+
 void DiscuzCommentsPanelState::readSession() {
     const bool signedIn = WpApiService::hasWpSession();
     if (signedIn == m_signedIn)

@@ -29,6 +29,8 @@ class DiscuzCommentsPanelState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(LoadState::Value listState READ listState NOTIFY loadChanged)
     /// The failure's printed form when the load failed.
     Q_PROPERTY(QString loadError READ loadError NOTIFY loadChanged)
+    /// The failed load's failure (none without a load), for its sign-in action.
+    Q_PROPERTY(LoadFailure *loadFailure READ loadFailure NOTIFY loadChanged)
     /// The comments of the latest result (replies without their parent included); it keeps the last
     /// result's figure while a reload is pending, and is 0 after a failure.
     Q_PROPERTY(int commentCount READ commentCount NOTIFY loadChanged)
@@ -56,6 +58,7 @@ public:
     CommentThreadModel *threads() const { return m_threads; }
     LoadState::Value listState() const;
     QString loadError() const;
+    LoadFailure *loadFailure() const;
     int commentCount() const { return m_count; }
     bool signedIn() const { return m_signedIn; }
     QString guestName() const { return m_guestName; }

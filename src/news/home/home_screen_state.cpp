@@ -19,7 +19,16 @@ namespace {
 template <typename T> struct Outcome {
     std::optional<T> value;
     QString error;
+    std::exception_ptr failure;
 };
+
+// A section's outcome into its failure: cleared with a value, set from the failure otherwise.
+template <typename T> void report(LoadFailure *into, const Outcome<T> &outcome) {
+    if (outcome.value)
+        into->clear();
+    else
+        into->set(outcome.failure);
+}
 
 } // namespace
 
@@ -28,7 +37,12 @@ HomeScreenState::HomeScreenState(QObject *parent)
       m_popularGames(new HomeGamesModel(this)), m_upcoming(new HomeGamesModel(this)),
       m_gameReviews(new ArticleListModel(this)), m_hardwareReviews(new ArticleListModel(this)),
       m_events(new GeekEventListModel(this)), m_categories(new HomeCategoriesModel(this)),
-      m_notifications(new CommunityNotificationsFlow(this)) {
+      m_notifications(new CommunityNotificationsFlow(this)),
+      m_articlesFailure(new LoadFailure([this] { reloadAfterSignIn(); }, this)),
+      m_gamesFailure(new LoadFailure([this] { reloadAfterSignIn(); }, this)),
+      m_gameReviewsFailure(new LoadFailure([this] { reloadAfterSignIn(); }, this)),
+      m_hardwareReviewsFailure(new LoadFailure([this] { reloadAfterSignIn(); }, this)),
+      m_eventsFailure(new LoadFailure([this] { reloadAfterSignIn(); }, this)) {
     m_notifications->setFollowUp([this]() -> QCoro::Task<> {
         m_notifications->reloadUnreadCount();
         co_return;
@@ -54,6 +68,11 @@ void HomeScreenState::refresh() {
     reload();
 }
 
+void HomeScreenState::reloadAfterSignIn() {
+    // The reload clears every failure: the others that waited for this sign-in ask no more.
+    reload();
+}
+
 QCoro::Task<> HomeScreenState::reload() {
     // One state change: every part waits again, and replies of the loads replaced are dropped.
     const quint64 generation = ++m_generation;
@@ -61,6 +80,9 @@ QCoro::Task<> HomeScreenState::reload() {
         LoadState::Loading;
     m_articlesError.clear();
     m_articleCount = 0;
+    for (LoadFailure *failure :
+         {m_articlesFailure, m_gamesFailure, m_gameReviewsFailure, m_hardwareReviewsFailure, m_eventsFailure})
+        failure->clear();
     m_categoriesLoading = true;
     // The games models keep their rows while the games load again (the view shows the section's
     // waiting text meanwhile), so that the answer applies by difference and redraws only what changed.
@@ -96,16 +118,19 @@ QCoro::Task<> HomeScreenState::loadArticles(quint64 generation) {
         outcome.value = co_await std::move(request);
     } catch (const std::exception &error) {
         outcome.error = errorDisplay(error);
+        outcome.failure = std::current_exception();
     }
     if (!self || generation != m_generation)
         co_return;
     if (outcome.value) {
         const QList<Article> &list = *outcome.value;
+        m_articlesFailure->clear();
         m_articlesStatus = LoadState::Ready;
         m_articleCount = int(list.size());
         m_hero->setArticles(list.mid(0, kHeroCount));
         m_grid->setArticles(list.size() > kHeroCount ? list.mid(kHeroCount, kGridCount) : QList<Article>());
     } else {
+        m_articlesFailure->set(outcome.failure);
         m_articlesStatus = LoadState::Failed;
         m_articlesError = outcome.error;
     }
@@ -115,13 +140,16 @@ QCoro::Task<> HomeScreenState::loadArticles(quint64 generation) {
 QCoro::Task<> HomeScreenState::loadGames(quint64 generation) {
     QPointer<HomeScreenState> self(this);
     const WpApiService api = m_api;
-    std::optional<QList<Game>> games;
+    Outcome<QList<Game>> outcome;
     try {
-        games = co_await api.fetchGames();
+        outcome.value = co_await api.fetchGames();
     } catch (const std::exception &) {
+        outcome.failure = std::current_exception();
     }
     if (!self || generation != m_generation)
         co_return;
+    const std::optional<QList<Game>> &games = outcome.value;
+    report(m_gamesFailure, outcome);
     m_gamesStatus = games ? LoadState::Ready : LoadState::Failed;
     if (games) {
         m_popularGames->setGames(games->mid(0, kPopularGames));
@@ -138,15 +166,18 @@ QCoro::Task<> HomeScreenState::loadReviews(quint64 generation, bool hardware) {
     QPointer<HomeScreenState> self(this);
     const WpApiService api = m_api;
     const QString productType = hardware ? QStringLiteral("hardware") : QStringLiteral("game");
-    std::optional<QList<Article>> reviews;
+    Outcome<QList<Article>> outcome;
     try {
         // The request made first: GCC 12 mishandles a call's argument objects inside co_await.
         QCoro::Task<QList<Article>> request = api.fetchLatestReviewsByProductType(productType);
-        reviews = co_await std::move(request);
+        outcome.value = co_await std::move(request);
     } catch (const std::exception &) {
+        outcome.failure = std::current_exception();
     }
     if (!self || generation != m_generation)
         co_return;
+    const std::optional<QList<Article>> &reviews = outcome.value;
+    report(hardware ? m_hardwareReviewsFailure : m_gameReviewsFailure, outcome);
     (hardware ? m_hardwareReviewsStatus : m_gameReviewsStatus) =
         reviews ? LoadState::Ready : LoadState::Failed;
     if (reviews)
@@ -157,13 +188,16 @@ QCoro::Task<> HomeScreenState::loadReviews(quint64 generation, bool hardware) {
 QCoro::Task<> HomeScreenState::loadEvents(quint64 generation) {
     QPointer<HomeScreenState> self(this);
     const WpApiService api = m_api;
-    std::optional<QList<GeekEvent>> events;
+    Outcome<QList<GeekEvent>> outcome;
     try {
-        events = co_await api.fetchUpcomingGeekEvents();
+        outcome.value = co_await api.fetchUpcomingGeekEvents();
     } catch (const std::exception &) {
+        outcome.failure = std::current_exception();
     }
     if (!self || generation != m_generation)
         co_return;
+    const std::optional<QList<GeekEvent>> &events = outcome.value;
+    report(m_eventsFailure, outcome);
     m_eventsStatus = events ? LoadState::Ready : LoadState::Failed;
     if (events)
         m_events->setEvents(*events);
