@@ -99,9 +99,10 @@ private:
     /// or core WordPress (REST nonce, then wp/v2/users/me) when the site has no such route.
     static QCoro::Task<bool> siteConfirmsMember();
     static QCoro::Task<bool> coreConfirmsMember();
-    /// The signed-in member as core WordPress knows him (wp/v2/users/me?context=edit), read as the
-    /// plugin's profile; a session the site no longer honours ends here.
-    static QCoro::Task<MemberProfileRecord> coreMemberProfile();
+    /// The signed-in member as core WordPress knows him (wp/v2/users/me?context=edit, with `nonce`,
+    /// the session's fresh REST nonce), read as the plugin's profile; a session the site no longer
+    /// honours ends here.
+    static QCoro::Task<MemberProfileRecord> coreMemberProfile(std::optional<QByteArray> nonce);
     /// Ends the session at core WordPress: its logout link, with the nonce of its confirmation page.
     static QCoro::Task<> coreLogout();
     /// The WordPress REST nonce of the session that the jar's login cookie carries, fetched once per
