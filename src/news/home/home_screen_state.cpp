@@ -1,6 +1,7 @@
 #include "news/home/home_screen_state.h"
 
 #include "models/home_rules.h"
+#include "models/review_rules.h"
 #include "platform/url_launcher.h"
 #include "utils/app_error.h"
 #include "utils/link_rules.h"
@@ -73,8 +74,7 @@ QCoro::Task<> HomeScreenState::reload() {
     // In the order of the page's table; each runs on its own.
     QCoro::Task<> articles = loadArticles(generation);
     QCoro::Task<> games = loadGames(generation);
-    QCoro::Task<> gameReviews = loadReviews(generation, false);
-    QCoro::Task<> hardwareReviews = loadReviews(generation, true);
+    QCoro::Task<> reviews = loadReviews(generation);
     QCoro::Task<> events = loadEvents(generation);
     loadCategories(generation);
     emit loadsStarted();
@@ -82,8 +82,7 @@ QCoro::Task<> HomeScreenState::reload() {
 
     co_await std::move(articles);
     co_await std::move(games);
-    co_await std::move(gameReviews);
-    co_await std::move(hardwareReviews);
+    co_await std::move(reviews);
     co_await std::move(events);
 }
 
@@ -134,23 +133,22 @@ QCoro::Task<> HomeScreenState::loadGames(quint64 generation) {
     emit gamesChanged();
 }
 
-QCoro::Task<> HomeScreenState::loadReviews(quint64 generation, bool hardware) {
+QCoro::Task<> HomeScreenState::loadReviews(quint64 generation) {
     QPointer<HomeScreenState> self(this);
     const WpApiService api = m_api;
-    const QString productType = hardware ? QStringLiteral("hardware") : QStringLiteral("game");
+    // Both sections are the latest 40 reviews filtered by product type: one request serves them.
     std::optional<QList<Article>> reviews;
     try {
-        // The request made first: GCC 12 mishandles a call's argument objects inside co_await.
-        QCoro::Task<QList<Article>> request = api.fetchLatestReviewsByProductType(productType);
-        reviews = co_await std::move(request);
+        reviews = co_await api.fetchLatestReviews(40);
     } catch (const std::exception &) {
     }
     if (!self || generation != m_generation)
         co_return;
-    (hardware ? m_hardwareReviewsStatus : m_gameReviewsStatus) =
-        reviews ? LoadState::Ready : LoadState::Failed;
-    if (reviews)
-        (hardware ? m_hardwareReviews : m_gameReviews)->setArticles(*reviews);
+    m_gameReviewsStatus = m_hardwareReviewsStatus = reviews ? LoadState::Ready : LoadState::Failed;
+    if (reviews) {
+        m_gameReviews->setArticles(ReviewRules::ofProductType(*reviews, QStringLiteral("game")));
+        m_hardwareReviews->setArticles(ReviewRules::ofProductType(*reviews, QStringLiteral("hardware")));
+    }
     emit reviewsChanged();
 }
 

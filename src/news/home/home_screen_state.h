@@ -111,7 +111,7 @@ signals:
 private:
     QCoro::Task<> loadArticles(quint64 generation);
     QCoro::Task<> loadGames(quint64 generation);
-    QCoro::Task<> loadReviews(quint64 generation, bool hardware);
+    QCoro::Task<> loadReviews(quint64 generation);
     QCoro::Task<> loadEvents(quint64 generation);
     QCoro::Task<> loadCategories(quint64 generation);
 
