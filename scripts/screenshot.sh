@@ -7,8 +7,8 @@
 # community-empty community-failed community-notifications community-composer-<image|gif|background>
 # community-sheet-<gif|mood|textbg|lifeevent|share> account edit-profile public-profile
 # public-profile-lucas public-profile-collection public-profile-hype
-# content-blocks content-blocks-scrolled content-views article article-plain review discussion game
-# game-bare game-reviews hub-server
+# content-blocks content-blocks-scrolled content-views article article-plain review discussion
+# discussion-more game game-bare game-reviews hub-server
 # hub-directory hub-create hub-add-server hub-narrow hub-narrow-dms hub-voice hub-voice-pane
 # hub-voice-connecting hub-voice-failed hub-voice-joined hub-voice-livekit hub-voice-livekit-lost
 # hub-editor hub-invite hub-join hub-status hub-members-sheet hub-member-actions hub-mini-profile

@@ -131,9 +131,10 @@ private:
     static QCoro::Task<bool> confirmedWithoutLoginCookie(SignInAttempt *attempt);
     /// The plugin's profile from core's user (wp/v2/users/me?context=edit).
     static MemberProfileRecord profileOfCoreUser(const QJsonObject &user);
-    /// The signed-in member as core WordPress knows him (wp/v2/users/me?context=edit), read as the
-    /// plugin's profile; a session the site no longer honours ends here.
-    static QCoro::Task<MemberProfileRecord> coreMemberProfile();
+    /// The signed-in member as core WordPress knows him (wp/v2/users/me?context=edit, with `nonce`,
+    /// the session's fresh REST nonce), read as the plugin's profile; a session the site no longer
+    /// honours ends here.
+    static QCoro::Task<MemberProfileRecord> coreMemberProfile(std::optional<QByteArray> nonce);
     /// Ends the session at core WordPress: its logout link, with the nonce of its confirmation page.
     static QCoro::Task<> coreLogout();
     /// The WordPress REST nonce of the session that the jar's login cookie carries, fetched once per
@@ -436,11 +437,14 @@ public:
         std::optional<int> totalPages; ///< X-WP-TotalPages
     };
 
+    // The lists of posts ask for what the lists show (no body: an Article read from them has an empty
+    // `content` and `contentHtml`); one post asks for the whole post. Both are read on a worker.
+
     /// Latest posts, newest first; `categoryId` filters when above 0, a page below 1 asks for page 1.
     QCoro::Task<QList<Article>>
     fetchLatestArticles(int count, std::optional<qint64> categoryId = std::nullopt, int page = 1) const;
     /// The front page's latest posts: the sticky ones first, as the site's own front page has them,
-    /// then the latest `count` others.
+    /// then the latest `count` others. Both lists are asked at once.
     QCoro::Task<QList<Article>> fetchFrontPageArticles(int count) const;
     /// The same page of posts with the site's totals.
     QCoro::Task<ArticlePage>
@@ -455,14 +459,16 @@ public:
     QCoro::Task<QList<Article>> fetchLatestReviewsByProductType(QString productType) const;
     /// The post categories with posts: {`id`, `name`, `slug`, `count`}; unnamed ones left out.
     QCoro::Task<QList<QJsonObject>> fetchArticleCategories() const;
-    /// The approved comments of a post, oldest first, with the site's count of them.
+    /// One page of a post's approved comments, oldest first, with the site's totals.
     struct CommentsPage {
-        QList<ArticleComment> comments; ///< at most 1 000
+        QList<ArticleComment> comments; ///< 100 a page (a site that ignores that: 1 000 at most)
         std::optional<int> total;       ///< X-WP-Total: all approved comments, also those not read
+        std::optional<int> totalPages;  ///< X-WP-TotalPages
     };
-    /// The approved comments of a post, oldest first, every page read up to 1 000 comments.
+    /// The approved comments of a post, oldest first: the first page of 100.
     QCoro::Task<QList<ArticleComment>> fetchCommentsForArticle(qint64 postId) const;
-    QCoro::Task<CommentsPage> fetchArticleComments(qint64 postId) const;
+    /// One page of them (a page below 1 asks for page 1), read on a worker.
+    QCoro::Task<CommentsPage> fetchArticleCommentsPage(qint64 postId, int page) const;
     /// What became of a comment the site took.
     enum class CommentOutcome {
         Published, ///< approved: shown at once

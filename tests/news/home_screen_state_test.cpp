@@ -80,9 +80,8 @@ TEST_F(HomeStateTest, TheLoadsLeaveTogetherAtCreationAndAgainOnRefresh) {
     for (const QString &path : {kPosts, kGames, kReviews, kEvents, kCategories})
         site->script("GET", path, SiteReply::json(QJsonArray()).withDelay(700));
     // The profile's read is the notifications badge's count, which follows the page's loads.
-    // The posts twice: the latest, then the front page's sticky ones.
-    const QStringList expected{kPosts,   kPosts,  kGames,      kReviews,
-                               kReviews, kEvents, kCategories, kMobile + "/profile"};
+    // The posts twice, the latest and the front page's sticky ones; the reviews once for both rails.
+    const QStringList expected{kPosts, kPosts, kGames, kReviews, kEvents, kCategories, kMobile + "/profile"};
     auto state = open();
     ASSERT_TRUE(waitUntil([&] { return paths().size() >= expected.size(); }));
     QStringList sorted = paths();
@@ -120,11 +119,14 @@ TEST_F(HomeStateTest, TheLoadsLeaveTogetherAtCreationAndAgainOnRefresh) {
 }
 
 TEST_F(HomeStateTest, AReplyOfAReplacedLoadIsDropped) {
+    // The first load's two lists are held; the reload's come back at once.
     auto firstLoad = std::make_shared<SiteHold>();
-    site->scriptOnce("GET", kPosts, SiteReply::json(posts(3, 500)).heldBy(firstLoad));
-    site->scriptOnce("GET", kPosts, SiteReply::json(posts(7)));
+    for (int i = 0; i < 2; ++i)
+        site->scriptOnce("GET", kPosts, SiteReply::json(posts(3, 500)).heldBy(firstLoad));
+    for (int i = 0; i < 2; ++i)
+        site->scriptOnce("GET", kPosts, SiteReply::json(posts(7)));
     auto state = open();
-    ASSERT_TRUE(waitUntil([&] { return site->requestsTo(kPosts).size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return site->requestsTo(kPosts).size() == 2; }));
     bool done = false;
     markDone(state->reload(), &done);
     ASSERT_TRUE(waitUntil([&] { return done; }));

@@ -689,8 +689,9 @@ SiteReply postList(StandInSite &site, const SiteRequest &r, const QString &type)
             QStringLiteral("The page number requested is larger than the number of pages available."));
     const bool embed = r.query.hasQueryItem(QStringLiteral("_embed"));
     QJsonArray list;
+    const QString fields = r.queryValue(QStringLiteral("_fields"));
     for (qsizetype i = qsizetype(page - 1) * perPage; i < matching.size() && list.size() < perPage; ++i)
-        list.append(postJson(s, *matching[i], embed, site.origin()));
+        list.append(WordPressRender::withFields(postJson(s, *matching[i], embed, site.origin()), fields));
     return withTotals(SiteReply::json(list), total, perPage);
 }
 
@@ -876,6 +877,21 @@ std::optional<QJsonObject> contentArticleSummary(StandInSite &site, int postId) 
                        {"image_url", p->image}};
 }
 
+void addComments(StandInSite &site, int postId, const QList<AddedComment> &comments) {
+    ContentState &s = site.store<ContentState>();
+    for (const AddedComment &added : comments) {
+        Comment c;
+        c.id = added.id;
+        c.post = postId;
+        c.parent = added.parent;
+        c.authorName = QStringLiteral("Lecteur %1").arg(added.id);
+        c.authorEmail = QStringLiteral("lecteur%1@example.fr").arg(added.id);
+        c.date = added.date;
+        c.content = WordPressRender::comment(added.text);
+        s.comments.append(c);
+    }
+}
+
 void setCommentFloodSeconds(StandInSite &site, int seconds) {
     site.store<ContentState>().floodSeconds = seconds;
 }
@@ -1058,8 +1074,9 @@ void registerContentRoutes(StandInSite &site) {
         if (!p)
             return SiteReply::wpError(404, QStringLiteral("rest_post_invalid_id"),
                                       QStringLiteral("Invalid post ID."));
-        return SiteReply::json(
-            postJson(s, *p, r.query.hasQueryItem(QStringLiteral("_embed")), self->origin()));
+        return SiteReply::json(WordPressRender::withFields(
+            postJson(s, *p, r.query.hasQueryItem(QStringLiteral("_embed")), self->origin()),
+            r.queryValue(QStringLiteral("_fields"))));
     });
 
     site.route("GET", kWp + QStringLiteral("/categories"), [self](const SiteRequest &r) {

@@ -4,6 +4,7 @@
 // the stand-in sends, with its value).
 
 #include "content_catalog.h"
+#include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
 #include "site_routes.h"
 #include "support/real_wordpress.h"
@@ -163,6 +164,24 @@ TEST_F(StandInTruthTest, PostsPagesAndPastTheLast) {
     // An empty category has no page past the end: an empty list.
     expectSameJson(QStringLiteral("/wp-json/wp/v2/posts?_embed=1&per_page=2&page=2&categories=%1")
                        .arg(wp.categoryId("bons-plans")));
+}
+
+TEST_F(StandInTruthTest, TheListsLightQueriesAsTheClientSendsThem) {
+    // The client asks the stand-in, and its very requests go to both: a list's fields and the
+    // embedded data they keep, and an article whole.
+    WpApiServiceTesting::setSettings(site->origin());
+    const WpApiService api;
+    runSync(api.fetchFrontPageArticles(100));
+    runSync(api.fetchLatestArticles(2, wp.categoryId("retro"), 1));
+    runSync(api.fetchArticleById(wp.postId("silksong-date-de-sortie"), "post"));
+    runSync(api.fetchArticleById(wp.postId("coin-des-membres"), "post"));
+    WpApiServiceTesting::setSettings(wp.origin);
+    QStringList targets;
+    for (const SiteRequest &request : site->requests())
+        targets.append(QString::fromLatin1(request.target));
+    ASSERT_EQ(targets.size(), 5);
+    for (const QString &target : targets)
+        expectSameJson(target);
 }
 
 TEST_F(StandInTruthTest, OnePostCategoriesAndComments) {

@@ -161,7 +161,7 @@ TEST_F(WordPressErrorsTest, RestClosedToGuestsAsksToSignInOnEveryList) {
         {"news", [&] { (void)runSync(api.fetchLatestArticlesPage(5)); }},
         {"categories", [&] { (void)runSync(api.fetchArticleCategories()); }},
         {"reviews", [&] { (void)runSync(api.fetchLatestReviews(3)); }},
-        {"comments", [&] { (void)runSync(api.fetchArticleComments(wp.postId("switch-2-bilan"))); }},
+        {"comments", [&] { (void)runSync(api.fetchArticleCommentsPage(wp.postId("switch-2-bilan"), 1)); }},
     };
     for (const auto &[what, load] : lists) {
         SCOPED_TRACE(what);

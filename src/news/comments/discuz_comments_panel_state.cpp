@@ -40,9 +40,13 @@ void DiscuzCommentsPanelState::setCommentsFuture(CommentsLoad *load) {
     if (m_load)
         disconnect(m_load, nullptr, this, nullptr);
     m_load = load;
-    if (m_load)
+    if (m_load) {
         connect(m_load, &CommentsLoad::finished, this, &DiscuzCommentsPanelState::followLoad);
+        connect(m_load, &CommentsLoad::commentsAdded, this, &DiscuzCommentsPanelState::followComments);
+        connect(m_load, &CommentsLoad::moreChanged, this, &DiscuzCommentsPanelState::moreChanged);
+    }
     followLoad();
+    emit moreChanged();
 }
 
 void DiscuzCommentsPanelState::followLoad() {
@@ -53,6 +57,19 @@ void DiscuzCommentsPanelState::followLoad() {
         m_count = loaded ? m_load->count() : 0;
     }
     emit loadChanged();
+}
+
+void DiscuzCommentsPanelState::followComments() {
+    // A further page: its comments join the threads by difference, a reply whose parent came only now
+    // in its thread; the tiles already shown stay.
+    m_threads->setComments(m_load->comments());
+    m_count = m_load->count();
+    emit loadChanged();
+}
+
+void DiscuzCommentsPanelState::loadMore() {
+    if (m_load)
+        m_load->loadMore();
 }
 
 LoadState::Value DiscuzCommentsPanelState::listState() const {

@@ -34,6 +34,10 @@ class DiscuzCommentsPanelState : public QObject, public QQmlParserStatus {
     /// The comments of the latest result (replies without their parent included); it keeps the last
     /// result's figure while a reload is pending, and is 0 after a failure.
     Q_PROPERTY(int commentCount READ commentCount NOTIFY loadChanged)
+    /// The site has comments not read yet ("Voir plus de commentaires").
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY moreChanged)
+    /// Further comments are being read.
+    Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY moreChanged)
     /// Whether the jar holds a WordPress login: read when the panel is made, at each submission and
     /// after each post.
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
@@ -60,6 +64,8 @@ public:
     QString loadError() const;
     LoadFailure *loadFailure() const;
     int commentCount() const { return m_count; }
+    bool hasMore() const { return m_load && m_load->hasMore(); }
+    bool loadingMore() const { return m_load && m_load->loadingMore(); }
     bool signedIn() const { return m_signedIn; }
     QString guestName() const { return m_guestName; }
     void setGuestName(const QString &name);
@@ -75,6 +81,8 @@ public:
 
     /// A tile's "Répondre": answers that comment (its id and author name together).
     Q_INVOKABLE void setReply(double commentId, const QString &authorName);
+    /// "Voir plus de commentaires", or the page scrolled to its end: the next comments.
+    Q_INVOKABLE void loadMore();
     /// The reply banner's close button.
     Q_INVOKABLE void clearReply();
     /// The composer's button.
@@ -88,6 +96,7 @@ public:
 signals:
     void inputsChanged();
     void loadChanged();
+    void moreChanged();
     void signedInChanged();
     void fieldsChanged();
     void replyChanged();
@@ -97,6 +106,7 @@ signals:
 
 private:
     void followLoad();
+    void followComments();
     void readSession();
     void setSubmitting(bool submitting);
 

@@ -1,6 +1,7 @@
 #include "news/home/home_screen_state.h"
 
 #include "models/home_rules.h"
+#include "models/review_rules.h"
 #include "platform/url_launcher.h"
 #include "utils/app_error.h"
 #include "utils/link_rules.h"
@@ -95,8 +96,7 @@ QCoro::Task<> HomeScreenState::reload() {
     // In the order of the page's table; each runs on its own.
     QCoro::Task<> articles = loadArticles(generation);
     QCoro::Task<> games = loadGames(generation);
-    QCoro::Task<> gameReviews = loadReviews(generation, false);
-    QCoro::Task<> hardwareReviews = loadReviews(generation, true);
+    QCoro::Task<> reviews = loadReviews(generation);
     QCoro::Task<> events = loadEvents(generation);
     loadCategories(generation);
     emit loadsStarted();
@@ -104,8 +104,7 @@ QCoro::Task<> HomeScreenState::reload() {
 
     co_await std::move(articles);
     co_await std::move(games);
-    co_await std::move(gameReviews);
-    co_await std::move(hardwareReviews);
+    co_await std::move(reviews);
     co_await std::move(events);
 }
 
@@ -162,14 +161,14 @@ QCoro::Task<> HomeScreenState::loadGames(quint64 generation) {
     emit gamesChanged();
 }
 
-QCoro::Task<> HomeScreenState::loadReviews(quint64 generation, bool hardware) {
+QCoro::Task<> HomeScreenState::loadReviews(quint64 generation) {
     QPointer<HomeScreenState> self(this);
     const WpApiService api = m_api;
-    const QString productType = hardware ? QStringLiteral("hardware") : QStringLiteral("game");
+    // Both sections are the latest 40 reviews filtered by product type: one request serves them.
     Outcome<QList<Article>> outcome;
     try {
         // The request made first: GCC 12 mishandles a call's argument objects inside co_await.
-        QCoro::Task<QList<Article>> request = api.fetchLatestReviewsByProductType(productType);
+        QCoro::Task<QList<Article>> request = api.fetchLatestReviews(40);
         outcome.value = co_await std::move(request);
     } catch (const std::exception &) {
         outcome.failure = std::current_exception();
@@ -177,11 +176,13 @@ QCoro::Task<> HomeScreenState::loadReviews(quint64 generation, bool hardware) {
     if (!self || generation != m_generation)
         co_return;
     const std::optional<QList<Article>> &reviews = outcome.value;
-    report(hardware ? m_hardwareReviewsFailure : m_gameReviewsFailure, outcome);
-    (hardware ? m_hardwareReviewsStatus : m_gameReviewsStatus) =
-        reviews ? LoadState::Ready : LoadState::Failed;
-    if (reviews)
-        (hardware ? m_hardwareReviews : m_gameReviews)->setArticles(*reviews);
+    report(m_gameReviewsFailure, outcome);
+    report(m_hardwareReviewsFailure, outcome);
+    m_gameReviewsStatus = m_hardwareReviewsStatus = reviews ? LoadState::Ready : LoadState::Failed;
+    if (reviews) {
+        m_gameReviews->setArticles(ReviewRules::ofProductType(*reviews, QStringLiteral("game")));
+        m_hardwareReviews->setArticles(ReviewRules::ofProductType(*reviews, QStringLiteral("hardware")));
+    }
     emit reviewsChanged();
 }
 

@@ -124,7 +124,7 @@ signals:
 private:
     QCoro::Task<> loadArticles(quint64 generation);
     QCoro::Task<> loadGames(quint64 generation);
-    QCoro::Task<> loadReviews(quint64 generation, bool hardware);
+    QCoro::Task<> loadReviews(quint64 generation);
     QCoro::Task<> loadEvents(quint64 generation);
     QCoro::Task<> loadCategories(quint64 generation);
     /// The sign-in the failed loads waited for: the first to hear of it reloads them all.
