@@ -97,7 +97,8 @@ void ArticleScreenState::refreshComments() {
     const int pages = m_comments ? m_comments->pagesRead() : 1;
     if (m_comments)
         m_comments->deleteLater();
-    m_comments = CommentsLoad::start(m_api->service(), m_opener.id, this, pages, [this] { refreshComments(); });
+    m_comments =
+        CommentsLoad::start(m_api->service(), m_opener.id, this, pages, [this] { refreshComments(); });
     emit commentsChanged();
 }
 
