@@ -2,6 +2,7 @@
 
 #include "platform/url_launcher.h"
 #include "services/member_session.h"
+#include "services/site_reach.h"
 #include "services/transient_notifications.h"
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
@@ -93,6 +94,15 @@ QCoro::Task<> LoginScreenState::loadProviders() {
     emit providersChanged();
 }
 
+QString LoginScreenState::signedInText(bool remember) {
+    const QString problem = SiteReach::keyringProblem();
+    if (!remember || problem.isEmpty())
+        return tr("Connexion réussie.");
+    return tr("Connexion réussie pour cette session seulement : elle ne sera pas mémorisée sur cet "
+              "ordinateur, car %1.")
+        .arg(problem);
+}
+
 void LoginScreenState::submit() {
     if (!canSubmit())
         return;
@@ -111,7 +121,7 @@ QCoro::Task<> LoginScreenState::runSubmit() {
     if (signedIn.failure) {
         notify(tr("Erreur: ") + *signedIn.failure);
     } else {
-        notify(signedIn.value ? tr("Connexion réussie.") : tr("Échec de connexion."));
+        notify(signedIn.value ? signedInText(m_remember) : tr("Échec de connexion."));
         if (signedIn.value)
             emit loginSucceeded();
     }
@@ -145,7 +155,8 @@ QCoro::Task<> LoginScreenState::runOauthLogin(QString provider) {
     if (signedIn.failure) {
         notify(*signedIn.failure);
     } else {
-        notify(signedIn.value ? tr("Connexion réussie.") : tr("Échec de connexion."));
+        // A browser sign-in is always kept on this computer when it can be.
+        notify(signedIn.value ? signedInText(true) : tr("Échec de connexion."));
         if (signedIn.value)
             emit loginSucceeded();
     }

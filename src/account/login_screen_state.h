@@ -65,6 +65,8 @@ private:
     void loadOauthProviders();
     QCoro::Task<> loadProviders();
     QCoro::Task<> runSubmit();
+    /// The sign-in's notice: it says when a sign-in the member asked to keep lasts this run only.
+    static QString signedInText(bool remember);
     QCoro::Task<> runOauthLogin(QString provider);
     bool validate();
     void setBusy(bool &flag, bool value);

@@ -3,17 +3,53 @@
 #include "utils/app_error.h"
 
 #include <QCoroSignal>
+#include <QDebug>
 #include <qt6keychain/keychain.h>
 
 namespace {
 
 SecureStore *g_override = nullptr;
 
-AppError storeError(const QKeychain::Job &job) {
-    return AppError(QStringLiteral("Stockage sécurisé indisponible : %1").arg(job.errorString()));
+// What QtKeychain reports, measured with libsecret and gnome-keyring: a write to a locked collection
+// is AccessDenied ("Cannot create an item in a locked collection"); a bus without the Secret Service
+// is OtherError ("The name org.freedesktop.secrets was not provided by any .service files"), as is a
+// session without any bus. A read of a locked collection finds nothing rather than failing.
+SecureStoreFailure::Reason reasonOf(const QKeychain::Job &job) {
+    switch (job.error()) {
+    case QKeychain::AccessDeniedByUser:
+        return SecureStoreFailure::Reason::Refused;
+    case QKeychain::AccessDenied:
+        return SecureStoreFailure::Reason::Locked;
+    default:
+        break;
+    }
+    return job.errorString().contains(QLatin1String("locked"), Qt::CaseInsensitive)
+               ? SecureStoreFailure::Reason::Locked
+               : SecureStoreFailure::Reason::Unavailable;
+}
+
+SecureStoreFailure storeError(const QKeychain::Job &job) {
+    qWarning().noquote() << "keychain:" << job.metaObject()->className() << int(job.error())
+                         << job.errorString();
+    return SecureStoreFailure(reasonOf(job));
 }
 
 } // namespace
+
+SecureStoreFailure::SecureStoreFailure(Reason reason)
+    : AppError(QStringLiteral("Stockage sécurisé indisponible : %1.").arg(cause(reason))), m_reason(reason) {}
+
+QString SecureStoreFailure::cause(Reason reason) {
+    switch (reason) {
+    case Reason::Locked:
+        return QStringLiteral("le trousseau du système est verrouillé");
+    case Reason::Refused:
+        return QStringLiteral("l’accès au trousseau du système a été refusé");
+    case Reason::Unavailable:
+        break;
+    }
+    return QStringLiteral("aucun trousseau du système ne répond sur cet ordinateur");
+}
 
 SecureStore &SecureStore::instance() {
     if (g_override)

@@ -2,6 +2,7 @@
 
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
+#include "services/site_reach.h"
 #include "services/wp_api_service_testing.h"
 #include "utils/app_error.h"
 #include "utils/json_utils.h"
@@ -130,9 +131,14 @@ QCoro::Task<> loadStoredJar() {
     if (!stored) {
         const std::optional<QString> legacy = Preferences::instance().string(kCookieStoreKey);
         if (legacy && !legacy->trimmed().isEmpty()) {
-            co_await SecureStore::instance().write(kCookieStoreKey, *legacy);
-            Preferences::instance().remove(kCookieStoreKey);
             stored = legacy;
+            try {
+                co_await SecureStore::instance().write(kCookieStoreKey, *legacy);
+                Preferences::instance().remove(kCookieStoreKey);
+            } catch (const SecureStoreFailure &keyring) {
+                // The preference is the jar's only copy: it stays until the keyring takes it.
+                SiteReach::noteKeyringProblem(SecureStoreFailure::cause(keyring.reason()));
+            }
         }
     }
     if (!stored || stored->trimmed().isEmpty())
@@ -272,11 +278,16 @@ QCoro::Task<> SiteTransport::ensureCookiesLoaded() {
     state.pendingLoad = pending;
     std::exception_ptr failure;
     try {
+        SiteReach::noteKeyringProblem(QString());
         co_await loadStoredJar();
-        state.loaded = true;
+    } catch (const SecureStoreFailure &keyring) {
+        // The public pages do not need the keyring, and a member may still sign in for this run; it
+        // is not asked again (a prompt at every request would be worse than signing in again).
+        SiteReach::noteKeyringProblem(SecureStoreFailure::cause(keyring.reason()));
     } catch (...) {
         failure = std::current_exception();
     }
+    state.loaded = !failure;
     state.pendingLoad.reset();
     pending->finish(failure);
     if (failure)
@@ -298,14 +309,20 @@ void SiteTransport::saveCookiesFromResponse(const HttpReply &reply) {
 }
 
 QCoro::Task<> SiteTransport::persistCookies() {
-    if (jarState().entries.isEmpty()) {
-        co_await SecureStore::instance().remove(kCookieStoreKey);
-        co_return;
+    try {
+        if (jarState().entries.isEmpty()) {
+            co_await SecureStore::instance().remove(kCookieStoreKey);
+        } else {
+            OrderedJsonObject stored;
+            for (const auto &[name, value] : jarState().entries)
+                stored.insert(name, QJsonValue(value));
+            co_await SecureStore::instance().write(kCookieStoreKey, QString::fromUtf8(stored.toJson()));
+        }
+    } catch (const SecureStoreFailure &keyring) {
+        SiteReach::noteKeyringProblem(SecureStoreFailure::cause(keyring.reason()));
+        throw;
     }
-    OrderedJsonObject stored;
-    for (const auto &[name, value] : jarState().entries)
-        stored.insert(name, QJsonValue(value));
-    co_await SecureStore::instance().write(kCookieStoreKey, QString::fromUtf8(stored.toJson()));
+    SiteReach::noteKeyringProblem(QString());
 }
 
 void SiteTransport::clearCookies() {
@@ -406,6 +423,10 @@ QCoro::Task<HttpReply> SiteTransport::send(HttpRequest request) {
         // Errors below 200 are the network's and the proxy's (those from 200 on stand for HTTP
         // statuses): a reply cut after its headers is a failure, not a shorter body.
         const QNetworkReply::NetworkError error = reply->error();
+        // A certificate that is not the site's may be someone listening in: said as it is, not hidden
+        // behind "check your connection" (and not tried again by the session, SiteReach).
+        if (error == QNetworkReply::SslHandshakeFailedError)
+            throw AppError(SiteReach::certificateText(), AppError::Kind::Transport);
         // Qt's own text is English and technical; the member is told what it means for him.
         if (!statusAttr.isValid() || (error != QNetworkReply::NoError && error < 200))
             throw AppError(unreachableText(), AppError::Kind::Transport);

@@ -1,5 +1,6 @@
 #include "services/wp_api_service.h"
 
+#include "platform/secure_store.h"
 #include "services/site_errors.h"
 #include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
@@ -106,11 +107,7 @@ QCoro::Task<WpApiService::SignInAttempt> WpApiService::attemptSignIn(QString use
     // A failed attempt takes back what it did to the jar: WordPress may set working login cookies on
     // a reply that the client judges a failure (a sign-in without its test cookie), and an "Échec"
     // must not leave a session behind.
-    try {
-        co_await ensureCookiesLoaded();
-    } catch (const AppError &) {
-        // The routes that send the jar try the load again and report its failure.
-    }
+    co_await ensureCookiesLoaded();
     const QList<std::pair<QString, QString>> before = cookieJar();
     SignInAttempt attempt;
     try {
@@ -129,8 +126,14 @@ QCoro::Task<WpApiService::SignInAttempt> WpApiService::attemptSignIn(QString use
         undoFailedAttempt(before);
         co_return attempt;
     }
-    if (remember)
-        co_await persistCookies();
+    if (remember) {
+        try {
+            co_await persistCookies();
+        } catch (const SecureStoreFailure &) {
+            // A keyring that cannot keep the cookies does not undo the sign-in: the member is signed
+            // in for this run, and told why it will not be remembered (SiteReach::keyringProblem).
+        }
+    }
     co_return attempt;
 }
 
@@ -452,7 +455,11 @@ QCoro::Task<bool> WpApiService::completeOauthLogin(QString state) const {
                     co_return false;
                 }
             }
-            co_await persistCookies();
+            try {
+                co_await persistCookies();
+            } catch (const SecureStoreFailure &) {
+                // Signed in for this run all the same, as a password sign-in is.
+            }
             co_return true;
         }
 

@@ -138,6 +138,22 @@ TEST_F(LoginScreenTest, SuccessfulSignInNotifiesThenCallsBack) {
     EXPECT_TRUE(store.entries.isEmpty());
 }
 
+TEST_F(LoginScreenTest, ARememberedSignInTheKeyringCannotKeepSaysItLastsThisRunOnly) {
+    auto state = makeState();
+    QSignalSpy succeeded(state.get(), &LoginScreenState::loginSucceeded);
+    store.failuresLeft = 2; // locked: the jar's load, then the sign-in's write
+    state->setUsername("camille");
+    state->setPassword("motdepasse");
+    state->setRemember(true);
+    state->submit();
+    ASSERT_TRUE(waitUntil([&] { return !state->loading(); }));
+    EXPECT_EQ(shown.last(), "Connexion réussie pour cette session seulement : elle ne sera pas mémorisée sur "
+                            "cet ordinateur, car le trousseau du système est verrouillé.");
+    EXPECT_EQ(succeeded.count(), 1);
+    EXPECT_TRUE(MemberSession::instance().signedIn());
+    EXPECT_TRUE(store.entries.isEmpty());
+}
+
 TEST_F(LoginScreenTest, TransportFailureShowsTheErrorAfterItsPrefix) {
     site->script("POST", kMobile + "/login", SiteReply::empty(404));
     site->script("GET", "/", SiteReply::html("<p>rien</p>"));
@@ -249,27 +265,6 @@ TEST_F(LoginScreenTest, ViewShowsRequiredFieldsAndSubmitsOnEnter) {
     EXPECT_TRUE(state->loading());
     ASSERT_TRUE(QmlView::waitFor([&] { return !state->loading(); }, 10000));
     EXPECT_EQ(shown.last(), "Connexion réussie.");
-}
-
-/// The server side of TLS with a certificate for 127.0.0.1 made for this test alone, as the demo
-/// makes one for its run.
-std::optional<QSslConfiguration> throwawayTls(const QString &folder) {
-    const QString key = folder + QStringLiteral("/key.pem");
-    const QString cert = folder + QStringLiteral("/cert.pem");
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-                   "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
-    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
-        return std::nullopt;
-    QFile keyFile(key);
-    QFile certFile(cert);
-    if (!keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(QSslCertificate(&certFile, QSsl::Pem));
-    tls.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa, QSsl::Pem));
-    return tls;
 }
 
 /// The member's browser: it trusts the throw-away certificate, as the member does once his browser

@@ -1,4 +1,5 @@
 #include "platform/preferences.h"
+#include "services/site_reach.h"
 #include "services/wp_api_service_testing.h"
 #include "support/test_support.h"
 #include "utils/app_error.h"
@@ -234,19 +235,44 @@ TEST_F(JarTest, ConcurrentFirstRequestsShareOneLoad) {
     EXPECT_EQ(site->requests().at(1).header("cookie"), "a=1");
 }
 
-TEST_F(JarTest, StorageFailureFailsTheRequestAndTheNextOneRetries) {
+TEST_F(JarTest, AKeyringThatFailsLeavesTheJarEmptyAndTheRequestGoes) {
+    // Locked, refused or absent: the public pages do not need it, and it is asked once a run (a
+    // prompt at every request would be worse than signing in again).
     store.failuresLeft = 1;
-    store.entries.insert(kJarKey, R"({"old":"1","shared":"stored"})");
+    store.entries.insert(kJarKey, R"({"wordpress_logged_in_x":"1"})");
     site->script("GET", "/r", SiteReply::json(QJsonObject{}));
-    EXPECT_THROW(runSync(T::getJson(uri("/r"))), AppError);
-    EXPECT_TRUE(site->requests().isEmpty());
-
-    // A sign-in between the failed load and the next one keeps its cookies.
-    T::setCookie("wordpress_logged_in_new", "fresh");
-    T::setCookie("shared", "login");
     runSync(T::getJson(uri("/r")));
-    EXPECT_EQ(store.reads, 2);
-    EXPECT_EQ(site->requests().last().header("cookie"), "old=1; shared=login; wordpress_logged_in_new=fresh");
+    ASSERT_EQ(site->requests().size(), 1);
+    EXPECT_TRUE(site->requests().at(0).header("cookie").isEmpty());
+    EXPECT_EQ(SiteReach::keyringProblem(), QStringLiteral("le trousseau du système est verrouillé"));
+
+    // A sign-in meanwhile is carried by the next requests, and the keyring is not asked again.
+    T::setCookie("wordpress_logged_in_new", "fresh");
+    runSync(T::getJson(uri("/r")));
+    EXPECT_EQ(store.reads, 1);
+    EXPECT_EQ(site->requests().last().header("cookie"), "wordpress_logged_in_new=fresh");
+}
+
+TEST_F(JarTest, ALegacyJarStaysInThePreferencesUntilTheKeyringTakesIt) {
+    Preferences::instance().setString(kJarKey, R"({"wordpress_logged_in_x":"1"})");
+    // The read finds nothing (as a locked collection reads), the move's write fails: the session is
+    // used, and its only copy stays where it was.
+    struct FailingWrite : SecureStore {
+        QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
+        QCoro::Task<> write(QString, QString) override {
+            throw SecureStoreFailure(SecureStoreFailure::Reason::Unavailable);
+            co_return;
+        }
+        QCoro::Task<> remove(QString) override { co_return; }
+    } failing;
+    SecureStore::setInstanceForTesting(&failing);
+    site->script("GET", "/r", SiteReply::json(QJsonObject{}));
+    runSync(T::getJson(uri("/r")));
+    SecureStore::setInstanceForTesting(&store);
+    EXPECT_EQ(site->requests().at(0).header("cookie"), "wordpress_logged_in_x=1");
+    EXPECT_TRUE(Preferences::instance().string(kJarKey).has_value());
+    EXPECT_EQ(SiteReach::keyringProblem(),
+              QStringLiteral("aucun trousseau du système ne répond sur cet ordinateur"));
 }
 
 // ---- the request helpers --------------------------------------------------------------------------
@@ -413,6 +439,22 @@ TEST_F(HelperTest, TransportFailurePassesThrough) {
     } catch (const AppError &e) {
         EXPECT_EQ(e.kind(), AppError::Kind::Transport);
     }
+}
+
+TEST_F(HelperTest, ARefusedCertificateSaysSoAndIsNoNetworkFailure) {
+    const std::optional<QSslConfiguration> tls = throwawayTls(tempDir.path());
+    ASSERT_TRUE(tls) << "openssl is needed to make the test's certificate";
+    ASSERT_TRUE(site->listenTls(*tls));
+    site->script("GET", "/r", SiteReply::json(QJsonObject{}));
+    try {
+        runSync(T::getJson(QUrl(site->tlsOrigin() + QStringLiteral("/r"))));
+        ADD_FAILURE() << "expected the certificate to be refused";
+    } catch (const AppError &e) {
+        EXPECT_TRUE(SiteReach::isCertificateRefusal(std::current_exception()));
+        EXPECT_EQ(e.display(),
+                  QStringLiteral("Le certificat du site n’est pas valide : la connexion a été refusée."));
+    }
+    EXPECT_TRUE(site->requests().isEmpty()) << "nothing reaches a site whose certificate is refused";
 }
 
 // ---- redirects never carry the login cookie to another origin ---------------------------------------

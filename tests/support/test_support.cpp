@@ -12,6 +12,10 @@
 #include "utils/video_link_utils.h"
 
 #include <QCoroTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
 
 void spinFor(int ms) {
     QEventLoop loop;
@@ -24,8 +28,8 @@ QCoro::Task<> maybeDelay(int ms) {
     if (ms > 0)
         co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
 }
-AppError lockedError() {
-    return AppError(QStringLiteral("Stockage sécurisé indisponible : verrouillé"));
+SecureStoreFailure lockedError() {
+    return SecureStoreFailure(SecureStoreFailure::Reason::Locked);
 }
 } // namespace
 
@@ -60,6 +64,25 @@ QCoro::Task<> MemorySecureStore::remove(QString key) {
         throw lockedError();
     }
     entries.remove(key);
+}
+
+std::optional<QSslConfiguration> throwawayTls(const QString &folder) {
+    const QString key = folder + QStringLiteral("/key.pem");
+    const QString cert = folder + QStringLiteral("/cert.pem");
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                   "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        return std::nullopt;
+    QFile keyFile(key);
+    QFile certFile(cert);
+    if (!keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(&certFile, QSsl::Pem));
+    tls.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa, QSsl::Pem));
+    return tls;
 }
 
 void SiteTest::SetUp() {

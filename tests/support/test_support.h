@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
+#include <QSslConfiguration>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -86,6 +87,10 @@ template <typename Condition> bool waitUntil(Condition condition, int timeoutMs 
             EXPECT_EQ(e.message().toStdString(), QString(expectedMessage).toStdString());                    \
         }                                                                                                    \
     } while (false)
+
+/// The server side of TLS with a certificate for 127.0.0.1 made in `folder` for this test alone
+/// (openssl), trusted by nobody; nothing when it cannot be made.
+std::optional<QSslConfiguration> throwawayTls(const QString &folder);
 
 /// Protected storage held in memory, with failures to inject.
 class MemorySecureStore final : public SecureStore {
