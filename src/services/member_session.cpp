@@ -2,11 +2,13 @@
 
 #include "platform/preferences.h"
 #include "services/messenger_local_cache.h"
+#include "services/site_reach.h"
 #include "services/transient_notifications.h"
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
 #include "utils/shared_operation.h"
 
+#include <QNetworkInformation>
 #include <algorithm>
 
 namespace {
@@ -14,11 +16,84 @@ namespace {
 // Not a secret: it only tells whose cached servers to show before the session has answered.
 const QString kRememberedMemberKey = QStringLiteral("zvr_last_member_id");
 
+struct RetryDelays {
+    std::chrono::milliseconds first{2000};
+    std::chrono::milliseconds longest{60000};
+};
+
+RetryDelays &retryDelays() {
+    static RetryDelays delays;
+    return delays;
+}
+
 void forgetRememberedMember() {
     Preferences::instance().remove(kRememberedMemberKey);
 }
 
+/// How a failed reload reached (or did not reach) the site.
+enum class Reach { Answered, Unreachable, CertificateRefused };
+
+Reach reachOf(const std::exception_ptr &failure) {
+    if (SiteReach::isCertificateRefusal(failure))
+        return Reach::CertificateRefused;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppError &error) {
+        if (error.kind() == AppError::Kind::Transport)
+            return Reach::Unreachable;
+    } catch (...) {
+    }
+    return Reach::Answered;
+}
+
 } // namespace
+
+MemberSession::MemberSession() {
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, [this] { reload(); });
+    // Where the system reports it (Qt's glib backend on Linux, NetworkManager's, the Windows one),
+    // the network's return is heard at once rather than at the next delay.
+    if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+        QNetworkInformation *const network = QNetworkInformation::instance();
+        connect(network, &QNetworkInformation::reachabilityChanged, this,
+                [this](QNetworkInformation::Reachability reachability) {
+                    if (reachability == QNetworkInformation::Reachability::Online)
+                        onNetworkReachable();
+                });
+    }
+}
+
+void MemberSession::onNetworkReachable() {
+    if (m_unreachable && m_retry.isActive()) {
+        m_retry.stop();
+        reload();
+    }
+}
+
+void MemberSession::setUnreachable(bool unreachable, bool retry, const QString &notice) {
+    if (!unreachable || !retry) {
+        m_retry.stop();
+        m_retries = 0;
+    }
+    if (unreachable && retry) {
+        // 2 s, 4 s, 8 s… up to a minute: a site that is down for long is not asked every instant.
+        const std::chrono::milliseconds delay = std::min<std::chrono::milliseconds>(
+            retryDelays().first * (qint64(1) << std::min(m_retries, 16)), retryDelays().longest);
+        ++m_retries;
+        m_retry.start(delay);
+    }
+    if (unreachable == m_unreachable)
+        return;
+    m_unreachable = unreachable;
+    if (unreachable)
+        TransientNotifications::instance().show(notice);
+    emit reachabilityChanged();
+}
+
+void MemberSession::setRetryDelaysForTesting(std::chrono::milliseconds first,
+                                             std::chrono::milliseconds longest) {
+    retryDelays() = RetryDelays{first, longest};
+}
 
 qint64 MemberSession::rememberedUserId() {
     return std::max<qint64>(Preferences::instance().integer(kRememberedMemberKey).value_or(0), 0);
@@ -37,6 +112,7 @@ MemberSession &MemberSession::instance() {
 void MemberSession::endedBySite() {
     // The jar is already empty: what runs now answers for cookies that are gone.
     ++m_latestRequest;
+    setUnreachable(false, false, QString());
     setProfile(std::nullopt);
     TransientNotifications::instance().show(QStringLiteral("Session expirée : reconnectez-vous."));
     forgetRememberedMember();
@@ -102,13 +178,25 @@ QCoro::Task<> MemberSession::load(std::optional<MemberProfileRecord> known) {
 QCoro::Task<> MemberSession::fetchAndApply(quint64 request, std::optional<MemberProfileRecord> known) {
     setFetching(+1);
     std::optional<MemberProfileRecord> profile = std::move(known);
+    Reach reach = Reach::Answered;
     try {
         const WpApiService api;
         if (!profile)
             profile = co_await api.fetchMemberProfile();
     } catch (...) {
-        // Not signed in, no network or a reply of the wrong shape: signed out all the same.
+        reach = reachOf(std::current_exception());
         profile.reset();
+    }
+    // No answer from the site is no word on the session: the member the login cookie was given to
+    // stays, shown from what the client kept (see the class's rules). A refusal signs out.
+    bool kept = false;
+    if (!profile && reach != Reach::Answered && request == m_latestRequest && WpApiService::hasWpSession()) {
+        if (m_profile) {
+            profile = m_profile;
+        } else if (const qint64 remembered = rememberedUserId(); remembered > 0) {
+            profile = MemberProfileRecord::fromJson(QJsonObject{{QStringLiteral("id"), remembered}});
+        }
+        kept = profile.has_value();
     }
     // Loading until the answer is applied, the cache's scope to a new member included: whoever
     // waits for the session to settle does not find the cache still being scoped.
@@ -121,8 +209,15 @@ QCoro::Task<> MemberSession::fetchAndApply(quint64 request, std::optional<Member
             reportCacheFailure(failure);
         }
     }
-    if (request == m_latestRequest)
+    if (request == m_latestRequest) {
         setProfile(std::move(profile));
+        const bool certificate = reach == Reach::CertificateRefused;
+        setUnreachable(kept, kept && !certificate,
+                       certificate
+                           ? SiteReach::certificateText()
+                           : QStringLiteral("Le site ne répond pas : vos serveurs et messages enregistrés "
+                                            "restent affichés, la connexion reprendra dès son retour."));
+    }
     setFetching(-1);
 }
 
@@ -165,8 +260,10 @@ QCoro::Task<> MemberSession::signOut() {
         // Signed out all the same; the member hears that his messages may still be on this machine.
         reportCacheFailure(failure);
     }
-    if (request == m_latestRequest)
+    if (request == m_latestRequest) {
+        setUnreachable(false, false, QString());
         setProfile(std::nullopt);
+    }
     if (m_pendingReload == pending)
         m_pendingReload.reset();
     pending->finish();
@@ -207,5 +304,8 @@ void MemberSession::resetForTesting() {
     session.m_profile.reset();
     session.m_pendingReload.reset();
     session.m_fetches = 0;
+    session.m_unreachable = false;
+    session.m_retry.stop();
+    session.m_retries = 0;
     ++session.m_latestRequest;
 }

@@ -5,6 +5,8 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -23,14 +25,23 @@ class SharedOperation;
 ///   connect(&session, &MemberSession::memberChanged, ...)     // another member, or none
 ///   connect(&session, &MemberSession::profileChanged, ...)    // anything shown of the member
 /// QML (import Zentrovia.Widgets): MemberSession.signedIn, .userId, .displayName, .username,
-///   .avatarUrl, .email, .loading; MemberSession.refresh() starts a reload.
+///   .avatarUrl, .email, .loading, .siteUnreachable; MemberSession.refresh() starts a reload.
 ///
 /// Rules:
 /// - Sign-in, browser sign-in and reload complete only once the session shows their outcome.
 /// - A new member (or none, at sign-out) reaches the messenger cache first: the cache is scoped to
 ///   that member before `memberChanged` is emitted, so a listener reads and writes the new member's
-///   entries only. A reload that fails signs the session out but leaves the cache as it is (a network
-///   failure is no sign-out); only signOut() empties it.
+///   entries only. Only signOut() and the site's own "not signed in" answer empty the cache.
+/// - A network failure is no sign-out. When the site cannot be reached (refused, cut, silent, or its
+///   certificate refused) while the jar holds a login cookie, the member stays signed in as far as
+///   this client knows, `siteUnreachable` is true and the member is told once. Who she is comes
+///   from the member the cache is scoped to (kept with the preferences from her sign-in to her
+///   sign-out), which is the member that login cookie was given to: the cookie alone names nobody
+///   the client can read, and the scope alone would outlive a jar that is gone. Her full profile
+///   comes once the site answers. The reload is tried again with growing delays, and at once when
+///   the system reports the network back; a refused certificate is not tried again by itself
+///   (another try would meet the same certificate). Any other failure (a refusal, a reply of the
+///   wrong shape) signs the session out, the cache kept.
 /// - The outcome of the latest request decides: a reload that was overtaken by a sign-in, a sign-out
 ///   or a later reload changes nothing when it ends. A reload asked while one of the same state is
 ///   running waits for that one instead of fetching again.
@@ -48,6 +59,8 @@ class MemberSession : public QObject {
     Q_PROPERTY(QString email READ email NOTIFY profileChanged)
     /// A profile fetch is running.
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    /// Signed in, the site not answering: shown from the cache, read-only where sending needs it.
+    Q_PROPERTY(bool siteUnreachable READ siteUnreachable NOTIFY reachabilityChanged)
 public:
     /// The one session, made on first use; signed out until the first reload.
     static MemberSession &instance();
@@ -65,6 +78,8 @@ public:
     QString avatarUrl() const;
     QString email() const;
     bool loading() const { return m_fetches > 0; }
+    /// Signed in, but the site did not answer the last reload: what is shown is what the client kept.
+    bool siteUnreachable() const { return m_unreachable; }
 
     /// Fetches the member's profile: signed in with it, signed out on any failure. Never fails.
     QCoro::Task<> reload();
@@ -85,6 +100,8 @@ public:
 
     /// Tests: signed out with nothing running, as at process start.
     static void resetForTesting();
+    /// Tests: the first delay before a reload is tried again, and the longest (2 s and 60 s).
+    static void setRetryDelaysForTesting(std::chrono::milliseconds first, std::chrono::milliseconds longest);
 
     MemberSession(const MemberSession &) = delete;
     MemberSession &operator=(const MemberSession &) = delete;
@@ -95,9 +112,11 @@ signals:
     /// Anything the properties show changed; also emitted with every memberChanged.
     void profileChanged();
     void loadingChanged();
+    /// siteUnreachable changed (the site answered again, or stopped answering).
+    void reachabilityChanged();
 
 private:
-    MemberSession() = default;
+    MemberSession();
 
     /// A reload that overtakes whatever runs (after a sign-in the jar is new). A profile already read
     /// (by the sign-in) is applied as a fetch's answer would be, without asking the site again.
@@ -113,6 +132,10 @@ private:
     /// Puts the new state in place, then notifies.
     void setProfile(std::optional<MemberProfileRecord> profile);
     void setFetching(int delta);
+    /// Enters or leaves the unreachable state; `retry` plans the next try (growing delays).
+    void setUnreachable(bool unreachable, bool retry, const QString &notice);
+    /// The network is back (the system says so): a pending retry runs now.
+    void onNetworkReachable();
     /// A cache that could not be scoped or emptied: a transient notification, in French.
     static void reportCacheFailure(const std::exception &failure);
 
@@ -121,4 +144,7 @@ private:
     /// The reload or sign-out of m_latestRequest while it runs; reloads asked meanwhile wait for it.
     std::shared_ptr<SharedOperation> m_pendingReload;
     int m_fetches = 0;
+    bool m_unreachable = false;
+    QTimer m_retry; ///< the next reload while the site does not answer
+    int m_retries = 0;
 };

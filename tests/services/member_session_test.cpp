@@ -1,6 +1,7 @@
 #include "services/member_session.h"
 #include "services/messenger_cache_file.h"
 #include "services/messenger_local_cache.h"
+#include "services/site_reach.h"
 #include "services/site_route_prefixes.h"
 #include "services/transient_notifications.h"
 #include "services/wp_api_service_testing.h"
@@ -262,3 +263,67 @@ TEST_F(MemberSessionTest, AReloadAskedDuringASignOutWaitsForIt) {
 }
 
 } // namespace
+
+// ---- a keyring that refuses, a site that does not answer -----------------------------------------
+
+TEST_F(MemberSessionTest, AKeyringThatFailsStillSignsInForTheSession) {
+    struct Case {
+        const char *name;
+        bool remember;
+        int failures; // the keyring's next failing calls: the jar's load, then the sign-in's write
+    };
+    for (const Case &c :
+         {Case{"load fails, not remembered", false, 1}, Case{"load and write fail", true, 2}}) {
+        SCOPED_TRACE(c.name);
+        WpApiServiceTesting::resetJar();
+        MemberSession::resetForTesting();
+        store.entries.clear();
+        store.failuresLeft = c.failures;
+        // A public page first, as the shell's start asks one: it loads with the keyring locked.
+        EXPECT_FALSE(runSync(WpApiService().fetchFrontPageArticles(3)).isEmpty());
+        ASSERT_TRUE(runSync(session().signIn("camille", "motdepasse", c.remember)));
+        EXPECT_TRUE(session().signedIn());
+        EXPECT_EQ(session().userId(), 1);
+        EXPECT_TRUE(WpApiService::hasWpSession());
+        EXPECT_TRUE(store.entries.isEmpty()) << "nothing stored, and nowhere else either";
+        EXPECT_EQ(SiteReach::keyringProblem(), QStringLiteral("le trousseau du système est verrouillé"));
+        // The session is the site's: a reload still finds her.
+        runSync(session().reload());
+        EXPECT_EQ(session().userId(), 1);
+    }
+}
+
+TEST_F(MemberSessionTest, ASiteThatDoesNotAnswerKeepsTheMemberUntilItAnswersAgain) {
+    ASSERT_TRUE(runSync(session().signIn("camille", "motdepasse", true)));
+    runSync(cache().putServers(QJsonArray{QJsonObject{{"id", 5}, {"name", "Rolistes"}}}));
+    // A new run, the site cutting every answer to the profile twice.
+    MemberSession::resetForTesting();
+    MemberSession::setRetryDelaysForTesting(std::chrono::milliseconds(20), std::chrono::milliseconds(40));
+    SiteReply cut = SiteReply::json(QJsonObject{{"profile", QJsonObject{}}});
+    cut.ending = SiteReply::Ending::CloseMidBody;
+    site->scriptOnce("GET", kProfilePath, cut);
+    site->scriptOnce("GET", kProfilePath, cut);
+    QSignalSpy member(&session(), &MemberSession::memberChanged);
+    runSync(session().reload());
+    EXPECT_TRUE(session().signedIn()) << "a network failure is no sign-out";
+    EXPECT_EQ(session().userId(), 1);
+    EXPECT_TRUE(session().siteUnreachable());
+    EXPECT_TRUE(
+        TransientNotifications::instance().text().startsWith(QStringLiteral("Le site ne répond pas")));
+    EXPECT_EQ(runSync(cache().getServers()).size(), 1) << "her cache stays hers";
+
+    // Tried again by itself: the third answer comes whole.
+    ASSERT_TRUE(waitUntil([&] { return !session().siteUnreachable(); }));
+    EXPECT_EQ(profileRequests(), 4) << "the sign-in's, the two cut ones, the one that answered";
+    EXPECT_EQ(session().displayName(), "Camille Laurent");
+    EXPECT_EQ(member.count(), 1) << "the same member all along";
+    MemberSession::setRetryDelaysForTesting(std::chrono::seconds(2), std::chrono::seconds(60));
+}
+
+TEST_F(MemberSessionTest, OnlyTheSitesAnswerSignsOutAMemberItCannotReach) {
+    // Without a login cookie nothing names her: the failure leaves nobody signed in.
+    site.reset();
+    runSync(session().reload());
+    EXPECT_FALSE(session().signedIn());
+    EXPECT_FALSE(session().siteUnreachable());
+}
