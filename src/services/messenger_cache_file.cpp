@@ -270,6 +270,13 @@ void checkMember(sqlite3 *db, qint64 userId) {
     });
 }
 
+bool isScopedTo(sqlite3 *db, qint64 userId) {
+    const std::optional<QByteArray> recorded = readValue(db, kScopeMemberKey);
+    if (userId < 1)
+        return !recorded || recorded->isEmpty();
+    return recorded == QByteArray::number(userId);
+}
+
 void allowSettingAsideAgain() {
     settingAsideDone = false;
 }

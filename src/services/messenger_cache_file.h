@@ -26,6 +26,8 @@ void checkOrigin(sqlite3 *db, const QString &origin);
 /// Drops every entry (the origin row aside) unless they were stored for this member, then records
 /// the member. Entries of an unknown member count as another member's.
 void checkMember(sqlite3 *db, qint64 userId);
+/// Whether the entries are this member's (a user id below 1: nobody's, no member recorded).
+bool isScopedTo(sqlite3 *db, qint64 userId);
 /// Tests: a new run, in which an unreadable file may be set aside again.
 void allowSettingAsideAgain();
 

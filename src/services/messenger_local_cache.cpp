@@ -271,17 +271,26 @@ QCoro::Task<> MessengerLocalCache::ensureScope() {
     co_await worker().run(std::move(check));
 }
 
-QCoro::Task<> MessengerLocalCache::put(QString key, QJsonValue value) {
-    return putEncoded(std::move(key), [value = std::move(value)] { return Json::encode(value); });
+QCoro::Task<> MessengerLocalCache::put(QString key, QJsonValue value, std::optional<qint64> forMember) {
+    return putEncoded(
+        std::move(key), [value = std::move(value)] { return Json::encode(value); }, forMember);
 }
 
-QCoro::Task<> MessengerLocalCache::putEncoded(QString key, std::function<QByteArray()> encode) {
+QCoro::Task<> MessengerLocalCache::putEncoded(QString key, std::function<QByteArray()> encode,
+                                              std::optional<qint64> forMember) {
+    const auto othersData = [&] { return forMember && m_member != forMember; };
+    if (othersData())
+        co_return;
     co_await ensureReady();
-    if (!m_dbOpen)
+    if (!m_dbOpen || othersData())
         co_return;
     // The text is made on the database thread: a long channel takes tens of milliseconds to write
-    // out, which the window's thread must not spend. Values are shared copies nobody changes.
-    std::function<bool(sqlite3 *&)> write = [key, encode = std::move(encode)](sqlite3 *&db) {
+    // out, which the window's thread must not spend. Values are shared copies nobody changes. The
+    // file's own scope is checked there too, in the order of the statements: a new member's scope
+    // that went ahead of this write has emptied the file for him, and this is not his.
+    std::function<bool(sqlite3 *&)> write = [key, encode = std::move(encode), forMember](sqlite3 *&db) {
+        if (forMember && !MessengerCacheFile::isScopedTo(db, *forMember))
+            return false;
         writeValue(db, key, encode());
         return true;
     };
@@ -320,23 +329,24 @@ QCoro::Task<QList<QJsonObject>> MessengerLocalCache::getServers() {
     co_return value ? Json::objects(*value) : QList<QJsonObject>();
 }
 
-QCoro::Task<> MessengerLocalCache::putServers(QJsonArray servers) {
-    return put(kServersKey, servers);
+QCoro::Task<> MessengerLocalCache::putServers(QJsonArray servers, std::optional<qint64> forMember) {
+    return put(kServersKey, servers, forMember);
 }
 
-QCoro::Task<> MessengerLocalCache::putServers(QList<QJsonObject> servers) {
+QCoro::Task<> MessengerLocalCache::putServers(QList<QJsonObject> servers, std::optional<qint64> forMember) {
     QJsonArray array;
     for (const QJsonObject &server : servers)
         array.append(server);
-    return put(kServersKey, array);
+    return put(kServersKey, array, forMember);
 }
 
 QCoro::Task<std::optional<QJsonObject>> MessengerLocalCache::getServerDetail(qint64 serverId) {
     return getObject(serverKey(serverId));
 }
 
-QCoro::Task<> MessengerLocalCache::putServerDetail(qint64 serverId, QJsonObject detail) {
-    return put(serverKey(serverId), detail);
+QCoro::Task<> MessengerLocalCache::putServerDetail(qint64 serverId, QJsonObject detail,
+                                                   std::optional<qint64> forMember) {
+    return put(serverKey(serverId), detail, forMember);
 }
 
 QCoro::Task<std::optional<ChannelMessagePage>> MessengerLocalCache::getChannelMessages(qint64 channelId) {
@@ -364,8 +374,10 @@ QCoro::Task<std::optional<ChannelMessagePage>> MessengerLocalCache::getChannelMe
     co_return page;
 }
 
-QCoro::Task<> MessengerLocalCache::putChannelMessages(qint64 channelId, ChannelMessagePage page) {
-    return putEncoded(messagesKey(channelId), [page = std::move(page)] { return page.toJsonText(); });
+QCoro::Task<> MessengerLocalCache::putChannelMessages(qint64 channelId, ChannelMessagePage page,
+                                                      std::optional<qint64> forMember) {
+    return putEncoded(
+        messagesKey(channelId), [page = std::move(page)] { return page.toJsonText(); }, forMember);
 }
 
 QCoro::Task<> MessengerLocalCache::setSignedInMember(qint64 userId) {

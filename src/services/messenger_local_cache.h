@@ -40,22 +40,33 @@ public:
     /// opening runs wait for the same one; after a failed opening the next call tries again.
     QCoro::Task<> ensureReady();
 
+    /// The member the cache was last scoped to (0: nobody; none: not told yet). A reply is written
+    /// for the scope its request was sent in: take this when the request leaves, hand it to the put.
+    std::optional<qint64> scopedMember() const { return m_member; }
+
+    // Every put takes the scope its data was asked in (`forMember`, from scopedMember()): when the
+    // cache has been scoped to another member since, the data is another member's and is dropped,
+    // checked both here and against the scope recorded in the file. Without it the put writes into
+    // whatever scope is current.
+
     /// The cached server list; an absent or unreadable entry gives an empty list.
     QCoro::Task<QList<QJsonObject>> getServers();
     /// Stores the server list exactly as the site returned it.
-    QCoro::Task<> putServers(QJsonArray servers);
-    QCoro::Task<> putServers(QList<QJsonObject> servers);
+    QCoro::Task<> putServers(QJsonArray servers, std::optional<qint64> forMember = std::nullopt);
+    QCoro::Task<> putServers(QList<QJsonObject> servers, std::optional<qint64> forMember = std::nullopt);
 
     /// The cached detail reply of one server, or nothing when absent or not an object.
     QCoro::Task<std::optional<QJsonObject>> getServerDetail(qint64 serverId);
     /// Stores the whole server-detail reply (`server`, `channels`, `role`).
-    QCoro::Task<> putServerDetail(qint64 serverId, QJsonObject detail);
+    QCoro::Task<> putServerDetail(qint64 serverId, QJsonObject detail,
+                                  std::optional<qint64> forMember = std::nullopt);
 
     /// The cached messages of one text channel, or nothing when absent or not an object.
     QCoro::Task<std::optional<ChannelMessagePage>> getChannelMessages(qint64 channelId);
     /// Stores a channel's messages as {messages, pinned_messages, can_pin} (can_pin null when the
     /// site said nothing).
-    QCoro::Task<> putChannelMessages(qint64 channelId, ChannelMessagePage page);
+    QCoro::Task<> putChannelMessages(qint64 channelId, ChannelMessagePage page,
+                                     std::optional<qint64> forMember = std::nullopt);
 
     /// Tells the cache which member is signed in (a user id below 1 means nobody). When it is not the
     /// member the entries were stored for, every entry is dropped before the new member is recorded.
@@ -85,9 +96,11 @@ private:
     /// Runs one opening and releases everyone waiting at its gate with its outcome.
     QCoro::Task<> openFor(std::shared_ptr<CacheOpeningGate> gate);
     QCoro::Task<> ensureScope();
-    QCoro::Task<> put(QString key, QJsonValue value);
-    /// Stores the text `encode` makes, made on the database thread.
-    QCoro::Task<> putEncoded(QString key, std::function<QByteArray()> encode);
+    QCoro::Task<> put(QString key, QJsonValue value, std::optional<qint64> forMember);
+    /// Stores the text `encode` makes, made on the database thread, unless the cache is no longer
+    /// scoped to `forMember`.
+    QCoro::Task<> putEncoded(QString key, std::function<QByteArray()> encode,
+                             std::optional<qint64> forMember);
     QCoro::Task<std::optional<QJsonValue>> get(QString key);
     QCoro::Task<std::optional<QJsonObject>> getObject(QString key);
 

@@ -10,6 +10,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace {
@@ -168,6 +170,88 @@ TEST_F(HubCachedStartTest, ASignOutForgetsTheMemberSoTheNextStartWaitsForTheSess
     ASSERT_TRUE(waitUntil([&] { return hub->servers()->count() == 3; }));
     EXPECT_TRUE(sessionAnswered());
     EXPECT_EQ(serverRequests(), 1);
+}
+
+TEST_F(HubCachedStartTest, TheSiteDownAtStartKeepsHerViewAndSheGoesOnWhereSheWasWhenItReturns) {
+    setLoginCookie(site->store<SiteAccounts>().openSession(1));
+    // Every route cuts its answer while the site is down, as a site behind a failing proxy does.
+    auto down = std::make_shared<bool>(true);
+    site->gate([down](const SiteRequest &) -> std::optional<SiteReply> {
+        if (!*down)
+            return std::nullopt;
+        SiteReply cut = SiteReply::json(QJsonObject{{"coupé", true}});
+        cut.ending = SiteReply::Ending::CloseMidBody;
+        return cut;
+    });
+    MemberSession::setRetryDelaysForTesting(std::chrono::milliseconds(50), std::chrono::milliseconds(200));
+    launch();
+    ASSERT_TRUE(waitUntil([&] { return sessionAnswered() && MemberSession::instance().siteUnreachable(); }));
+    EXPECT_EQ(MemberSession::instance().userId(), 1) << "a network failure is no sign-out";
+    hub->openServer(3);
+    ASSERT_TRUE(waitUntil([&] { return hub->selectedServerId() == 3 && hub->textChannels()->count() > 0; }));
+    spinFor(100);
+    EXPECT_EQ(serverIds(), (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(hub->selectedServerId(), 3) << "what she opened stays open";
+    EXPECT_TRUE(hub->serversError().isEmpty());
+
+    // The site is back: she goes on where she was, with the site's own list.
+    site->store<MessengerSiteState>().servers[1].name = QStringLiteral("Rôlistes du soir");
+    *down = false;
+    ASSERT_TRUE(waitUntil([&] {
+        return !MemberSession::instance().siteUnreachable() && hub->servers()->count() == 3 &&
+               hub->servers()->rows().at(1).tooltip() == QStringLiteral("Rôlistes du soir");
+    }));
+    EXPECT_EQ(MemberSession::instance().displayName(), "Camille Laurent");
+    EXPECT_EQ(hub->selectedServerId(), 3);
+    EXPECT_EQ(MemberSession::rememberedUserId(), 1);
+    MemberSession::setRetryDelaysForTesting(std::chrono::seconds(2), std::chrono::seconds(60));
+}
+
+TEST_F(HubCachedStartTest, RepliesAskedForCamilleThatComeOnceLucasIsSignedInAreNotHis) {
+    const QString camille = site->store<SiteAccounts>().openSession(1);
+    setLoginCookie(camille);
+    runSync(MemberSession::instance().reload());
+    startHub();
+    ASSERT_TRUE(waitUntil([&] { return !hub->loadingServers() && hub->servers()->count() == 3; }));
+
+    // Camille's refresh of her list and her opening of server 3 (hers alone) are held on their way.
+    auto held = std::make_shared<SiteHold>();
+    site->decorate([held, camille](const SiteRequest &request, SiteReply &reply) {
+        if (request.path.startsWith(kServers) &&
+            request.cookies().value(SiteAccounts::kLoginCookie) == camille)
+            reply.heldBy(held);
+    });
+    QList<WpApiServiceTesting::SentRequest> sent;
+    WpApiServiceTesting::recordRequests(&sent);
+    site->clearRequests();
+    hub->loadServers(true);
+    hub->openServer(3);
+    ASSERT_TRUE(waitUntil([&] {
+        return site->requestsTo(kServers).size() == 1 &&
+               site->requestsTo(kServers + QStringLiteral("/3")).size() == 1;
+    }));
+
+    runSync(MemberSession::instance().signOut());
+    ASSERT_TRUE(runSync(MemberSession::instance().signIn("lucas", "motdepasse", false)));
+    ASSERT_TRUE(waitUntil([&] { return !hub->loadingServers() && serverIds() == QList<qint64>{1, 2, 4}; }));
+
+    held->release();
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(sent.begin(), sent.end(), [](const auto &r) {
+            return !r.url.path().startsWith(kServers) ||
+                   r.finished != std::chrono::steady_clock::time_point{};
+        });
+    }));
+    spinFor(100);
+    WpApiServiceTesting::recordRequests(nullptr);
+    EXPECT_EQ(serverIds(), (QList<qint64>{1, 2, 4}));
+    EXPECT_NE(hub->selectedServerId(), 3);
+    QList<qint64> cached;
+    for (const QJsonObject &server : runSync(MessengerLocalCache::instance().getServers()))
+        cached.append(server.value(QStringLiteral("id")).toInteger());
+    EXPECT_EQ(cached, (QList<qint64>{1, 2, 4})) << "camille's late list is not written as lucas's";
+    EXPECT_FALSE(runSync(MessengerLocalCache::instance().getServerDetail(3)).has_value())
+        << "nor her private server";
 }
 
 } // namespace

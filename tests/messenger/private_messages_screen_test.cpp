@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <algorithm>
 
 namespace {
 
@@ -279,6 +280,40 @@ TEST_F(PrivateMessagesScreenTest, AnotherMemberSigningInLeavesNothingOfThePrevio
     ASSERT_TRUE(waitUntil([&] { return loaded(*state); }));
     EXPECT_EQ(state->pane(), PrivateMessagesScreenState::Pane::Empty);
     EXPECT_EQ(state->myUserId(), 2);
+    MemberSession::resetForTesting();
+}
+
+TEST_F(PrivateMessagesScreenTest, ASignInReachesAPageOpenedWhileNobodyWas) {
+    WpApiServiceTesting::resetJar();
+    runSync(MemberSession::instance().reload());
+    ASSERT_FALSE(MemberSession::instance().signedIn());
+    auto state = start(true, 60000);
+    ASSERT_TRUE(waitUntil([&] { return loaded(*state); }));
+    EXPECT_EQ(state->pane(), PrivateMessagesScreenState::Pane::Error);
+
+    // A reload asked as a guest is still on its way when she signs in: its refusal is not hers.
+    auto guest = std::make_shared<SiteHold>();
+    site->scriptOnce(
+        "GET", threadsPath,
+        SiteReply::wpError(401, "rest_not_logged_in", "Vous n’êtes pas connecté.").heldBy(guest));
+    QList<WpApiServiceTesting::SentRequest> sent;
+    WpApiServiceTesting::recordRequests(&sent);
+    state->reload();
+    ASSERT_TRUE(waitUntil([&] { return requestCount(threadsPath) == 2; }));
+    ASSERT_TRUE(runSync(MemberSession::instance().signIn("camille", "motdepasse", false)));
+    ASSERT_TRUE(waitUntil([&] { return state->pane() == PrivateMessagesScreenState::Pane::List; }));
+    guest->release();
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(sent.begin(), sent.end(), [&](const auto &request) {
+            return request.url.path() != threadsPath ||
+                   request.finished != std::chrono::steady_clock::time_point{};
+        });
+    }));
+    spinFor(50);
+    WpApiServiceTesting::recordRequests(nullptr);
+    EXPECT_EQ(state->pane(), PrivateMessagesScreenState::Pane::List);
+    EXPECT_TRUE(state->error().isEmpty());
+    EXPECT_EQ(state->myUserId(), 1);
     MemberSession::resetForTesting();
 }
 

@@ -118,6 +118,7 @@ void TextChannelPaneState::start() {
     if (m_started)
         return;
     m_started = true;
+    m_cacheScope = MessengerLocalCache::instance().scopedMember();
     m_canPin = m_canPinInput;
     emit pinRightChanged();
     load(false);
@@ -237,7 +238,8 @@ QCoro::Task<> TextChannelPaneState::loadOnce(bool silent) {
     } catch (const std::exception &error) {
         failure = errorDisplay(error);
     }
-    if (!self)
+    // Another member signed in meanwhile: this pane and its replies were the one who left.
+    if (!self || !ownMember())
         co_return;
     if (!failure.isEmpty()) {
         if (m_messages.rowCount() > 0)
@@ -253,7 +255,7 @@ QCoro::Task<> TextChannelPaneState::loadOnce(bool silent) {
         co_return;
     }
     try {
-        co_await MessengerLocalCache::instance().putChannelMessages(channelId, reply);
+        co_await MessengerLocalCache::instance().putChannelMessages(channelId, reply, m_cacheScope);
     } catch (...) {
         // An unwritable cache changes nothing of what the site said.
     }
@@ -261,7 +263,7 @@ QCoro::Task<> TextChannelPaneState::loadOnce(bool silent) {
         co_return;
     const QFuture<PreparedPayload> work = prepareInBackground(std::move(reply));
     PreparedPayload prepared = co_await work;
-    if (!self)
+    if (!self || !ownMember())
         co_return;
     if (m_localChanges != localAtStart) {
         reloadAfterLocalChange(silent);
@@ -281,15 +283,19 @@ ChannelMessagePage TextChannelPaneState::cachePage() const {
     return ChannelMessagePage{m_messages.rows(), m_pinned, m_canPin};
 }
 
+bool TextChannelPaneState::ownMember() const {
+    return MessengerLocalCache::instance().scopedMember() == m_cacheScope;
+}
+
 void TextChannelPaneState::writeCache() {
-    auto write = [](qint64 channelId, ChannelMessagePage page) -> QCoro::Task<> {
+    auto write = [](qint64 channelId, ChannelMessagePage page, std::optional<qint64> scope) -> QCoro::Task<> {
         try {
-            co_await MessengerLocalCache::instance().putChannelMessages(channelId, std::move(page));
+            co_await MessengerLocalCache::instance().putChannelMessages(channelId, std::move(page), scope);
         } catch (...) {
             // The cache catches up with the next load.
         }
     };
-    write(m_channelId, cachePage());
+    write(m_channelId, cachePage(), m_cacheScope);
 }
 
 QCoro::Task<> TextChannelPaneState::sendComposed(ComposedMessage message) {

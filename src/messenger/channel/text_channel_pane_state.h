@@ -141,6 +141,8 @@ private:
     /// The current lists as the cache stores them.
     ChannelMessagePage cachePage() const;
     void writeCache();
+    /// The cache is still scoped to the member this pane started for.
+    bool ownMember() const;
     /// The message with that id, shown or pinned; none when there is none.
     const ChannelMessage *messageOf(qint64 messageId) const;
     void onTick();
@@ -159,6 +161,8 @@ private:
     QString m_shownError; ///< m_error in the Failed state, "" otherwise
     QTimer m_refresh;
     bool m_started = false;
+    /// The member this pane was started for, as the messenger cache is scoped (its replies are his).
+    std::optional<qint64> m_cacheScope;
     quint64 m_localChanges = 0; ///< sent rows appended, reactions and pins applied
     quint64 m_version = 0;      ///< every change of the lists
 };

@@ -2,6 +2,7 @@
 
 #include "messenger/direct/own_user_id.h"
 #include "services/app_activity.h"
+#include "services/member_session.h"
 #include "utils/app_error.h"
 #include "voice/dm_call_controller.h"
 #include "widgets/app_pages.h"
@@ -12,6 +13,9 @@ PrivateMessagesScreenState::PrivateMessagesScreenState(QObject *parent) : QObjec
     connect(&m_threads, &DmThreadListModel::activated, this, &PrivateMessagesScreenState::selectThread);
     connect(&m_me, &OwnUserId::idChanged, this, &PrivateMessagesScreenState::myUserIdChanged);
     connect(&m_me, &OwnUserId::memberSwitched, this, &PrivateMessagesScreenState::onMemberSwitched);
+    // After OwnUserId's own slot, which handles a member replaced by another or by nobody.
+    connect(&MemberSession::instance(), &MemberSession::memberChanged, this,
+            &PrivateMessagesScreenState::onSignedIn);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] {
         // Signed out, the list cannot load: a tick would only wake the idle window for a refusal.
         if (AppActivity::instance().foreground() && WpApiService::hasWpSession())
@@ -53,6 +57,11 @@ void PrivateMessagesScreenState::componentComplete() {
 QCoro::Task<> PrivateMessagesScreenState::loadThreads(bool silent) {
     QPointer<PrivateMessagesScreenState> self(this);
     const quint64 number = ++m_lastStarted;
+    // Sent without a login cookie: a member who signs in is not answered by it. (At the very start
+    // the jar may still be loading: that costs one more load once the session has answered.)
+    const bool asGuest = !WpApiService::hasWpSession() && !MemberSession::instance().signedIn();
+    if (asGuest)
+        m_lastAsGuest = number;
     if (!silent && (!m_loading || !m_error.isEmpty())) {
         m_loading = true;
         m_error.clear();
@@ -67,14 +76,17 @@ QCoro::Task<> PrivateMessagesScreenState::loadThreads(bool silent) {
         m_threads.replace(threads);
         m_loading = false;
         m_error.clear();
+        m_guestError = false;
         emit changed();
         m_me.afterLoad();
     } catch (const std::exception &failure) {
         if (!self || number < m_lastApplied)
             co_return;
         m_loading = false;
-        if (!silent)
+        if (!silent) {
             m_error = errorDisplay(failure);
+            m_guestError = asGuest;
+        }
         emit changed();
     }
 }
@@ -86,6 +98,14 @@ void PrivateMessagesScreenState::onMemberSwitched() {
     m_threads.replace({});
     setSelection(0, QString());
     loadThreads(false);
+}
+
+void PrivateMessagesScreenState::onSignedIn() {
+    if (!MemberSession::instance().signedIn())
+        return;
+    // What shows was the guest's ("Vous n'êtes pas connecté.") or is on its way to him.
+    if (m_guestError || m_lastAsGuest > m_lastApplied)
+        onMemberSwitched();
 }
 
 void PrivateMessagesScreenState::selectThread(int row) {

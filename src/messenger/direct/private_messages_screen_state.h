@@ -83,6 +83,8 @@ private:
     QCoro::Task<> openConversationPage(DmThreadEntry thread);
     void setSelection(qint64 userId, const QString &name);
     void onMemberSwitched();
+    /// A member signed in: a list shown or asked for while nobody was drops and loads again.
+    void onSignedIn();
 
     WpApiService m_api;
     DmThreadListModel m_threads;
@@ -98,4 +100,6 @@ private:
     // one is applied, so a tick already in flight cannot undo the reload that followed a send.
     quint64 m_lastStarted = 0;
     quint64 m_lastApplied = 0;
+    quint64 m_lastAsGuest = 0; ///< the last load sent while nobody was signed in
+    bool m_guestError = false; ///< the error shown is the answer to a guest
 };

@@ -37,9 +37,11 @@ QCoro::Task<QList<QJsonObject>> cachedServers() {
     }
 }
 
-QCoro::Task<> cacheServers(QList<QJsonObject> servers) {
+// Written for the member whose request it answered (`scope`, the cache's when it left): a reply that
+// comes after another member signed in is not his.
+QCoro::Task<> cacheServers(QList<QJsonObject> servers, std::optional<qint64> scope) {
     try {
-        co_await MessengerLocalCache::instance().putServers(std::move(servers));
+        co_await MessengerLocalCache::instance().putServers(std::move(servers), scope);
     } catch (...) {
     }
 }
@@ -52,9 +54,9 @@ QCoro::Task<std::optional<QJsonObject>> cachedServerDetail(qint64 serverId) {
     }
 }
 
-QCoro::Task<> cacheServerDetail(qint64 serverId, QJsonObject detail) {
+QCoro::Task<> cacheServerDetail(qint64 serverId, QJsonObject detail, std::optional<qint64> scope) {
     try {
-        co_await MessengerLocalCache::instance().putServerDetail(serverId, std::move(detail));
+        co_await MessengerLocalCache::instance().putServerDetail(serverId, std::move(detail), scope);
     } catch (...) {
     }
 }
@@ -64,6 +66,13 @@ QCoro::Task<> cacheServerDetail(qint64 serverId, QJsonObject detail) {
 MessengerHubScreenState::MessengerHubScreenState(QObject *parent) : QObject(parent) {
     MemberSession &session = MemberSession::instance();
     connect(&session, &MemberSession::memberChanged, this, &MessengerHubScreenState::onMemberChanged);
+    // The site answers again: the member goes on where she was, the list and the open server
+    // refreshed in place.
+    connect(&session, &MemberSession::reachabilityChanged, this, [this] {
+        const MemberSession &now = MemberSession::instance();
+        if (m_started && !m_awaitingSession && now.signedIn() && !now.siteUnreachable())
+            loadServers(m_servers.count() > 0);
+    });
 }
 
 MessengerHubScreenState::~MessengerHubScreenState() = default;
@@ -359,6 +368,7 @@ QCoro::Task<> MessengerHubScreenState::loadServersAndWait(bool silent) {
     const quint64 epoch = m_memberEpoch;
     const WpApiService api = m_api;
     const bool fromStart = std::exchange(m_takeStartServers, false);
+    const std::optional<qint64> scope = MessengerLocalCache::instance().scopedMember();
     if (!silent)
         setServersState(true, QString());
     std::exception_ptr failure;
@@ -377,11 +387,13 @@ QCoro::Task<> MessengerHubScreenState::loadServersAndWait(bool silent) {
             fetched = co_await SignedInStart::takeSiteServers();
         if (!fetched)
             fetched = co_await api.fetchMessengerServers();
-        co_await cacheServers(*fetched);
         if (!self || !self->current(epoch))
             co_return;
         self->m_servers.setRows(entriesOf(*fetched));
         self->setServersState(false, QString());
+        co_await cacheServers(*fetched, scope);
+        if (!self || !self->current(epoch))
+            co_return;
         // The open server is refreshed while the site still lists it; gone, it stays shown.
         if (self->m_selectedServerId && self->m_servers.contains(*self->m_selectedServerId))
             co_await self->openServerAndWait(*self->m_selectedServerId, true);
@@ -413,6 +425,7 @@ QCoro::Task<> MessengerHubScreenState::openServerAndWait(qint64 serverId, bool s
     if (!silent)
         m_askedServerId = serverId;
     const auto stillAsked = [&] { return self && self->current(epoch) && self->m_askedServerId == serverId; };
+    const std::optional<qint64> scope = MessengerLocalCache::instance().scopedMember();
     std::exception_ptr failure;
     try {
         const std::optional<QJsonObject> cached = co_await cachedServerDetail(serverId);
@@ -421,7 +434,9 @@ QCoro::Task<> MessengerHubScreenState::openServerAndWait(qint64 serverId, bool s
         if (cached)
             self->applyServerPayload(serverId, MessengerServerPayload::fromJson(*cached));
         const QJsonObject fetched = co_await api.fetchMessengerServer(serverId);
-        co_await cacheServerDetail(serverId, fetched);
+        if (!self || !self->current(epoch))
+            co_return;
+        co_await cacheServerDetail(serverId, fetched, scope);
         if (!stillAsked())
             co_return;
         self->applyServerPayload(serverId, MessengerServerPayload::fromJson(fetched));
