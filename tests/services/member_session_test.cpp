@@ -327,3 +327,25 @@ TEST_F(MemberSessionTest, OnlyTheSitesAnswerSignsOutAMemberItCannotReach) {
     EXPECT_FALSE(session().signedIn());
     EXPECT_FALSE(session().siteUnreachable());
 }
+
+TEST_F(MemberSessionTest, ARefusedCertificateKeepsTheMemberAndIsNotTriedAgainByItself) {
+    ASSERT_TRUE(runSync(session().signIn("camille", "motdepasse", true)));
+    const std::optional<QSslConfiguration> tls = throwawayTls(tempDir.path());
+    ASSERT_TRUE(tls) << "openssl is needed to make the test's certificate";
+    ASSERT_TRUE(site->listenTls(*tls));
+    // A new run that meets a certificate that is not the site's.
+    MemberSession::resetForTesting();
+    WpApiServiceTesting::setSettings(site->tlsOrigin());
+    MemberSession::setRetryDelaysForTesting(std::chrono::milliseconds(10), std::chrono::milliseconds(10));
+    QList<WpApiServiceTesting::SentRequest> sent;
+    WpApiServiceTesting::recordRequests(&sent);
+    runSync(session().reload());
+    EXPECT_EQ(session().userId(), 1);
+    EXPECT_TRUE(session().siteUnreachable());
+    EXPECT_EQ(TransientNotifications::instance().text(), SiteReach::certificateText());
+    const qsizetype attempts = sent.size();
+    spinFor(150); // many times the retry delay
+    EXPECT_EQ(sent.size(), attempts) << "the same certificate would be met again";
+    WpApiServiceTesting::recordRequests(nullptr);
+    MemberSession::setRetryDelaysForTesting(std::chrono::seconds(2), std::chrono::seconds(60));
+}
