@@ -119,6 +119,20 @@ TEST_F(TextChannelPaneTest, CachedMessagesShowAtOnceThenTheSitesReplaceThem) {
     EXPECT_EQ(entry->messages, pane->messages()->rows());
 }
 
+TEST_F(TextChannelPaneTest, AReplyForTheMemberWhoLeftIsNeitherShownNorCachedForTheNext) {
+    runSync(MessengerLocalCache::instance().setSignedInMember(1));
+    auto held = std::make_shared<SiteHold>();
+    site->script("GET", path(), SiteReply::json(payload(QJsonArray{message(1, "à camille")})).heldBy(held));
+    auto pane = open();
+    ASSERT_TRUE(waitUntil([&] { return getsOf() == 1; }));
+    // Lucas signs in meanwhile: the session scopes the cache to him before anyone hears of him.
+    runSync(MessengerLocalCache::instance().setSignedInMember(2));
+    held->release();
+    ASSERT_TRUE(loaded(*pane));
+    EXPECT_EQ(pane->messages()->rowCount(), 0);
+    EXPECT_FALSE(runSync(MessengerLocalCache::instance().getChannelMessages(kChannel)).has_value());
+}
+
 // A long cached channel is read and its rows made off the window's thread, then shown in one
 // insertion: the window's thread spends a fraction of what making the rows there costs.
 TEST_F(TextChannelPaneTest, ALongCachedChannelOpensInOneStepAtLittleCostToTheWindowsThread) {
