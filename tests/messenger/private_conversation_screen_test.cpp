@@ -384,6 +384,42 @@ TEST_F(PrivateConversationViewTest, BubblesTakeAShareOfTheWindowNotOfThePane) {
     }
 }
 
+// What the message area shows follows where the load stands: one view at a time.
+TEST_F(PrivateConversationViewTest, TheMessageAreaShowsTheWaitTheFailureTheEmptyConversationOrTheBubbles) {
+    auto held = std::make_shared<SiteHold>();
+    site->script("GET", conversationPath,
+                 SiteReply::wpError(404, "zentrovia_dm_user", "Membre introuvable.").heldBy(held));
+    QQuickItem *screen = showPage(lucas(false));
+    ASSERT_NE(screen, nullptr);
+    auto *state = screen->property("conversation").value<PrivateConversationScreenState *>();
+    ASSERT_NE(state, nullptr);
+    auto shown = [&] {
+        QStringList names;
+        for (const char *name :
+             {"conversationSpinner", "conversationError", "conversationEmpty", "messageList"}) {
+            const QQuickItem *item = findOnTop(*view, name);
+            if (item && item->isVisible())
+                names << name;
+        }
+        return names;
+    };
+    EXPECT_EQ(shown(), QStringList{"conversationSpinner"});
+    held->release();
+    ASSERT_TRUE(waitUntil([&] { return shown() == QStringList{"conversationError"}; }))
+        << shown().join(", ").toStdString();
+    EXPECT_EQ(findOnTop(*view, "conversationError")->property("text").toString(), "Membre introuvable.");
+
+    site->script("GET", conversationPath, conversation(QJsonArray{}));
+    state->reload();
+    ASSERT_TRUE(waitUntil([&] { return shown() == QStringList{"conversationEmpty"}; }))
+        << shown().join(", ").toStdString();
+
+    site->clearScripts();
+    state->reload();
+    ASSERT_TRUE(waitUntil([&] { return shown() == QStringList{"messageList"}; }))
+        << shown().join(", ").toStdString();
+}
+
 TEST_F(PrivateConversationViewTest, TheCallersBarKnowsHimOnceTheProfileAnswers) {
     site->scriptOnce("GET", mobile("/profile"), SiteReply::wpError(503, "zvr_error", "Indisponible."));
     ASSERT_NE(showLucasKnowingMe(), nullptr);

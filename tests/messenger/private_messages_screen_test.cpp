@@ -368,6 +368,54 @@ TEST_F(PrivateMessagesScreenTest, TheComposeSheetNeedsBothFieldsAndKeepsThemOnFa
     EXPECT_FALSE(sheet.sending());
 }
 
+// What the list pane shows follows where the load stands: one view at a time.
+TEST_F(PrivateMessagesScreenTest, TheListPaneShowsTheWaitTheFailureTheEmptyListOrTheThreads) {
+    QmlView view(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"), QSize(1280, 720));
+    ASSERT_NE(view.root(), nullptr);
+    // Kept for every request of the phase: the hub below may load its own list too.
+    auto held = std::make_shared<SiteHold>();
+    site->script("GET", threadsPath,
+                 SiteReply::wpError(503, "zvr_unavailable", "Messagerie indisponible.").heldBy(held));
+    AppNavigator::instance().push(AppNavigator::page("Messenger", "PrivateMessagesScreen"),
+                                  {{"wide", false}, {"embedded", false}});
+    QQuickItem *screen = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (screen = findOnTop(view, "PrivateMessagesScreen")) != nullptr; }));
+    auto *state = screen->property("threadsState").value<PrivateMessagesScreenState *>();
+    ASSERT_NE(state, nullptr);
+    auto shown = [&] {
+        QStringList names;
+        for (const char *name : {"threadsSpinner", "threadsError", "threadsEmpty", "threadList"}) {
+            const QQuickItem *item = findOnTop(view, name);
+            if (item && item->isVisible())
+                names << name;
+        }
+        return names;
+    };
+    EXPECT_EQ(shown(), QStringList{"threadsSpinner"});
+    held->release();
+    ASSERT_TRUE(waitUntil([&] { return shown() == QStringList{"threadsError"}; }))
+        << shown().join(", ").toStdString();
+    EXPECT_EQ(findOnTop(view, "threadsError")->property("text").toString(), "Messagerie indisponible.");
+
+    site->script("GET", threadsPath, threadsReply({}));
+    state->reload();
+    ASSERT_TRUE(waitUntil([&] { return shown() == QStringList{"threadsEmpty"}; }))
+        << shown().join(", ").toStdString();
+
+    // The site's own list: lucas's thread. A manual reload with threads shown keeps them in view.
+    site->clearScripts();
+    state->reload();
+    ASSERT_TRUE(waitUntil([&] { return shown() == QStringList{"threadList"}; }))
+        << shown().join(", ").toStdString();
+    auto slow = std::make_shared<SiteHold>();
+    site->script("GET", threadsPath, threadsReply({}).heldBy(slow));
+    state->reload();
+    EXPECT_EQ(shown(), QStringList{"threadList"});
+    slow->release();
+    ASSERT_TRUE(waitUntil([&] { return shown() == QStringList{"threadsEmpty"}; }))
+        << shown().join(", ").toStdString();
+}
+
 TEST_F(PrivateMessagesScreenTest, TheSplitViewOpensTheNewConversationUnderTheNameAsTyped) {
     QmlView view(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"), QSize(1280, 720));
     ASSERT_NE(view.root(), nullptr);

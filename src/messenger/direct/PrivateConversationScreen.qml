@@ -280,6 +280,7 @@ Item {
             Layout.fillHeight: true
 
             BusyIndicator {
+                objectName: "conversationSpinner"
                 anchors.centerIn: parent
                 visible: conversation.status === LoadState.Loading && conversation.messages.count === 0
                 running: visible

@@ -117,6 +117,7 @@ Item {
         required property PrivateMessagesScreenState threads
 
         BusyIndicator {
+            objectName: "threadsSpinner"
             anchors.centerIn: parent
             visible: pane.threads.status === LoadState.Loading && pane.threads.threads.count === 0
             running: visible
