@@ -120,7 +120,10 @@ AppError WpApiService::replyFailure(const HttpReply &reply) {
     try {
         decoded = Json::decode(jsonBytes(reply));
     } catch (const AppError &) {
-        return AppError(unavailableText(reply.status));
+        // A page instead of JSON: the site failing, or a proxy in front of it refusing the request.
+        if (reply.status >= 500)
+            return AppError(unavailableText(reply.status));
+        return SiteErrors::byStatus(refusalOf(reply, {}));
     }
     const QJsonObject error = decoded.toObject();
     const SiteErrors::Refusal refusal = refusalOf(reply, error);
