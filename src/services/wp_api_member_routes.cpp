@@ -185,17 +185,18 @@ QCoro::Task<QList<DmThreadEntry>> WpApiService::fetchPrivateMessageThreads() con
     co_return entries;
 }
 
-QCoro::Task<QJsonObject> WpApiService::fetchPrivateConversation(qint64 otherUserId) const {
+QCoro::Task<PrivateConversation> WpApiService::fetchPrivateConversation(qint64 otherUserId) const {
     const QJsonValue reply = co_await getJson(mobileMessageConversationUri(otherUserId));
-    co_return Json::requireObject(reply, QStringLiteral("Format conversation invalide."));
+    co_return PrivateConversation::fromJson(
+        Json::requireObject(reply, QStringLiteral("Format conversation invalide.")));
 }
 
-QCoro::Task<QJsonObject> WpApiService::sendPrivateMessage(QString content) const {
+QCoro::Task<SentPrivateMessage> WpApiService::sendPrivateMessage(QString content) const {
     return sendPrivateMessage(std::move(content), PrivateMessageExtras{});
 }
 
-QCoro::Task<QJsonObject> WpApiService::sendPrivateMessage(QString content,
-                                                          PrivateMessageExtras extras) const {
+QCoro::Task<SentPrivateMessage> WpApiService::sendPrivateMessage(QString content,
+                                                                 PrivateMessageExtras extras) const {
     OrderedJsonObject body;
     body.insert(QStringLiteral("content"), content);
     if (extras.recipientId > 0)
@@ -208,7 +209,8 @@ QCoro::Task<QJsonObject> WpApiService::sendPrivateMessage(QString content,
         body.insert(QStringLiteral("image_url"), image);
     if (extras.attachmentId > 0)
         body.insert(QStringLiteral("attachment_id"), extras.attachmentId);
-    co_return co_await postJson(mobileMessageSendUri(), std::move(body));
+    const QJsonObject reply = co_await postJson(mobileMessageSendUri(), std::move(body));
+    co_return SentPrivateMessage::fromJson(reply);
 }
 
 QCoro::Task<QString> WpApiService::fetchBrandingLogoUrl() const {

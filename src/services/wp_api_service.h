@@ -12,6 +12,8 @@
 #include "models/gif_search_item.h"
 #include "models/member_profile_record.h"
 #include "models/messenger_member.h"
+#include "models/private_conversation.h"
+#include "models/private_message.h"
 #include "models/public_profile_record.h"
 #include "models/uploaded_channel_file.h"
 #include "models/uploaded_chat_image.h"
@@ -177,11 +179,11 @@ public:
     QCoro::Task<PublicProfileRecord> fetchPublicProfile(qint64 userId = 0, QString username = {}) const;
     /// The private-message threads of the signed-in member.
     QCoro::Task<QList<DmThreadEntry>> fetchPrivateMessageThreads() const;
-    /// The conversation with one member: `messages` and `other_user`.
-    QCoro::Task<QJsonObject> fetchPrivateConversation(qint64 otherUserId) const;
-    /// Sends a private message; the reply's `recipient_id` names the recipient found by login.
-    QCoro::Task<QJsonObject> sendPrivateMessage(QString content) const;
-    QCoro::Task<QJsonObject> sendPrivateMessage(QString content, PrivateMessageExtras extras) const;
+    /// The conversation with one member: its messages and what the site says of him.
+    QCoro::Task<PrivateConversation> fetchPrivateConversation(qint64 otherUserId) const;
+    /// Sends a private message; the reply names the recipient (found by login when it was given).
+    QCoro::Task<SentPrivateMessage> sendPrivateMessage(QString content) const;
+    QCoro::Task<SentPrivateMessage> sendPrivateMessage(QString content, PrivateMessageExtras extras) const;
     /// The brand logo URL, remapped; "" when the site gives none.
     QCoro::Task<QString> fetchBrandingLogoUrl() const;
     /// The site's application-update manifest (`available`, `update`).
