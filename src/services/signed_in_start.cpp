@@ -11,7 +11,7 @@ namespace {
 struct Start {
     qint64 memberId = 0;
     std::shared_ptr<SharedOperation> read;
-    std::optional<QList<QJsonObject>> servers;
+    std::optional<QList<MessengerServer>> servers;
 };
 
 std::shared_ptr<Start> &current() {
@@ -52,7 +52,7 @@ qint64 memberId() {
     return start ? start->memberId : 0;
 }
 
-QCoro::Task<std::optional<QList<QJsonObject>>> takeServers() {
+QCoro::Task<std::optional<QList<MessengerServer>>> takeServers() {
     const std::shared_ptr<Start> start = current();
     if (!start || !start->read)
         co_return std::nullopt;

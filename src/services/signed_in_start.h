@@ -1,7 +1,8 @@
 #pragma once
 
+#include "models/messenger_server.h"
+
 #include <QCoroTask>
-#include <QJsonObject>
 #include <QList>
 #include <optional>
 
@@ -24,7 +25,7 @@ void begin();
 qint64 memberId();
 /// The server list read by `begin`, once: nothing when there was no remembered member, when the
 /// read failed or when it has been taken already.
-QCoro::Task<std::optional<QList<QJsonObject>>> takeServers();
+QCoro::Task<std::optional<QList<MessengerServer>>> takeServers();
 
 /// Tests: as before `begin`.
 void resetForTesting();
