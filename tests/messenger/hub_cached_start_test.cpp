@@ -145,7 +145,9 @@ TEST_F(HubCachedStartTest, ASessionTheSiteEndedTakesTheCachedViewAwayForGood) {
     launch();
     ASSERT_TRUE(waitUntil([&] { return hub->servers()->count() == 3; }));
 
-    ASSERT_TRUE(waitUntil([&] { return sessionAnswered() && hub->serversStatus() != LoadState::Loading; }));
+    // The hub hears the session's answer after the session has settled: it waits for the failure the
+    // answer leads to, not for the end of a load (the cached list already ended one).
+    ASSERT_TRUE(waitUntil([&] { return sessionAnswered() && hub->serversStatus() == LoadState::Failed; }));
     EXPECT_FALSE(MemberSession::instance().signedIn());
     EXPECT_EQ(hub->servers()->count(), 0);
     EXPECT_EQ(hub->serversError(), QString("Connectez-vous pour utiliser la messagerie."));

@@ -202,8 +202,8 @@ TEST_F(HubViewTest, TheServerListStatesInTheRailAndTheStrip) {
     hubItem = view->find(QStringLiteral("MessengerHubScreen"));
     ASSERT_NE(hubItem, nullptr);
     hub = hubItem->property("hubState").value<MessengerHubScreenState *>();
-    ASSERT_TRUE(QmlView::waitFor(
-        [&] { return hub->serversStatus() != LoadState::Loading && !hub->serversError().isEmpty(); }));
+    ASSERT_TRUE(QmlView::waitFor([&] { return hub->serversStatus() == LoadState::Failed; }));
+    EXPECT_FALSE(hub->serversError().isEmpty());
     EXPECT_TRUE(shows("serversErrorIcon"));
     EXPECT_FALSE(shows("serversSpinner"));
     EXPECT_FALSE(shows("serverButtons"));
@@ -234,8 +234,8 @@ TEST_F(HubViewTest, SignedOutTheServerListSaysSoWithoutAnErrorMark) {
     hubItem = view->find(QStringLiteral("MessengerHubScreen"));
     ASSERT_NE(hubItem, nullptr);
     hub = hubItem->property("hubState").value<MessengerHubScreenState *>();
-    ASSERT_TRUE(QmlView::waitFor(
-        [&] { return hub->serversStatus() != LoadState::Loading && hub->serversSignedOut(); }));
+    ASSERT_TRUE(QmlView::waitFor([&] { return hub->serversStatus() == LoadState::Failed; }));
+    EXPECT_TRUE(hub->serversSignedOut());
     EXPECT_FALSE(hub->serversError().contains(QStringLiteral("Exception")));
     ASSERT_TRUE(shows("serversErrorIcon"));
     QQuickItem *glyph = find("serversErrorGlyph");
