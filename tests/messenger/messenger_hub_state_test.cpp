@@ -307,7 +307,7 @@ TEST_F(HubStateTest, AnotherMemberSeesNothingOfThePreviousOne) {
     EXPECT_EQ(hub->shownPresence(), QString("offline"));
     ASSERT_TRUE(QmlView::waitFor([&] { return hub->serversStatus() != LoadState::Loading; }));
     EXPECT_EQ(hub->serversStatus(), LoadState::Failed);
-    EXPECT_EQ(hub->serversError(), QString("Connectez-vous pour utiliser la messagerie."));
+    EXPECT_EQ(hub->serversError(), QString("Connectez-vous pour lire ce contenu."));
     EXPECT_TRUE(hub->serversSignedOut()) << "a normal state, not a failure";
 
     // A reply for camille that arrives after lucas signed in is dropped.
