@@ -4,7 +4,6 @@
 #include "services/member_facts.h"
 #include "services/wp_api_service.h"
 #include "utils/content_rules.h"
-#include "utils/json_utils.h"
 #include "widgets/app_navigator.h"
 #include "widgets/app_pages.h"
 #include "widgets/dialog_requests.h"
@@ -129,41 +128,32 @@ QCoro::Task<> MemberMiniProfileCard::refine() {
 }
 
 void MemberMiniProfileCard::apply(const PublicProfileRecord &reply) {
-    const QJsonValue profileValue = reply.raw.value(QStringLiteral("profile"));
-    qint64 profileId = 0;
-    if (profileValue.isObject()) {
-        const QJsonObject profile = profileValue.toObject();
-        profileId = WpApiService::jsonInt(profile.value(QStringLiteral("id")));
+    const qint64 profileId = reply.profileId();
+    if (reply.hasProfile) {
         if (profileId > 0 && profileId != m_userId)
             return;
-        QString name = Json::text(profile.value(QStringLiteral("name"))).trimmed();
+        QString name = reply.name.trimmed();
         if (name.isEmpty())
-            name = Json::text(profile.value(QStringLiteral("display_name"))).trimmed();
-        const QString login = Json::text(profile.value(QStringLiteral("username"))).trimmed();
-        const QString avatar =
-            WpApiService::remapMediaUrl(Json::text(profile.value(QStringLiteral("avatar_url"))));
-        const QString banner =
-            WpApiService::remapMediaUrl(Json::text(profile.value(QStringLiteral("banner_url"))));
-        const QString status = Json::text(profile.value(QStringLiteral("status")));
+            name = reply.displayName.trimmed();
+        const QString login = reply.username.trimmed();
         if (!name.isEmpty())
             m_name = name;
         if (!login.isEmpty())
             m_login = login;
-        if (!avatar.isEmpty())
-            m_avatarUrl = avatar;
-        if (!banner.isEmpty())
-            m_bannerUrl = banner;
-        if (!status.isEmpty()) {
-            m_status = MemberPresence::normalize(status);
+        if (!reply.avatarUrl.isEmpty())
+            m_avatarUrl = reply.avatarUrl;
+        if (!reply.bannerUrl.isEmpty())
+            m_bannerUrl = reply.bannerUrl;
+        if (!reply.status.isEmpty()) {
+            m_status = MemberPresence::normalize(reply.status);
             MemberFacts::instance().notePresence(m_userId, m_status);
         }
-        m_about = Json::text(profile.value(QStringLiteral("about_description"))).trimmed();
-        const QJsonValue relation = profile.value(QStringLiteral("relation"));
-        if (relation.isObject() && Json::isTrue(relation.toObject().value(QStringLiteral("is_self"))))
+        m_about = reply.about.trimmed();
+        if (reply.relation.isSelf)
             m_self = profileId == m_userId;
     }
     // The site's word that this is the member's own profile counts only for the profile asked for.
-    if (Json::isTrue(reply.raw.value(QStringLiteral("is_self"))) && profileId == m_userId)
+    if (reply.selfAtTop && profileId == m_userId)
         m_self = true;
     emit changed();
 }
