@@ -22,6 +22,36 @@ QString shownName(const QString &name) {
     return trimmed.isEmpty() ? tr("Membre") : trimmed;
 }
 
+/// What the card takes from a public-profile reply; "" (or false) for what the reply lacks.
+struct ProfileFacts {
+    qint64 id = 0;             ///< the profile's id, 0 for none
+    QString name;              ///< `name`, else `display_name`, trimmed
+    QString login;             ///< trimmed
+    QString avatarUrl;         ///< remapped
+    QString bannerUrl;         ///< remapped
+    QString status;            ///< as sent
+    QString about;             ///< trimmed
+    bool relationSelf = false; ///< the profile's relation says it is one's own (exactly true)
+    bool replySelf = false;    ///< the reply says so at its top (exactly true)
+};
+
+// The one place that reads the reply: the rules of apply() deal in values.
+ProfileFacts factsOf(const PublicProfileRecord &reply) {
+    ProfileFacts facts;
+    facts.id = reply.profileId();
+    facts.name = reply.name.trimmed();
+    if (facts.name.isEmpty())
+        facts.name = reply.displayName.trimmed();
+    facts.login = reply.username.trimmed();
+    facts.avatarUrl = reply.avatarUrl;
+    facts.bannerUrl = reply.bannerUrl;
+    facts.status = reply.status;
+    facts.about = reply.about.trimmed();
+    facts.relationSelf = reply.relation.isSelf;
+    facts.replySelf = reply.selfAtTop;
+    return facts;
+}
+
 } // namespace
 
 QCoro::Task<> showMemberMiniProfile(QObject *context, qint64 userId, QString displayName, QString avatarUrl,
@@ -128,32 +158,27 @@ QCoro::Task<> MemberMiniProfileCard::refine() {
 }
 
 void MemberMiniProfileCard::apply(const PublicProfileRecord &reply) {
-    const qint64 profileId = reply.profileId();
-    if (reply.hasProfile) {
-        if (profileId > 0 && profileId != m_userId)
-            return;
-        QString name = reply.name.trimmed();
-        if (name.isEmpty())
-            name = reply.displayName.trimmed();
-        const QString login = reply.username.trimmed();
-        if (!name.isEmpty())
-            m_name = name;
-        if (!login.isEmpty())
-            m_login = login;
-        if (!reply.avatarUrl.isEmpty())
-            m_avatarUrl = reply.avatarUrl;
-        if (!reply.bannerUrl.isEmpty())
-            m_bannerUrl = reply.bannerUrl;
-        if (!reply.status.isEmpty()) {
-            m_status = MemberPresence::normalize(reply.status);
-            MemberFacts::instance().notePresence(m_userId, m_status);
-        }
-        m_about = reply.about.trimmed();
-        if (reply.relation.isSelf)
-            m_self = profileId == m_userId;
+    const ProfileFacts facts = factsOf(reply);
+    if (facts.id > 0 && facts.id != m_userId)
+        return;
+    // What the reply lacks keeps what the caller gave; a reply without a profile lacks it all.
+    if (!facts.name.isEmpty())
+        m_name = facts.name;
+    if (!facts.login.isEmpty())
+        m_login = facts.login;
+    if (!facts.avatarUrl.isEmpty())
+        m_avatarUrl = facts.avatarUrl;
+    if (!facts.bannerUrl.isEmpty())
+        m_bannerUrl = facts.bannerUrl;
+    if (!facts.status.isEmpty()) {
+        m_status = MemberPresence::normalize(facts.status);
+        MemberFacts::instance().notePresence(m_userId, m_status);
     }
+    m_about = facts.about;
     // The site's word that this is the member's own profile counts only for the profile asked for.
-    if (reply.selfAtTop && profileId == m_userId)
+    if (facts.relationSelf)
+        m_self = facts.id == m_userId;
+    if (facts.replySelf && facts.id == m_userId)
         m_self = true;
     emit changed();
 }
