@@ -193,7 +193,7 @@ TEST_F(MemberRoutesTest, PublicProfilePathsAndQueries) {
 
     spinFor(3);
     const PublicProfileRecord byId = runSync(api.fetchPublicProfile(2, QStringLiteral("   ")));
-    EXPECT_EQ(byId.raw.value("profile").toObject().value("name").toString(), "Lucas Moreau");
+    EXPECT_EQ(byId.name, "Lucas Moreau");
     request = lastRequestTo(kMobile + "/profile/public/2");
     EXPECT_EQ(queryKeys(request), QStringList({"_ts"}));
     EXPECT_GT(request.queryValue("_ts").toLongLong(), firstTs);
@@ -201,12 +201,12 @@ TEST_F(MemberRoutesTest, PublicProfilePathsAndQueries) {
     signIn(1);
     const PublicProfileRecord own = runSync(api.fetchPublicProfile(1));
     EXPECT_TRUE(own.isSelf());
-    EXPECT_EQ(own.collectionGames().size(), 1);
+    EXPECT_EQ(own.collectionGames.size(), 1);
     const PublicProfileRecord other = runSync(api.fetchPublicProfile(2));
     EXPECT_FALSE(other.isSelf());
     // The community routes decide the relation: camille does not follow lucas (he follows her).
     EXPECT_FALSE(other.relationFlag("is_following"));
-    EXPECT_TRUE(other.gamingHandles().contains("xbox"));
+    EXPECT_EQ(other.gamingHandles, (QList<PublicProfileRecord::Handle>{{"xbox", "LucasRun"}}));
 }
 
 TEST_F(MemberRoutesTest, PublicProfileRepliesJudged) {
