@@ -62,7 +62,7 @@ private:
         text += QStringLiteral("audiomixer name=mix latency=%1 output-buffer-duration=%2 discont-wait=0 "
                                "start-time-selection=first ! %3 ! pulsesink latency-time=%4 buffer-time=%5 ")
                     .arg(QString::number(qint64(kMixLatencyMs) * 1000000), frameNs, decoded, frameUs,
-                         QString::number(kDeviceBufferMs * 1000));
+                         QString::number(kOutputBufferMs * 1000));
         for (int from = 0; from < size; ++from) {
             if (from == index)
                 continue;

@@ -129,15 +129,26 @@ void GstConnectionCore::start() {
     gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
     gst_util_set_object_arg(G_OBJECT(m_webrtc), "bundle-policy", "max-bundle");
     g_object_set(m_webrtc, "latency", guint(kReceiveLatencyMs), nullptr);
-    if (m_settings.loopbackOnly) {
-        GObject *agent = nullptr;
-        g_object_get(m_webrtc, "ice-agent", &agent, nullptr);
-        if (agent) {
-            gboolean added = FALSE;
-            g_signal_emit_by_name(agent, "add-local-ip-address", "127.0.0.1", &added);
-            g_object_unref(agent);
+    GObject *ice = nullptr;
+    g_object_get(m_webrtc, "ice-agent", &ice, nullptr);
+    if (ice) {
+        // No UPnP: libnice would otherwise ask the local network's router to open a port for each
+        // connection, and run a thread of its own per connection to do so.
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent")) {
+            GObject *agent = nullptr;
+            g_object_get(ice, "agent", &agent, nullptr);
+            if (agent && g_object_class_find_property(G_OBJECT_GET_CLASS(agent), "upnp"))
+                g_object_set(agent, "upnp", FALSE, nullptr);
+            if (agent)
+                g_object_unref(agent);
         }
-    } else {
+        if (m_settings.loopbackOnly) {
+            gboolean added = FALSE;
+            g_signal_emit_by_name(ice, "add-local-ip-address", "127.0.0.1", &added);
+        }
+        g_object_unref(ice);
+    }
+    if (!m_settings.loopbackOnly) {
         if (!m_iceServers.stunServer.isEmpty())
             g_object_set(m_webrtc, "stun-server", m_iceServers.stunServer.toUtf8().constData(), nullptr);
         for (const QString &turn : std::as_const(m_iceServers.turnServers)) {

@@ -206,7 +206,7 @@ bool GstRtcRoom::openOutput() {
     gst_caps_unref(caps);
     if (GST_IS_AUDIO_BASE_SINK(output))
         g_object_set(output, "latency-time", gint64(GstRtcMedia::kFrameMs * 1000), "buffer-time",
-                     gint64(GstRtcMedia::kDeviceBufferMs * 1000), nullptr);
+                     gint64(GstRtcMedia::kOutputBufferMs * 1000), nullptr);
 
     GstElement *pipeline = GstRtcUtil::newPipeline("zvr-output");
     adopt(pipeline);

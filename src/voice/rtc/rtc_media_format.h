@@ -5,14 +5,18 @@
 namespace RtcMediaFormat {
 
 inline constexpr int kOpusPayloadType = 96;
-/// The audio of one Opus frame, and what the capture and the output ask of the sound server: audio in
-/// blocks of one frame, a few of them kept.
+/// The audio of one Opus frame, and what the capture asks of the sound server: audio in blocks of one
+/// frame, a few of them kept.
 inline constexpr int kFrameMs = 20;
 inline constexpr int kDeviceBufferMs = 4 * kFrameMs;
-/// How long a received track may wait for a late packet (the jitter buffer's latency), and what the
-/// room's mixer waits beyond that for audio its decoding thread is late to hand over.
-inline constexpr int kReceiveLatencyMs = 200;
+/// What each stage of the way to the ear may be late by, which the output waits for: a packet (the
+/// jitter buffer's latency: the network and the sender's scheduling), a decoded track's hand-over to
+/// the mixer, and the mixed audio on its way into the sound server (the output's buffer). Their sum,
+/// with a frame for the encoder and one for the mixer's block, is what the room adds from mouth to
+/// ear.
+inline constexpr int kReceiveLatencyMs = 60;
 inline constexpr int kMixLatencyMs = 20;
+inline constexpr int kOutputBufferMs = 3 * kFrameMs;
 /// Decoded audio as it is measured and mixed.
 inline constexpr const char *kDecodedCaps = "audio/x-raw,format=S16LE,rate=48000,channels=1,layout=interleaved";
 
