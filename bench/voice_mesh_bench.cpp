@@ -7,10 +7,11 @@
 //    the joins below.
 //  - rooms of each size (2, 4 and 8 unless told), camille talking (440 Hz): the time from the last
 //    member's join command until he hears her, over N joins; then over S seconds the CPU (% of one
-//    core) of the talker and of each listener, their threads and memory (per peer: above a member
-//    signed in, in no room), and the 200 ms windows in which a listener's output misses the tone (a
-//    gap). Floor: the same media graph in bare GStreamer pipelines (bench/voice_floor.h), a process
-//    per member, over the same S seconds, with its own gap windows.
+//    core) of the talker and of each listener, their threads and memory (beside a member signed in,
+//    in no room), and the 200 ms windows in which a listener's output misses the tone (a gap).
+//    Floor: the same media graph in bare GStreamer pipelines (bench/voice_floor.h), a process per
+//    member, over the same S seconds, with its own gap windows. Across the rooms, what a member costs
+//    at no peer and what each peer adds (threads, memory, CPU).
 // Each figure with a floor is followed by its ratio to the floor (of the medians for the joins and
 // the listeners). The load average of the machine is printed beside each room.
 //   voice_mesh_bench [--runs N] [--seconds S] [--sizes 2,4,8]
@@ -88,7 +89,8 @@ double procMib(qint64 pid, const char *file, const QByteArray &key) {
 }
 
 int threadsOf(qint64 pid) {
-    return int(QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    return int(
+        QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 double loadAverage() {
@@ -225,8 +227,9 @@ struct RoomFigures {
 bool allConnected(const std::vector<std::unique_ptr<VoiceMemberProcess>> &members) {
     return waitUntil(
         [&] {
-            return std::all_of(members.begin(), members.end(),
-                               [&](const auto &m) { return m->streams().size() == qsizetype(members.size()) - 1; });
+            return std::all_of(members.begin(), members.end(), [&](const auto &m) {
+                return m->streams().size() == qsizetype(members.size()) - 1;
+            });
         },
         60000);
 }
@@ -341,24 +344,29 @@ bool floorRoom(int size, int seconds, FloorFigures &figures) {
 void printRoom(int size, int seconds, const RoomFigures &room, const FloorFigures &floor,
                const BenchSummary::Summary &directJoin) {
     const int peers = size - 1;
-    std::printf("room of %d (%d peer%s), camille talking, over %d s, load average %.1f to %.1f:\n", size, peers,
-                peers > 1 ? "s" : "", seconds, room.loadBefore, room.loadAfter);
+    std::printf("room of %d (%d peer%s), camille talking, over %d s, load average %.1f to %.1f:\n", size,
+                peers, peers > 1 ? "s" : "", seconds, room.loadBefore, room.loadAfter);
     const BenchSummary::Summary joins = BenchSummary::summarise(room.joins);
-    std::printf("  join to first audio (ms): median %.0f, best %.0f, worst %.0f (%zu joins)   %s\n", joins.median,
-                joins.min, joins.max, room.joins.size(), ratio(joins.median, directJoin.median).c_str());
+    std::printf("  join to first audio (ms): median %.0f, best %.0f, worst %.0f (%zu joins)   %s\n",
+                joins.median, joins.min, joins.max, room.joins.size(),
+                ratio(joins.median, directJoin.median).c_str());
     const BenchSummary::Summary cpu = summariseOf(room.listeners, &Usage::cpuPercent);
     const BenchSummary::Summary floorCpu = summariseOf(floor.listeners, &Usage::cpuPercent);
     std::printf("  talker     CPU %5.1f %%  %s   threads %d\n", room.talker.cpuPercent,
                 ratio(room.talker.cpuPercent, floor.talker.cpuPercent).c_str(), room.talker.threads);
     const BenchSummary::Summary threads = summariseOf(room.listeners, &Usage::threads);
-    std::printf("  listeners  CPU %5.1f %% (%.1f to %.1f)  %s   threads %.0f (%.0f to %.0f)\n", cpu.median, cpu.min,
-                cpu.max, ratio(cpu.median, floorCpu.median).c_str(), threads.median, threads.min, threads.max);
+    std::printf("  listeners  CPU %5.1f %% (%.1f to %.1f)  %s   threads %.0f (%.0f to %.0f)\n", cpu.median,
+                cpu.min, cpu.max, ratio(cpu.median, floorCpu.median).c_str(), threads.median, threads.min,
+                threads.max);
     const BenchSummary::Summary rss = summariseOf(room.listeners, &Usage::rssMib);
     const BenchSummary::Summary pss = summariseOf(room.listeners, &Usage::pssMib);
-    std::printf("  memory per peer: RSS %.1f MiB, PSS %.1f MiB (listeners %.1f / %.1f MiB, a member in no room "
-                "%.1f / %.1f MiB)\n",
-                (rss.median - room.idle.rssMib) / peers, (pss.median - room.idle.pssMib) / peers, rss.median,
-                pss.median, room.idle.rssMib, room.idle.pssMib);
+    // Above a member in no room, so the room's fixed part (capture, output) is shared out among the
+    // peers here; the line across the rooms below parts the two.
+    std::printf(
+        "  memory per peer: RSS %.1f MiB, PSS %.1f MiB (listeners %.1f / %.1f MiB, a member in no room "
+        "%.1f / %.1f MiB)\n",
+        (rss.median - room.idle.rssMib) / peers, (pss.median - room.idle.pssMib) / peers, rss.median,
+        pss.median, room.idle.rssMib, room.idle.pssMib);
     std::printf("  gap windows at the listeners: %d of %d\n", room.gaps, room.windows);
     std::printf("  floor, bare GStreamer: talker %.1f %%, listeners %.1f %% (%.1f to %.1f), threads %d, gap "
                 "windows %d of %d\n",
@@ -366,6 +374,42 @@ void printRoom(int size, int seconds, const RoomFigures &room, const FloorFigure
                 floor.listeners.empty() ? floor.talker.threads : floor.listeners.front().threads, floor.gaps,
                 floor.windows);
     std::fflush(stdout);
+}
+
+/// The straight line through (peers, value) of each room, least squares: what a room costs at no
+/// peer and what each peer adds.
+std::pair<double, double> perPeer(const std::vector<std::pair<int, double>> &points) {
+    double n = double(points.size()), sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const auto &[x, y] : points) {
+        sx += x;
+        sy += y;
+        sxx += double(x) * x;
+        sxy += x * y;
+    }
+    const double slope = n * sxx - sx * sx > 0 ? (n * sxy - sx * sy) / (n * sxx - sx * sx) : 0.0;
+    return {(sy - slope * sx) / n, slope};
+}
+
+void printAcrossRooms(const std::vector<std::pair<int, RoomFigures>> &rooms) {
+    if (rooms.size() < 2)
+        return;
+    std::vector<std::pair<int, double>> threads, rss, cpu, talker;
+    for (const auto &[size, room] : rooms) {
+        threads.emplace_back(size - 1, summariseOf(room.listeners, &Usage::threads).median);
+        rss.emplace_back(size - 1, summariseOf(room.listeners, &Usage::rssMib).median);
+        cpu.emplace_back(size - 1, summariseOf(room.listeners, &Usage::cpuPercent).median);
+        talker.emplace_back(size - 1, room.talker.cpuPercent);
+    }
+    const auto line = [](const char *what, const std::vector<std::pair<int, double>> &points,
+                         const char *unit) {
+        const auto [base, slope] = perPeer(points);
+        std::printf("  %-16s %6.2f%s + %5.2f%s per peer\n", what, base, unit, slope, unit);
+    };
+    std::printf("across the rooms, a member at no peer and what each peer adds (least squares):\n");
+    line("listener threads", threads, "");
+    line("listener RSS", rss, " MiB");
+    line("listener CPU", cpu, " %");
+    line("talker CPU", talker, " %");
 }
 
 } // namespace
@@ -404,19 +448,23 @@ int main(int argc, char **argv) {
     if (!directToAudio(runs, direct, delays))
         return 1;
     const BenchSummary::Summary delayStats = BenchSummary::summarise(delays);
-    std::printf("mouth to ear, two members connected directly, %zu runs (ms): median %.0f, best %.0f, worst %.0f\n",
-                delays.size(), delayStats.median, delayStats.min, delayStats.max);
+    std::printf(
+        "mouth to ear, two members connected directly, %zu runs (ms): median %.0f, best %.0f, worst %.0f\n",
+        delays.size(), delayStats.median, delayStats.min, delayStats.max);
     const BenchSummary::Summary directStats = BenchSummary::summarise(direct);
     std::printf("floor of the joins, the same connected directly (ms): median %.0f, best %.0f, worst %.0f\n",
                 directStats.median, directStats.min, directStats.max);
     std::fflush(stdout);
 
+    std::vector<std::pair<int, RoomFigures>> rooms;
     for (int size : sizes) {
         RoomFigures figures;
         FloorFigures floor;
         if (!room(origin, size, runs, seconds, figures) || !floorRoom(size, seconds, floor))
             return 1;
         printRoom(size, seconds, figures, floor, directStats);
+        rooms.emplace_back(size, std::move(figures));
     }
+    printAcrossRooms(rooms);
     return 0;
 }
