@@ -22,7 +22,8 @@ public:
         : devices(tag), writer(devices.fifoPath()), meter(devices.monitorName()) {
         m_process.setProcessEnvironment(devices.environment());
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("gst-launch-1.0"), QStringList{"-q"} + pipeline(index, size, basePort));
+        m_process.start(QStringLiteral("gst-launch-1.0"),
+                        QStringList{"-q"} + pipeline(index, size, basePort));
     }
     ~FloorMember() {
         m_process.kill();
@@ -53,10 +54,11 @@ private:
                 clients.append(QStringLiteral("127.0.0.1:%1").arg(port(basePort, size, to, index)));
         }
         QString text =
-            QStringLiteral("pulsesrc latency-time=%1 buffer-time=%2 ! %3 ! level interval=50000000 ! volume ! "
-                           "level post-messages=false audio-level-meta=true ! opusenc audio-type=voice dtx=true "
-                           "frame-size=%4 ! rtpopuspay pt=%5 dtx=true ! multiudpsink clients=%6 sync=false "
-                           "async=false ")
+            QStringLiteral(
+                "pulsesrc latency-time=%1 buffer-time=%2 ! %3 ! level interval=50000000 ! volume ! "
+                "level post-messages=false audio-level-meta=true ! opusenc audio-type=voice dtx=true "
+                "frame-size=%4 ! rtpopuspay pt=%5 dtx=true ! multiudpsink clients=%6 sync=false "
+                "async=false ")
                 .arg(frameUs, QString::number(kDeviceBufferMs * 1000), decoded, QString::number(kFrameMs),
                      QString::number(kOpusPayloadType), clients.join(QLatin1Char(',')));
         text += QStringLiteral("audiomixer name=mix latency=%1 output-buffer-duration=%2 discont-wait=0 "
@@ -66,9 +68,10 @@ private:
         for (int from = 0; from < size; ++from) {
             if (from == index)
                 continue;
-            text += QStringLiteral("udpsrc port=%1 caps=application/x-rtp,media=audio,encoding-name=OPUS,"
-                                   "clock-rate=48000,payload=%2 ! rtpjitterbuffer latency=%3 ! rtpopusdepay ! "
-                                   "opusdec ! audioconvert ! audioresample ! %4 ! level interval=50000000 ! mix. ")
+            text += QStringLiteral(
+                        "udpsrc port=%1 caps=application/x-rtp,media=audio,encoding-name=OPUS,"
+                        "clock-rate=48000,payload=%2 ! rtpjitterbuffer latency=%3 ! rtpopusdepay ! "
+                        "opusdec ! audioconvert ! audioresample ! %4 ! level interval=50000000 ! mix. ")
                         .arg(port(basePort, size, index, from))
                         .arg(kOpusPayloadType)
                         .arg(kReceiveLatencyMs)

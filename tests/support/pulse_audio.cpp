@@ -150,8 +150,7 @@ int PulseTestDevices::playbackStreams(qint64 pid) const {
     if (index.isEmpty())
         return 0;
     // The long listing: a block a stream, with its sink's index and its process among the properties.
-    const QString inputs =
-        pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}).value_or(QString());
+    const QString inputs = pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}).value_or(QString());
     const QString process = QStringLiteral("application.process.id = \"%1\"").arg(pid);
     int count = 0;
     for (const QString &block : inputs.split(QStringLiteral("Sink Input #"), Qt::SkipEmptyParts)) {
@@ -311,7 +310,8 @@ double AudioMeter::toneLevel(double frequency, int windowMs) const {
         beforePrevious = previous;
         previous = current;
     }
-    const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    const double power =
+        previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
     return 2.0 * std::sqrt(std::max(power, 0.0)) / double(samples.size());
 }
 

@@ -8,9 +8,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QMap>
 #include <QPair>
+#include <QProcess>
 #include <QStringList>
 #include <memory>
 
@@ -73,7 +73,8 @@ public:
     QMap<qint64, QPair<qint64, qint64>> received(int timeoutMs = 10000) {
         send(QStringLiteral("stats"));
         QMap<qint64, QPair<qint64, qint64>> counts;
-        const QJsonObject received = takeDone(QStringLiteral("stats"), timeoutMs).value("received").toObject();
+        const QJsonObject received =
+            takeDone(QStringLiteral("stats"), timeoutMs).value("received").toObject();
         for (auto it = received.begin(); it != received.end(); ++it) {
             const QJsonObject count = it.value().toObject();
             counts.insert(it.key().toLongLong(),
@@ -124,7 +125,9 @@ public:
     QList<QJsonObject> takeStates() { return std::exchange(m_states, {}); }
     /// How many threads it runs now (0 once it has ended).
     int threads() const {
-        return int(QDir(QStringLiteral("/proc/%1/task").arg(processId())).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+        return int(QDir(QStringLiteral("/proc/%1/task").arg(processId()))
+                       .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                       .size());
     }
 
     PulseTestDevices devices;

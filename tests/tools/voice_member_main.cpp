@@ -10,8 +10,9 @@
 // mute and unmute act on the current call's room while the controller has one. It prints JSON lines
 // on stdout: {"event":"ready","user_id":…} once signed in, {"event":"state",…} after every change of
 // what it shows (its sidebar store and its call included), {"event":"done","command":…,"ok":…,"error":…}
-// when a command has completed (for stats with "received": {member id: {"packets":…,"bytes":…}}). The microphone and the output (the ringtone's too) are the sound
-// server's defaults, which PULSE_SOURCE and PULSE_SINK choose; connections stay on loopback.
+// when a command has completed (for stats with "received": {member id: {"packets":…,"bytes":…}}). The
+// microphone and the output (the ringtone's too) are the sound server's defaults, which PULSE_SOURCE and
+// PULSE_SINK choose; connections stay on loopback.
 
 #include "platform/preferences.h"
 #include "services/app_activity.h"

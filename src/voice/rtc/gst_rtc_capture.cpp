@@ -23,7 +23,8 @@ void GstPeakMeter::offer(float value) {
 // ---- a connection's way in ----------------------------------------------------------------------
 
 GstSendPort::GstSendPort(GstPad *payloader, GstPad *webrtc)
-    : m_handOver("encoded", gst_caps_from_string("audio/x-opus,channel-mapping-family=0,channels=1,rate=48000")),
+    : m_handOver("encoded",
+                 gst_caps_from_string("audio/x-opus,channel-mapping-family=0,channels=1,rate=48000")),
       m_payloader(GST_PAD(gst_object_ref(payloader))), m_webrtc(GST_PAD(gst_object_ref(webrtc))) {}
 
 GstSendPort::~GstSendPort() {
@@ -254,8 +255,8 @@ GstFlowReturn GstCapture::onEncoded(GstAppSink *appSink, gpointer data) {
     if (!ports.empty()) {
         // The connections share the room's time: a frame goes at the running time it was captured.
         GstBuffer *frame = gst_buffer_copy(buffer);
-        GST_BUFFER_PTS(frame) =
-            gst_segment_to_running_time(gst_sample_get_segment(sample), GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+        GST_BUFFER_PTS(frame) = gst_segment_to_running_time(gst_sample_get_segment(sample), GST_FORMAT_TIME,
+                                                            GST_BUFFER_PTS(buffer));
         GST_BUFFER_DTS(frame) = GST_CLOCK_TIME_NONE;
         // Outside the lock: a connection that goes away meanwhile refuses the frame itself.
         for (const std::shared_ptr<GstSendPort> &port : ports)

@@ -103,7 +103,7 @@ private:
     std::vector<gulong> m_handlers;
     std::atomic<bool> m_closing{false};
 
-    std::mutex m_mutex; ///< guards what GStreamer's threads add below
+    std::mutex m_mutex;       ///< guards what GStreamer's threads add below
     bool m_connected = false; ///< the connection has been up (its encryption too)
     std::vector<std::weak_ptr<GstCapture>> m_captures;
     std::vector<std::shared_ptr<GstSendPort>> m_ports; ///< parallel to m_captures

@@ -99,7 +99,8 @@ void GstConnectionCore::playRemoteTrack(GstPad *pad) {
     GstPad *decoded = nullptr;
     if (meter) {
         decoded = gst_element_get_static_pad(meter, "src");
-        gst_pad_add_probe(decoded, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+        gst_pad_add_probe(decoded,
+                          GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
                           &GstConnectionCore::onDecoded, levels.get(), nullptr);
     }
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)

@@ -196,9 +196,9 @@ bool GstRtcRoom::openOutput() {
     GstRtcUtil::setIfPresent(output, "client-name", "Zentrovia Messenger");
     // One mixed block a frame. A member silent for a while (discontinuous transmission) is heard again
     // where his timestamps say, at once, not after a second of waiting to believe the gap.
-    g_object_set(mixer, "output-buffer-duration", guint64(GstRtcMedia::kFrameMs * GST_MSECOND), "discont-wait",
-                 guint64(0), "latency", guint64(GstRtcMedia::kMixLatencyMs * GST_MSECOND), "min-upstream-latency",
-                 guint64(GstRtcMedia::kReceiveLatencyMs * GST_MSECOND), nullptr);
+    g_object_set(mixer, "output-buffer-duration", guint64(GstRtcMedia::kFrameMs * GST_MSECOND),
+                 "discont-wait", guint64(0), "latency", guint64(GstRtcMedia::kMixLatencyMs * GST_MSECOND),
+                 "min-upstream-latency", guint64(GstRtcMedia::kReceiveLatencyMs * GST_MSECOND), nullptr);
     // The output starts with the first audio it is given, not at the room's start.
     gst_util_set_object_arg(G_OBJECT(mixer), "start-time-selection", "first");
     GstCaps *caps = gst_caps_from_string(GstRtcMedia::kDecodedCaps);

@@ -18,6 +18,7 @@ inline constexpr int kReceiveLatencyMs = 60;
 inline constexpr int kMixLatencyMs = 20;
 inline constexpr int kOutputBufferMs = 3 * kFrameMs;
 /// Decoded audio as it is measured and mixed.
-inline constexpr const char *kDecodedCaps = "audio/x-raw,format=S16LE,rate=48000,channels=1,layout=interleaved";
+inline constexpr const char *kDecodedCaps =
+    "audio/x-raw,format=S16LE,rate=48000,channels=1,layout=interleaved";
 
 } // namespace RtcMediaFormat

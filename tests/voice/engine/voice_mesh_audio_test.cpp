@@ -55,7 +55,8 @@ TEST_F(VoiceMeshAudioTest, EachMemberHearsBothOthersThroughOneOutputAndSilenceIs
     ASSERT_TRUE(allConnected(room)) << describe(room);
 
     // Below half of full scale each, so that two of them mix without clipping.
-    const QMap<VoiceMemberProcess *, double> tone{{camille.get(), 440}, {lucas.get(), 660}, {ines.get(), 880}};
+    const QMap<VoiceMemberProcess *, double> tone{
+        {camille.get(), 440}, {lucas.get(), 660}, {ines.get(), 880}};
     for (VoiceMemberProcess *m : room)
         m->writer.setTone(tone[m], 0.3);
     for (VoiceMemberProcess *m : room) {
@@ -65,8 +66,9 @@ TEST_F(VoiceMeshAudioTest, EachMemberHearsBothOthersThroughOneOutputAndSilenceIs
                 others.append(tone[other]);
         }
         EXPECT_TRUE(waitUntil([&] { return m->meter.hearsTones(others); }, 30000))
-            << m->login().toStdString() << " hears " << others[0] << " Hz at " << m->meter.toneLevel(others[0])
-            << " and " << others[1] << " Hz at " << m->meter.toneLevel(others[1]);
+            << m->login().toStdString() << " hears " << others[0] << " Hz at "
+            << m->meter.toneLevel(others[0]) << " and " << others[1] << " Hz at "
+            << m->meter.toneLevel(others[1]);
         EXPECT_LT(m->meter.toneLevel(tone[m]), 0.02) << m->login().toStdString() << " hears himself";
         EXPECT_EQ(m->devices.playbackStreams(m->processId()), 1) << m->login().toStdString();
     }
@@ -74,8 +76,8 @@ TEST_F(VoiceMeshAudioTest, EachMemberHearsBothOthersThroughOneOutputAndSilenceIs
     // Ines falls silent: camille goes on hearing lucas, and receives next to nothing from her (she
     // sends a comfort-noise update now and then).
     ines->writer.setSilent();
-    ASSERT_TRUE(waitUntil([&] { return camille->meter.toneLevel(880) < 0.01 && camille->meter.hearsTone(660); },
-                          10000))
+    ASSERT_TRUE(waitUntil(
+        [&] { return camille->meter.toneLevel(880) < 0.01 && camille->meter.hearsTone(660); }, 10000))
         << camille->meter.toneLevel(880);
     const QMap<qint64, QPair<qint64, qint64>> before = camille->received();
     spinFor(2000);
@@ -87,7 +89,8 @@ TEST_F(VoiceMeshAudioTest, EachMemberHearsBothOthersThroughOneOutputAndSilenceIs
     EXPECT_GT(fromLucas, 60) << "50 packets a second while he talks";
     EXPECT_LT(fromInes * 5, fromLucas) << fromInes << " packets from ines, " << fromLucas << " from lucas";
     EXPECT_LT(bytesFromInes * 10, bytesFromLucas) << bytesFromInes << " bytes from ines, " << bytesFromLucas;
-    EXPECT_TRUE(waitUntil([&] { return camille->peer(ines->userId()).value("speaking") == QJsonValue(false); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return camille->peer(ines->userId()).value("speaking") == QJsonValue(false); }));
 
     // When she talks again, she is heard and her level rises.
     ines->writer.setTone(880, 0.3);

@@ -248,7 +248,11 @@ TEST_F(GstRtcAudioTest, TwoMembersAreHeardTogetherAndMeasuredApart) {
 
     // Both at once, mixed into the one stream chloe's stack plays.
     alice.writer.setTone(440);
-    EXPECT_TRUE(waitUntil([&] { return chloe.meter.hearsTones({440, 660}); }, 10000))
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return chloe.meter.hearsTones({440, 660});
+        },
+        10000))
         << chloe.meter.toneLevel(440) << " at 440 Hz, " << chloe.meter.toneLevel(660) << " at 660 Hz";
     EXPECT_EQ(chloe.devices.playbackStreams(QCoreApplication::applicationPid()), 1);
 
