@@ -1,11 +1,11 @@
 // Messenger cache timings on a real database file in a temporary folder:
 //  - put and get of one channel of 500 messages (encoding, the statement, decoding);
 //  - the time from a fresh start (nothing open, no database thread) to the first cached read.
-// The floor of each, in the same run: the same JSON bytes through a plain SQLite table of the same
-// shape in a file of its own beside the cache's, on the calling thread (serialise and write; read
-// and parse; open the file, read and parse). That is the storage and JSON work any cache of these
-// bytes does; the ratio is what the cache adds to it (its database thread and the hand-overs to
-// it, its ordered encoding, the checks of its opening).
+// The floor of each, in the same run: the same records and JSON bytes through a plain SQLite table
+// of the same shape in a file of its own beside the cache's, on the calling thread (serialise and
+// write; read, parse and read into records; open the file, read and parse). That is the storage and
+// JSON work any cache of these records does; the ratio is what the cache adds to it (its database
+// thread and the hand-overs to it, the checks of its opening).
 // Prints one line per measure with the median, minimum and maximum in milliseconds, the floor's
 // line under it and the ratio of the medians.
 
@@ -78,8 +78,8 @@ public:
         sqlite3_close(m_db);
         m_db = nullptr;
     }
-    bool put(const QJsonObject &value) {
-        const QByteArray json = QJsonDocument(value).toJson(QJsonDocument::Compact);
+    bool put(const ChannelMessagePage &value) {
+        const QByteArray json = value.toJsonText();
         sqlite3_stmt *insert = nullptr;
         sqlite3_prepare_v2(m_db, "INSERT OR REPLACE INTO kv (k, v) VALUES ('channel', ?1)", -1, &insert,
                            nullptr);
@@ -88,14 +88,14 @@ public:
         sqlite3_finalize(insert);
         return done;
     }
-    QJsonObject get() {
+    ChannelMessagePage get() {
         sqlite3_stmt *select = nullptr;
         sqlite3_prepare_v2(m_db, "SELECT v FROM kv WHERE k = 'channel'", -1, &select, nullptr);
-        QJsonObject value;
+        ChannelMessagePage value;
         if (sqlite3_step(select) == SQLITE_ROW) {
             const QByteArray json(reinterpret_cast<const char *>(sqlite3_column_text(select, 0)),
                                   sqlite3_column_bytes(select, 0));
-            value = QJsonDocument::fromJson(json).object();
+            value = ChannelMessagePage::fromJson(QJsonDocument::fromJson(json).object());
         }
         sqlite3_finalize(select);
         return value;
@@ -137,10 +137,11 @@ int main(int argc, char **argv) {
     QJsonArray messages;
     for (int id = 1; id <= 500; ++id)
         messages.append(messageRow(id));
-    const QJsonObject channel{
+    const QJsonObject channelJson{
         {"messages", messages}, {"pinned_messages", QJsonArray{messageRow(100)}}, {"can_pin", true}};
+    const ChannelMessagePage channel = ChannelMessagePage::fromJson(channelJson);
     std::printf("channel of %lld messages, %lld bytes of JSON\n", qlonglong(messages.size()),
-                qlonglong(QJsonDocument(channel).toJson(QJsonDocument::Compact).size()));
+                qlonglong(channel.toJsonText().size()));
 
     runSync(cache.ensureReady());
     PlainTable plain(dir.filePath(QStringLiteral("plain-floor.sqlite")));
@@ -157,9 +158,9 @@ int main(int argc, char **argv) {
         runSync(cache.putChannelMessages(7, channel));
         puts.push_back(msSince(timer));
         timer.restart();
-        const std::optional<QJsonObject> read = runSync(cache.getChannelMessages(7));
+        const std::optional<ChannelMessagePage> read = runSync(cache.getChannelMessages(7));
         gets.push_back(msSince(timer));
-        if (!read || read->value("messages").toArray().size() != 500) {
+        if (!read || read->messages.size() != 500) {
             std::fprintf(stderr, "the channel did not come back whole\n");
             return 1;
         }
@@ -167,9 +168,9 @@ int main(int argc, char **argv) {
         const bool written = plain.put(channel);
         plainPuts.push_back(msSince(timer));
         timer.restart();
-        const QJsonObject plainRead = plain.get();
+        const ChannelMessagePage plainRead = plain.get();
         plainGets.push_back(msSince(timer));
-        if (!written || plainRead.value("messages").toArray().size() != 500) {
+        if (!written || plainRead.messages.size() != 500) {
             std::fprintf(stderr, "the floor's table did not give the channel back whole\n");
             return 1;
         }
@@ -184,7 +185,7 @@ int main(int argc, char **argv) {
         QElapsedTimer timer;
         timer.start();
         runSync(MessengerLocalCache::initPlatform());
-        const std::optional<QJsonObject> read = runSync(cache.getChannelMessages(7));
+        const std::optional<ChannelMessagePage> read = runSync(cache.getChannelMessages(7));
         starts.push_back(msSince(timer));
         if (!read) {
             std::fprintf(stderr, "nothing cached after the restart\n");
@@ -193,9 +194,9 @@ int main(int argc, char **argv) {
         plain.close();
         timer.restart();
         const bool opened = plain.open();
-        const QJsonObject plainRead = plain.get();
+        const ChannelMessagePage plainRead = plain.get();
         plainStarts.push_back(msSince(timer));
-        if (!opened || plainRead.value("messages").toArray().size() != 500) {
+        if (!opened || plainRead.messages.size() != 500) {
             std::fprintf(stderr, "the floor's table did not give the channel back after reopening\n");
             return 1;
         }

@@ -206,8 +206,10 @@ int main(int argc, char **argv) {
     MessengerLocalCache::setDirectoryForTesting(dir.path());
     MessengerLocalCache &cache = MessengerLocalCache::instance();
     runSync(cache.ensureReady());
-    runSync(cache.putChannelMessages(kOpenChannel, channel(site.origin(), 500)));
-    runSync(cache.putChannelMessages(kScrollChannel, channel(site.origin(), 10000)));
+    runSync(
+        cache.putChannelMessages(kOpenChannel, ChannelMessagePage::fromJson(channel(site.origin(), 500))));
+    runSync(cache.putChannelMessages(kScrollChannel,
+                                     ChannelMessagePage::fromJson(channel(site.origin(), 10000))));
 
     QmlView view(QStringLiteral("qrc:/Zentrovia/Widgets/PlainScreen.qml"), QSize(1280, 720));
     if (!view.root() || !view.window)

@@ -59,17 +59,27 @@ AppPage {
                 visible: feed.status === LoadState.Loading
             }
 
-            Text {
-                objectName: "feedMessage"
+            Column {
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 48, screen.columnWidth)
                 visible: feed.status === LoadState.Failed || feed.status === LoadState.Empty
-                text: feed.status === LoadState.Failed ? feed.errorText : qsTr("Aucune publication pour le moment.")
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignHCenter
-                color: ZentroviaTheme.onSurfaceVariant
-                font.pixelSize: ZentroviaTheme.bodyMedium.size
+                spacing: 16
+
+                Text {
+                    objectName: "feedMessage"
+                    width: parent.width
+                    text: feed.status === LoadState.Failed ? feed.errorText : qsTr("Aucune publication pour le moment.")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    color: ZentroviaTheme.onSurfaceVariant
+                    font.pixelSize: ZentroviaTheme.bodyMedium.size
+                }
+                SignInAction {
+                    width: parent.width
+                    centred: true
+                    failure: feed.failure
+                }
             }
 
             // Built afresh for every load: a refresh shows the spinner in its place.

@@ -10,7 +10,8 @@
 
 CommunityFeedState::CommunityFeedState(QObject *parent)
     : QObject(parent), m_posts(new CommunityFeedModel(this)),
-      m_notifications(new CommunityNotificationsFlow(this)), m_composer(new CommunityComposerState(this)) {
+      m_notifications(new CommunityNotificationsFlow(this)), m_composer(new CommunityComposerState(this)),
+      m_failure(new LoadFailure([this] { startRefresh(); }, this)) {
     m_notifications->setFollowUp([this] { return refresh(); });
     m_composer->setOnPosted([this] { return refresh(); });
 }
@@ -38,6 +39,7 @@ QCoro::Task<> CommunityFeedState::refresh() {
     } catch (const std::exception &error) {
         if (self && generation == m_generation) {
             m_posts->clear();
+            m_failure->set(error);
             setStatus(LoadState::Failed, QStringLiteral("Erreur feed: ") + errorDisplay(error));
         }
         throw;
@@ -45,6 +47,7 @@ QCoro::Task<> CommunityFeedState::refresh() {
     if (!self || generation != m_generation)
         co_return; // the page was closed, or a newer refresh decides
     m_posts->setPosts(posts);
+    m_failure->clear();
     setStatus(posts.isEmpty() ? LoadState::Empty : LoadState::Ready);
 }
 

@@ -3,6 +3,7 @@
 #include "community/community_composer_state.h"
 #include "community/community_feed_model.h"
 #include "community/community_notifications_flow.h"
+#include "widgets/load_failure.h"
 #include "widgets/load_state.h"
 
 #include <QCoroTask>
@@ -24,6 +25,8 @@ class CommunityFeedState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(LoadState::Value status READ status NOTIFY statusChanged)
     /// "Erreur feed: " and the failure, in the failed state.
     Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged)
+    /// The failed fetch's failure, for the sign-in action of a site that lets only members read.
+    Q_PROPERTY(LoadFailure *failure READ failure CONSTANT)
     Q_PROPERTY(CommunityFeedModel *posts READ posts CONSTANT)
     /// The bell's sequence; its follow-up is a refresh of the feed.
     Q_PROPERTY(CommunityNotificationsFlow *notifications READ notifications CONSTANT)
@@ -35,6 +38,7 @@ public:
     LoadState::Value status() const { return m_status; }
     QString errorText() const { return m_errorText; }
     CommunityFeedModel *posts() const { return m_posts; }
+    LoadFailure *failure() const { return m_failure; }
     CommunityNotificationsFlow *notifications() const { return m_notifications; }
     CommunityComposerState *composer() const { return m_composer; }
 
@@ -63,5 +67,6 @@ private:
     CommunityComposerState *m_composer;
     LoadState::Value m_status = LoadState::Loading;
     QString m_errorText;
+    LoadFailure *m_failure;
     quint64 m_generation = 0;
 };

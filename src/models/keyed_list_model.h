@@ -11,12 +11,15 @@
 /// `applyRows` turns the shown list into a new one by difference on a key, so that views keep their
 /// delegates and a refresh that changes nothing emits nothing. Rows that left are removed, new ones
 /// inserted, moved ones moved and changed ones (compared with ==) reported through dataChanged.
-/// `applyRowsInPlace` is the form for lists whose rows are places rather than records (a slide, a
-/// page's cell).
+/// `applyRowsInPlace` is the form for lists whose rows have no key (a slide, a page's cell, a block
+/// of an article).
 ///
 /// A new row type goes through here: derive the model from this class, keep the rows in a
 /// `QList<Record>` and call `applyRows` with the record's key; never write a difference of your own.
 class KeyedListModel : public QAbstractListModel {
+    // A QObject of its own, so that the QML tools know the models derived from it for list models.
+    Q_OBJECT
+
 public:
     using QAbstractListModel::QAbstractListModel;
 
@@ -32,7 +35,17 @@ protected:
     template <typename Row, typename KeyOf>
     void applyRows(QList<Row> &rows, const QList<Row> &next, KeyOf keyOf) {
         using Key = std::decay_t<decltype(keyOf(next.front()))>;
-        // 0. The same keys in the same order (a refresh): only the rows that differ report.
+        // 0. A first fill is one insertion of the list as given: shared, not copied row by row (for
+        //    a long list, copying and then freeing the copy cost the window's thread most of a fill).
+        if (rows.isEmpty()) {
+            if (!next.isEmpty()) {
+                beginInsertRows({}, 0, int(next.size() - 1));
+                rows = next;
+                endInsertRows();
+            }
+            return;
+        }
+        //    The same keys in the same order (a refresh): only the rows that differ report.
         if (rows.size() == next.size()) {
             qsizetype i = 0;
             while (i < rows.size() && keyOf(rows[i]) == keyOf(next[i]))
@@ -127,27 +140,37 @@ protected:
         }
     }
 
-    /// Makes `rows` equal to `next` place by place: a place whose row differs (`same(a, b)` false)
-    /// is reported through dataChanged, and the list grows or shrinks at its end. A list of the same
-    /// length thus keeps every delegate, whatever the rows' keys.
+    /// Makes `rows` equal to `next` place by place, for rows that have no key of their own (a
+    /// slide, a page's cell, a block of an article): the rows both lists start and end with stay, and
+    /// the places between change in place (dataChanged when `same(a, b)` is false) before the rest of
+    /// the middle is removed or inserted. A list of the same length thus keeps every delegate.
     template <typename Row, typename Same>
     void applyRowsInPlace(QList<Row> &rows, const QList<Row> &next, Same same) {
-        const qsizetype common = qMin(rows.size(), next.size());
-        for (qsizetype i = 0; i < common; ++i) {
+        const qsizetype shorter = std::min(rows.size(), next.size());
+        qsizetype head = 0;
+        while (head < shorter && same(rows[head], next[head]))
+            ++head;
+        qsizetype tail = 0;
+        while (tail < shorter - head && same(rows[rows.size() - 1 - tail], next[next.size() - 1 - tail]))
+            ++tail;
+        const qsizetype oldMiddle = rows.size() - head - tail;
+        const qsizetype newMiddle = next.size() - head - tail;
+        const qsizetype common = std::min(oldMiddle, newMiddle);
+        for (qsizetype i = head; i < head + common; ++i) {
             if (same(rows[i], next[i]))
                 continue;
             rows[i] = next[i];
             const QModelIndex at = index(int(i));
             emit dataChanged(at, at);
         }
-        if (next.size() > rows.size()) {
-            beginInsertRows({}, int(rows.size()), int(next.size() - 1));
-            rows.append(next.mid(rows.size()));
-            endInsertRows();
-        } else if (next.size() < rows.size()) {
-            beginRemoveRows({}, int(next.size()), int(rows.size() - 1));
-            rows.resize(next.size());
+        if (oldMiddle > common) {
+            beginRemoveRows({}, int(head + common), int(head + oldMiddle - 1));
+            rows.remove(head + common, oldMiddle - common);
             endRemoveRows();
+        } else if (newMiddle > common) {
+            beginInsertRows({}, int(head + common), int(head + newMiddle - 1));
+            spliceIn(rows, head + common, next.mid(head + common, newMiddle - common));
+            endInsertRows();
         }
     }
 

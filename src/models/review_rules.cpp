@@ -18,6 +18,18 @@ bool isProductReview(const Article &article) {
            article.reviewProductType == QLatin1String("accessory");
 }
 
+QList<Article> ofProductType(const QList<Article> &reviews, const QString &productType, int count) {
+    const QString wanted = productType.trimmed().toLower();
+    QList<Article> kept;
+    for (const Article &review : reviews) {
+        if (kept.size() == count)
+            break;
+        if (review.reviewProductType.trimmed().toLower() == wanted)
+            kept.append(review);
+    }
+    return kept;
+}
+
 double clampScore(double score) {
     if (std::isnan(score))
         return 0;

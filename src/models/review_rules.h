@@ -19,6 +19,9 @@ inline constexpr int kProsConsShown = 5;
 bool isReview(const Article &article);
 /// A hardware or accessory review (exactly those product types); every other one is a game review.
 bool isProductReview(const Article &article);
+/// The reviews of one product type ("game", "hardware"…), compared trimmed and lower-cased, in
+/// their order: the first `count` of them.
+QList<Article> ofProductType(const QList<Article> &reviews, const QString &productType, int count = 10);
 
 /// An editorial score on the 0..10 scale (a value that is not a number counts as 0).
 double clampScore(double score);

@@ -183,7 +183,8 @@ AppUpdateEnvironment AppUpdateEnvironment::fromBuild() {
     AppUpdateEnvironment env;
     env.localVersion = QString::fromUtf8(BuildConfig::appVersion);
     env.localBuild = QString::number(BuildConfig::buildNumber);
-    env.manifestOrigin = QString::fromUtf8(BuildConfig::updateManifestOrigin);
+    env.manifestOrigin =
+        manifestOriginFor(QString::fromUtf8(BuildConfig::updateManifestOrigin), WpApiService::origin());
     env.expectedSigner = QString::fromUtf8(BuildConfig::updateSigner);
     env.expectedSignerSha256 = QString::fromUtf8(BuildConfig::updateSignerSha256);
     env.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
@@ -193,6 +194,11 @@ AppUpdateEnvironment AppUpdateEnvironment::fromBuild() {
 #endif
     env.downloadPage = env.manifestOrigin;
     return env;
+}
+
+QString AppUpdateEnvironment::manifestOriginFor(const QString &configured, const QString &siteOrigin) {
+    const QString named = configured.trimmed();
+    return named.isEmpty() ? siteOrigin : named;
 }
 
 // ---- AppUpdateService --------------------------------------------------------------------------

@@ -48,7 +48,7 @@ public:
 struct AppUpdateEnvironment {
     QString localVersion;   ///< the running application's version
     QString localBuild;     ///< its build number as text (read as an integer, 0 when it is not one)
-    QString manifestOrigin; ///< the fixed origin of the static manifest
+    QString manifestOrigin; ///< the origin of the static manifest
     QString expectedSigner; ///< the publisher's name, for the refusal of anyone else's installer
     /// SHA-256 thumbprints (hex, ":" and blanks ignored, several separated by ";") of the certificates
     /// an installer may be signed with; empty: none is accepted.
@@ -65,6 +65,9 @@ struct AppUpdateEnvironment {
     /// The values of this build: version, build number, manifest origin, signer, system clock, whether
     /// an installer can run on this system and the site's download page.
     static AppUpdateEnvironment fromBuild();
+    /// The static manifest's origin: the one the build names, or the site's own origin when it names
+    /// none.
+    static QString manifestOriginFor(const QString &configured, const QString &siteOrigin);
 };
 
 /// Keeps the application up to date: compares the installed version with the site's update manifest,

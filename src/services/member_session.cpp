@@ -83,25 +83,29 @@ QCoro::Task<> MemberSession::reload() {
         co_await running->wait();
         co_return;
     }
-    co_await load();
+    QCoro::Task<> loading = load();
+    co_await std::move(loading);
 }
 
-QCoro::Task<> MemberSession::load() {
+QCoro::Task<> MemberSession::load(std::optional<MemberProfileRecord> known) {
     const quint64 request = ++m_latestRequest;
     const std::shared_ptr<SharedOperation> pending = SharedOperation::create();
     m_pendingReload = pending;
-    co_await fetchAndApply(request);
+    // Made first: GCC 12 mishandles a call's argument objects inside co_await.
+    QCoro::Task<> applying = fetchAndApply(request, std::move(known));
+    co_await std::move(applying);
     if (m_pendingReload == pending)
         m_pendingReload.reset();
     pending->finish();
 }
 
-QCoro::Task<> MemberSession::fetchAndApply(quint64 request) {
+QCoro::Task<> MemberSession::fetchAndApply(quint64 request, std::optional<MemberProfileRecord> known) {
     setFetching(+1);
-    std::optional<MemberProfileRecord> profile;
+    std::optional<MemberProfileRecord> profile = std::move(known);
     try {
         const WpApiService api;
-        profile = co_await api.fetchMemberProfile();
+        if (!profile)
+            profile = co_await api.fetchMemberProfile();
     } catch (...) {
         // Not signed in, no network or a reply of the wrong shape: signed out all the same.
         profile.reset();
@@ -124,17 +128,24 @@ QCoro::Task<> MemberSession::fetchAndApply(quint64 request) {
 
 QCoro::Task<bool> MemberSession::signIn(QString login, QString password, bool remember) {
     const WpApiService api;
-    const bool signedIn = co_await api.loginMember(std::move(login), std::move(password), remember);
-    if (signedIn)
-        co_await load();
-    co_return signedIn;
+    // The sign-in has read who signed in: the session takes that profile rather than asking again.
+    QCoro::Task<std::optional<MemberProfileRecord>> attempt =
+        api.signInMember(std::move(login), std::move(password), remember);
+    std::optional<MemberProfileRecord> profile = co_await std::move(attempt);
+    if (!profile)
+        co_return false;
+    QCoro::Task<> applying = load(std::move(profile));
+    co_await std::move(applying);
+    co_return true;
 }
 
 QCoro::Task<bool> MemberSession::completeOauthSignIn(QString state) {
     const WpApiService api;
     const bool signedIn = co_await api.completeOauthLogin(std::move(state));
-    if (signedIn)
-        co_await load();
+    if (signedIn) {
+        QCoro::Task<> loading = load();
+        co_await std::move(loading);
+    }
     co_return signedIn;
 }
 

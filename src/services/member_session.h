@@ -70,9 +70,10 @@ public:
     QCoro::Task<> reload();
     /// Starts a reload without waiting for it.
     Q_INVOKABLE void refresh();
-    /// Signs in with a login and password (the site client's three routes) and, when that worked,
-    /// loads the member. True when the site signed the member in. `remember` keeps the login cookies
-    /// for later runs. Transport failures of the sign-in routes are thrown.
+    /// Signs in with a login and password (the site client's three routes) and takes the member the
+    /// sign-in read. True when the site signed the member in, false when it refused the password.
+    /// `remember` keeps the login cookies for later runs. Transport failures of the sign-in routes,
+    /// and a site that took the password but cannot say who signed in, are thrown.
     QCoro::Task<bool> signIn(QString login, QString password, bool remember);
     /// Waits for the browser sign-in `state` to end (the site client's completion poll) and, when it
     /// succeeded, loads the member. Fails as that poll fails.
@@ -98,11 +99,12 @@ signals:
 private:
     MemberSession() = default;
 
-    /// A reload that overtakes whatever runs (after a sign-in the jar is new).
-    QCoro::Task<> load();
-    /// One profile fetch, applied unless a later request overtook it; a new member reaches the cache
-    /// before the state changes.
-    QCoro::Task<> fetchAndApply(quint64 request);
+    /// A reload that overtakes whatever runs (after a sign-in the jar is new). A profile already read
+    /// (by the sign-in) is applied as a fetch's answer would be, without asking the site again.
+    QCoro::Task<> load(std::optional<MemberProfileRecord> known = std::nullopt);
+    /// One profile fetch (or `known`), applied unless a later request overtook it; a new member
+    /// reaches the cache before the state changes.
+    QCoro::Task<> fetchAndApply(quint64 request, std::optional<MemberProfileRecord> known);
     /// The site ended the session (its cookies were refused): signed out as by signOut(), with the
     /// member told.
     void endedBySite();

@@ -339,23 +339,33 @@ QCoro::Task<> MessengerLocalCache::putServerDetail(qint64 serverId, QJsonObject 
     return put(serverKey(serverId), detail);
 }
 
-QCoro::Task<std::optional<QJsonObject>> MessengerLocalCache::getChannelMessages(qint64 channelId) {
-    return getObject(messagesKey(channelId));
+QCoro::Task<std::optional<ChannelMessagePage>> MessengerLocalCache::getChannelMessages(qint64 channelId) {
+    co_await ensureReady();
+    if (!m_dbOpen)
+        co_return std::nullopt;
+    // Decoded and read into records where it is read: a long channel is tens of milliseconds of
+    // work that the window's thread must not spend.
+    std::function<std::optional<ChannelMessagePage>(sqlite3 *&)> read =
+        [key = messagesKey(channelId)](sqlite3 *&db) -> std::optional<ChannelMessagePage> {
+        const std::optional<QByteArray> text = readValue(db, key);
+        if (!text || text->isEmpty())
+            return std::nullopt;
+        QJsonValue value;
+        try {
+            value = Json::decode(*text);
+        } catch (const AppError &) {
+            return std::nullopt;
+        }
+        if (!value.isObject())
+            return std::nullopt;
+        return ChannelMessagePage::fromJson(value.toObject());
+    };
+    const std::optional<ChannelMessagePage> page = co_await worker().run(std::move(read));
+    co_return page;
 }
 
-QCoro::Task<> MessengerLocalCache::putChannelMessages(qint64 channelId, QJsonObject data) {
-    return putEncoded(messagesKey(channelId), [data = std::move(data)] {
-        const auto member = [&data](const char *name) {
-            const QJsonValue value = data.value(QLatin1String(name));
-            return value.isUndefined() ? QJsonValue(QJsonValue::Null) : value;
-        };
-        const OrderedJsonObject stored{
-            {QStringLiteral("messages"), member("messages")},
-            {QStringLiteral("pinned_messages"), member("pinned_messages")},
-            {QStringLiteral("can_pin"), member("can_pin")},
-        };
-        return stored.toJson();
-    });
+QCoro::Task<> MessengerLocalCache::putChannelMessages(qint64 channelId, ChannelMessagePage page) {
+    return putEncoded(messagesKey(channelId), [page = std::move(page)] { return page.toJsonText(); });
 }
 
 QCoro::Task<> MessengerLocalCache::setSignedInMember(qint64 userId) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/channel_message.h"
+
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -49,11 +51,11 @@ public:
     /// Stores the whole server-detail reply (`server`, `channels`, `role`).
     QCoro::Task<> putServerDetail(qint64 serverId, QJsonObject detail);
 
-    /// The cached messages of one text channel ({messages, pinned_messages, can_pin}), or nothing.
-    QCoro::Task<std::optional<QJsonObject>> getChannelMessages(qint64 channelId);
-    /// Stores `messages`, `pinned_messages` and `can_pin` of the given map (missing ones as null) and
-    /// nothing else of it.
-    QCoro::Task<> putChannelMessages(qint64 channelId, QJsonObject data);
+    /// The cached messages of one text channel, or nothing when absent or not an object.
+    QCoro::Task<std::optional<ChannelMessagePage>> getChannelMessages(qint64 channelId);
+    /// Stores a channel's messages as {messages, pinned_messages, can_pin} (can_pin null when the
+    /// site said nothing).
+    QCoro::Task<> putChannelMessages(qint64 channelId, ChannelMessagePage page);
 
     /// Tells the cache which member is signed in (a user id below 1 means nobody). When it is not the
     /// member the entries were stored for, every entry is dropped before the new member is recorded.

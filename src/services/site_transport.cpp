@@ -50,6 +50,12 @@ public:
     bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
 };
 
+// The tests' log of the requests sent (WpApiServiceTesting::recordRequests); none in the application.
+QList<WpApiServiceTesting::SentRequest> *&requestLog() {
+    static QList<WpApiServiceTesting::SentRequest> *log = nullptr;
+    return log;
+}
+
 // One client per thread for the life of that thread (the application's, for the window's thread),
 // so that requests reuse its open connections: one TCP and TLS handshake per host instead of one per
 // request, and no new network thread each time.
@@ -322,6 +328,10 @@ HeaderList SiteTransport::siteHeaders(bool withCookie) {
 QCoro::Task<HttpReply> SiteTransport::send(HttpRequest request) {
     for (int hop = 0;; ++hop) {
         QNetworkAccessManager &client = threadClient();
+        QList<WpApiServiceTesting::SentRequest> *const log = requestLog();
+        const qsizetype logged = log ? log->size() : -1;
+        if (log)
+            log->append({request.method, request.url, std::chrono::steady_clock::now(), {}});
 
         QNetworkRequest qrequest(request.url);
         qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -383,6 +393,8 @@ QCoro::Task<HttpReply> SiteTransport::send(HttpRequest request) {
             co_await qCoro(reply.get()).waitForFinished();
         deadlineTimer.stop();
         idleTimer.stop();
+        if (log && log == requestLog() && logged < log->size())
+            (*log)[logged].finished = std::chrono::steady_clock::now();
 
         const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (timedOut)
@@ -400,6 +412,7 @@ QCoro::Task<HttpReply> SiteTransport::send(HttpRequest request) {
 
         HttpReply result;
         result.status = statusAttr.toInt();
+        result.url = request.url;
         result.body = reply->readAll();
         if (request.maxBodyBytes && result.body.size() > *request.maxBodyBytes)
             throw AppError(TransferLimits::tooLargeMessage());
@@ -436,4 +449,23 @@ QCoro::Task<HttpReply> SiteTransport::send(HttpRequest request) {
 
 void WpApiServiceTesting::resetJar() {
     jarState() = JarState{};
+}
+
+void WpApiServiceTesting::recordRequests(QList<SentRequest> *log) {
+    requestLog() = log;
+}
+
+int WpApiServiceTesting::roundTrips(const QList<SentRequest> &log) {
+    // The longest chain of requests each sent once the one before had its reply, in sending order.
+    QList<int> chain(log.size(), 1);
+    int longest = 0;
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        for (qsizetype j = 0; j < i; ++j) {
+            if (log[j].finished != std::chrono::steady_clock::time_point{} &&
+                log[j].finished <= log[i].started)
+                chain[i] = std::max(chain[i], chain[j] + 1);
+        }
+        longest = std::max(longest, chain[i]);
+    }
+    return longest;
 }

@@ -43,6 +43,8 @@ struct HttpReply {
     int status = 0;
     HeaderList headers;
     QByteArray body;
+    /// The address that answered (the request's, or the last redirect's that was followed).
+    QUrl url;
 
     /// Every value of the headers of that name (compared without regard to case), in order.
     QList<QByteArray> headerValues(const QByteArray &name) const;

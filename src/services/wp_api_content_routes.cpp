@@ -1,4 +1,5 @@
 #include "models/record_json.h"
+#include "models/review_rules.h"
 #include "services/site_route_prefixes.h"
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
@@ -7,7 +8,6 @@
 
 #include <QCoroFuture>
 #include <QDate>
-#include <QHash>
 #include <QJsonArray>
 
 namespace {
@@ -16,8 +16,34 @@ const QString &kWpPath = SiteRoutePrefix::kWp;
 const QString &kMobilePath = SiteRoutePrefix::kMobile;
 /// The comments of a post asked for in one request (WordPress's largest page).
 constexpr qsizetype kCommentsPage = 100;
-/// The comments of a post read at most: the panel and its tree stay bounded.
-constexpr qsizetype kMaxComments = 1000;
+/// The comments read of one page at most, for a site that ignores `per_page`.
+constexpr qsizetype kMaxCommentsOfAPage = 1000;
+
+/// What a post's embedded data is read for: its author, its featured image and its category. Asked
+/// by name so that WordPress leaves out the rest (the replies, that is ten comments a post).
+const QString kEmbeds = QStringLiteral("author,wp:featuredmedia,wp:term");
+
+/// The fields of a post that the lists show (Article::fromJson reads these and no others): no body.
+/// Measured on WordPress 6.1: with `_fields`, a post embeds only the links that `_fields` names
+/// (`_links` whole, or `_links.<rel>` one by one); `_embedded` itself in `_fields` embeds nothing.
+/// The review figures stand in `meta` or, on some sites, at the top level; a name the site does not
+/// have is left out of its answer.
+const QString kListFields = QStringLiteral(
+    "id,date,type,link,sticky,title,excerpt,content.protected,meta,"
+    "comment_count,comments_count,zvr_comment_count,zvr_editor_rating,zentrovia_review_rating,"
+    "zentrovia_review_verdict,zentrovia_review_platform,zentrovia_review_pros,zentrovia_review_cons,"
+    "zentrovia_review_score_gameplay,zentrovia_review_score_technique,zentrovia_review_score_da,"
+    "zentrovia_review_score_lifespan,zentrovia_review_product_type,"
+    "_links.author,_links.wp:featuredmedia,_links.wp:term");
+
+/// The query of a list of posts: what it shows, with the embedded data it reads.
+FormFields listQuery(int count) {
+    return {
+        {QStringLiteral("_embed"), kEmbeds},
+        {QStringLiteral("_fields"), kListFields},
+        {QStringLiteral("per_page"), QString::number(count)},
+    };
+}
 
 QString agendaEventsPath() {
     return SiteRoutePrefix::kAgenda + QStringLiteral("/events");
@@ -66,6 +92,18 @@ QList<Article> articlesFromList(const QJsonValue &reply) {
     return articles;
 }
 
+// The editorial reviews of the review route's reply; nothing when the reply is not a list.
+std::optional<QList<Article>> reviewsFromList(const QJsonValue &reply) {
+    if (!reply.isArray())
+        return std::nullopt;
+    QList<Article> reviews;
+    for (const QJsonValue &entry : reply.toArray()) {
+        if (entry.isObject() && !isUserReview(entry.toObject()))
+            reviews.append(Article::fromJson(entry.toObject()));
+    }
+    return reviews;
+}
+
 std::optional<int> headerInt(const HttpReply &reply, const QByteArray &name) {
     bool ok = false;
     const int value = reply.header(name).trimmed().toInt(&ok);
@@ -104,11 +142,8 @@ QCoro::Task<QList<Article>> WpApiService::fetchLatestArticles(int count, std::op
 
 QCoro::Task<WpApiService::ArticlePage>
 WpApiService::fetchLatestArticlesPage(int count, std::optional<qint64> categoryId, int page) const {
-    FormFields query{
-        {QStringLiteral("_embed"), QStringLiteral("1")},
-        {QStringLiteral("per_page"), QString::number(count)},
-        {QStringLiteral("page"), QString::number(page < 1 ? 1 : page)},
-    };
+    FormFields query = listQuery(count);
+    query.append({QStringLiteral("page"), QString::number(page < 1 ? 1 : page)});
     if (categoryId && *categoryId > 0)
         query.append({QStringLiteral("categories"), QString::number(*categoryId)});
     const QUrl uri = siteUri(kWpPath + QStringLiteral("/posts"), query);
@@ -120,22 +155,33 @@ WpApiService::fetchLatestArticlesPage(int count, std::optional<qint64> categoryI
     if (reply.status != 200)
         throw replyFailure(reply);
     ArticlePage result;
-    result.articles = articlesFromList(decodeReply(reply));
+    // Each post's title and excerpt are parsed for their text: on a worker, with the reply's decoding.
+    // (The future is named: GCC 12 destroys a temporary of a co_await expression twice.)
+    const QFuture<QList<Article>> reading =
+        BackgroundWork::run([reply] { return articlesFromList(decodeReply(reply)); });
+    result.articles = co_await reading;
     result.total = headerInt(reply, "x-wp-total");
     result.totalPages = headerInt(reply, "x-wp-totalpages");
     co_return result;
 }
 
 QCoro::Task<QList<Article>> WpApiService::fetchFrontPageArticles(int count) const {
-    // The site's front page shows its sticky posts first, then the latest others.
-    const QUrl stickyUri =
-        siteUri(kWpPath + QStringLiteral("/posts"), {{QStringLiteral("_embed"), QStringLiteral("1")},
-                                                     {QStringLiteral("per_page"), QString::number(count)},
-                                                     {QStringLiteral("sticky"), QStringLiteral("true")}});
-    const QList<Article> latest = co_await fetchLatestArticles(count, std::nullopt, 1);
-    const QList<Article> sticky = articlesFromList(co_await getJson(stickyUri));
+    // The site's front page shows its sticky posts first, then the latest others. The two lists are
+    // asked together: neither depends on the other.
+    FormFields stickyQuery = listQuery(count);
+    stickyQuery.append({QStringLiteral("sticky"), QStringLiteral("true")});
+    const QUrl stickyUri = siteUri(kWpPath + QStringLiteral("/posts"), stickyQuery);
+    QCoro::Task<ArticlePage> latestRequest = fetchLatestArticlesPage(count, std::nullopt, 1);
+    QCoro::Task<HttpReply> stickyRequest = getReply(stickyUri);
+    const ArticlePage latest = co_await std::move(latestRequest);
+    const HttpReply stickyReply = co_await std::move(stickyRequest);
+    if (stickyReply.status != 200)
+        throw replyFailure(stickyReply);
+    const QFuture<QList<Article>> reading =
+        BackgroundWork::run([stickyReply] { return articlesFromList(decodeReply(stickyReply)); });
+    const QList<Article> sticky = co_await reading;
     QList<Article> page = sticky;
-    for (const Article &article : latest) {
+    for (const Article &article : latest.articles) {
         if (std::none_of(sticky.begin(), sticky.end(), [&](const Article &s) { return s.id == article.id; }))
             page.append(article);
     }
@@ -145,60 +191,63 @@ QCoro::Task<QList<Article>> WpApiService::fetchFrontPageArticles(int count) cons
 QCoro::Task<Article> WpApiService::fetchArticleById(qint64 id, QString postType) const {
     const QString route =
         postType == QLatin1String("review") ? QStringLiteral("/review/") : QStringLiteral("/posts/");
-    const QUrl uri =
-        siteUri(kWpPath + route + QString::number(id), {{QStringLiteral("_embed"), QStringLiteral("1")}});
-    const QJsonValue reply = co_await getJson(uri);
-    if (!reply.isObject())
-        RecordJson::throwTypeError(QStringLiteral("article"), QStringLiteral("réponse"));
-    co_return Article::fromJson(reply.toObject());
+    const QUrl uri = siteUri(kWpPath + route + QString::number(id), {{QStringLiteral("_embed"), kEmbeds}});
+    const HttpReply reply = co_await getReply(uri);
+    if (reply.status != 200)
+        throw replyFailure(reply);
+    // A body of a megabyte costs the reader tens of milliseconds (the JSON, then the HTML for its
+    // text): a worker's, not the window's.
+    const QFuture<Article> reading = BackgroundWork::run([reply] {
+        const QJsonValue decoded = decodeReply(reply);
+        if (!decoded.isObject())
+            RecordJson::throwTypeError(QStringLiteral("article"), QStringLiteral("réponse"));
+        return Article::fromJson(decoded.toObject());
+    });
+    co_return co_await reading;
 }
 
 QCoro::Task<QList<Article>> WpApiService::fetchLatestReviews(int count) const {
+    std::exception_ptr refused;
     try {
-        const QUrl uri = siteUri(kWpPath + QStringLiteral("/review"),
-                                 {{QStringLiteral("_embed"), QStringLiteral("1")},
-                                  {QStringLiteral("per_page"), QString::number(count)}});
-        const QJsonValue reply = co_await getJson(uri);
-        if (reply.isArray()) {
-            QList<Article> reviews;
-            for (const QJsonValue &entry : reply.toArray()) {
-                if (entry.isObject() && !isUserReview(entry.toObject()))
-                    reviews.append(Article::fromJson(entry.toObject()));
-            }
-            co_return reviews;
+        const HttpReply reply =
+            co_await getReply(siteUri(kWpPath + QStringLiteral("/review"), listQuery(count)));
+        if (reply.status == 200) {
+            const QFuture<std::optional<QList<Article>>> reading =
+                BackgroundWork::run([reply] { return reviewsFromList(decodeReply(reply)); });
+            if (const std::optional<QList<Article>> reviews = co_await reading)
+                co_return *reviews;
         }
+    } catch (const AppError &error) {
+        // A site without the review route (or with a record that cannot be read): the review
+        // category's posts instead. A route kept for members is said so when the fallback cannot
+        // stand in for it.
+        if (error.kind() == AppError::Kind::SignInRequired)
+            refused = std::current_exception();
     } catch (const std::exception &) {
-        // A site without the review route (or with a record that cannot be read): use the review
-        // category's posts instead.
     }
+    // A fallback that cannot be read either is the section's failure, not an empty list.
+    std::exception_ptr failed;
     try {
         const QList<QJsonObject> categories = co_await fetchArticleCategories();
         const std::optional<QJsonObject> category = reviewCategory(categories);
-        if (!category)
-            co_return QList<Article>();
-        const qint64 id = categoryId(category->value(QStringLiteral("id")));
-        if (id <= 0)
-            co_return QList<Article>();
-        co_return co_await fetchLatestArticles(count, id, 1);
+        const qint64 id = category ? categoryId(category->value(QStringLiteral("id"))) : 0;
+        if (id > 0)
+            co_return co_await fetchLatestArticles(count, id, 1);
     } catch (const std::exception &) {
+        failed = std::current_exception();
     }
+    if (refused)
+        std::rethrow_exception(refused);
+    if (failed)
+        std::rethrow_exception(failed);
     co_return QList<Article>();
 }
 
 QCoro::Task<QList<Article>> WpApiService::fetchLatestReviewsByProductType(QString productType) const {
-    const QString wanted = productType.trimmed().toLower();
-    if (wanted.isEmpty())
+    if (productType.trimmed().isEmpty())
         co_return co_await fetchLatestReviews(10);
     const QList<Article> reviews = co_await fetchLatestReviews(40);
-    QList<Article> kept;
-    for (const Article &review : reviews) {
-        if (review.reviewProductType.trimmed().toLower() == wanted) {
-            kept.append(review);
-            if (kept.size() == 10)
-                break;
-        }
-    }
-    co_return kept;
+    co_return ReviewRules::ofProductType(reviews, productType);
 }
 
 QCoro::Task<QList<QJsonObject>> WpApiService::fetchArticleCategories() const {
@@ -226,51 +275,44 @@ QCoro::Task<QList<QJsonObject>> WpApiService::fetchArticleCategories() const {
 }
 
 QCoro::Task<QList<ArticleComment>> WpApiService::fetchCommentsForArticle(qint64 postId) const {
-    co_return (co_await fetchArticleComments(postId)).comments;
+    co_return (co_await fetchArticleCommentsPage(postId, 1)).comments;
 }
 
-QCoro::Task<WpApiService::CommentsPage> WpApiService::fetchArticleComments(qint64 postId) const {
-    CommentsPage result;
-    // WordPress gives at most 100 a page: the pages that X-WP-TotalPages names are read in turn,
-    // oldest first, up to the bound.
-    for (int page = 1;; ++page) {
-        const QUrl uri = siteUri(kWpPath + QStringLiteral("/comments"),
-                                 {
-                                     {QStringLiteral("post"), QString::number(postId)},
-                                     {QStringLiteral("per_page"), QString::number(kCommentsPage)},
-                                     {QStringLiteral("orderby"), QStringLiteral("date")},
-                                     {QStringLiteral("order"), QStringLiteral("asc")},
-                                     {QStringLiteral("status"), QStringLiteral("approve")},
-                                     {QStringLiteral("page"), QString::number(page)},
-                                 });
-        const HttpReply reply = co_await getReply(uri);
-        if (reply.status != 200)
-            throw replyFailure(reply);
+QCoro::Task<WpApiService::CommentsPage> WpApiService::fetchArticleCommentsPage(qint64 postId,
+                                                                               int page) const {
+    const QUrl uri = siteUri(kWpPath + QStringLiteral("/comments"),
+                             {
+                                 {QStringLiteral("post"), QString::number(postId)},
+                                 {QStringLiteral("per_page"), QString::number(kCommentsPage)},
+                                 {QStringLiteral("orderby"), QStringLiteral("date")},
+                                 {QStringLiteral("order"), QStringLiteral("asc")},
+                                 {QStringLiteral("status"), QStringLiteral("approve")},
+                                 {QStringLiteral("page"), QString::number(page < 1 ? 1 : page)},
+                             });
+    const HttpReply reply = co_await getReply(uri);
+    if (reply.status != 200)
+        throw replyFailure(reply);
+    // Each comment's HTML is parsed for its text: on a worker, as a member may post anything, and the
+    // reply decoded there too. (The future is named: GCC 12 destroys a temporary of a co_await
+    // expression twice.)
+    const QFuture<QList<ArticleComment>> reading = BackgroundWork::run([reply] {
         const QJsonValue list = decodeReply(reply);
         if (!list.isArray())
             throw AppError(QStringLiteral("Format commentaires invalide."));
-        // Each comment's HTML is parsed for its text: on a worker, as a member may post anything. (The
-        // future is named: GCC 12 destroys a temporary of a co_await expression twice.)
-        const QJsonArray entries = list.toArray();
-        const qsizetype room = kMaxComments - result.comments.size();
-        const QFuture<QList<ArticleComment>> reading = BackgroundWork::run([entries, room] {
-            QList<ArticleComment> comments;
-            for (const QJsonValue &entry : entries) {
-                if (comments.size() == room)
-                    break;
-                if (!entry.isObject())
-                    RecordJson::throwTypeError(QStringLiteral("commentaires"), QStringLiteral("réponse"));
-                comments.append(ArticleComment::fromJson(entry.toObject()));
-            }
-            return comments;
-        });
-        result.comments += co_await reading;
-        if (page == 1)
-            result.total = headerInt(reply, "x-wp-total");
-        const int pages = headerInt(reply, "x-wp-totalpages").value_or(1);
-        if (page >= pages || result.comments.size() >= kMaxComments || list.toArray().isEmpty())
-            break;
-    }
+        QList<ArticleComment> comments;
+        for (const QJsonValue &entry : list.toArray()) {
+            if (comments.size() == kMaxCommentsOfAPage)
+                break;
+            if (!entry.isObject())
+                RecordJson::throwTypeError(QStringLiteral("commentaires"), QStringLiteral("réponse"));
+            comments.append(ArticleComment::fromJson(entry.toObject()));
+        }
+        return comments;
+    });
+    CommentsPage result;
+    result.comments = co_await reading;
+    result.total = headerInt(reply, "x-wp-total");
+    result.totalPages = headerInt(reply, "x-wp-totalpages");
     co_return result;
 }
 
@@ -298,34 +340,7 @@ std::optional<WpApiService::CommentOutcome> postedComment(const HttpReply &reply
     return std::nullopt;
 }
 
-// WordPress's refusals of a comment, in the member's language (a site without its French pack
-// sends them in English).
-std::optional<QString> commentRefusal(const QString &code) {
-    static const QHash<QString, QString> texts{
-        {QStringLiteral("rest_comment_login_required"), QStringLiteral("Connectez-vous pour commenter.")},
-        {QStringLiteral("comment_flood"),
-         QStringLiteral("Vous commentez trop vite : patientez quelques secondes avant de réessayer.")},
-        {QStringLiteral("comment_duplicate"), QStringLiteral("Ce commentaire a déjà été envoyé.")},
-        {QStringLiteral("rest_comment_closed"),
-         QStringLiteral("Les commentaires sont fermés pour cet article.")},
-        {QStringLiteral("rest_comment_invalid_post_id"),
-         QStringLiteral("Cet article n’accepte pas de commentaire.")},
-        {QStringLiteral("rest_comment_draft_post"),
-         QStringLiteral("Cet article n’accepte pas de commentaire.")},
-    };
-    const auto it = texts.find(code);
-    return it == texts.end() ? std::nullopt : std::optional<QString>(*it);
-}
-
 } // namespace
-
-AppError WpApiService::commentFailure(const HttpReply &reply) {
-    if (reply.status < 500) {
-        if (const auto text = commentRefusal(restErrorCode(reply)))
-            return AppError(*text);
-    }
-    return replyFailure(reply);
-}
 
 QCoro::Task<WpApiService::CommentOutcome> WpApiService::submitComment(CommentSubmission comment) const {
     FormFields fields{
@@ -375,7 +390,7 @@ QCoro::Task<WpApiService::CommentOutcome> WpApiService::submitComment(CommentSub
     // flood, a duplicate, a closed post) keeps WordPress's word.
     const bool authorRefused = first.status == 401 || first.status == 403;
     if (!authorRefused)
-        throw commentFailure(first);
+        throw replyFailure(first);
 
     // WordPress refuses guests (and cookie sessions without a nonce); the site's own route takes both.
     HttpRequest mobile{"POST", siteUri(mobileCommentsPath()), headers, body, HttpRequest::Redirects::None};
@@ -387,8 +402,8 @@ QCoro::Task<WpApiService::CommentOutcome> WpApiService::submitComment(CommentSub
     }
     // The site's route is missing (plain WordPress): WordPress's own refusal is the one to show.
     if (second.status == 404 && restErrorCode(second) == QLatin1String("rest_no_route"))
-        throw commentFailure(first);
-    throw commentFailure(second);
+        throw replyFailure(first);
+    throw replyFailure(second);
 }
 
 QCoro::Task<QList<GeekEvent>> WpApiService::fetchUpcomingGeekEvents() const {

@@ -1,5 +1,6 @@
 #include "services/wp_api_service.h"
 
+#include "services/site_errors.h"
 #include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
 #include "utils/app_error.h"
@@ -56,17 +57,6 @@ struct BroughtCookies {
     }
 };
 
-/// The name=value pair of the WordPress test cookie that a reply sets, or nothing.
-std::optional<QByteArray> wordpressTestCookie(const HttpReply &reply) {
-    for (const QByteArray &line : reply.headerValues("set-cookie")) {
-        const QByteArray pair = line.split(';').first().trimmed();
-        if (pair.startsWith("wordpress_test_cookie=") &&
-            pair.size() > int(sizeof("wordpress_test_cookie=")) - 1)
-            return pair;
-    }
-    return std::nullopt;
-}
-
 bool isSameOrigin(const QUrl &a, const QUrl &b) {
     const auto defaultPort = [](const QUrl &url) {
         return url.scheme() == QLatin1String("https") ? 443 : 80;
@@ -99,6 +89,20 @@ QUrl WpApiService::mobileOauthStartUri() {
 // ---- password login ----------------------------------------------------------------------------
 
 QCoro::Task<bool> WpApiService::loginMember(QString username, QString password, bool remember) const {
+    const SignInAttempt attempt = co_await attemptSignIn(username, password, remember, false);
+    co_return attempt.signedIn;
+}
+
+QCoro::Task<std::optional<MemberProfileRecord>> WpApiService::signInMember(QString username, QString password,
+                                                                           bool remember) const {
+    SignInAttempt attempt = co_await attemptSignIn(username, password, remember, true);
+    if (!attempt.signedIn)
+        co_return std::nullopt;
+    co_return std::move(attempt.profile);
+}
+
+QCoro::Task<WpApiService::SignInAttempt> WpApiService::attemptSignIn(QString username, QString password,
+                                                                     bool remember, bool readProfile) {
     // A failed attempt takes back what it did to the jar: WordPress may set working login cookies on
     // a reply that the client judges a failure (a sign-in without its test cookie), and an "Échec"
     // must not leave a session behind.
@@ -108,16 +112,26 @@ QCoro::Task<bool> WpApiService::loginMember(QString username, QString password, 
         // The routes that send the jar try the load again and report its failure.
     }
     const QList<std::pair<QString, QString>> before = cookieJar();
-    bool signedIn = false;
+    SignInAttempt attempt;
     try {
-        signedIn = co_await loginOverRoutes(username, password, remember);
+        attempt.signedIn = co_await loginOverRoutes(username, password, remember, &attempt);
+        // Who signed in is read once, here, for the session too: a site that took the password but
+        // cannot say who it was is a failing site, not a wrong password.
+        if (attempt.signedIn && readProfile && !attempt.profile) {
+            attempt.profile = co_await signedInProfile(attempt.siteRoutes);
+            attempt.signedIn = attempt.profile.has_value();
+        }
     } catch (...) {
         undoFailedAttempt(before);
         throw;
     }
-    if (!signedIn)
+    if (!attempt.signedIn) {
         undoFailedAttempt(before);
-    co_return signedIn;
+        co_return attempt;
+    }
+    if (remember)
+        co_await persistCookies();
+    co_return attempt;
 }
 
 void WpApiService::undoFailedAttempt(const QList<std::pair<QString, QString>> &before) {
@@ -133,66 +147,100 @@ void WpApiService::undoFailedAttempt(const QList<std::pair<QString, QString>> &b
     cookieJar() = std::move(kept);
 }
 
-QCoro::Task<bool> WpApiService::loginOverRoutes(QString username, QString password, bool remember) {
-    if (co_await loginViaMobileEndpoint(username, password, remember))
-        co_return true;
-
-    // The member form needs the nonce that the site prints into its pages; the member area is asked
-    // only when the home page has none.
-    std::optional<QString> nonce;
-    const QList<QUrl> pages{siteUri(QStringLiteral("/")),
-                            siteUri(QStringLiteral("/espace-membre"),
-                                    {{QStringLiteral("member_action"), QStringLiteral("login")}})};
-    for (const QUrl &page : pages) {
-        try {
-            nonce = extractLoginNonce(co_await fetchHtml(page));
-        } catch (const AppError &) {
-        }
-        if (nonce)
-            break;
+QCoro::Task<std::optional<QString>> WpApiService::pageLoginNonce(QUrl page) {
+    try {
+        co_return extractLoginNonce(co_await fetchHtml(page));
+    } catch (const AppError &) {
+        co_return std::nullopt;
     }
-    if (!nonce)
-        co_return co_await loginViaWpLogin(username, password, remember);
-    co_return co_await loginViaMemberForm(username, password, remember, *nonce);
 }
 
-QCoro::Task<bool> WpApiService::siteConfirmsMember() {
-    try {
-        co_await ensureCookiesLoaded();
-        HttpRequest request{"GET", mobileMeUri(), siteHeaders(), {}, HttpRequest::Redirects::SameOrigin};
+QCoro::Task<bool> WpApiService::loginOverRoutes(QString username, QString password, bool remember,
+                                                SignInAttempt *attempt) {
+    // The member form needs the nonce that the site prints into its pages. The home page is read
+    // while the mobile route answers, so that a site without that route (plain WordPress) does not
+    // wait for the one and then the other; the member area is asked only when the home page has
+    // none.
+    QCoro::Task<std::optional<QString>> homeNonce = pageLoginNonce(siteUri(QStringLiteral("/")));
+    const bool mobile = co_await loginViaMobileEndpoint(username, password, remember, attempt);
+    std::optional<QString> nonce = co_await std::move(homeNonce);
+    if (mobile)
+        co_return true;
+    if (!nonce) {
+        const QUrl memberArea = siteUri(QStringLiteral("/espace-membre"),
+                                        {{QStringLiteral("member_action"), QStringLiteral("login")}});
+        nonce = co_await pageLoginNonce(memberArea);
+    }
+    if (!nonce)
+        co_return co_await loginViaWpLogin(username, password, remember, attempt);
+    co_return co_await loginViaMemberForm(username, password, remember, *nonce, attempt);
+}
+
+QCoro::Task<std::optional<MemberProfileRecord>> WpApiService::signedInProfile(bool siteRoutes) {
+    // Not judged as a session answer: a refusal here is this sign-in's, not the end of a session.
+    if (siteRoutes) {
+        HttpRequest request{"GET", mobileProfileUri(), siteHeaders(), {}, HttpRequest::Redirects::SameOrigin};
         request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
         const HttpReply reply = co_await send(std::move(request));
-        // A site without the member route is plain WordPress: it knows its members itself.
-        if (reply.status == 404 && restErrorCode(reply) == QLatin1String("rest_no_route"))
-            co_return co_await coreConfirmsMember();
-        if (reply.status != 200)
-            co_return false;
-        const QJsonValue me = Json::decode(jsonBytes(reply));
-        co_return me.toObject().value(QStringLiteral("user")).isObject();
-    } catch (...) {
-        co_return false;
+        const bool missing = reply.status == 404 && restErrorCode(reply) == QLatin1String("rest_no_route");
+        if (!missing) {
+            if (reply.status == 401 || reply.status == 403)
+                co_return std::nullopt;
+            try {
+                if (reply.status == 200) {
+                    const QJsonObject object =
+                        Json::requireObject(decodeReply(reply), QStringLiteral("Format profil invalide."));
+                    co_return MemberProfileRecord::fromJson(Json::requireObject(
+                        object.value(QStringLiteral("profile")), QStringLiteral("Profil introuvable.")));
+                }
+            } catch (const AppError &) {
+            }
+            throw AppError(SiteErrors::acceptedButFailingText(reply.status));
+        }
     }
-}
-
-QCoro::Task<bool> WpApiService::coreConfirmsMember() {
-    const std::optional<QByteArray> nonce = co_await restNonce(true, false);
-    if (!nonce)
-        co_return false;
+    // A site without the member route is plain WordPress: it knows its members itself.
+    int unusable = 0;
+    const std::optional<QByteArray> nonce = co_await restNonce(true, false, &unusable);
+    if (!nonce) {
+        if (unusable != 0)
+            throw AppError(SiteErrors::acceptedButFailingText(unusable));
+        co_return std::nullopt;
+    }
     HeaderList headers = siteHeaders();
     headers.append({"x-wp-nonce", *nonce});
     HttpRequest request{"GET",
-                        siteUri(SiteRoutePrefix::kWp + QStringLiteral("/users/me")),
+                        siteUri(SiteRoutePrefix::kWp + QStringLiteral("/users/me"),
+                                {{QStringLiteral("context"), QStringLiteral("edit")}}),
                         headers,
                         {},
                         HttpRequest::Redirects::SameOrigin};
     request.maxBodyBytes = TransferLimits::kMaxJsonReplyBytes;
     const HttpReply reply = co_await send(std::move(request));
-    if (reply.status != 200)
-        co_return false;
-    co_return jsonInt(decodeReply(reply).toObject().value(QStringLiteral("id"))) > 0;
+    if (reply.status == 401 || reply.status == 403)
+        co_return std::nullopt;
+    try {
+        if (reply.status == 200) {
+            const QJsonObject user =
+                Json::requireObject(decodeReply(reply), QStringLiteral("Format profil invalide."));
+            if (jsonInt(user.value(QStringLiteral("id"))) > 0)
+                co_return profileOfCoreUser(user);
+        }
+    } catch (const AppError &) {
+    }
+    throw AppError(SiteErrors::acceptedButFailingText(reply.status));
 }
 
-QCoro::Task<bool> WpApiService::loginViaMobileEndpoint(QString username, QString password, bool remember) {
+QCoro::Task<bool> WpApiService::confirmedWithoutLoginCookie(SignInAttempt *attempt) {
+    try {
+        attempt->profile = co_await signedInProfile(attempt->siteRoutes);
+    } catch (...) {
+        attempt->profile.reset();
+    }
+    co_return attempt->profile.has_value();
+}
+
+QCoro::Task<bool> WpApiService::loginViaMobileEndpoint(QString username, QString password, bool remember,
+                                                       SignInAttempt *attempt) {
     try {
         HeaderList headers{{"content-type", kFormContentType}};
         headers += siteHeaders(false);
@@ -203,14 +251,15 @@ QCoro::Task<bool> WpApiService::loginViaMobileEndpoint(QString username, QString
         HttpRequest request{"POST", mobileLoginUri(), headers, encodeForm(fields)};
         const HttpReply reply = co_await send(std::move(request));
         saveCookiesFromResponse(reply);
+        // Without this route the site has none of its member routes: who signs in is core's to say.
+        if (reply.status == 404 && restErrorCode(reply) == QLatin1String("rest_no_route"))
+            attempt->siteRoutes = false;
         if (reply.status < 200 || reply.status > 299)
             co_return false;
         BroughtCookies brought;
         brought.add(reply);
-        if (!brought.loginCookie && !(brought.any && co_await siteConfirmsMember()))
+        if (!brought.loginCookie && !(brought.any && co_await confirmedWithoutLoginCookie(attempt)))
             co_return false;
-        if (remember)
-            co_await persistCookies();
         co_return true;
     } catch (...) {
         co_return false;
@@ -218,7 +267,7 @@ QCoro::Task<bool> WpApiService::loginViaMobileEndpoint(QString username, QString
 }
 
 QCoro::Task<bool> WpApiService::loginViaMemberForm(QString username, QString password, bool remember,
-                                                   QString nonce) {
+                                                   QString nonce, SignInAttempt *attempt) {
     co_await ensureCookiesLoaded();
     HeaderList headers{{"content-type", kFormContentType}};
     headers += siteHeaders();
@@ -256,24 +305,19 @@ QCoro::Task<bool> WpApiService::loginViaMemberForm(QString username, QString pas
 
     if (reply.status < 200 || reply.status > 399)
         co_return false;
-    if (!brought.loginCookie && !(brought.any && co_await siteConfirmsMember()))
+    if (!brought.loginCookie && !(brought.any && co_await confirmedWithoutLoginCookie(attempt)))
         co_return false;
-    if (remember)
-        co_await persistCookies();
     co_return true;
 }
 
-QCoro::Task<bool> WpApiService::loginViaWpLogin(QString username, QString password, bool remember) {
-    // WordPress takes a sign-in only from a client that shows its test cookie, which the login page
-    // sets; without it, it answers with its "cookies are blocked" page (while setting login cookies).
-    HttpRequest probe{"GET", wpLoginUri(), siteHeaders(false), {}, HttpRequest::Redirects::None};
-    const HttpReply loginPage = co_await send(std::move(probe));
-    if (loginPage.status >= 500)
-        throw replyFailure(loginPage);
+QCoro::Task<bool> WpApiService::loginViaWpLogin(QString username, QString password, bool remember,
+                                                SignInAttempt *attempt) {
+    // WordPress takes a sign-in only from a client that shows its test cookie (without it, it answers
+    // with its "cookies are blocked" page while setting login cookies). Any value will do: the one
+    // its login page would have set is sent at once, without asking for that page first.
     HeaderList headers{{"content-type", kFormContentType}};
     headers += siteHeaders(false);
-    if (const std::optional<QByteArray> testCookie = wordpressTestCookie(loginPage))
-        headers.append({"cookie", *testCookie});
+    headers.append({QByteArray("cookie"), QByteArray("wordpress_test_cookie=WP%20Cookie%20check")});
     FormFields fields{{QStringLiteral("log"), username}, {QStringLiteral("pwd"), password}};
     // WordPress gives a remembered sign-in cookies of 14 days; without it, cookies of the browser
     // session, which the site ends after two days.
@@ -290,13 +334,13 @@ QCoro::Task<bool> WpApiService::loginViaWpLogin(QString username, QString passwo
     saveCookiesFromResponse(reply);
     BroughtCookies brought;
     brought.add(reply);
-    if (!brought.any)
+    // WordPress sets its login cookies for a right password only: without them, the password was
+    // refused (its form again).
+    if (!brought.loginCookie)
         co_return false;
-    if (!co_await siteConfirmsMember())
-        co_return false;
-    if (remember)
-        co_await persistCookies();
-    co_return true;
+    // The site took the password: now it must say who signed in.
+    attempt->profile = co_await signedInProfile(attempt->siteRoutes);
+    co_return attempt->profile.has_value();
 }
 
 std::optional<QString> WpApiService::extractLoginNonce(const QString &page) {
@@ -415,6 +459,10 @@ QCoro::Task<bool> WpApiService::completeOauthLogin(QString state) const {
         const QJsonValue message = data.value(QStringLiteral("message"));
         if (reply.status >= 500 || (!hasData && !isBlankBody(reply)))
             throw replyFailure(reply);
+        // WordPress's own refusals (a site without the route, REST closed to guests) in the client's
+        // words; the site's route says its own.
+        if (std::optional<AppError> known = knownRefusal(reply))
+            throw *known;
         QString text = hasData && !message.isUndefined() && !message.isNull()
                            ? siteText(Json::textOf(message))
                            : QString();

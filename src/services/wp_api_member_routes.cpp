@@ -11,6 +11,12 @@ namespace {
 
 using SiteRoutePrefix::kMobile;
 
+/// Whether the site has answered on the plugin's profile route during this run.
+bool &siteHasProfileRoute() {
+    static bool answered = false;
+    return answered;
+}
+
 } // namespace
 
 QUrl WpApiService::mobileMeUri() {
@@ -49,10 +55,24 @@ QCoro::Task<QJsonObject> WpApiService::fetchCurrentUser() const {
 }
 
 QCoro::Task<MemberProfileRecord> WpApiService::fetchMemberProfile() const {
+    co_await ensureCookiesLoaded();
+    // A site without the plugin's route is read through core WordPress, which answers the member
+    // only with a fresh REST nonce of the session: asked beside the plugin's route rather than after
+    // its 404, the member is known one round trip sooner there. A site that has the route answered
+    // once no longer gets the nonce asked.
+    std::optional<QCoro::Task<std::optional<QByteArray>>> nonce;
+    if (hasWpSession() && !siteHasProfileRoute())
+        nonce.emplace(restNonce(true));
     // getJson's request, with a site that lacks the plugin's route read through core WordPress.
     const HttpReply profile = co_await getReply(mobileProfileUri());
-    if (profile.status == 404 && restErrorCode(profile) == QLatin1String("rest_no_route"))
-        co_return co_await coreMemberProfile();
+    if (profile.status == 404 && restErrorCode(profile) == QLatin1String("rest_no_route")) {
+        if (!nonce)
+            nonce.emplace(restNonce(true));
+        const std::optional<QByteArray> fresh = co_await std::move(*nonce);
+        QCoro::Task<MemberProfileRecord> core = coreMemberProfile(fresh);
+        co_return co_await std::move(core);
+    }
+    siteHasProfileRoute() = true;
     if (profile.status != 200)
         throw replyFailure(profile);
     const QJsonValue reply = decodeReply(profile);
@@ -61,12 +81,11 @@ QCoro::Task<MemberProfileRecord> WpApiService::fetchMemberProfile() const {
         Json::requireObject(object.value(QStringLiteral("profile")), QStringLiteral("Profil introuvable.")));
 }
 
-QCoro::Task<MemberProfileRecord> WpApiService::coreMemberProfile() {
+QCoro::Task<MemberProfileRecord> WpApiService::coreMemberProfile(std::optional<QByteArray> nonce) {
     const QString signedOut = QStringLiteral("Vous n’êtes pas connecté.");
     if (!hasWpSession())
         throw AppError(signedOut);
-    // A fresh nonce: WordPress answers "0" when the session is gone, which ends it here.
-    const std::optional<QByteArray> nonce = co_await restNonce(true);
+    // WordPress answers "0" for a fresh nonce when the session is gone, which ends it here.
     if (!nonce)
         throw AppError(hasWpSession() ? QStringLiteral("Profil introuvable.") : signedOut);
     HeaderList headers = siteHeaders();
@@ -90,6 +109,10 @@ QCoro::Task<MemberProfileRecord> WpApiService::coreMemberProfile() {
         Json::requireObject(decodeReply(reply), QStringLiteral("Format profil invalide."));
     if (jsonInt(user.value(QStringLiteral("id"))) <= 0)
         throw AppError(QStringLiteral("Profil introuvable."));
+    co_return profileOfCoreUser(user);
+}
+
+MemberProfileRecord WpApiService::profileOfCoreUser(const QJsonObject &user) {
     // The plugin's profile keys, from core's user (its 96 px avatar, its biography).
     QJsonObject profile{
         {QStringLiteral("id"), user.value(QStringLiteral("id"))},
@@ -107,7 +130,7 @@ QCoro::Task<MemberProfileRecord> WpApiService::coreMemberProfile() {
         if (avatar.isString())
             profile.insert(QStringLiteral("avatar_url"), avatar);
     }
-    co_return MemberProfileRecord::fromJson(profile);
+    return MemberProfileRecord::fromJson(profile);
 }
 
 QCoro::Task<MemberProfileRecord> WpApiService::updateMemberProfile(FormFields fields) const {

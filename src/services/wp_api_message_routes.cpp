@@ -3,10 +3,12 @@
 #include "services/site_route_prefixes.h"
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
+#include "utils/background_work.h"
 #include "utils/multipart_form.h"
 #include "utils/transfer_limits.h"
 #include "utils/upload_rules.h"
 
+#include <QCoroFuture>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 
@@ -60,15 +62,24 @@ QJsonObject uploadReplyObject(const QString &text) {
 
 } // namespace
 
-QCoro::Task<QJsonObject> WpApiService::fetchMessengerChannelMessages(qint64 channelId) const {
-    const QJsonValue reply = co_await getJson(siteUri(channelMessagesPath(channelId)));
-    if (!reply.isObject())
-        throw AppError(QStringLiteral("Format messages salon invalide."));
-    co_return reply.toObject();
+QCoro::Task<ChannelMessagePage> WpApiService::fetchMessengerChannelMessages(qint64 channelId) const {
+    const HttpReply reply = co_await getReply(siteUri(channelMessagesPath(channelId)));
+    if (reply.status != 200)
+        throw replyFailure(reply);
+    // A long channel is megabytes of JSON: it is decoded and read on a worker. (The future is named:
+    // GCC 12 destroys a temporary of a co_await expression twice.)
+    const QFuture<ChannelMessagePage> reading = BackgroundWork::run([reply] {
+        const QJsonValue decoded = decodeReply(reply);
+        if (!decoded.isObject())
+            throw AppError(QStringLiteral("Format messages salon invalide."));
+        return ChannelMessagePage::fromJson(decoded.toObject());
+    });
+    co_return co_await reading;
 }
 
-QCoro::Task<QJsonObject> WpApiService::sendMessengerChannelMessage(qint64 channelId, QString content,
-                                                                   MessengerMessageMedia media) const {
+QCoro::Task<std::optional<ChannelMessage>>
+WpApiService::sendMessengerChannelMessage(qint64 channelId, QString content,
+                                          MessengerMessageMedia media) const {
     OrderedJsonObject body{{QStringLiteral("content"), content}};
     const std::pair<QString, QString> urls[] = {
         {QStringLiteral("gif_url"), media.gifUrl},
@@ -81,21 +92,26 @@ QCoro::Task<QJsonObject> WpApiService::sendMessengerChannelMessage(qint64 channe
         if (!trimmed.isEmpty())
             body.insert(key, trimmed);
     }
-    co_return co_await postJson(siteUri(channelMessagesPath(channelId)), std::move(body));
+    const QJsonObject reply = co_await postJson(siteUri(channelMessagesPath(channelId)), std::move(body));
+    co_return ChannelMessage::fromReply(reply);
 }
 
-QCoro::Task<QJsonObject> WpApiService::setMessengerMessagePinned(qint64 channelId, qint64 messageId,
-                                                                 bool pinned) const {
+QCoro::Task<ChannelMessagePinChange>
+WpApiService::setMessengerMessagePinned(qint64 channelId, qint64 messageId, bool pinned) const {
     OrderedJsonObject body{{QStringLiteral("pinned"), pinned}};
     OrderedJsonObject fallback{{QStringLiteral("action"), QStringLiteral("pin")},
                                {QStringLiteral("message_id"), messageId},
                                {QStringLiteral("pinned"), pinned}};
     QUrl route = siteUri(messagePinPath(messageId));
-    co_return co_await postMessageExtra(std::move(route), std::move(body), channelId, std::move(fallback));
+    const QJsonObject reply =
+        co_await postMessageExtra(std::move(route), std::move(body), channelId, std::move(fallback));
+    co_return ChannelMessagePinChange::fromJson(reply);
 }
 
-QCoro::Task<QJsonObject> WpApiService::toggleMessengerMessageReaction(qint64 channelId, qint64 messageId,
-                                                                      QString emoji, QString key) const {
+QCoro::Task<std::optional<ChannelMessage>> WpApiService::toggleMessengerMessageReaction(qint64 channelId,
+                                                                                        qint64 messageId,
+                                                                                        QString emoji,
+                                                                                        QString key) const {
     const QString trimmedKey = key.trimmed();
     OrderedJsonObject body{{QStringLiteral("emoji"), emoji}};
     if (!trimmedKey.isEmpty())
@@ -106,30 +122,35 @@ QCoro::Task<QJsonObject> WpApiService::toggleMessengerMessageReaction(qint64 cha
     if (!trimmedKey.isEmpty())
         fallback.insert(QStringLiteral("key"), trimmedKey);
     QUrl route = siteUri(messageReactionsPath(messageId));
-    co_return co_await postMessageExtra(std::move(route), std::move(body), channelId, std::move(fallback));
+    const QJsonObject reply =
+        co_await postMessageExtra(std::move(route), std::move(body), channelId, std::move(fallback));
+    co_return ChannelMessage::fromReply(reply);
 }
 
 QCoro::Task<QJsonObject> WpApiService::postMessageExtra(QUrl route, OrderedJsonObject body, qint64 channelId,
                                                         OrderedJsonObject fallback) {
     QString printed;
+    bool missing = false;
     try {
         co_return co_await postJson(std::move(route), std::move(body));
     } catch (const std::exception &error) {
         printed = errorDisplay(error);
+        missing = isMissingRoute(error);
     }
-    if (!fallbackApplies(printed, channelId))
-        throw AppError(messengerExtrasHint(printed));
+    if (!(missing && channelId > 0) && !fallbackApplies(printed, channelId))
+        throw AppError(messengerExtrasHint(printed, missing));
     try {
         co_return co_await postJson(siteUri(channelMessagesPath(channelId)), std::move(fallback));
     } catch (const std::exception &error) {
         printed = errorDisplay(error);
+        missing = isMissingRoute(error);
     }
-    throw AppError(messengerExtrasHint(printed));
+    throw AppError(messengerExtrasHint(printed, missing));
 }
 
-QString WpApiService::messengerExtrasHint(const QString &text) {
-    if (!containsAny(text.toLower(),
-                     {"aucune route", "no route", "rest_no_route", "message invalide", "404", "introuvable"}))
+QString WpApiService::messengerExtrasHint(const QString &text, bool missingRoute) {
+    if (!missingRoute && !containsAny(text.toLower(), {"aucune route", "no route", "rest_no_route",
+                                                       "message invalide", "404", "introuvable"}))
         return text;
     return QStringLiteral(
                "Réactionsitions / épinglage indisponibles sur le serveur. Activez le plugin « Zentrovia "
@@ -180,9 +201,10 @@ QCoro::Task<UploadedChannelFile> WpApiService::uploadMessengerChannelFile(QUrl u
         co_await postUpload(uri, kind, filePath, {}, fieldName, fileName, "application/octet-stream");
 
     const QString text = QString::fromUtf8(reply.body);
+    // The site's reason in the member's words, not its body (a whole page, at worst).
     if (reply.status < 200 || reply.status > 299)
         throw AppError(QStringLiteral("Upload impossible (") + QString::number(reply.status) +
-                       QStringLiteral("): ") + text);
+                       QStringLiteral("): ") + replyFailure(reply).message());
     const QJsonObject object = uploadReplyObject(text);
     const QString url = Json::text(object.value(QStringLiteral("url"))).trimmed();
     if (url.isEmpty())
@@ -201,7 +223,7 @@ QCoro::Task<UploadedChatImage> WpApiService::uploadChatImage(QString filePath) c
     const QString text = QString::fromUtf8(reply.body);
     if (reply.status < 200 || reply.status > 299)
         throw AppError(QStringLiteral("Upload image impossible (") + QString::number(reply.status) +
-                       QStringLiteral("): ") + text);
+                       QStringLiteral("): ") + replyFailure(reply).message());
     const QJsonObject object = uploadReplyObject(text);
     const QString url = Json::text(object.value(QStringLiteral("url"))).trimmed();
     if (url.isEmpty())

@@ -143,29 +143,27 @@ QCoro::Task<QJsonObject> WpApiService::uploadMessengerServerMedia(qint64 serverI
             co_return decoded.toObject();
         co_return QJsonObject{{QStringLiteral("success"), true}};
     }
-    if (decoded.isObject()) {
-        const QJsonValue message = decoded.toObject().value(QStringLiteral("message"));
-        if (!message.isUndefined() && !message.isNull())
-            throw AppError(Json::textOf(message));
-    }
     if (text.trimmed().isEmpty())
         throw AppError(QStringLiteral("Upload impossible (%1).").arg(reply.status));
-    throw AppError(text);
+    throw replyFailure(reply);
 }
 
-QCoro::Task<QJsonObject> WpApiService::fetchMessengerServerMembers(qint64 serverId) const {
+QCoro::Task<MessengerMembersReply> WpApiService::fetchMessengerServerMembers(qint64 serverId) const {
     const QJsonValue reply = co_await getJson(siteUri(serverMembersPath(serverId)));
-    co_return Json::requireObject(reply, QStringLiteral("Format membres Messenger invalide."));
+    co_return MessengerMembersReply::fromJson(
+        Json::requireObject(reply, QStringLiteral("Format membres Messenger invalide.")));
 }
 
-QCoro::Task<QJsonObject> WpApiService::updateMessengerMemberRole(qint64 serverId, qint64 userId,
-                                                                 QString role) const {
+QCoro::Task<MessengerMembersReply> WpApiService::updateMessengerMemberRole(qint64 serverId, qint64 userId,
+                                                                           QString role) const {
     OrderedJsonObject body{{QStringLiteral("role"), role}};
-    co_return co_await postJson(siteUri(serverMemberPath(serverId, userId)), std::move(body));
+    const QJsonObject reply = co_await postJson(siteUri(serverMemberPath(serverId, userId)), std::move(body));
+    co_return MessengerMembersReply::fromJson(reply);
 }
 
-QCoro::Task<QJsonObject> WpApiService::removeMessengerMember(qint64 serverId, qint64 userId) const {
-    co_return co_await deleteJson(siteUri(serverMemberPath(serverId, userId)));
+QCoro::Task<MessengerMembersReply> WpApiService::removeMessengerMember(qint64 serverId, qint64 userId) const {
+    const QJsonObject reply = co_await deleteJson(siteUri(serverMemberPath(serverId, userId)));
+    co_return MessengerMembersReply::fromJson(reply);
 }
 
 QCoro::Task<QJsonObject> WpApiService::createMessengerChannel(MessengerChannelDraft draft) const {
@@ -189,11 +187,11 @@ QCoro::Task<QJsonObject> WpApiService::updateMessengerChannel(MessengerChannelEd
     }
 
     // Sites whose messenger plugin predates the channel route take edits through the server's channel
-    // list instead; the error text is all that tells the two apart.
+    // list instead: the site says it has no such route (its code, or its words on an older site).
     try {
         co_return co_await postJson(siteUri(channelPath(edit.channelId)), std::move(body));
     } catch (const std::exception &error) {
-        if (!mentionsMissingRoute(errorDisplay(error)))
+        if (!isMissingRoute(error) && !mentionsMissingRoute(errorDisplay(error)))
             throw;
     }
 

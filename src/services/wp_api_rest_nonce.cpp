@@ -78,7 +78,8 @@ void WpApiService::forgetRestNonce() {
     cachedNonce().reset();
 }
 
-QCoro::Task<std::optional<QByteArray>> WpApiService::restNonce(bool refresh, bool judgeSession) {
+QCoro::Task<std::optional<QByteArray>> WpApiService::restNonce(bool refresh, bool judgeSession,
+                                                               int *unusableStatus) {
     const std::optional<QString> session = loginCookieValue(cookieJar());
     if (!session) {
         forgetRestNonce();
@@ -104,13 +105,16 @@ QCoro::Task<std::optional<QByteArray>> WpApiService::restNonce(bool refresh, boo
     // "0" is WordPress's answer to a guest: the login cookie sent no longer names a session there
     // (signed out elsewhere, or its remembered time ran out). Anything else (a failing site) is no
     // word on the session.
-    if (nonce == "0" && (reply.status == 200 || reply.status == 400) && judgeSession &&
-        loginCookieValue(cookieJar()) == session) {
+    const bool guest = nonce == "0" && (reply.status == 200 || reply.status == 400);
+    if (guest && judgeSession && loginCookieValue(cookieJar()) == session) {
         endSessionEndedBySite();
         co_return std::nullopt;
     }
-    if (reply.status != 200 || !shape.match(QString::fromLatin1(nonce)).hasMatch())
+    if (reply.status != 200 || !shape.match(QString::fromLatin1(nonce)).hasMatch()) {
+        if (unusableStatus && !guest)
+            *unusableStatus = reply.status;
         co_return std::nullopt;
+    }
     // The jar may have changed while the request ran; the nonce is for the cookie it was sent with.
     cachedNonce() = RestNonce{*session, nonce};
     co_return nonce;

@@ -1,5 +1,6 @@
 #include "services/wp_api_service.h"
 
+#include "services/site_errors.h"
 #include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
 #include "utils/app_error.h"
@@ -83,10 +84,36 @@ QString WpApiService::unreadableText() {
     return QStringLiteral("Le site a envoyé une réponse illisible. Réessayez plus tard.");
 }
 
+bool WpApiService::isSitesOwnRoute(const QUrl &url) {
+    // The site's plugins: the application's routes and the agenda's. WordPress's own routes and
+    // every other plugin's speak the site's language, not necessarily the member's.
+    const QString path = url.path();
+    const QString root = QUrl(origin()).path() + QStringLiteral("/wp-json/");
+    return path.startsWith(root + QStringLiteral("zentrovia/")) ||
+           path.startsWith(root + QStringLiteral("zentrovia-agenda/"));
+}
+
+SiteErrors::Refusal WpApiService::refusalOf(const HttpReply &reply, const QJsonObject &error) {
+    return SiteErrors::Refusal{reply.status, Json::text(error.value(QStringLiteral("code"))),
+                               isSitesOwnRoute(reply.url), hasWpSession()};
+}
+
+std::optional<AppError> WpApiService::knownRefusal(const HttpReply &reply) {
+    try {
+        return SiteErrors::known(refusalOf(reply, Json::decode(jsonBytes(reply)).toObject()));
+    } catch (const AppError &) {
+        return std::nullopt;
+    }
+}
+
+bool WpApiService::isMissingRoute(const std::exception &error) {
+    const auto *refusal = dynamic_cast<const AppError *>(&error);
+    return refusal && refusal->siteCode() == QLatin1String("rest_no_route");
+}
+
 AppError WpApiService::replyFailure(const HttpReply &reply) {
-    const QString statusText = QStringLiteral("Erreur du site (%1).").arg(reply.status);
     if (isBlankBody(reply))
-        return AppError(statusText);
+        return SiteErrors::byStatus(refusalOf(reply, {}));
     // A site that fails (a PHP fatal, the database down, a proxy in front of it) is not the member's
     // doing, and its page is not for him to read.
     QJsonValue decoded;
@@ -95,19 +122,25 @@ AppError WpApiService::replyFailure(const HttpReply &reply) {
     } catch (const AppError &) {
         return AppError(unavailableText(reply.status));
     }
-    // The site's own words are heard, but not those of WordPress's fatal-error handler (English,
-    // with markup).
     const QJsonObject error = decoded.toObject();
+    const SiteErrors::Refusal refusal = refusalOf(reply, error);
+    if (std::optional<AppError> known = SiteErrors::known(refusal))
+        return *known;
+    // The site's own routes write their refusals for the member: heard as one plain line. Not the
+    // words of WordPress's fatal-error handler, though (English, with markup).
     const QJsonValue message = error.value(QStringLiteral("message"));
-    const bool fatal =
-        Json::text(error.value(QStringLiteral("code"))) == QLatin1String("internal_server_error");
-    if (decoded.isObject() && !message.isUndefined() && !message.isNull() &&
-        !(reply.status >= 500 && fatal)) {
+    const bool fatal = refusal.code == QLatin1String("internal_server_error");
+    if (refusal.sitesOwnRoute && !fatal && decoded.isObject() && !message.isUndefined() &&
+        !message.isNull()) {
         const QString text = siteText(Json::textOf(message));
+        const bool guestRefused = reply.status == 401 && !refusal.signedIn;
         if (!text.isEmpty())
-            return AppError(text);
+            return AppError(text, guestRefused ? AppError::Kind::SignInRequired : AppError::Kind::Plain,
+                            refusal.code);
     }
-    return AppError(reply.status >= 500 ? unavailableText(reply.status) : statusText);
+    if (reply.status >= 500)
+        return AppError(unavailableText(reply.status), AppError::Kind::Plain, refusal.code);
+    return SiteErrors::byStatus(refusal);
 }
 
 QJsonValue WpApiService::decodeReply(const HttpReply &reply) {

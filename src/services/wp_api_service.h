@@ -2,6 +2,7 @@
 
 #include "models/article.h"
 #include "models/article_comment.h"
+#include "models/channel_message.h"
 #include "models/community_notification_entry.h"
 #include "models/community_post_record.h"
 #include "models/dm_call_record.h"
@@ -10,10 +11,12 @@
 #include "models/geek_event.h"
 #include "models/gif_search_item.h"
 #include "models/member_profile_record.h"
+#include "models/messenger_member.h"
 #include "models/public_profile_record.h"
 #include "models/uploaded_channel_file.h"
 #include "models/uploaded_chat_image.h"
 #include "models/voice_peer_entry.h"
+#include "services/site_errors.h"
 #include "services/site_transport.h"
 #include "utils/app_error.h"
 #include "utils/json_utils.h"
@@ -69,6 +72,12 @@ public:
     /// login form (with the nonce of the site's pages), the WordPress login page. True when signed
     /// in; the jar is persisted only with `remember`. Transport failures of routes 2 and 3 are thrown.
     QCoro::Task<bool> loginMember(QString username, QString password, bool remember) const;
+    /// loginMember that also reads who signed in, once for the sign-in and the session: the member's
+    /// profile when signed in, nothing when the site refused the password. A site that took the
+    /// password but cannot say who is signed in (its member routes fail) throws
+    /// SiteErrors::acceptedButFailingText; transport failures are thrown as by loginMember.
+    QCoro::Task<std::optional<MemberProfileRecord>> signInMember(QString username, QString password,
+                                                                 bool remember) const;
     /// The OAuth providers the site offers (`id`, `enabled`); empty on any failure.
     QCoro::Task<QList<QJsonObject>> fetchOauthProviders() const;
     /// Starts an OAuth sign-in with a provider ("microsoft", "google"): `state` and `authorize_url`.
@@ -86,29 +95,56 @@ private:
     static QUrl wpLoginUri();
     static QUrl mobileOauthProvidersUri();
     static QUrl mobileOauthStartUri();
-    static QCoro::Task<bool> loginOverRoutes(QString username, QString password, bool remember);
+    /// What one password sign-in learns on its way: whether the site has its own member routes (its
+    /// mobile login route was there), and the member's profile once a route has read it.
+    struct SignInAttempt {
+        bool signedIn = false;
+        bool siteRoutes = true;
+        std::optional<MemberProfileRecord> profile;
+    };
+    /// One sign-in over the routes; a failed one takes back what it did to the jar, a successful one
+    /// with `remember` persists it. With `readProfile` the member's profile is read too (signInMember).
+    static QCoro::Task<SignInAttempt> attemptSignIn(QString username, QString password, bool remember,
+                                                    bool readProfile);
+    static QCoro::Task<bool> loginOverRoutes(QString username, QString password, bool remember,
+                                             SignInAttempt *attempt);
     /// Takes back what a failed sign-in did to the jar, `before` being the jar as the attempt found it.
     static void undoFailedAttempt(const QList<std::pair<QString, QString>> &before);
-    static QCoro::Task<bool> loginViaMobileEndpoint(QString username, QString password, bool remember);
+    static QCoro::Task<bool> loginViaMobileEndpoint(QString username, QString password, bool remember,
+                                                    SignInAttempt *attempt);
     static QCoro::Task<bool> loginViaMemberForm(QString username, QString password, bool remember,
-                                                QString nonce);
-    static QCoro::Task<bool> loginViaWpLogin(QString username, QString password, bool remember);
+                                                QString nonce, SignInAttempt *attempt);
+    static QCoro::Task<bool> loginViaWpLogin(QString username, QString password, bool remember,
+                                             SignInAttempt *attempt);
     /// The member login form's nonce in a page, or nothing.
     static std::optional<QString> extractLoginNonce(const QString &page);
-    /// Whether the site knows a signed-in member for the jar as it stands: the site's member route,
-    /// or core WordPress (REST nonce, then wp/v2/users/me) when the site has no such route.
-    static QCoro::Task<bool> siteConfirmsMember();
-    static QCoro::Task<bool> coreConfirmsMember();
-    /// The signed-in member as core WordPress knows him (wp/v2/users/me?context=edit), read as the
-    /// plugin's profile; a session the site no longer honours ends here.
-    static QCoro::Task<MemberProfileRecord> coreMemberProfile();
+    /// The nonce of the member login form in one of the site's pages; nothing when the page has none
+    /// or cannot be read.
+    static QCoro::Task<std::optional<QString>> pageLoginNonce(QUrl page);
+    /// Who the jar's new login cookies sign in, right after the site took the password: the profile
+    /// from the site's member route (`siteRoutes`), else from core WordPress (REST nonce, then
+    /// wp/v2/users/me). Nothing when the site answers that nobody is signed in; a site whose member
+    /// routes fail throws SiteErrors::acceptedButFailingText with the status.
+    static QCoro::Task<std::optional<MemberProfileRecord>> signedInProfile(bool siteRoutes);
+    /// A cookie the site brought without its login cookie: signed in only when the site knows a
+    /// member for it (whatever failure there is no sign-in).
+    static QCoro::Task<bool> confirmedWithoutLoginCookie(SignInAttempt *attempt);
+    /// The plugin's profile from core's user (wp/v2/users/me?context=edit).
+    static MemberProfileRecord profileOfCoreUser(const QJsonObject &user);
+    /// The signed-in member as core WordPress knows him (wp/v2/users/me?context=edit, with `nonce`,
+    /// the session's fresh REST nonce), read as the plugin's profile; a session the site no longer
+    /// honours ends here.
+    static QCoro::Task<MemberProfileRecord> coreMemberProfile(std::optional<QByteArray> nonce);
     /// Ends the session at core WordPress: its logout link, with the nonce of its confirmation page.
     static QCoro::Task<> coreLogout();
     /// The WordPress REST nonce of the session that the jar's login cookie carries, fetched once per
     /// session (again with `refresh`); nothing without a login cookie or when the site gives none.
     /// WordPress's guest answer ("0") means the site ended the session, which `judgeSession` acts on
     /// (endSessionEndedBySite); a sign-in that checks its new cookies judges them itself.
-    static QCoro::Task<std::optional<QByteArray>> restNonce(bool refresh = false, bool judgeSession = true);
+    /// `unusableStatus`, when given, receives the status of an answer that is neither a nonce nor
+    /// the guest's "0" (a failing site), and stays 0 otherwise.
+    static QCoro::Task<std::optional<QByteArray>> restNonce(bool refresh = false, bool judgeSession = true,
+                                                            int *unusableStatus = nullptr);
     static void forgetRestNonce();
 
 public:
@@ -212,12 +248,13 @@ public:
     /// Uploads a server icon (kind "icon") or banner (kind "banner"); the reply holds `url` and `server`.
     QCoro::Task<QJsonObject> uploadMessengerServerMedia(qint64 serverId, QString kind,
                                                         QString filePath) const;
-    /// The server's members (`members`) and the member's own role (`my_role`).
-    QCoro::Task<QJsonObject> fetchMessengerServerMembers(qint64 serverId) const;
-    /// Sets a member's role ("admin" or "member"); the reply may hold the new `members`.
-    QCoro::Task<QJsonObject> updateMessengerMemberRole(qint64 serverId, qint64 userId, QString role) const;
-    /// Removes a member from a server; the reply may hold the new `members`.
-    QCoro::Task<QJsonObject> removeMessengerMember(qint64 serverId, qint64 userId) const;
+    /// The server's members and the member's own role.
+    QCoro::Task<MessengerMembersReply> fetchMessengerServerMembers(qint64 serverId) const;
+    /// Sets a member's role ("admin" or "member"); the reply may hold the new member list.
+    QCoro::Task<MessengerMembersReply> updateMessengerMemberRole(qint64 serverId, qint64 userId,
+                                                                 QString role) const;
+    /// Removes a member from a server; the reply may hold the new member list.
+    QCoro::Task<MessengerMembersReply> removeMessengerMember(qint64 serverId, qint64 userId) const;
     /// Creates a channel; the reply holds `channel`.
     QCoro::Task<QJsonObject> createMessengerChannel(MessengerChannelDraft draft) const;
     /// Edits a channel, through the server's channel list when the site has no route for the channel.
@@ -256,16 +293,18 @@ public:
         QString videoFileUrl;
     };
 
-    /// A channel's recent `messages`, its `pinned_messages` and whether the member may pin (`can_pin`).
-    QCoro::Task<QJsonObject> fetchMessengerChannelMessages(qint64 channelId) const;
-    /// Posts a message; the reply's `message_row` is the stored row.
-    QCoro::Task<QJsonObject> sendMessengerChannelMessage(qint64 channelId, QString content,
-                                                         MessengerMessageMedia media = {}) const;
-    /// Pins or unpins a message; the reply holds `message_row` and `pinned_messages`.
-    QCoro::Task<QJsonObject> setMessengerMessagePinned(qint64 channelId, qint64 messageId, bool pinned) const;
-    /// Adds or removes the member's reaction; the reply holds `message_row`.
-    QCoro::Task<QJsonObject> toggleMessengerMessageReaction(qint64 channelId, qint64 messageId, QString emoji,
-                                                            QString key = {}) const;
+    /// A channel's recent messages, its pinned messages and whether the member may pin, read off the
+    /// window's thread. A reply that is not an object fails with "Format messages salon invalide.".
+    QCoro::Task<ChannelMessagePage> fetchMessengerChannelMessages(qint64 channelId) const;
+    /// Posts a message; gives the stored message the site answers with, none without one.
+    QCoro::Task<std::optional<ChannelMessage>>
+    sendMessengerChannelMessage(qint64 channelId, QString content, MessengerMessageMedia media = {}) const;
+    /// Pins or unpins a message; gives the changed message and the pinned ones, as far as the reply says.
+    QCoro::Task<ChannelMessagePinChange> setMessengerMessagePinned(qint64 channelId, qint64 messageId,
+                                                                   bool pinned) const;
+    /// Adds or removes the member's reaction; gives the changed message, none when the reply has none.
+    QCoro::Task<std::optional<ChannelMessage>>
+    toggleMessengerMessageReaction(qint64 channelId, qint64 messageId, QString emoji, QString key = {}) const;
     /// Uploads a video file to a channel.
     QCoro::Task<UploadedChannelFile> uploadMessengerChannelVideo(qint64 channelId, QString filePath) const;
     /// Uploads a voice recording to a channel.
@@ -288,8 +327,9 @@ private:
                                                                        UploadRules::Kind kind,
                                                                        QString filePath,
                                                                        QString defaultFileName);
-    /// The French hint shown when the site lacks the reactions and pins routes, else the text itself.
-    static QString messengerExtrasHint(const QString &text);
+    /// The French hint shown when the site lacks the reactions and pins routes (the text says so, or
+    /// `missingRoute`: the site answered that it has no such route), else the text itself.
+    static QString messengerExtrasHint(const QString &text, bool missingRoute = false);
     /// Posts a pin or reaction change to its own route and, when the site lacks that route, the same
     /// action to the channel's messages route; a failure carries the extras hint.
     static QCoro::Task<QJsonObject> postMessageExtra(QUrl route, OrderedJsonObject body, qint64 channelId,
@@ -397,11 +437,14 @@ public:
         std::optional<int> totalPages; ///< X-WP-TotalPages
     };
 
+    // The lists of posts ask for what the lists show (no body: an Article read from them has an empty
+    // `content` and `contentHtml`); one post asks for the whole post. Both are read on a worker.
+
     /// Latest posts, newest first; `categoryId` filters when above 0, a page below 1 asks for page 1.
     QCoro::Task<QList<Article>>
     fetchLatestArticles(int count, std::optional<qint64> categoryId = std::nullopt, int page = 1) const;
     /// The front page's latest posts: the sticky ones first, as the site's own front page has them,
-    /// then the latest `count` others.
+    /// then the latest `count` others. Both lists are asked at once.
     QCoro::Task<QList<Article>> fetchFrontPageArticles(int count) const;
     /// The same page of posts with the site's totals.
     QCoro::Task<ArticlePage>
@@ -409,20 +452,23 @@ public:
     /// One post, or one review when `postType` is "review".
     QCoro::Task<Article> fetchArticleById(qint64 id, QString postType) const;
     /// Latest editorial reviews (readers' own left out); falls back to the review category's posts
-    /// when the site has no review route. Never fails: an empty list at worst.
+    /// when the site has no review route. Empty when neither exists; fails when the site refuses the
+    /// fallback too (REST closed to guests, a failing site), rather than showing an empty list.
     QCoro::Task<QList<Article>> fetchLatestReviews(int count) const;
     /// At most 10 latest reviews of one product type ("game", "hardware"…); any type when empty.
     QCoro::Task<QList<Article>> fetchLatestReviewsByProductType(QString productType) const;
     /// The post categories with posts: {`id`, `name`, `slug`, `count`}; unnamed ones left out.
     QCoro::Task<QList<QJsonObject>> fetchArticleCategories() const;
-    /// The approved comments of a post, oldest first, with the site's count of them.
+    /// One page of a post's approved comments, oldest first, with the site's totals.
     struct CommentsPage {
-        QList<ArticleComment> comments; ///< at most 1 000
+        QList<ArticleComment> comments; ///< 100 a page (a site that ignores that: 1 000 at most)
         std::optional<int> total;       ///< X-WP-Total: all approved comments, also those not read
+        std::optional<int> totalPages;  ///< X-WP-TotalPages
     };
-    /// The approved comments of a post, oldest first, every page read up to 1 000 comments.
+    /// The approved comments of a post, oldest first: the first page of 100.
     QCoro::Task<QList<ArticleComment>> fetchCommentsForArticle(qint64 postId) const;
-    QCoro::Task<CommentsPage> fetchArticleComments(qint64 postId) const;
+    /// One page of them (a page below 1 asks for page 1), read on a worker.
+    QCoro::Task<CommentsPage> fetchArticleCommentsPage(qint64 postId, int page) const;
     /// What became of a comment the site took.
     enum class CommentOutcome {
         Published, ///< approved: shown at once
@@ -459,10 +505,18 @@ private:
     static QCoro::Task<int> postForm(QUrl uri, FormFields fields);
     static QCoro::Task<QJsonObject> deleteJson(QUrl uri);
     static QCoro::Task<QString> fetchHtml(QUrl uri);
-    /// The failure for a reply that a route refuses, in French and for the member: a site that fails
-    /// (5xx, a page that is not JSON) says so; an empty body gives the status; the site's own
-    /// `message` is shown as one plain line of bounded length, never a raw body.
+    /// The failure for a reply that a route refuses, in French and for the member, by the rules and
+    /// the table of site_errors.h: WordPress's codes in the client's words, a failing site said so,
+    /// the site's own routes heard as one plain line of bounded length, never a raw body.
     static AppError replyFailure(const HttpReply &reply);
+    /// The failure of a refusal whose code the client knows, or nothing (then the route may read the
+    /// reply its own way).
+    static std::optional<AppError> knownRefusal(const HttpReply &reply);
+    /// True for a failure that says the site has no such route (its plugin missing or older).
+    static bool isMissingRoute(const std::exception &error);
+    /// Whether a request went to one of the site's own plugin namespaces.
+    static bool isSitesOwnRoute(const QUrl &url);
+    static SiteErrors::Refusal refusalOf(const HttpReply &reply, const QJsonObject &error);
     /// The decoded JSON of a reply; a body that is not JSON fails as a site that failed.
     static QJsonValue decodeReply(const HttpReply &reply);
     /// The object of a JSON route's 2xx reply; every other reply fails (replyFailure, or unreadable
@@ -472,8 +526,6 @@ private:
     static QString siteText(const QString &text);
     static QString unavailableText(int status);
     static QString unreadableText();
-    /// replyFailure for a refused comment, with WordPress's refusals said in French.
-    static AppError commentFailure(const HttpReply &reply);
     /// Ends the member's session here when a reply says the site no longer knows it (a route that
     /// reads the login cookie answering `rest_not_logged_in` while the jar holds one).
     static void noteSessionAnswer(const HttpReply &reply);

@@ -2,6 +2,7 @@
 
 #include "services/wp_api_service.h"
 
+#include <chrono>
 #include <functional>
 
 /// Test-only access to the site client's process-wide state and private helpers.
@@ -32,6 +33,21 @@ struct WpApiServiceTesting {
     static QUrl siteUri(const QString &path, const FormFields &query = {}) {
         return WpApiService::siteUri(path, query);
     }
+
+    /// One request the transport sent (each redirect it followed is one more), with when it left and
+    /// when its reply had come (the epoch while it has not).
+    struct SentRequest {
+        QByteArray method;
+        QUrl url;
+        std::chrono::steady_clock::time_point started;
+        std::chrono::steady_clock::time_point finished;
+    };
+    /// Logs every request sent from now on into `log`; nullptr stops. The log must outlive the
+    /// requests sent meanwhile.
+    static void recordRequests(QList<SentRequest> *log);
+    /// The round trips a member waited for: the longest chain of logged requests each sent once the
+    /// one before it had its reply.
+    static int roundTrips(const QList<SentRequest> &log);
 
     // ---- login, OAuth and logout
     /// The OAuth completion poll's clock: time source, pause between polls and the attempt's length.

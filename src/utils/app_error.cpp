@@ -2,7 +2,10 @@
 
 #include <QDebug>
 
-AppError::AppError(QString message, Kind kind) : m_message(std::move(message)), m_kind(kind) {
+AppError::AppError(QString message, Kind kind) : AppError(std::move(message), kind, QString()) {}
+
+AppError::AppError(QString message, Kind kind, QString siteCode)
+    : m_message(std::move(message)), m_kind(kind), m_siteCode(std::move(siteCode)) {
     m_what = m_message.toStdString();
 }
 

@@ -12,12 +12,19 @@ public:
         Plain,     ///< a rule of the client or the site's own message
         Format,    ///< a reply that the JSON reader could not decode
         Transport, ///< no connection, a cut connection, TLS, name resolution
+        /// The site lets only its members read this: signing in may help (a view offers it).
+        SignInRequired,
     };
 
     explicit AppError(QString message, Kind kind = Kind::Plain);
+    /// A refusal of the site, with the WordPress error code its reply carried (rest_no_route…).
+    AppError(QString message, Kind kind, QString siteCode);
 
     const QString &message() const { return m_message; }
     Kind kind() const { return m_kind; }
+    /// The `code` of the site's refusal, for the code's decisions (a missing route, a closed site);
+    /// empty when the failure is not a refusal of the site or it gave none.
+    const QString &siteCode() const { return m_siteCode; }
     /// The text shown to the member: the message alone, whatever the kind (the kind is for the
     /// code's decisions, never for the member's eyes).
     QString display() const;
@@ -26,6 +33,7 @@ public:
 private:
     QString m_message;
     Kind m_kind;
+    QString m_siteCode;
     std::string m_what;
 };
 

@@ -28,6 +28,14 @@ QCoro::Task<> publicProfile(qint64 userId, std::optional<QString> login) {
     co_await AppNavigator::instance().pushAndWait(publicProfilePage(), std::move(properties));
 }
 
+QUrl accountPage() {
+    return AppNavigator::screen(QStringLiteral("ProfileScreen"));
+}
+
+QCoro::Task<> account() {
+    co_await AppNavigator::instance().pushAndWait(accountPage());
+}
+
 QUrl conversationPage() {
     return AppNavigator::page(QStringLiteral("Messenger"), QStringLiteral("PrivateConversationScreen"));
 }

@@ -21,6 +21,10 @@ QCoro::Task<> article(Article article);
 QUrl publicProfilePage();
 QCoro::Task<> publicProfile(qint64 userId, std::optional<QString> login = std::nullopt);
 
+/// The account page: the member's own profile, or the sign-in form while signed out.
+QUrl accountPage();
+QCoro::Task<> account();
+
 /// The private conversation with a member, as its own page. A build without that page opens
 /// nothing rather than an empty page.
 QUrl conversationPage();

@@ -1,4 +1,5 @@
 #include "community/community_feed_state.h"
+#include "services/member_session.h"
 #include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
@@ -67,6 +68,20 @@ TEST_F(CommunityFeedTest, TheFourStatesFollowTheReply) {
         state.reset();
         tester.reset();
     }
+}
+
+TEST_F(CommunityFeedTest, AFeedClosedToGuestsAsksToSignInThenLoads) {
+    closeRestToGuests(*site);
+    auto state = makeState();
+    ASSERT_TRUE(settled(*state));
+    EXPECT_EQ(state->status(), LoadState::Failed);
+    EXPECT_EQ(state->errorText(), "Erreur feed: Connectez-vous pour lire ce contenu.");
+    EXPECT_TRUE(state->failure()->signInRequired());
+
+    ASSERT_TRUE(runSync(MemberSession::instance().signIn("camille", "motdepasse", false)));
+    ASSERT_TRUE(waitUntil([&] { return state->status() == LoadState::Ready; }));
+    EXPECT_FALSE(state->failure()->failed());
+    EXPECT_GT(state->posts()->rowCount(), 0);
 }
 
 TEST_F(CommunityFeedTest, OnlyTheNewestRefreshIsShown) {

@@ -147,7 +147,7 @@ TEST_F(HubCachedStartTest, ASessionTheSiteEndedTakesTheCachedViewAwayForGood) {
     ASSERT_TRUE(waitUntil([&] { return sessionAnswered() && !hub->loadingServers(); }));
     EXPECT_FALSE(MemberSession::instance().signedIn());
     EXPECT_EQ(hub->servers()->count(), 0);
-    EXPECT_EQ(hub->serversError(), QString("Connectez-vous pour utiliser la messagerie."));
+    EXPECT_EQ(hub->serversError(), QString("Connectez-vous pour lire ce contenu."));
     EXPECT_EQ(MemberSession::rememberedUserId(), 0) << "the next start shows nobody's servers";
     // The refused cookies leave the keychain too (slowly here: the test's keychain outlives no test).
     EXPECT_TRUE(waitUntil([&] { return !store.entries.contains(QStringLiteral("zvr_wp_cookie_map_v1")); }));

@@ -301,7 +301,7 @@ TEST_F(HubStateTest, AnotherMemberSeesNothingOfThePreviousOne) {
     EXPECT_EQ(hub->textChannels()->count(), 0);
     EXPECT_EQ(hub->shownPresence(), QString("offline"));
     ASSERT_TRUE(QmlView::waitFor([&] { return !hub->loadingServers(); }));
-    EXPECT_EQ(hub->serversError(), QString("Connectez-vous pour utiliser la messagerie."));
+    EXPECT_EQ(hub->serversError(), QString("Connectez-vous pour lire ce contenu."));
     EXPECT_TRUE(hub->serversSignedOut()) << "a normal state, not a failure";
 
     // A reply for camille that arrives after lucas signed in is dropped.

@@ -28,6 +28,11 @@ QJsonArray entries(const char *json) {
     return QJsonDocument::fromJson(json).array();
 }
 
+/// The members of a reply's list.
+QList<MessengerMember> membersOf(const char *json) {
+    return MessengerMembersReply::fromJson(QJsonObject{{"members", entries(json)}}).members.value();
+}
+
 TEST(MembersPanelRules, WhoMayActOnWhomAndWhatTheSheetOffers) {
     struct Case {
         const char *myRole;
@@ -67,7 +72,7 @@ TEST(MembersPanelRules, WhoMayActOnWhomAndWhatTheSheetOffers) {
 }
 
 TEST(MembersPanelRules, SectionsByRoleInTheSitesOrder) {
-    const QList<MessengerMember> members = MembersPanelRules::membersOf(entries(R"([
+    const QList<MessengerMember> members = membersOf(R"([
         {"user_id":4,"display_name":"Zoé","role":"member"},
         {"user_id":1,"display_name":"Camille","role":"owner"},
         {"user_id":3,"display_name":"Bastien","role":"admin"},
@@ -76,7 +81,7 @@ TEST(MembersPanelRules, SectionsByRoleInTheSitesOrder) {
         {"user_id":6,"display_name":"Ana","role":"admin","status":" DND "},
         {"user_id":7,"display_name":"Modo","role":"moderator"},
         {"user_id":8,"display_name":"Yann"}
-    ])"));
+    ])");
     ASSERT_EQ(members.size(), 7) << "entries that are no map are skipped";
 
     QStringList shown;
@@ -86,7 +91,7 @@ TEST(MembersPanelRules, SectionsByRoleInTheSitesOrder) {
         else if (row.kind == MembersPanelRow::Kind::Gap)
             shown.append("gap");
         else
-            shown.append(row.label + (row.actionable ? " ⋮" : "") + " " + row.member.presence());
+            shown.append(row.label + (row.actionable ? " ⋮" : "") + " " + row.member.presence);
     }
     EXPECT_EQ(shown, QStringList({"PROPRIÉTAIRE — 1", "Camille offline", "gap", "ADMINISTRATEURS — 2",
                                   "Bastien ⋮ offline", "Ana ⋮ dnd", "gap", "MEMBRES — 3", "Zoé ⋮ offline",
@@ -94,15 +99,14 @@ TEST(MembersPanelRules, SectionsByRoleInTheSitesOrder) {
         << shown.join(" | ").toStdString();
 
     // No owner nor admin: the members' header alone; nobody: its count of 0.
-    const QList<MembersPanelRow> plain = MembersPanelRules::rows(
-        MembersPanelRules::membersOf(entries(R"([{"user_id":4,"role":"member"}])")), "member");
+    const QList<MembersPanelRow> plain =
+        MembersPanelRules::rows(membersOf(R"([{"user_id":4,"role":"member"}])"), "member");
     ASSERT_EQ(plain.size(), 2);
     EXPECT_EQ(plain[0].label, QString("MEMBRES — 1"));
     EXPECT_FALSE(plain[1].actionable);
     const QList<MembersPanelRow> empty = MembersPanelRules::rows({}, "owner");
     ASSERT_EQ(empty.size(), 1);
     EXPECT_EQ(empty[0].label, QString("MEMBRES — 0"));
-    EXPECT_TRUE(MembersPanelRules::membersOf(QJsonObject{{"members", 3}}).isEmpty());
 }
 
 /// The stand-in site with its demo servers, signed in as camille (owner of server 1, where lucas is
@@ -152,7 +156,7 @@ protected:
         panel->setMyRole(role);
         panel->componentComplete();
         if (wait) {
-            EXPECT_TRUE(waitUntil([&] { return !panel->loading(); }));
+            EXPECT_TRUE(waitUntil([&] { return panel->status() != LoadState::Loading; }));
         }
         return *panel;
     }
@@ -172,7 +176,7 @@ protected:
     QStringList roles() const {
         QStringList list;
         for (const MessengerMember &m : panel->members())
-            list.append(QStringLiteral("%1:%2").arg(m.userId).arg(m.roleKey()));
+            list.append(QStringLiteral("%1:%2").arg(m.userId).arg(m.role));
         return list;
     }
     MessengerSiteState &siteState() { return site->store<MessengerSiteState>(); }
@@ -199,9 +203,9 @@ TEST_F(MembersPanelTest, AVisibleLoadShowsItsProgressThenTheListAndTheSitesRole)
                                                  {"my_role", "owner"}})
                          .withDelay(300));
     MessengerMembersPanelState &state = start("member", false);
-    EXPECT_TRUE(state.loading());
+    EXPECT_EQ(state.status(), LoadState::Loading);
     EXPECT_EQ(state.countText(), QString("…"));
-    ASSERT_TRUE(waitUntil([&] { return !state.loading(); }));
+    ASSERT_TRUE(waitUntil([&] { return state.status() == LoadState::Ready; }));
     EXPECT_EQ(state.countText(), QString("2"));
     EXPECT_EQ(state.myRole(), QString("owner")) << "the site's my_role wins over the opener's";
     EXPECT_TRUE(state.rows()->rows().at(rowOf(2)).actionable);
@@ -219,16 +223,21 @@ TEST_F(MembersPanelTest, AVisibleLoadShowsItsProgressThenTheListAndTheSitesRole)
     // A failed silent load changes nothing; a failed visible one shows its text.
     site->script("GET", kMembers, SiteReply::wpError(500, "zvr_down", "Service en panne."));
     runSync(state.loadAndWait(true));
-    EXPECT_EQ(state.error(), QString());
+    EXPECT_EQ(state.status(), LoadState::Ready);
+    EXPECT_EQ(state.errorText(), QString());
     runSync(state.loadAndWait());
-    EXPECT_FALSE(state.loading());
-    EXPECT_EQ(state.error(), QString("Service en panne."));
+    EXPECT_EQ(state.status(), LoadState::Failed);
+    EXPECT_EQ(state.errorText(), QString("Service en panne."));
     // A silent failure after it keeps the error; the next visible load clears it as it starts.
     runSync(state.loadAndWait(true));
-    EXPECT_EQ(state.error(), QString("Service en panne."));
+    EXPECT_EQ(state.status(), LoadState::Failed);
+    EXPECT_EQ(state.errorText(), QString("Service en panne."));
     site->clearScripts();
-    runSync(state.loadAndWait());
-    EXPECT_EQ(state.error(), QString());
+    QCoro::Task<> reload = state.loadAndWait();
+    EXPECT_EQ(state.status(), LoadState::Loading);
+    EXPECT_EQ(state.errorText(), QString());
+    runSync(std::move(reload));
+    EXPECT_EQ(state.status(), LoadState::Ready);
     EXPECT_EQ(state.count(), 2);
 }
 
@@ -254,7 +263,7 @@ TEST_F(MembersPanelTest, ARoleChangeTakesTheRepliesListOrReloadsSilently) {
     ASSERT_TRUE(waitUntil([&] {
         return loads() == before + 1 && roles() == QStringList({"1:owner", "2:member"});
     }));
-    EXPECT_FALSE(state.loading()) << "the reload is silent";
+    EXPECT_EQ(state.status(), LoadState::Ready) << "the reload is silent";
 
     // A refusal keeps the list and says why.
     site->scriptOnce("POST", kMembers + "/2", SiteReply::wpError(403, "zvr_forbidden", "Action refusée."));
@@ -337,7 +346,7 @@ TEST_F(MembersPanelTest, TicksRefreshSilentlyOnlyInTheForeground) {
     EXPECT_EQ(loads(), background) << "no request while in the background";
     AppActivity::instance().setForeground(true);
     ASSERT_TRUE(waitUntil([&] { return loads() > background; }));
-    EXPECT_FALSE(state.loading());
+    EXPECT_EQ(state.status(), LoadState::Ready);
 }
 
 TEST_F(MembersPanelTest, ATapOpensTheMiniProfileAndTheSheetRunsItsAnswer) {
@@ -392,6 +401,14 @@ TEST_F(MembersPanelTest, ATapOpensTheMiniProfileAndTheSheetRunsItsAnswer) {
     spinFor(50);
     EXPECT_EQ(pages.size(), 1);
     EXPECT_EQ(dialogs.size(), 3);
+
+    // The sheet names the member as his row does: decoded, and "Membre" for a blank name.
+    answer = [](DialogRequest *request) { request->finish(); };
+    runSync(state.showMemberMenuAndWait(member(R"({"user_id":9,"display_name":"Zoé &amp; Co"})")));
+    runSync(state.showMemberMenuAndWait(member(R"({"user_id":9,"display_name":"  "})")));
+    ASSERT_EQ(dialogs.size(), 5);
+    EXPECT_EQ(dialogs[3].properties.value("memberName").toString(), QString("Zoé & Co"));
+    EXPECT_EQ(dialogs[4].properties.value("memberName").toString(), QString("Membre"));
 }
 
 TEST_F(MembersPanelTest, TheOpenersRoleAndAnotherServer) {
@@ -410,9 +427,9 @@ TEST_F(MembersPanelTest, TheOpenersRoleAndAnotherServer) {
                                                  {"my_role", "admin"}})
                          .withDelay(200));
     state.setServerId(2);
-    EXPECT_TRUE(state.loading());
+    EXPECT_EQ(state.status(), LoadState::Loading);
     EXPECT_EQ(state.count(), 2);
-    ASSERT_TRUE(waitUntil([&] { return !state.loading(); }));
+    ASSERT_TRUE(waitUntil([&] { return state.status() == LoadState::Ready; }));
     EXPECT_EQ(roles(), QStringList({"2:owner"}));
 
     // A slow reply for the server left behind does not replace the list of the one shown.
@@ -422,7 +439,7 @@ TEST_F(MembersPanelTest, TheOpenersRoleAndAnotherServer) {
                          .heldBy(leftBehind));
     state.setServerId(1);
     state.setServerId(2);
-    ASSERT_TRUE(waitUntil([&] { return !state.loading(); }));
+    ASSERT_TRUE(waitUntil([&] { return state.status() == LoadState::Ready; }));
     leftBehind->release();
     spinFor(500);
     EXPECT_EQ(roles(), QStringList({"2:owner", "1:admin"}));

@@ -22,7 +22,7 @@ protected:
         auto panel = std::make_unique<MessengerMembersPanelState>();
         panel->setServerId(1);
         panel->componentComplete();
-        EXPECT_TRUE(waitUntil([&] { return !panel->loading() && panel->count() > 0; }));
+        EXPECT_TRUE(waitUntil([&] { return panel->status() == LoadState::Ready && panel->count() > 0; }));
         return panel;
     }
     std::unique_ptr<PrivateMessagesScreenState> threadList() {

@@ -70,9 +70,14 @@ protected:
     }
     static QList<qint64> ids(TextChannelPaneState &pane) {
         QList<qint64> list;
-        for (const QJsonObject &row : pane.messages()->rows())
-            list << ChannelMessageListModel::idOf(row);
+        for (const ChannelMessage &row : pane.messages()->rows())
+            list << row.id;
         return list;
+    }
+    /// A load asked for after this has ended.
+    bool nextLoadEnds() {
+        const qsizetype before = finished->count();
+        return waitUntil([&] { return finished->count() > before; });
     }
     int getsOf(qint64 channelId = kChannel) const {
         int count = 0;
@@ -81,7 +86,8 @@ protected:
         return count;
     }
     void putCache(const QJsonObject &entry, qint64 channelId = kChannel) {
-        runSync(MessengerLocalCache::instance().putChannelMessages(channelId, entry));
+        runSync(MessengerLocalCache::instance().putChannelMessages(channelId,
+                                                                   ChannelMessagePage::fromJson(entry)));
     }
 
     QObject context;
@@ -97,9 +103,9 @@ TEST_F(TextChannelPaneTest, CachedMessagesShowAtOnceThenTheSitesReplaceThem) {
         "GET", path(),
         SiteReply::json(payload(QJsonArray{message(1, "ancien"), message(2, "neuf")})).heldBy(sites));
     auto pane = open();
-    EXPECT_TRUE(pane->loading());
+    EXPECT_EQ(pane->status(), LoadState::Loading);
     ASSERT_TRUE(waitUntil([&] { return pane->messages()->rowCount() == 1; }));
-    EXPECT_FALSE(pane->loading());
+    EXPECT_EQ(pane->status(), LoadState::Ready);
     EXPECT_EQ(finished->count(), 0);
     QSignalSpy inserted(pane->messages(), &QAbstractItemModel::rowsInserted);
     QSignalSpy changed(pane->messages(), &QAbstractItemModel::dataChanged);
@@ -110,27 +116,25 @@ TEST_F(TextChannelPaneTest, CachedMessagesShowAtOnceThenTheSitesReplaceThem) {
     // The reply is now the cache entry.
     const auto entry = runSync(MessengerLocalCache::instance().getChannelMessages(kChannel));
     ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->value("messages").toArray().size(), 2);
+    EXPECT_EQ(entry->messages, pane->messages()->rows());
 }
 
 // A long cached channel is read and its rows made off the window's thread, then shown in one
 // insertion: the window's thread spends a fraction of what making the rows there costs.
 TEST_F(TextChannelPaneTest, ALongCachedChannelOpensInOneStepAtLittleCostToTheWindowsThread) {
     QJsonArray messages;
-    QList<QJsonObject> rows;
     for (int id = 1; id <= 10000; ++id) {
-        const QJsonObject row = message(id, QStringLiteral("Message n°%1").arg(id),
-                                        QJsonObject{{"reactions", QJsonArray{QJsonObject{{"emoji", "👍"}}}}});
-        messages.append(row);
-        rows.append(row);
+        messages.append(message(id, QStringLiteral("Message n°%1").arg(id),
+                                QJsonObject{{"reactions", QJsonArray{QJsonObject{{"emoji", "👍"}}}}}));
     }
     putCache(payload(messages));
     SiteReply held;
     held.hang = true;
     site->script("GET", path(), held);
+    // The floor: reading the rows into records and making the model's rows, here.
     const double floor = cheapestCpuMs([&] {
         ChannelMessageListModel model;
-        model.setRows(rows);
+        model.setRows(ChannelMessagePage::fromJson(payload(messages)).messages);
     });
     // Making the rows on this thread would cost the whole floor. Under AddressSanitizer the
     // opening's own steps weigh more against it than in a normal build: about 0.37 of it on a quiet
@@ -161,7 +165,7 @@ TEST_F(TextChannelPaneTest, ALongCachedChannelOpensInOneStepAtLittleCostToTheWin
         EXPECT_EQ(insertions[qsizetype(index)], 1);
         EXPECT_EQ(ids(*panes[index]).first(), 1);
         EXPECT_EQ(ids(*panes[index]).last(), 10000);
-        EXPECT_FALSE(panes[index]->loading());
+        EXPECT_EQ(panes[index]->status(), LoadState::Ready);
     }
     EXPECT_LT(used, bound) << "making the rows here takes " << floor << " ms";
 }
@@ -172,11 +176,12 @@ TEST_F(TextChannelPaneTest, AnEmptyCachedListKeepsTheSpinnerUntilTheSiteAnswers)
     site->script("GET", path(), SiteReply::json(payload(QJsonArray{message(5, "salut")})).heldBy(sites));
     auto pane = open();
     spinFor(150);
-    EXPECT_TRUE(pane->loading());
+    EXPECT_EQ(pane->status(), LoadState::Loading);
     EXPECT_EQ(pane->messages()->rowCount(), 0);
     sites->release();
     ASSERT_TRUE(loaded(*pane));
     EXPECT_EQ(ids(*pane), QList<qint64>{5});
+    EXPECT_EQ(pane->status(), LoadState::Ready);
 }
 
 TEST_F(TextChannelPaneTest, TheSitesPinRightOverridesTheHubs) {
@@ -212,18 +217,38 @@ TEST_F(TextChannelPaneTest, OnlyObjectEntriesAndTheFailuresText) {
     site->script("GET", path(11), SiteReply::json(QJsonArray{1, 2}));
     auto failed = open(11);
     ASSERT_TRUE(loaded(*failed));
+    EXPECT_EQ(failed->status(), LoadState::Failed);
     EXPECT_EQ(failed->error(), QStringLiteral("Format messages salon invalide."));
     // "Actualiser" retries; a failure while messages are shown changes nothing and reports nothing.
+    QSignalSpy status(failed.get(), &TextChannelPaneState::statusChanged);
     site->script("GET", path(11), SiteReply::json(payload(QJsonArray{message(7, "enfin")})));
     failed->load();
     ASSERT_TRUE(waitUntil([&] { return failed->messages()->rowCount() == 1; }));
+    EXPECT_EQ(failed->status(), LoadState::Ready);
     EXPECT_EQ(failed->error(), QString());
+    EXPECT_EQ(status.count(), 2); // the spinner, then the list
     site->script("GET", path(11), SiteReply::json(QJsonObject{{"message", "panne"}}, 500));
     failed->load();
     ASSERT_TRUE(waitUntil([&] { return finished->count() == 3; }));
+    EXPECT_EQ(failed->status(), LoadState::Ready);
     EXPECT_EQ(failed->error(), QString());
+    EXPECT_EQ(status.count(), 2);
     EXPECT_EQ(ids(*failed), QList<qint64>{7});
     EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(TextChannelPaneTest, AChannelWithoutMessagesIsEmptyUntilOneIsSent) {
+    site->script("GET", path(11), SiteReply::json(payload(QJsonArray{"pas un message"})));
+    auto pane = open(11);
+    ASSERT_TRUE(loaded(*pane));
+    EXPECT_EQ(pane->status(), LoadState::Empty);
+    EXPECT_EQ(pane->error(), QString());
+    site->scriptOnce("POST", path(11), SiteReply::json(QJsonObject{{"message_row", message(9, "premier")}}));
+    ComposedMessage composed;
+    composed.content = QStringLiteral("premier");
+    runSync(pane->sendComposed(composed));
+    EXPECT_EQ(pane->status(), LoadState::Ready);
+    EXPECT_EQ(ids(*pane), QList<qint64>{9});
 }
 
 TEST_F(TextChannelPaneTest, AnUnusableCacheNeverHidesTheSitesMessages) {
@@ -287,10 +312,11 @@ TEST_F(TextChannelPaneTest, SendAppendsTheStoredRowOrReloads) {
     ASSERT_EQ(pane->messages()->rowCount(), 4);
     const QJsonObject sent = jsonBody(site->requestsTo(path()).last());
     EXPECT_EQ(sent, (QJsonObject{{"content", "Je suis là"}, {"gif_url", "https://gifs.example/a.gif"}}));
-    EXPECT_EQ(pane->messages()->rows().last().value("content").toString(), QStringLiteral("Je suis là"));
+    EXPECT_EQ(pane->messages()->rows().last().content, QStringLiteral("Je suis là"));
+    EXPECT_EQ(pane->messages()->rows().last().gifUrl, QStringLiteral("https://gifs.example/a.gif"));
     ASSERT_TRUE(waitUntil([&] {
         const auto entry = runSync(MessengerLocalCache::instance().getChannelMessages(kChannel));
-        return entry && entry->value("messages").toArray().size() == 4 && entry->value("can_pin") == true;
+        return entry && entry->messages == pane->messages()->rows() && entry->canPin == true;
     }));
 
     // Without a stored row the pane reloads silently, and still scrolls to the end.
@@ -299,7 +325,8 @@ TEST_F(TextChannelPaneTest, SendAppendsTheStoredRowOrReloads) {
     composed.gifUrl.clear();
     runSync(pane->sendComposed(composed));
     EXPECT_EQ(toEnd.count(), 2);
-    ASSERT_TRUE(waitUntil([&] { return getsOf() == gets + 1 && !pane->loading(); }));
+    ASSERT_TRUE(nextLoadEnds());
+    EXPECT_EQ(getsOf(), gets + 1);
     // A failed post reaches the composer; the lists stay as they were.
     site->scriptOnce("POST", path(), SiteReply::wpError(403, "zvr_forbidden", "Non."));
     EXPECT_THROW(runSync(pane->sendComposed(composed)), AppError);
@@ -323,14 +350,14 @@ TEST_F(TextChannelPaneTest, ARefreshInFlightDuringASendDoesNotHideTheSentMessage
     const qint64 sentId = ids(*pane).last();
     ASSERT_EQ(pane->messages()->rowCount(), 4);
     const int gets = getsOf();
+    const qsizetype loads = finished->count();
     tick->release();
     spinFor(400);
     EXPECT_TRUE(ids(*pane).contains(sentId));
-    // The stale reply was dropped and the site's state asked for again at once.
-    ASSERT_TRUE(waitUntil([&] { return getsOf() > gets && !pane->loading(); }));
-    spinFor(100);
+    // The stale reply was dropped and the site's state asked for again at once: both loads end.
+    ASSERT_TRUE(waitUntil([&] { return getsOf() > gets && finished->count() >= loads + 2; }));
     EXPECT_TRUE(ids(*pane).contains(sentId));
-    EXPECT_EQ(pane->messages()->rows().first().value("content").toString(), state().messages.first().content);
+    EXPECT_EQ(pane->messages()->rows().first().content, state().messages.first().content);
 }
 
 TEST_F(TextChannelPaneTest, RemovedDuringALoadOrASendNothingHappens) {
@@ -441,7 +468,7 @@ TEST_F(TextChannelPaneTest, PinsNeedTheRightAndFollowTheSite) {
                      SiteReply::json(QJsonObject{{"message_row", message(51, "a", {{"pinned", true}})}}));
     const int gets = getsOf();
     owner->togglePin(51);
-    ASSERT_TRUE(waitUntil([&] { return getsOf() == gets + 1 && !owner->loading(); }));
+    ASSERT_TRUE(waitUntil([&] { return getsOf() == gets + 1; }));
 
     // The site refuses a member whose right it does not know: its text shows.
     signIn(2);
@@ -456,15 +483,17 @@ TEST_F(TextChannelPaneTest, PinsNeedTheRightAndFollowTheSite) {
 TEST_F(TextChannelPaneTest, ReplacedRowsAndThePinnedList) {
     auto pane = open();
     ASSERT_TRUE(loaded(*pane));
-    pane->replaceMessage(message(51, "épinglé", {{"pinned", true}}));
+    const auto row = [](const QJsonObject &json) { return ChannelMessage::fromJson(json); };
+    pane->replaceMessage(row(message(51, "épinglé", {{"pinned", true}})));
     ASSERT_EQ(pane->pinnedCount(), 2);
     EXPECT_EQ(pane->pinned().first().toMap().value("messageId").toLongLong(), 51);
-    pane->replaceMessage(message(51, "épinglé", {{"pinned", false}}));
+    EXPECT_EQ(pane->messages()->rows().at(1).content, QStringLiteral("épinglé"));
+    pane->replaceMessage(row(message(51, "épinglé", {{"pinned", false}})));
     EXPECT_EQ(pane->pinnedCount(), 1);
-    pane->replaceMessage(message(0, "sans id", {{"pinned", true}}));
+    pane->replaceMessage(row(message(0, "sans id", {{"pinned", true}})));
     EXPECT_EQ(pane->pinnedCount(), 1);
     // The dialog's rows: the name ("Membre" when absent) and the content ("(média)" when blank).
-    pane->replaceMessage(QJsonObject{{"id", 52}, {"content", "  "}, {"pinned", true}});
+    pane->replaceMessage(row(QJsonObject{{"id", 52}, {"content", "  "}, {"pinned", true}}));
     const QVariantMap first = pane->pinned().first().toMap();
     EXPECT_EQ(first.value("title").toString(), QStringLiteral("Membre"));
     EXPECT_EQ(first.value("subtitle").toString(), QStringLiteral("(média)"));
@@ -482,30 +511,23 @@ TEST_F(TextChannelPaneTest, ScrollingToAPinnedMessage) {
     EXPECT_EQ(shown, QStringList{QStringLiteral("Message épinglé hors de l’historique récent.")});
 }
 
-TEST(ChannelMessageTimestamp, AsTheSiteWritesIt) {
-    struct Case {
-        const char *in;
-        const char *out;
-    };
-    for (const Case &c :
-         {Case{"2024-03-09 14:07:55", "09/03/2024 14:07"},
-          Case{"2024-03-09T14:07:55+00:00", "09/03/2024 14:07"},
-          Case{"09/03/2024 14:07:55", "09/03/2024 14:07"}, Case{"2024-03-09", "2024-03-09"}, Case{"   ", ""},
-          Case{"  2024-03-09 14:07  ", "09/03/2024 14:07"}, Case{"hier à 14 h 07", "hier à 14 h 07"}})
-        EXPECT_EQ(ChannelMessageListModel::formatTimestamp(QString::fromUtf8(c.in)).toStdString(), c.out)
-            << c.in;
+QList<ChannelMessage> records(std::initializer_list<QJsonObject> rows) {
+    QList<ChannelMessage> messages;
+    for (const QJsonObject &row : rows)
+        messages.append(ChannelMessage::fromJson(row));
+    return messages;
 }
 
 TEST(ChannelMessageRows, WhatTheTileReads) {
     ChannelMessageListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    model.setRows(
+    model.setRows(records(
         {QJsonObject{{"id", 1}},
          QJsonObject{{"id", 2.9}, {"display_name", ""}, {"user_id", "7"}, {"status", "dnd"}},
          QJsonObject{{"id", "3"},
                      {"display_name", "élise"},
                      {"reactions", QJsonArray{QJsonObject{{"emoji", "👍"}}, 5,
-                                              QJsonObject{{"emoji", "🔥"}, {"count", 2.5}, {"me", 1}}}}}});
+                                              QJsonObject{{"emoji", "🔥"}, {"count", 2.5}, {"me", 1}}}}}}));
     // The model is newest first: the given row i is model row 2 - i.
     auto at = [&](int row, ChannelMessageListModel::Role role) { return model.index(2 - row).data(role); };
     EXPECT_EQ(at(0, ChannelMessageListModel::DisplayNameRole).toString(), QStringLiteral("Membre"));
@@ -515,7 +537,7 @@ TEST(ChannelMessageRows, WhatTheTileReads) {
     EXPECT_EQ(at(1, ChannelMessageListModel::MessageIdRole).toLongLong(), 2);
     EXPECT_EQ(at(1, ChannelMessageListModel::InitialRole).toString(), QStringLiteral("?"));
     EXPECT_EQ(at(1, ChannelMessageListModel::UserIdRole).toLongLong(), 7);
-    EXPECT_EQ(at(2, ChannelMessageListModel::MessageIdRole).toLongLong(), 0); // a text id is no id
+    EXPECT_EQ(at(2, ChannelMessageListModel::MessageIdRole).toLongLong(), 3); // a text id is read too
     EXPECT_EQ(at(2, ChannelMessageListModel::InitialRole).toString(), QStringLiteral("É"));
     const QVariantList reactions = at(2, ChannelMessageListModel::ReactionsRole).toList();
     ASSERT_EQ(reactions.size(), 2);
@@ -528,9 +550,13 @@ TEST(ChannelMessageRows, AppliedByDifference) {
     ChannelMessageListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     auto rows = [](std::initializer_list<int> ids, int changed = -1) {
-        QList<QJsonObject> list;
-        for (int id : ids)
-            list.append(QJsonObject{{"id", id}, {"content", id == changed ? "changé" : "texte"}});
+        QList<ChannelMessage> list;
+        for (int id : ids) {
+            ChannelMessage message;
+            message.id = id;
+            message.content = id == changed ? QStringLiteral("changé") : QStringLiteral("texte");
+            list.append(message);
+        }
         return list;
     };
     model.setRows(rows({1, 2, 3, 4}));
@@ -552,12 +578,32 @@ TEST(ChannelMessageRows, AppliedByDifference) {
     model.setRows(rows({2, 4, 3, 5, 6}, 3));
     EXPECT_EQ(moved.count(), 1);
     QList<int> ids;
-    for (const QJsonObject &row : model.rows())
-        ids << row.value("id").toInt();
+    for (const ChannelMessage &row : model.rows())
+        ids << int(row.id);
     EXPECT_EQ(ids, (QList<int>{2, 4, 3, 5, 6}));
     model.setRows({});
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(reset.count(), 0);
+
+    // Rows without a usable id are told apart by their content: equal ones stay as many as given,
+    // and a changed one is another row.
+    auto noId = [](const QString &content) {
+        ChannelMessage message;
+        message.content = content;
+        return message;
+    };
+    model.setRows({noId("a"), noId("b"), noId("a")});
+    EXPECT_EQ(model.rowCount(), 3);
+    inserted.clear();
+    removed.clear();
+    changed.clear();
+    model.setRows({noId("a"), noId("b"), noId("a"), noId("c")});
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(removed.count() + changed.count(), 0);
+    model.setRows({noId("a"), noId("B"), noId("a"), noId("c")});
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(inserted.count(), 2);
+    EXPECT_EQ(model.index(2).data(ChannelMessageListModel::ContentRole).toString(), QStringLiteral("B"));
 }
 
 } // namespace

@@ -175,6 +175,36 @@ TEST_F(TextChannelViewsTest, AListDraggedAwayByItsBarStaysWhereTheMemberLeftIt) 
     EXPECT_FALSE(newestShown()) << "the list went back to the newest message";
 }
 
+TEST_F(TextChannelViewsTest, TheBodyShowsTheSpinnerTheFailureOrTheList) {
+    auto held = std::make_shared<SiteHold>();
+    site->script("GET", messenger("/channels/10/messages"), SiteReply::rawJson("[]").heldBy(held));
+    auto view = openPane(10, true);
+    ASSERT_TRUE(view);
+    QQuickItem *spinner = view->find(QStringLiteral("channelLoading"));
+    QQuickItem *failure = view->find(QStringLiteral("channelError"));
+    QQuickItem *list = view->find(QStringLiteral("channelMessages"));
+    ASSERT_TRUE(spinner && failure && list);
+    const auto shown = [&] {
+        return QList<bool>{spinner->isVisible(), failure->isVisible(), list->isVisible()};
+    };
+    EXPECT_EQ(shown(), (QList<bool>{true, false, false}));
+    held->release();
+    ASSERT_TRUE(waitUntil([&] { return failure->isVisible(); }));
+    EXPECT_EQ(shown(), (QList<bool>{false, true, false}));
+    EXPECT_EQ(failure->property("text").toString(), QStringLiteral("Format messages salon invalide."));
+
+    // "Actualiser": an empty channel shows its (empty) list, then a message comes.
+    site->script("GET", messenger("/channels/10/messages"),
+                 SiteReply::json(QJsonObject{{"messages", QJsonArray{}}}));
+    stateOf(*view)->load(false);
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));
+    EXPECT_EQ(shown(), (QList<bool>{false, false, true}));
+    site->clearScripts();
+    stateOf(*view)->load(false);
+    ASSERT_TRUE(waitUntil([&] { return list->property("count").toInt() == 3; }));
+    EXPECT_EQ(shown(), (QList<bool>{false, false, true}));
+}
+
 TEST_F(TextChannelViewsTest, TheReactionPickerFallsBackToTheActions) {
     signIn(2); // lucas is a member of the server: no pin right
     auto view = openPane(10, false);

@@ -1,6 +1,7 @@
 #include "models/keyed_list_model.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
@@ -28,6 +29,7 @@ public:
     void set(const QList<Row> &next) {
         applyRows(rows, next, [](const Row &row) { return row.id; });
     }
+    void setInPlace(const QList<Row> &next) { applyRowsInPlace(rows, next, std::equal_to<Row>()); }
     QList<Row> rows;
 };
 
@@ -50,6 +52,19 @@ TEST(KeyedListModel, TurnsAnyListIntoAnyOtherAndStaysConsistent) {
             next.append({id, random.bounded(3) == 0 ? QStringLiteral("changed") : QString::number(id)});
         }
         model.set(next);
+        ASSERT_EQ(model.rows, next) << "round " << round;
+    }
+}
+
+TEST(KeyedListModel, RowsWithoutKeysChangeInPlaceAndStayConsistent) {
+    RowModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QRandomGenerator random(5);
+    for (int round = 0; round < 300; ++round) {
+        QList<Row> next;
+        for (int i = int(random.bounded(8)); i > 0; --i)
+            next.append({0, QString::number(random.bounded(4))});
+        model.setInPlace(next);
         ASSERT_EQ(model.rows, next) << "round " << round;
     }
 }

@@ -104,15 +104,81 @@ TEST(MessengerDirectoryEntry, ReadsCountsAndTheJoinedFlagLeniently) {
     }
 }
 
-TEST(MessengerMember, ReadsTheRowLeniently) {
-    const MessengerMember member = MessengerMember::fromJson(json(
-        R"({"user_id":"2","display_name":"Lucas","username":"lucas","role":"admin","status":"idle","is_online":1})"));
-    EXPECT_EQ(member.userId, 2);
-    EXPECT_EQ(member.displayName, QString("Lucas"));
-    EXPECT_EQ(member.username, QString("lucas"));
-    EXPECT_EQ(member.role, QString("admin"));
-    EXPECT_EQ(member.status, QString("idle"));
-    EXPECT_FALSE(member.isOnline) << "only the value true counts";
+QString describe(const MessengerMember &m) {
+    return QStringList{QString::number(m.userId), m.displayName, m.username, m.role, m.presence, m.avatarUrl}
+        .join(" | ");
+}
+
+TEST(MessengerMember, ReadsEachKeyOnceWithItsDefault) {
+    SiteOrigin::setSettingsForTesting("https://www.zentrovia.fr", "", "zentrovia.local");
+    struct Case {
+        const char *json;
+        MessengerMember member;
+    };
+    const QList<Case> cases{
+        {R"({"user_id":2,"display_name":" Lucas ","username":"lucas","role":"admin","status":"idle",
+             "is_online":false,"avatar_url":"http://zentrovia.local/a.png"})",
+         {.userId = 2,
+          .displayName = "Lucas",
+          .username = "lucas",
+          .role = "admin",
+          .presence = "idle",
+          .avatarUrl = "https://www.zentrovia.fr/a.png"}},
+        // Lenient ids; names as WordPress stores them; a status is normalised.
+        {R"({"user_id":"7","display_name":"Jeux &amp; Cie","status":" DND "})",
+         {.userId = 7, .displayName = "Jeux & Cie", .presence = "dnd"}},
+        {R"({"user_id":3.9,"role":"owner","status":"away"})", {.userId = 3, .role = "owner"}},
+        // A status, even an empty one, wins over the online flag; without one only true counts.
+        {R"({"user_id":4,"status":"","is_online":true})", {.userId = 4}},
+        {R"({"user_id":5,"status":null,"is_online":true})", {.userId = 5, .presence = "online"}},
+        {R"({"user_id":6,"is_online":1})", {.userId = 6}},
+        // No role, or null, is a plain member; any other text is kept (it stands in no section).
+        {R"({"user_id":8,"role":null})", {.userId = 8}},
+        {R"({"user_id":9,"role":""})", {.userId = 9, .role = ""}},
+        {R"({"user_id":10,"role":"moderator"})", {.userId = 10, .role = "moderator"}},
+        {R"({"user_id":true,"display_name":null,"username":null,"avatar_url":null})", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.json);
+        const QJsonDocument document = QJsonDocument::fromJson(c.json);
+        ASSERT_TRUE(document.isObject());
+        const MessengerMember member = MessengerMember::fromJson(document.object());
+        EXPECT_EQ(member, c.member) << describe(member).toStdString() << " instead of "
+                                    << describe(c.member).toStdString();
+    }
+    EXPECT_EQ(MessengerMember{.displayName = "Lucas"}.shownName(), QString("Lucas"));
+    EXPECT_EQ(MessengerMember::fromJson(json(R"({"display_name":" &nbsp; "})")).shownName(),
+              QString("Membre"));
+    SiteOrigin::restoreSettingsForTesting();
+}
+
+TEST(MessengerMembersReply, TellsAListFromNoListAndKeepsItsObjectEntriesInOrder) {
+    struct Case {
+        const char *json;
+        std::optional<QList<qint64>> ids; ///< none: the reply says nothing of the list
+        const char *myRole;
+    };
+    const QList<Case> cases{
+        {R"({"members":[{"user_id":4},"not a member",12,null,{"user_id":1}],"my_role":"owner"})",
+         QList<qint64>{4, 1}, "owner"},
+        {R"({"members":[],"my_role":""})", QList<qint64>{}, ""},
+        // An action's empty success, a list of the wrong shape.
+        {R"({"success":true})", std::nullopt, ""},
+        {R"({"members":{"0":{"user_id":1}},"my_role":null})", std::nullopt, ""},
+        {R"({"members":3,"my_role":"admin"})", std::nullopt, "admin"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.json);
+        const MessengerMembersReply reply = MessengerMembersReply::fromJson(json(c.json));
+        std::optional<QList<qint64>> ids;
+        if (reply.members) {
+            ids.emplace();
+            for (const MessengerMember &member : *reply.members)
+                ids->append(member.userId);
+        }
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(reply.myRole, QString(c.myRole));
+    }
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 #include "content_fixtures.h"
 #include "news/article/article_screen_state.h"
 #include "platform/url_launcher.h"
+#include "services/member_session.h"
 #include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
+#include "site_accounts.h"
 #include "support/test_support.h"
 #include "ui_support/recording_url_launcher.h"
 #include "widgets/app_navigator.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -194,6 +197,21 @@ TEST_F(ArticleScreenStateTest, ATransportFailureIsNotRetriedOnTheReviewRoute) {
     // The article and its comments (the network layer may send each again once); no review route.
     EXPECT_FALSE(paths.filter("/posts/101").isEmpty());
     EXPECT_TRUE(paths.filter("/review/").isEmpty()) << paths.join(' ').toStdString();
+}
+
+TEST_F(ArticleScreenStateTest, CommentsClosedToGuestsAskToSignInThenLoadAgain) {
+    closeRestToGuests(*site);
+    auto state = open(opener(101));
+    waitSettled(*state);
+    ASSERT_EQ(state->comments()->status(), LoadState::Failed);
+    EXPECT_EQ(state->comments()->error(), "Connectez-vous pour lire ce contenu.");
+    EXPECT_TRUE(state->comments()->failure()->signInRequired());
+
+    QPointer<CommentsLoad> refused = state->comments();
+    ASSERT_TRUE(runSync(MemberSession::instance().signIn("camille", "motdepasse", false)));
+    ASSERT_TRUE(waitUntil([&] { return state->comments()->status() == LoadState::Ready; }));
+    EXPECT_NE(state->comments(), refused.data());
+    EXPECT_EQ(state->comments()->count(), 3);
 }
 
 TEST_F(ArticleScreenStateTest, ReloadsReplaceTheCommentsAndExtrasLoads) {

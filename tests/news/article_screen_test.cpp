@@ -1,3 +1,4 @@
+#include "content_catalog.h"
 #include "content_fixtures.h"
 #include "news/reviews/reader_reviews_section_state.h"
 #include "platform/url_launcher.h"
@@ -191,6 +192,47 @@ TEST_F(ArticleScreenTest, TheDiscussionClosesThePageWithItsComposer) {
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     ASSERT_TRUE(QmlView::waitFor([&] { return shown(find("commentsTitle")); }));
     EXPECT_EQ(textOf("commentsTitle"), "Discussion");
+}
+
+TEST_F(ArticleScreenTest, EveryCommentTheCountAnnouncesIsReachedByTheButtonOrByScrollingToTheEnd) {
+    // 503 comments: six pages of the site's 100.
+    QList<AddedComment> more;
+    const QDateTime first(QDate(2026, 3, 13), QTime(8, 0));
+    for (int n = 0; n < 500; ++n)
+        more.append(
+            {5001 + n, 0, first.addSecs(60 * n).toString(Qt::ISODate), QStringLiteral("Avis %1").arg(n)});
+    addComments(*site, 101, more);
+    const auto pagesAsked = [&] { return site->requestsTo(kWp + "/comments").size(); };
+    const auto bubbles = [&] {
+        int count = 0;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            count += item->objectName() == "commentBubble";
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(find("commentThreads"));
+        return count;
+    };
+    QQuickItem *list = open(101);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    ASSERT_TRUE(QmlView::waitFor([&] { return shown(find("commentThreads")); }));
+    EXPECT_EQ(textOf("commentsCount"), "503");
+    EXPECT_EQ(bubbles(), 100);
+    EXPECT_EQ(pagesAsked(), 1) << "the page placed at its end by itself asks nothing more";
+
+    // "Voir plus de commentaires": the next three pages.
+    QQuickItem *button = find("commentsMore");
+    ASSERT_TRUE(shown(button));
+    QMetaObject::invokeMethod(button, "clicked");
+    ASSERT_TRUE(QmlView::waitFor([&] { return bubbles() == 400; }));
+    EXPECT_EQ(pagesAsked(), 4);
+
+    // The reader scrolling to the foot: the last two.
+    list->setProperty("moved", true);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    ASSERT_TRUE(QmlView::waitFor([&] { return bubbles() == 503; }));
+    EXPECT_EQ(pagesAsked(), 6);
+    EXPECT_TRUE(QmlView::waitFor([&] { return !shown(find("commentsMore")); }));
 }
 
 TEST_F(ArticleScreenTest, AReaderReviewGoesOutAndTheSectionIsMadeAnewAtSeven) {

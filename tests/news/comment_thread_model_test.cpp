@@ -43,7 +43,7 @@ TEST(CommentThreadModel, TheForestReadsInOrderWithDepthsAndTheGapsOfTheTilesItEn
     EXPECT_EQ(gaps, QList<int>({0, 0, 28, 28, 14}));
 }
 
-TEST(CommentThreadModel, TheSameDiscussionAgainChangesNothing) {
+TEST(CommentThreadModel, TheSameDiscussionAgainChangesNothingAndAnotherChangesOnlyItsRows) {
     WpApiServiceTesting::setSettings(QStringLiteral("https://www.zentrovia.test"));
     CommentThreadModel model;
     ArticleComment withAvatar = comment(1, 0, "2026-03-01T09:00:00");
@@ -53,17 +53,28 @@ TEST(CommentThreadModel, TheSameDiscussionAgainChangesNothing) {
     EXPECT_EQ(model.data(model.index(0), CommentThreadModel::AvatarUrlRole).toString(),
               "https://www.zentrovia.test/wp-content/uploads/a.png");
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy counted(&model, &CommentThreadModel::countChanged);
     model.setComments(comments);
-    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(reset.size() + changed.size(), 0);
     QList<ArticleComment> edited = comments;
     edited[1].content = QStringLiteral("Modifié");
     model.setComments(edited);
-    EXPECT_EQ(reset.size(), 1);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), 1);
     EXPECT_EQ(counted.size(), 0);
+    // A reply that arrives later takes its place in its thread; the rows shown stay.
+    edited.append(comment(3, 1, "2026-03-01T09:30:00"));
+    model.setComments(edited);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(model.data(model.index(1), CommentThreadModel::CommentIdRole).toDouble(), 3);
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(counted.size(), 1);
     model.setComments({});
     EXPECT_EQ(model.rowCount(), 0);
-    EXPECT_EQ(counted.size(), 1);
+    EXPECT_EQ(counted.size(), 2);
     WpApiServiceTesting::restoreSettings();
 }
 

@@ -3,7 +3,9 @@
 #include "news/games/game_detail_screen_state.h"
 #include "news/games/game_reader_reviews_state.h"
 #include "news/games/games_screen_state.h"
+#include "services/member_session.h"
 #include "services/site_route_prefixes.h"
+#include "site_accounts.h"
 #include "support/test_support.h"
 #include "widgets/app_navigator.h"
 
@@ -133,6 +135,24 @@ TEST_F(GameScreensStateTest, AFailedOrEmptyListSaysSo) {
     auto empty = complete(std::make_unique<GamesScreenState>());
     ASSERT_TRUE(waitUntil([&] { return empty->status() != LoadState::Loading; }));
     EXPECT_EQ(empty->status(), LoadState::Empty);
+}
+
+TEST_F(GameScreensStateTest, ListsClosedToGuestsAskToSignInThenLoad) {
+    closeRestToGuests(*site);
+    auto games = complete(std::make_unique<GamesScreenState>());
+    auto reviews = openReviews(58);
+    ASSERT_TRUE(waitUntil([&] { return games->status() != LoadState::Loading && !reviews->loading(); }));
+    EXPECT_EQ(games->status(), LoadState::Failed);
+    EXPECT_EQ(games->failureText(), "Impossible de charger les jeux.\nConnectez-vous pour lire ce contenu.");
+    EXPECT_TRUE(games->failure()->signInRequired());
+    EXPECT_TRUE(reviews->failed());
+    EXPECT_TRUE(reviews->pageFailure()->signInRequired());
+
+    ASSERT_TRUE(runSync(MemberSession::instance().signIn("camille", "motdepasse", false)));
+    ASSERT_TRUE(waitUntil([&] { return games->status() == LoadState::Ready && reviews->count() > 0; }));
+    EXPECT_FALSE(games->failure()->failed());
+    EXPECT_FALSE(reviews->failed());
+    EXPECT_FALSE(reviews->pageFailure()->failed());
 }
 
 TEST_F(GameScreensStateTest, ARefreshReplacesThePendingLoadAndItsLateReplyIsSetAside) {

@@ -1,7 +1,9 @@
 #include "news/home/category_articles_state.h"
 #include "news/home/home_screen_state.h"
 #include "news/home/latest_news_state.h"
+#include "services/member_session.h"
 #include "services/site_route_prefixes.h"
+#include "site_accounts.h"
 #include "support/test_support.h"
 #include "ui_support/recording_url_launcher.h"
 #include "widgets/app_navigator.h"
@@ -78,9 +80,8 @@ TEST_F(HomeStateTest, TheLoadsLeaveTogetherAtCreationAndAgainOnRefresh) {
     for (const QString &path : {kPosts, kGames, kReviews, kEvents, kCategories})
         site->script("GET", path, SiteReply::json(QJsonArray()).withDelay(700));
     // The profile's read is the notifications badge's count, which follows the page's loads.
-    // The posts twice: the latest, then the front page's sticky ones.
-    const QStringList expected{kPosts,   kPosts,  kGames,      kReviews,
-                               kReviews, kEvents, kCategories, kMobile + "/profile"};
+    // The posts twice, the latest and the front page's sticky ones; the reviews once for both rails.
+    const QStringList expected{kPosts, kPosts, kGames, kReviews, kEvents, kCategories, kMobile + "/profile"};
     auto state = open();
     ASSERT_TRUE(waitUntil([&] { return paths().size() >= expected.size(); }));
     QStringList sorted = paths();
@@ -118,11 +119,14 @@ TEST_F(HomeStateTest, TheLoadsLeaveTogetherAtCreationAndAgainOnRefresh) {
 }
 
 TEST_F(HomeStateTest, AReplyOfAReplacedLoadIsDropped) {
+    // The first load's two lists are held; the reload's come back at once.
     auto firstLoad = std::make_shared<SiteHold>();
-    site->scriptOnce("GET", kPosts, SiteReply::json(posts(3, 500)).heldBy(firstLoad));
-    site->scriptOnce("GET", kPosts, SiteReply::json(posts(7)));
+    for (int i = 0; i < 2; ++i)
+        site->scriptOnce("GET", kPosts, SiteReply::json(posts(3, 500)).heldBy(firstLoad));
+    for (int i = 0; i < 2; ++i)
+        site->scriptOnce("GET", kPosts, SiteReply::json(posts(7)));
     auto state = open();
-    ASSERT_TRUE(waitUntil([&] { return site->requestsTo(kPosts).size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return site->requestsTo(kPosts).size() == 2; }));
     bool done = false;
     markDone(state->reload(), &done);
     ASSERT_TRUE(waitUntil([&] { return done; }));
@@ -142,8 +146,7 @@ TEST_F(HomeStateTest, EachSectionFailsOnItsOwn) {
              return s.gamesStatus() == LoadState::Failed && s.popularGames()->count() == 0 &&
                     s.upcomingReleases()->count() == 0;
          }},
-        // The site client never fails the review lists (it falls back on the review category's posts,
-        // then on nothing): a failing review route still gives both rails a list.
+        // A failing review route falls back on the review category's posts: both rails still list.
         {kReviews,
          [](const HomeScreenState &s) {
              return s.gameReviewsStatus() == LoadState::Ready &&
@@ -154,7 +157,9 @@ TEST_F(HomeStateTest, EachSectionFailsOnItsOwn) {
         {kPosts,
          [](const HomeScreenState &s) {
              return s.articlesStatus() == LoadState::Failed &&
-                    s.articlesError() == QLatin1String("Erreur interne.");
+                    s.articlesError() ==
+                        QStringLiteral("Le site est indisponible (500). Réessayez plus tard.") &&
+                    !s.articlesFailure()->signInRequired();
          }},
     };
     for (const Case &c : cases) {
@@ -171,6 +176,41 @@ TEST_F(HomeStateTest, EachSectionFailsOnItsOwn) {
             EXPECT_EQ(state->eventsStatus(), LoadState::Ready) << c.path.toStdString();
         }
     }
+}
+
+TEST_F(HomeStateTest, ASiteClosedToGuestsAsksToSignInThenLoadsForTheMember) {
+    closeRestToGuests(*site);
+    auto state = open();
+    ASSERT_TRUE(waitUntil([&] { return settled(*state); }));
+    const QList<std::pair<const char *, LoadFailure *>> sections{
+        {"articles", state->articlesFailure()},
+        {"games", state->gamesFailure()},
+        {"game reviews", state->gameReviewsFailure()},
+        {"hardware reviews", state->hardwareReviewsFailure()},
+        {"events", state->eventsFailure()},
+    };
+    for (const auto &[what, failure] : sections) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(failure->failed());
+        EXPECT_TRUE(failure->signInRequired());
+        EXPECT_EQ(failure->text(), "Connectez-vous pour lire ce contenu.");
+    }
+    EXPECT_EQ(state->gameReviewsStatus(), LoadState::Failed) << "no silent empty rail";
+    EXPECT_EQ(state->articlesError(), "Connectez-vous pour lire ce contenu.");
+
+    // The sign-in reloads the page once, for the member.
+    site->clearRequests();
+    ASSERT_TRUE(runSync(MemberSession::instance().signIn("camille", "motdepasse", false)));
+    ASSERT_TRUE(waitUntil([&] { return settled(*state) && state->articlesStatus() == LoadState::Ready; }));
+    for (const auto &[what, failure] : sections) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(failure->failed());
+    }
+    EXPECT_EQ(state->eventsStatus(), LoadState::Ready);
+    EXPECT_EQ(state->gameReviewsStatus(), LoadState::Ready);
+    // One reload for the five sections that waited, not one each.
+    EXPECT_EQ(paths().count(kGames), 1);
+    EXPECT_EQ(paths().count(kEvents), 1);
 }
 
 TEST_F(HomeStateTest, TheHeroTakesFiveAndTheGridAtMostEighteen) {
@@ -374,7 +414,32 @@ TEST_F(CategoryListTest, CategoryZeroSendsNoFilterAndAFailureNamesTheCategory) {
     failing.setCategoryName(QStringLiteral("Bons plans"));
     failing.componentComplete();
     ASSERT_TRUE(waitUntil([&] { return failing.status() == LoadState::Failed; }));
-    EXPECT_EQ(failing.failureText(), "Impossible de charger Bons plans.\nErreur interne.");
+    EXPECT_EQ(failing.failureText(),
+              "Impossible de charger Bons plans.\nLe site est indisponible (500). Réessayez plus tard.");
+    EXPECT_FALSE(failing.failure()->signInRequired());
+}
+
+TEST_F(CategoryListTest, CategoryAndLatestNewsClosedToGuestsAskToSignInThenLoad) {
+    closeRestToGuests(*site);
+    CategoryArticlesState category;
+    category.setCategoryName(QStringLiteral("Rétro"));
+    category.componentComplete();
+    LatestNewsState latest;
+    latest.componentComplete();
+    ASSERT_TRUE(waitUntil([&] {
+        return category.status() == LoadState::Failed && !latest.loading() && !latest.error().isEmpty();
+    }));
+    EXPECT_EQ(category.failureText(), "Impossible de charger Rétro.\nConnectez-vous pour lire ce contenu.");
+    EXPECT_EQ(latest.error(), "Connectez-vous pour lire ce contenu.");
+    for (LoadFailure *failure : {category.failure(), latest.failure()})
+        EXPECT_TRUE(failure->signInRequired());
+
+    ASSERT_TRUE(runSync(MemberSession::instance().signIn("camille", "motdepasse", false)));
+    ASSERT_TRUE(
+        waitUntil([&] { return category.status() == LoadState::Ready && latest.items()->count() > 0; }));
+    EXPECT_FALSE(category.failure()->failed());
+    EXPECT_FALSE(latest.failure()->failed());
+    EXPECT_EQ(latest.error(), "");
 }
 
 class LatestNewsTest : public SiteTest {
@@ -441,7 +506,7 @@ TEST_F(LatestNewsTest, AFailedFirstLoadShowsItsErrorAndRetries) {
     LatestNewsState state;
     state.componentComplete();
     ASSERT_TRUE(waitUntil([&] { return idle(state); }));
-    EXPECT_EQ(state.error(), "Erreur interne.");
+    EXPECT_EQ(state.error(), "Le site est indisponible (500). Réessayez plus tard.");
     state.reload();
     EXPECT_TRUE(state.loading());
     EXPECT_EQ(state.error(), "");

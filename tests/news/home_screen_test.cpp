@@ -1,15 +1,18 @@
 #include "community/community_notifications_flow.h"
 #include "content_catalog.h"
 #include "news/home/home_screen_state.h"
+#include "services/member_session.h"
 #include "services/site_route_prefixes.h"
 #include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
 #include "support/test_support.h"
 #include "ui_support/qml_view.h"
+#include "ui_support/quick_items.h"
 #include "widgets/app_navigator.h"
 
 #include <QJsonArray>
 #include <QQuickItem>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -58,8 +61,29 @@ TEST_F(HomeScreenTest, AFailedArticlesLoadReplacesTheWholeBody) {
     site->script("GET", kWp + "/posts", SiteReply::wpError(500, "boom", "Erreur interne."));
     openHome();
     ASSERT_TRUE(QmlView::waitFor([&] { return shown(find("homeFailure")); }));
-    EXPECT_EQ(textOf("homeFailure"), "Impossible de charger l'accueil.\nErreur interne.");
+    EXPECT_EQ(textOf("homeFailure"), "Impossible de charger l'accueil.\nLe site est indisponible (500). "
+                                     "Réessayez plus tard.");
     EXPECT_EQ(find("homeList"), nullptr);
+    EXPECT_FALSE(shown(find("signInButton"))) << "signing in would change nothing";
+}
+
+TEST_F(HomeScreenTest, ASiteClosedToGuestsOffersTheSignInThatOpensTheLoadedPage) {
+    closeRestToGuests(*site);
+    openHome();
+    ASSERT_TRUE(QmlView::waitFor([&] { return shown(find("homeFailure")); }));
+    EXPECT_EQ(textOf("homeFailure"),
+              "Impossible de charger l'accueil.\nConnectez-vous pour lire ce contenu.");
+    QQuickItem *button = find("signInButton");
+    ASSERT_TRUE(shown(button));
+    ASSERT_TRUE(QmlView::waitFor([&] { return view->stacksStill(); }));
+    const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+    QTest::mouseClick(view->window, Qt::LeftButton, {}, centre.toPoint());
+    ASSERT_TRUE(QmlView::waitFor([&] { return shown(findOnTop(*view, QStringLiteral("LoginScreen"))); }));
+
+    // Signed in there, the home page under the account page has loaded for the member.
+    ASSERT_TRUE(runSync(MemberSession::instance().signIn("camille", "motdepasse", false)));
+    ASSERT_TRUE(QmlView::waitFor([&] { return find("homeList") != nullptr; }));
+    EXPECT_FALSE(shown(find("homeFailure")));
 }
 
 TEST_F(HomeScreenTest, FiveArticlesLeaveTheGridToItsTextAndGamesOnTheirWayShowTheirs) {

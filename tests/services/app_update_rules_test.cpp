@@ -1,6 +1,7 @@
 #include "services/app_update_dialog_state.h"
 #include "services/app_update_service.h"
 #include "services/app_update_service_testing.h"
+#include "services/wp_api_service_testing.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -126,6 +127,21 @@ TEST(UpdateEnvironment, OnlyWindowsCanRunTheInstaller) {
 #else
     EXPECT_FALSE(AppUpdateEnvironment::fromBuild().canInstall);
 #endif
+}
+
+// A build for another site (a preproduction, the demo) asks that site for the static manifest, never
+// the production host; an origin the build names holds.
+TEST(UpdateEnvironment, TheStaticManifestFollowsTheSiteOriginUnlessTheBuildNamesOne) {
+    const QString site = QStringLiteral("https://preprod.zentrovia.test");
+    EXPECT_EQ(AppUpdateEnvironment::manifestOriginFor(QString(), site), site);
+    EXPECT_EQ(AppUpdateEnvironment::manifestOriginFor(QStringLiteral("  "), site), site);
+    EXPECT_EQ(AppUpdateEnvironment::manifestOriginFor(QStringLiteral(" https://cdn.zentrovia.fr "), site),
+              QStringLiteral("https://cdn.zentrovia.fr"));
+    // The suite's build keeps the default setting: it names none.
+    WpApiServiceTesting::setSettings(site);
+    EXPECT_EQ(AppUpdateEnvironment::fromBuild().manifestOrigin, site);
+    EXPECT_EQ(AppUpdateEnvironment::fromBuild().downloadPage, site);
+    WpApiServiceTesting::restoreSettings();
 }
 
 // ---- dialog state ------------------------------------------------------------------------------

@@ -61,6 +61,8 @@ TEST_F(MemberSessionTest, SignInLoadsTheMemberAndNotifiesOnce) {
 
     EXPECT_TRUE(runSync(session().signIn("camille", "motdepasse", false)));
     EXPECT_TRUE(session().signedIn());
+    EXPECT_EQ(profileRequests(), 1) << "who signed in is asked once, for the sign-in and the session";
+    EXPECT_TRUE(site->requestsTo(SiteRoutePrefix::kMobile + QStringLiteral("/me")).isEmpty());
     EXPECT_EQ(session().userId(), 1);
     EXPECT_EQ(session().displayName(), "Camille Laurent");
     EXPECT_EQ(session().username(), "camille");

@@ -132,7 +132,7 @@ TEST_F(MessengerLocalCacheTest, FirstStartCreatesTheTableAndRecordsTheOrigin) {
 TEST_F(MessengerLocalCacheTest, AnotherOriginEmptiesTheCacheBeforeTheFirstRead) {
     runSync(cache().putServers(QJsonArray{server(1, "Rétro")}));
     runSync(cache().putServerDetail(1, QJsonObject{{"server", server(1, "Rétro")}, {"role", "owner"}}));
-    runSync(cache().putChannelMessages(4, QJsonObject{{"messages", QJsonArray{}}}));
+    runSync(cache().putChannelMessages(4, ChannelMessagePage{}));
 
     // Same origin: everything is still there after a restart.
     restart(kOriginA);
@@ -151,7 +151,7 @@ TEST_F(MessengerLocalCacheTest, AnotherOriginEmptiesTheCacheBeforeTheFirstRead) 
 TEST_F(MessengerLocalCacheTest, AnotherMemberOrASignOutDropsEveryEntry) {
     runSync(cache().setSignedInMember(5));
     runSync(cache().putServers(QJsonArray{server(1, "Rétro")}));
-    runSync(cache().putChannelMessages(4, QJsonObject{{"messages", QJsonArray{1}}}));
+    runSync(cache().putChannelMessages(4, ChannelMessagePage{{ChannelMessage{}}, {}, true}));
 
     // The same member again, also after a restart, keeps the entries.
     runSync(cache().setSignedInMember(5));
@@ -197,23 +197,27 @@ TEST_F(MessengerLocalCacheTest, SecondWriteOfAKeyReplacesValueAndTime) {
     EXPECT_EQ(runSync(cache().getServerDetail(12)).value(), (QJsonObject{{"role", "admin"}}));
 }
 
-TEST_F(MessengerLocalCacheTest, ChannelMessagesKeepOnlyTheirThreeMembers) {
-    const QJsonArray messages{QJsonObject{{"id", 1}, {"content", "Salut à tous !"}}};
-    runSync(cache().putChannelMessages(
-        7, QJsonObject{
-               {"messages", messages}, {"pinned_messages", QJsonArray{}}, {"can_pin", true}, {"extra", 1}}));
-    runSync(cache().putChannelMessages(
-        8, QJsonObject{{"messages", messages}, {"pinned_messages", QJsonArray{}}}));
+TEST_F(MessengerLocalCacheTest, ChannelMessagesKeepTheirThreeMembersInTheSitesKeys) {
+    const ChannelMessage message = ChannelMessage::fromJson(QJsonObject{
+        {"id", 1}, {"content", "Salut à tous !"}, {"reactions", QJsonArray{QJsonObject{{"emoji", "👍"}}}}});
+    runSync(cache().putChannelMessages(7, ChannelMessagePage{{message}, {message}, true}));
+    runSync(cache().putChannelMessages(8, ChannelMessagePage{{message}, {}, std::nullopt}));
 
     const auto rows = RawDb(dbPath()).rows();
-    EXPECT_EQ(rows.value("messages_7").value,
-              R"({"messages":[{"content":"Salut à tous !","id":1}],"pinned_messages":[],"can_pin":true})");
-    EXPECT_EQ(rows.value("messages_8").value,
-              R"({"messages":[{"content":"Salut à tous !","id":1}],"pinned_messages":[],"can_pin":null})");
-    const QJsonObject read = runSync(cache().getChannelMessages(8)).value();
-    EXPECT_EQ(read.keys(), (QStringList{"can_pin", "messages", "pinned_messages"}));
-    EXPECT_TRUE(read.value("can_pin").isNull());
-    EXPECT_EQ(read.value("messages").toArray(), messages);
+    const QByteArray row = R"({"audio_url":"","avatar_url":"","content":"Salut à tous !","created_at":"",)"
+                           R"("gif_url":"","id":1,"image_url":"","pinned":false,)"
+                           R"("reactions":[{"count":0,"emoji":"👍","key":"","me":false}],"user_id":0,)"
+                           R"("username":"","video_file_url":"","video_url":""})";
+    EXPECT_EQ(
+        rows.value("messages_7").value.toStdString(),
+        (R"({"messages":[)" + row + R"(],"pinned_messages":[)" + row + R"(],"can_pin":true})").toStdString());
+    EXPECT_EQ(rows.value("messages_8").value.toStdString(),
+              (R"({"messages":[)" + row + R"(],"pinned_messages":[],"can_pin":null})").toStdString());
+    const std::optional<ChannelMessagePage> read = runSync(cache().getChannelMessages(8));
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->canPin.has_value());
+    EXPECT_EQ(read->messages, QList<ChannelMessage>{message});
+    EXPECT_EQ(runSync(cache().getChannelMessages(7)), (ChannelMessagePage{{message}, {message}, true}));
 }
 
 // A long channel costs the caller (the window's thread) next to nothing: its JSON is written out
@@ -225,16 +229,19 @@ TEST_F(MessengerLocalCacheTest, ALongChannelIsEncodedAndDecodedOffTheCallersThre
                                     {"display_name", QStringLiteral("Membre %1").arg(id % 17)},
                                     {"content", QStringLiteral("Message n°%1, à tout à l’heure !").arg(id)},
                                     {"reactions", QJsonArray{QJsonObject{{"emoji", "👍"}, {"count", 3}}}}});
-    const QJsonObject channel{{"messages", messages}, {"pinned_messages", QJsonArray{}}, {"can_pin", true}};
+    const ChannelMessagePage channel = ChannelMessagePage::fromJson(
+        QJsonObject{{"messages", messages}, {"pinned_messages", QJsonArray{}}, {"can_pin", true}});
     runSync(cache().ensureReady());
-    const double floor = cheapestCpuMs([&] { Json::decode(Json::encode(channel)); });
-    std::optional<QJsonObject> read;
+    // The floor: writing the records out and reading them back, here.
+    const double floor =
+        cheapestCpuMs([&] { ChannelMessagePage::fromJson(Json::decode(channel.toJsonText()).toObject()); });
+    std::optional<ChannelMessagePage> read;
     const double used = cheapestCpuMs([&] {
         runSync(cache().putChannelMessages(9, channel));
         read = runSync(cache().getChannelMessages(9));
     });
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->value("messages").toArray(), messages);
+    EXPECT_EQ(*read, channel);
     EXPECT_LT(used, floor / 4) << "encoding and decoding here take " << floor << " ms";
 }
 
@@ -264,9 +271,9 @@ TEST_F(MessengerLocalCacheTest, WrongShapesReadAsEmptyOrNone) {
 
 TEST_F(MessengerLocalCacheTest, ServerAndChannelOfTheSameIdDoNotCollide) {
     runSync(cache().putServerDetail(5, QJsonObject{{"role", "owner"}}));
-    runSync(cache().putChannelMessages(5, QJsonObject{{"messages", QJsonArray{}}}));
+    runSync(cache().putChannelMessages(5, ChannelMessagePage{}));
     EXPECT_EQ(runSync(cache().getServerDetail(5)).value(), (QJsonObject{{"role", "owner"}}));
-    EXPECT_EQ(runSync(cache().getChannelMessages(5)).value().value("messages"), QJsonArray{});
+    EXPECT_EQ(runSync(cache().getChannelMessages(5)).value(), ChannelMessagePage{});
     const auto rows = RawDb(dbPath()).rows();
     EXPECT_TRUE(rows.contains("server_5"));
     EXPECT_TRUE(rows.contains("messages_5"));

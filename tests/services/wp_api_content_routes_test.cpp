@@ -28,12 +28,15 @@ std::string pairs(const QList<std::pair<QString, QString>> &items) {
         parts.append(key + QLatin1Char('=') + value);
     return parts.join(QLatin1Char('&')).toStdString();
 }
+// The same; the list of a list's `_fields` as "…" (LatestArticlesAskNoBody reads it).
 std::string queryOf(const SiteRequest &r) {
     QList<std::pair<QString, QString>> items;
     for (const auto &[key, value] : r.query.queryItems(QUrl::FullyDecoded))
-        items.append({key, value});
+        items.append({key, key == QLatin1String("_fields") ? QStringLiteral("…") : value});
     return pairs(items);
 }
+// What a post is read with: its author, featured image and terms, not its replies.
+const std::string kListEmbed = "_embed=author,wp:featuredmedia,wp:term";
 
 QList<qint64> idsOf(const QList<Article> &articles) {
     QList<qint64> ids;
@@ -77,20 +80,20 @@ TEST_F(ContentRoutesTest, EveryReadSendsItsPathAndQueryInOrder) {
     const QList<ReadCase> cases{
         {"latest articles, page below 1, no category",
          [](WpApiService a) -> QCoro::Task<> { co_await a.fetchLatestArticles(20, 0, 0); }, kWp + "/posts",
-         "_embed=1&per_page=20&page=1"},
+         kListEmbed + "&_fields=…&per_page=20&page=1"},
         {"latest articles of a category",
          [](WpApiService a) -> QCoro::Task<> { co_await a.fetchLatestArticles(2, 1, 2); }, kWp + "/posts",
-         "_embed=1&per_page=2&page=2&categories=1"},
+         kListEmbed + "&_fields=…&per_page=2&page=2&categories=1"},
         {"a review by id",
          [](WpApiService a) -> QCoro::Task<> { co_await a.fetchArticleById(201, "review"); },
-         kWp + "/review/201", "_embed=1"},
+         kWp + "/review/201", kListEmbed},
         {"a post by id", [](WpApiService a) -> QCoro::Task<> { co_await a.fetchArticleById(101, "post"); },
-         kWp + "/posts/101", "_embed=1"},
+         kWp + "/posts/101", kListEmbed},
         {"an untyped post by id",
          [](WpApiService a) -> QCoro::Task<> { co_await a.fetchArticleById(102, ""); }, kWp + "/posts/102",
-         "_embed=1"},
+         kListEmbed},
         {"latest reviews", [](WpApiService a) -> QCoro::Task<> { co_await a.fetchLatestReviews(6); },
-         kWp + "/review", "_embed=1&per_page=6"},
+         kWp + "/review", kListEmbed + "&_fields=…&per_page=6"},
         {"categories", [](WpApiService a) -> QCoro::Task<> { co_await a.fetchArticleCategories(); },
          kWp + "/categories", "per_page=100&hide_empty=1"},
         {"comments", [](WpApiService a) -> QCoro::Task<> { co_await a.fetchCommentsForArticle(101); },
@@ -136,6 +139,75 @@ TEST_F(ContentRoutesTest, LatestArticlesReadTheEmbeddedPosts) {
               QList<qint64>({103})); // 101 and 102 are page 1
 }
 
+TEST_F(ContentRoutesTest, ListsAskNoBodyAndTheArticleAsksItAll) {
+    // A list shows titles and excerpts: the bodies stay at the site, its protection does not.
+    runSync(api.fetchLatestArticles(3));
+    const QStringList listed =
+        site->requestsTo(kWp + "/posts").last().queryValue("_fields").split(QLatin1Char(','));
+    EXPECT_FALSE(listed.contains("content"));
+    EXPECT_TRUE(listed.contains("content.protected"));
+    EXPECT_TRUE(listed.contains("excerpt"));
+    for (const Article &article : runSync(api.fetchLatestArticles(3)))
+        EXPECT_TRUE(article.contentHtml.isEmpty()) << article.id;
+    const Article opened = runSync(api.fetchArticleById(101, "post"));
+    EXPECT_FALSE(opened.contentHtml.isEmpty());
+    EXPECT_FALSE(site->requestsTo(kWp + "/posts/101").last().query.hasQueryItem("_fields"));
+}
+
+TEST_F(ContentRoutesTest, ArticleBodiesAreReadOnAWorker) {
+    // A body that costs the HTML parser far more than its bytes cost to carry, in a post opened and
+    // in the excerpt of a list: the window's thread does not parse it.
+    QString body;
+    while (body.size() < 300 * 1024)
+        body += QStringLiteral("<p><b>x</p>");
+    QString text;
+    const double parseMs = cheapestCpuMs([&] { text = HtmlText::strip(body); });
+    const QJsonObject post{{"id", 9},
+                           {"title", QJsonObject{{"rendered", "Long"}}},
+                           {"excerpt", QJsonObject{{"rendered", body}}},
+                           {"content", QJsonObject{{"rendered", body}}}};
+    Article opened;
+    const double openMs = cheapestCpuMs(
+        [&] {
+            site->scriptOnce("GET", kWp + "/posts/9", SiteReply::json(post));
+            opened = runSync(api.fetchArticleById(9, "post"));
+        },
+        parseMs / 3 - 0.01);
+    EXPECT_EQ(opened.content, text);
+    EXPECT_LT(openMs, parseMs / 3) << "parse " << parseMs << " ms";
+    QList<Article> listed;
+    const double listMs = cheapestCpuMs(
+        [&] {
+            site->scriptOnce("GET", kWp + "/posts", SiteReply::json(QJsonArray{post}));
+            listed = runSync(api.fetchLatestArticles(20));
+        },
+        parseMs / 3 - 0.01);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0].excerpt, text);
+    EXPECT_LT(listMs, parseMs / 3) << "parse " << parseMs << " ms";
+}
+
+TEST_F(ContentRoutesTest, TheFrontPageAsksItsStickyAndLatestPostsAtOnce) {
+    auto hold = std::make_shared<SiteHold>();
+    site->decorate([hold](const SiteRequest &request, SiteReply &reply) {
+        if (request.path == kWp + "/posts")
+            reply.heldBy(hold);
+    });
+    QList<Article> front;
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        front = co_await api.fetchFrontPageArticles(30);
+        done = true;
+    };
+    auto running = run();
+    // Both lists are asked before either is answered.
+    ASSERT_TRUE(waitUntil([&] { return site->requestsTo(kWp + "/posts").size() == 2; }));
+    EXPECT_FALSE(done);
+    hold->release();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_FALSE(front.isEmpty());
+}
+
 TEST_F(ContentRoutesTest, ArticleByIdReadsTheReviewMeta) {
     const Article review = runSync(api.fetchArticleById(201, "review"));
     EXPECT_EQ(review.postType, "review");
@@ -144,7 +216,7 @@ TEST_F(ContentRoutesTest, ArticleByIdReadsTheReviewMeta) {
     EXPECT_EQ(review.reviewProductType, "game");
     EXPECT_EQ(review.categoryName, "Critiques");
     // A review asked for on the posts route does not exist there.
-    EXPECT_APP_ERROR(runSync(api.fetchArticleById(201, "post")), "ID d’article non valide.");
+    EXPECT_APP_ERROR(runSync(api.fetchArticleById(201, "post")), "Cet article est introuvable.");
 }
 
 TEST_F(ContentRoutesTest, StrictReadsFailOnWrongShapes) {
@@ -178,6 +250,7 @@ struct FallbackCase {
     std::optional<SiteReply> postsReply;      ///< nothing: the demo posts
     std::string postsQuery;                   ///< "": no posts request expected
     QList<qint64> ids;
+    QString failure = {}; ///< the section's failure; "": the list `ids`
 };
 
 TEST_F(ContentRoutesTest, LatestReviewsFallBackToTheReviewCategory) {
@@ -186,32 +259,32 @@ TEST_F(ContentRoutesTest, LatestReviewsFallBackToTheReviewCategory) {
          SiteReply::wpError(404, "rest_no_route", "Aucune route."),
          std::nullopt,
          std::nullopt,
-         "_embed=1&per_page=4&page=1&categories=7",
+         kListEmbed + "&_fields=…&per_page=4&page=1&categories=7",
          {105}},
         {"review reply not a list",
          SiteReply::rawJson(R"({"reviews": []})"),
          std::nullopt,
          std::nullopt,
-         "_embed=1&per_page=4&page=1&categories=7",
+         kListEmbed + "&_fields=…&per_page=4&page=1&categories=7",
          {105}},
         {"an unreadable review",
          SiteReply::rawJson(R"([{"id": "201"}])"),
          std::nullopt,
          std::nullopt,
-         "_embed=1&per_page=4&page=1&categories=7",
+         kListEmbed + "&_fields=…&per_page=4&page=1&categories=7",
          {105}},
         {"slug holding test, id as text",
          SiteReply::empty(500),
          SiteReply::rawJson(
              R"([{"id": 1, "name": "Actus", "slug": "actus"}, {"id": " 8 ", "name": "Bancs", "slug": "tests-materiel"}])"),
          std::nullopt,
-         "_embed=1&per_page=4&page=1&categories=8",
+         kListEmbed + "&_fields=…&per_page=4&page=1&categories=8",
          {106}},
         {"name holding critique in capitals",
          SiteReply::empty(500),
          SiteReply::rawJson(R"([{"id": 7, "name": "Nos CRITIQUES", "slug": "avis"}])"),
          std::nullopt,
-         "_embed=1&per_page=4&page=1&categories=7",
+         kListEmbed + "&_fields=…&per_page=4&page=1&categories=7",
          {105}},
         {"no review category",
          SiteReply::empty(500),
@@ -231,18 +304,43 @@ TEST_F(ContentRoutesTest, LatestReviewsFallBackToTheReviewCategory) {
          std::nullopt,
          "",
          {}},
+        // A fallback that fails too is the section's failure, not an empty section.
         {"categories failing",
          SiteReply::empty(500),
          SiteReply::wpError(500, "boom", "Erreur."),
          std::nullopt,
          "",
-         {}},
+         {},
+         "Le site est indisponible (500). Réessayez plus tard."},
         {"category posts failing",
          SiteReply::empty(500),
          std::nullopt,
          SiteReply::html("<p>Erreur</p>", 502),
-         "_embed=1&per_page=4&page=1&categories=7",
-         {}},
+         kListEmbed + "&_fields=…&per_page=4&page=1&categories=7",
+         {},
+         "Le site est indisponible (502). Réessayez plus tard."},
+        // Reviews kept for members: the category stands in when it can, else the member is asked to
+        // sign in, rather than told of the fallback's failure.
+        {"reviews for members, category read",
+         SiteReply::wpError(401, "rest_forbidden", "Sorry, you are not allowed to do that."),
+         std::nullopt,
+         std::nullopt,
+         kListEmbed + "&_fields=…&per_page=4&page=1&categories=7",
+         {105}},
+        {"reviews for members, no review category",
+         SiteReply::wpError(401, "rest_forbidden", "Sorry, you are not allowed to do that."),
+         SiteReply::rawJson(R"([{"id": 1, "name": "Actus", "slug": "actus"}])"),
+         std::nullopt,
+         "",
+         {},
+         "Connectez-vous pour lire ce contenu."},
+        {"REST closed to guests",
+         SiteReply::wpError(401, "rest_not_logged_in", "Only authenticated users can access the REST API."),
+         SiteReply::wpError(401, "rest_not_logged_in", "Only authenticated users can access the REST API."),
+         std::nullopt,
+         "",
+         {},
+         "Connectez-vous pour lire ce contenu."},
     };
     for (const FallbackCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,7 +351,10 @@ TEST_F(ContentRoutesTest, LatestReviewsFallBackToTheReviewCategory) {
             site->script("GET", kWp + "/categories", *c.categoriesReply);
         if (c.postsReply)
             site->script("GET", kWp + "/posts", *c.postsReply);
-        EXPECT_EQ(idsOf(runSync(api.fetchLatestReviews(4))), c.ids);
+        if (c.failure.isEmpty())
+            EXPECT_EQ(idsOf(runSync(api.fetchLatestReviews(4))), c.ids);
+        else
+            EXPECT_APP_ERROR(runSync(api.fetchLatestReviews(4)), c.failure);
         const auto posts = site->requestsTo(kWp + "/posts");
         if (c.postsQuery.empty()) {
             EXPECT_TRUE(posts.isEmpty());
@@ -267,13 +368,13 @@ TEST_F(ContentRoutesTest, LatestReviewsFallBackToTheReviewCategory) {
 
 TEST_F(ContentRoutesTest, ReviewsByProductType) {
     EXPECT_EQ(idsOf(runSync(api.fetchLatestReviewsByProductType("  Game "))), QList<qint64>({201, 204}));
-    EXPECT_EQ(queryOf(site->requestsTo(kWp + "/review").last()), "_embed=1&per_page=40");
+    EXPECT_EQ(queryOf(site->requestsTo(kWp + "/review").last()), kListEmbed + "&_fields=…&per_page=40");
     EXPECT_EQ(idsOf(runSync(api.fetchLatestReviewsByProductType("hardware"))), QList<qint64>({202}));
     EXPECT_TRUE(runSync(api.fetchLatestReviewsByProductType("accessory")).isEmpty());
 
     // An empty type asks for the latest 10 of any type.
     EXPECT_EQ(idsOf(runSync(api.fetchLatestReviewsByProductType("  "))), QList<qint64>({201, 202, 204}));
-    EXPECT_EQ(queryOf(site->requestsTo(kWp + "/review").last()), "_embed=1&per_page=10");
+    EXPECT_EQ(queryOf(site->requestsTo(kWp + "/review").last()), kListEmbed + "&_fields=…&per_page=10");
 
     // Fourteen matches give the first ten, in order.
     QJsonArray many;
@@ -346,39 +447,36 @@ TEST_F(ContentRoutesTest, CommentsAreReadOnAWorker) {
     EXPECT_LT(windowMs, parseMs / 3) << "parse " << parseMs << " ms";
 }
 
-TEST_F(ContentRoutesTest, CommentsAreReadPageByPageUpToTheBound) {
-    // WordPress gives 100 a page and names the pages: all of them are read, and the count is the
-    // site's total.
+TEST_F(ContentRoutesTest, ACommentPageComesWithTheSiteTotals) {
+    // WordPress gives 100 a page, oldest first, and names the pages: the one asked is read, with
+    // the count of them all.
     const auto comments = [](int from, int to) {
         QJsonArray list;
         for (int i = from; i <= to; ++i)
             list.append(QJsonObject{{"id", i}, {"parent", 0}, {"date", "2026-03-08T10:00:00"}});
         return list;
     };
-    SiteReply first = SiteReply::json(comments(1, 100));
-    first.withHeader("X-WP-Total", "130").withHeader("X-WP-TotalPages", "2");
     SiteReply second = SiteReply::json(comments(101, 130));
     second.withHeader("X-WP-Total", "130").withHeader("X-WP-TotalPages", "2");
-    site->scriptOnce("GET", kWp + "/comments", first);
     site->scriptOnce("GET", kWp + "/comments", second);
-    const WpApiService::CommentsPage page = runSync(api.fetchArticleComments(101));
-    ASSERT_EQ(page.comments.size(), 130);
+    const WpApiService::CommentsPage page = runSync(api.fetchArticleCommentsPage(101, 2));
+    ASSERT_EQ(page.comments.size(), 30);
+    EXPECT_EQ(page.comments.first().id, 101);
     EXPECT_EQ(page.total, 130);
-    EXPECT_EQ(page.comments.last().id, 130);
+    EXPECT_EQ(page.totalPages, 2);
     const QList<SiteRequest> asked = site->requestsTo(kWp + "/comments");
-    ASSERT_EQ(asked.size(), 2);
-    EXPECT_EQ(asked[0].queryValue("page"), "1");
-    EXPECT_EQ(asked[1].queryValue("page"), "2");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].queryValue("page"), "2");
+    EXPECT_EQ(asked[0].queryValue("per_page"), "100");
+    EXPECT_EQ(asked[0].queryValue("order"), "asc");
 
-    // A site that ignores per_page and names endless pages is read up to 1 000 comments.
-    site->clearRequests();
+    // A site that ignores per_page gives at most 1 000 comments a page.
     SiteReply flood = SiteReply::json(comments(1, 1200));
     flood.withHeader("X-WP-Total", "5000").withHeader("X-WP-TotalPages", "50");
     site->scriptOnce("GET", kWp + "/comments", flood);
-    const WpApiService::CommentsPage bounded = runSync(api.fetchArticleComments(101));
+    const WpApiService::CommentsPage bounded = runSync(api.fetchArticleCommentsPage(101, 1));
     EXPECT_EQ(bounded.comments.size(), 1000);
     EXPECT_EQ(bounded.total, 5000);
-    EXPECT_EQ(site->requestsTo(kWp + "/comments").size(), 1);
 }
 
 struct CommentCase {
@@ -448,8 +546,8 @@ TEST_F(ContentRoutesTest, PagePastTheLastIsEmpty) {
     EXPECT_FALSE(past.total.has_value());
     // Other refusals stay failures.
     site->scriptOnce("GET", kWp + "/posts",
-                     SiteReply::wpError(400, "rest_invalid_param", "Paramètre(s) non valide(s) : per_page"));
-    EXPECT_APP_ERROR(runSync(api.fetchLatestArticlesPage(500)), "Paramètre(s) non valide(s) : per_page");
+                     SiteReply::wpError(400, "rest_invalid_param", "Invalid parameter(s): per_page"));
+    EXPECT_APP_ERROR(runSync(api.fetchLatestArticlesPage(500)), "Le site n’a pas compris la demande.");
 }
 
 TEST_F(ContentRoutesTest, GuestCommentGoesThroughTheSiteRoute) {

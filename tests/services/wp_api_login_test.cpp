@@ -17,6 +17,7 @@ using namespace std::chrono_literals;
 namespace {
 
 using SiteRoutePrefix::kMobile;
+using SiteRoutePrefix::kWp;
 const QString kLoginRoute = kMobile + "/login";
 const QString kAdminPost = QStringLiteral("/wp-admin/admin-post.php");
 const QString kWpLogin = QStringLiteral("/wp-login.php");
@@ -27,7 +28,7 @@ const QString kTimedOut = QStringLiteral("Délai dépassé : finalisez la connex
 
 SiteReply noRoute() {
     return SiteReply::wpError(404, QStringLiteral("rest_no_route"),
-                              QStringLiteral("Aucune route correspondante."));
+                              QStringLiteral("No route was found matching the URL and request method."));
 }
 
 SiteReply pageWithoutNonce() {
@@ -113,7 +114,9 @@ TEST_F(LoginTest, MobileRouteSignsInAlone) {
     EXPECT_EQ(request.formValue("remember"), "0");
     EXPECT_TRUE(request.header("cookie").isEmpty());
     EXPECT_EQ(request.header("content-type"), "application/x-www-form-urlencoded; charset=utf-8");
-    EXPECT_EQ(site->requests().size(), 1);
+    // The only other request: the home page, read meanwhile for the member form's nonce.
+    EXPECT_EQ(site->requests().size(), 2);
+    EXPECT_EQ(count("/"), 1);
     EXPECT_TRUE(WpApiService::hasWpSession());
     EXPECT_TRUE(siteKnowsJar());
 }
@@ -182,10 +185,9 @@ TEST_F(LoginTest, WordPressLoginPageWhenNoPageHasANonce) {
     site->script("GET", kMemberArea, pageWithoutNonce());
     EXPECT_TRUE(login(QStringLiteral("motdepasse"), true));
 
-    // The login page first, for WordPress's test cookie; then the form, with that cookie alone.
-    ASSERT_EQ(count(kWpLogin), 2);
-    EXPECT_EQ(site->requestsTo(kWpLogin).value(0).method, "GET");
-    const SiteRequest post = site->requestsTo(kWpLogin).value(1);
+    // The form at once, with WordPress's test cookie alone (no need to ask the login page for it).
+    ASSERT_EQ(count(kWpLogin), 1);
+    const SiteRequest post = site->requestsTo(kWpLogin).value(0);
     EXPECT_EQ(post.method, "POST");
     const QList<std::pair<QString, QString>> expected{
         {"log", "camille"},
@@ -198,7 +200,9 @@ TEST_F(LoginTest, WordPressLoginPageWhenNoPageHasANonce) {
     EXPECT_EQ(post.form, expected);
     EXPECT_EQ(post.header("cookie"), "wordpress_test_cookie=WP%20Cookie%20check");
     EXPECT_EQ(count("/wp-admin/profile.php"), 0); // its redirect is not followed
-    EXPECT_EQ(count(kMobile + "/me"), 1);
+    // A site without the mobile route has none of the member routes: core WordPress says who it is.
+    EXPECT_EQ(count(kWp + "/users/me"), 1);
+    EXPECT_EQ(count(kMobile + "/me"), 0);
     EXPECT_EQ(count(kAdminPost), 0);
     EXPECT_TRUE(store.entries.contains(kStoreKey));
 }
@@ -208,7 +212,8 @@ TEST_F(LoginTest, WordPressLoginRemembersOnlyWhenAsked) {
     site->script("GET", "/", pageWithoutNonce());
     site->script("GET", kMemberArea, pageWithoutNonce());
     EXPECT_TRUE(login(QStringLiteral("motdepasse"), false));
-    const SiteRequest post = site->requestsTo(kWpLogin).value(1);
+    const SiteRequest post = site->requestsTo(kWpLogin).value(0);
+    ASSERT_EQ(post.method, "POST");
     EXPECT_TRUE(post.formValue("rememberme").isEmpty());
     EXPECT_FALSE(post.body.contains("rememberme"));
     EXPECT_FALSE(store.entries.contains(kStoreKey));
@@ -225,6 +230,48 @@ TEST_F(LoginTest, FailingSiteIsNotAWrongPassword) {
                         500));
     EXPECT_APP_ERROR(runSync(api.loginMember("camille", "motdepasse", false)),
                      "Le site est indisponible (500). Réessayez plus tard.");
+    EXPECT_FALSE(WpApiService::hasWpSession());
+}
+
+TEST_F(LoginTest, PasswordTakenByASiteWhoseMemberRoutesFailIsSaidSo) {
+    // The password is right; then the site cannot say who signed in. That is the site's failure,
+    // with its status, and no session stays behind.
+    struct Case {
+        const char *what;
+        bool mobileRoute;
+        SiteReply whoAmI;
+        QString expected;
+    };
+    const QString taken = QStringLiteral(
+        "Le site a accepté votre mot de passe mais ne répond pas correctement (%1). Réessayez plus tard.");
+    const QList<Case> cases{
+        {"profile route failing", true, SiteReply::wpError(500, "internal_server_error", "Critical error."),
+         taken.arg(500)},
+        {"profile route sending a page", true, SiteReply::html("<p>Maintenance</p>"), taken.arg(200)},
+        {"core failing", false, SiteReply::html("<p>Fatal</p>", 500), taken.arg(500)},
+        {"core sending a page", false, SiteReply::html("<p>Maintenance</p>"), taken.arg(200)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        site->clearScripts();
+        T::resetJar();
+        if (c.mobileRoute) {
+            site->script("GET", kMobile + "/profile", c.whoAmI);
+        } else {
+            site->script("POST", kLoginRoute, noRoute());
+            site->script("GET", "/", pageWithoutNonce());
+            site->script("GET", kMemberArea, pageWithoutNonce());
+            site->script("GET", kWp + "/users/me", c.whoAmI);
+        }
+        EXPECT_APP_ERROR(runSync(api.signInMember("camille", "motdepasse", true)), c.expected);
+        EXPECT_FALSE(WpApiService::hasWpSession());
+        EXPECT_FALSE(store.entries.contains(kStoreKey));
+    }
+    // A site that says nobody signed in after all: a refused sign-in, not a failure.
+    site->clearScripts();
+    site->script("GET", kMobile + "/profile",
+                 SiteReply::wpError(401, "rest_not_logged_in", "You are not currently logged in."));
+    EXPECT_FALSE(runSync(api.signInMember("camille", "motdepasse", false)).has_value());
     EXPECT_FALSE(WpApiService::hasWpSession());
 }
 
@@ -298,7 +345,7 @@ TEST_F(LoginTest, WrongPasswordFailsOnEveryRoute) {
             EXPECT_FALSE(store.entries.contains(kStoreKey));
             // What the failed routes set (zv_visit, a test cookie) is gone; what was there stays.
             EXPECT_EQ(T::jar(), before);
-            EXPECT_EQ(count(kWpLogin), route == Route::WordPress ? 2 : 0); // the page, then the form
+            EXPECT_EQ(count(kWpLogin), route == Route::WordPress ? 1 : 0);
         }
     }
 }

@@ -48,7 +48,7 @@ TEST_F(MemberRoutesTest, CurrentUserIsTheSignedInMember) {
     EXPECT_EQ(user.value("login").toString(), "lucas");
 
     T::resetJar();
-    EXPECT_APP_ERROR(runSync(api.fetchCurrentUser()), QStringLiteral("Vous n’êtes pas connecté."));
+    EXPECT_APP_ERROR(runSync(api.fetchCurrentUser()), QStringLiteral("Connectez-vous pour lire ce contenu."));
 }
 
 TEST_F(MemberRoutesTest, CurrentUserFormatFailures) {
@@ -88,7 +88,7 @@ TEST_F(MemberRoutesTest, MemberProfileFailures) {
         {SiteReply::rawJson(R"({"profile":null})"), QStringLiteral("Profil introuvable.")},
         {SiteReply::rawJson(R"({"profile":[1,2]})"), QStringLiteral("Profil introuvable.")},
         {SiteReply::wpError(401, "rest_not_logged_in", QStringLiteral("Vous n’êtes pas connecté.")),
-         QStringLiteral("Vous n’êtes pas connecté.")},
+         QStringLiteral("Connectez-vous pour lire ce contenu.")},
         {SiteReply::html("<p>Erreur</p>", 500),
          QStringLiteral("Le site est indisponible (500). Réessayez plus tard.")},
     };
@@ -367,9 +367,11 @@ TEST_F(MemberRoutesTest, AppUpdateManifest) {
     EXPECT_EQ(manifest.value("update").toObject().value("version").toString(), "1.0.0");
     site->scriptOnce("GET", kMobile + "/app-update", SiteReply::rawJson(R"([])"));
     EXPECT_APP_ERROR(runSync(api.fetchAppUpdateManifest()), QStringLiteral("Format mise à jour invalide."));
-    site->scriptOnce("GET", kMobile + "/app-update",
-                     SiteReply::wpError(404, "rest_no_route", "Aucune route"));
-    EXPECT_APP_ERROR(runSync(api.fetchAppUpdateManifest()), QStringLiteral("Aucune route"));
+    site->scriptOnce(
+        "GET", kMobile + "/app-update",
+        SiteReply::wpError(404, "rest_no_route", "No route was found matching the URL and request method."));
+    EXPECT_APP_ERROR(runSync(api.fetchAppUpdateManifest()),
+                     QStringLiteral("Cette fonction n’est pas disponible sur ce site."));
 }
 
 } // namespace

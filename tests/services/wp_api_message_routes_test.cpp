@@ -66,39 +66,56 @@ TEST_F(MessageRoutesTest, EveryRouteSendsItsMethodPathQueryAndBody) {
     EXPECT_EQ(row->reactions[0].key, QStringLiteral("thumbsup"));
 }
 
-TEST_F(MessageRoutesTest, ChannelRepliesReachTheCallerWhole) {
-    const QJsonObject channel = runSync(api.fetchMessengerChannelMessages(10));
-    EXPECT_TRUE(channel.value("can_pin").toBool());
-    EXPECT_EQ(channel.value("messages").toArray().size(), 3);
-    EXPECT_EQ(channel.value("pinned_messages").toArray().size(), 1);
+TEST_F(MessageRoutesTest, ChannelRepliesReachTheCallerAsRecords) {
+    const ChannelMessagePage channel = runSync(api.fetchMessengerChannelMessages(10));
+    EXPECT_EQ(channel.canPin, std::optional<bool>(true));
+    ASSERT_EQ(channel.messages.size(), 3);
+    EXPECT_EQ(channel.messages[0].id, 50);
+    EXPECT_EQ(channel.messages[0].displayName, QStringLiteral("Camille Laurent"));
+    ASSERT_EQ(channel.pinned.size(), 1);
+    EXPECT_EQ(channel.pinned[0], channel.messages[0]);
 
-    const QJsonObject sent =
+    const std::optional<ChannelMessage> sent =
         runSync(api.sendMessengerChannelMessage(10, QStringLiteral("On se retrouve à 20 h ?")));
-    const QJsonObject row = sent.value("message_row").toObject();
-    EXPECT_EQ(row.value("content").toString(), QStringLiteral("On se retrouve à 20 h ?"));
-    EXPECT_EQ(row.value("display_name").toString(), QStringLiteral("Camille Laurent"));
+    ASSERT_TRUE(sent);
+    EXPECT_GT(sent->id, 52);
+    EXPECT_EQ(sent->content, QStringLiteral("On se retrouve à 20 h ?"));
+    EXPECT_EQ(sent->displayName, QStringLiteral("Camille Laurent"));
 
-    const QJsonObject reacted =
-        runSync(api.toggleMessengerMessageReaction(10, row.value("id").toInteger(), "🔥", "fire"));
-    const QJsonArray reactions = reacted.value("message_row").toObject().value("reactions").toArray();
-    ASSERT_EQ(reactions.size(), 1);
-    EXPECT_EQ(reactions[0].toObject().value("count").toInt(), 1);
-    EXPECT_TRUE(reactions[0].toObject().value("me").toBool());
+    const std::optional<ChannelMessage> reacted =
+        runSync(api.toggleMessengerMessageReaction(10, sent->id, "🔥", "fire"));
+    ASSERT_TRUE(reacted);
+    EXPECT_EQ(reacted->reactions,
+              (QList<ChannelMessageReaction>{{QStringLiteral("🔥"), QStringLiteral("fire"), 1, true}}));
 
-    const QJsonObject pinned = runSync(api.setMessengerMessagePinned(10, row.value("id").toInteger(), true));
-    EXPECT_EQ(pinned.value("pinned_messages").toArray().size(), 2);
+    const ChannelMessagePinChange pinned = runSync(api.setMessengerMessagePinned(10, sent->id, true));
+    ASSERT_TRUE(pinned.message);
+    EXPECT_TRUE(pinned.message->pinned);
+    ASSERT_TRUE(pinned.pinned);
+    EXPECT_EQ(pinned.pinned->size(), 2);
 
-    site->scriptOnce("GET", messenger("/channels/10/messages"), SiteReply::rawJson("[]"));
-    EXPECT_APP_ERROR(runSync(api.fetchMessengerChannelMessages(10)), "Format messages salon invalide.");
+    // The shape of the reply is checked where it arrives; a reply without a row gives none.
+    for (const char *notAnObject : {"[]", "\"messages\"", "null"}) {
+        site->scriptOnce("GET", messenger("/channels/10/messages"), SiteReply::rawJson(notAnObject));
+        EXPECT_APP_ERROR(runSync(api.fetchMessengerChannelMessages(10)), "Format messages salon invalide.");
+    }
+    site->scriptOnce("GET", messenger("/channels/10/messages"), SiteReply::rawJson("{}"));
+    EXPECT_EQ(runSync(api.fetchMessengerChannelMessages(10)), ChannelMessagePage{});
+    site->scriptOnce("GET", messenger("/channels/10/messages"), SiteReply::wpError(403, "x", "Salon privé."));
+    EXPECT_APP_ERROR(runSync(api.fetchMessengerChannelMessages(10)), "Salon privé.");
     site->scriptOnce("POST", messenger("/channels/10/messages"), SiteReply::empty(204));
-    EXPECT_EQ(runSync(api.sendMessengerChannelMessage(10, "x")), (QJsonObject{{"success", true}}));
+    EXPECT_FALSE(runSync(api.sendMessengerChannelMessage(10, "x")).has_value());
+    site->scriptOnce("POST", messenger("/channels/10/messages"),
+                     SiteReply::json(QJsonObject{{"message_row", "51"}}, 201));
+    EXPECT_FALSE(runSync(api.sendMessengerChannelMessage(10, "x")).has_value());
 }
 
 // Records passed inline or by default inside co_await, as the screens will write them (GCC 12 once
 // destroyed such arguments twice; the sanitizer build catches a regression).
 TEST_F(MessageRoutesTest, RecordsPassedInlineToAwaitedCallsSurvive) {
     auto flow = [](const WpApiService &a) -> QCoro::Task<QString> {
-        const QJsonObject sent = co_await a.sendMessengerChannelMessage(10, QStringLiteral("Salut"));
+        const std::optional<ChannelMessage> sent =
+            co_await a.sendMessengerChannelMessage(10, QStringLiteral("Salut"));
         const QJsonObject channel = co_await a.createMessengerChannel(
             {1, QStringLiteral("captures"), QStringLiteral("text"), QStringLiteral("photo"), 0});
         co_await a.updateMessengerChannel(
@@ -106,7 +123,7 @@ TEST_F(MessageRoutesTest, RecordsPassedInlineToAwaitedCallsSurvive) {
              QStringLiteral("captures-d-ecran"), QStringLiteral("photo")});
         co_await a.updateMessengerServer(1, {});
         co_await a.heartbeatVoice(WpApiService::VoiceRoomAddress::channel(12), {.muted = true});
-        co_return sent.value("message_row").toObject().value("content").toString();
+        co_return sent ? sent->content : QString();
     };
     site->script("POST", messenger("/channels/12/voice/heartbeat"), SiteReply::rawJson("{}"));
     EXPECT_EQ(runSync(flow(api)), QStringLiteral("Salut"));
@@ -213,10 +230,12 @@ TEST_F(MessageRoutesTest, PinsAndReactionsFallBackToTheChannelWhenTheirRouteIsMi
             site->script("POST", fallback, *c.fallbackReply);
         auto call = [&] {
             return c.reaction ? runSync(api.toggleMessengerMessageReaction(c.channelId, 52, "😂", c.key))
-                              : runSync(api.setMessengerMessagePinned(c.channelId, 52, true));
+                              : runSync(api.setMessengerMessagePinned(c.channelId, 52, true)).message;
         };
         if (c.error.isEmpty()) {
-            EXPECT_TRUE(call().value("message_row").isObject());
+            const std::optional<ChannelMessage> row = call();
+            ASSERT_TRUE(row);
+            EXPECT_EQ(row->id, 52);
         } else {
             EXPECT_APP_ERROR(call(), c.error);
         }

@@ -140,8 +140,7 @@ TEST_F(MessengerRoutesTest, RepliesOfTheSiteAreHandedBackWhole) {
               QStringLiteral("Soirée Zelda"));
     const QJsonObject joined = runSync(api.joinMessengerInvite(url));
     EXPECT_EQ(WpApiService::jsonInt(joined.value("server").toObject().value("id")), newId);
-    EXPECT_EQ(runSync(api.fetchMessengerServerMembers(newId)).value("my_role").toString(),
-              QStringLiteral("member"));
+    EXPECT_EQ(runSync(api.fetchMessengerServerMembers(newId)).myRole, QStringLiteral("member"));
 
     const QList<QJsonObject> directory = runSync(api.fetchMessengerDirectory("zelda"));
     ASSERT_EQ(directory.size(), 1);
@@ -229,10 +228,6 @@ TEST_F(MessengerRoutesTest, WritesHandBackSuccessForAnEmptyReplyAndTheSiteMessag
              const Changes none;
              return runSync(api.updateMessengerServer(1, none));
          }},
-        {"role", "POST", messenger("/servers/1/members/2"),
-         [this] { return runSync(api.updateMessengerMemberRole(1, 2, "admin")); }},
-        {"remove", "DELETE", messenger("/servers/1/members/2"),
-         [this] { return runSync(api.removeMessengerMember(1, 2)); }},
         {"create channel", "POST", messenger("/servers/1/channels"),
          [this] {
              const Draft draft{1, "a", "text", "", 0};
@@ -261,6 +256,62 @@ TEST_F(MessengerRoutesTest, WritesHandBackSuccessForAnEmptyReplyAndTheSiteMessag
         site->scriptOnce(c.method, c.path, SiteReply::rawJson(R"({"code":"x"})", 400));
         EXPECT_APP_ERROR(c.call(), "Erreur du site (400).");
     }
+}
+
+TEST_F(MessengerRoutesTest, MemberRoutesHandBackTheListAndTheRoleAndSayWhenTheListIsMissing) {
+    const QString members = messenger("/servers/1/members");
+    const QString lucas = messenger("/servers/1/members/2");
+    const auto ids = [](const MessengerMembersReply &reply) {
+        QList<qint64> list;
+        for (const MessengerMember &member : reply.members.value_or(QList<MessengerMember>()))
+            list.append(member.userId);
+        return list;
+    };
+
+    // The stand-in site's own lists: camille owns server 1; each change answers with the new list.
+    const MessengerMembersReply loaded = runSync(api.fetchMessengerServerMembers(1));
+    ASSERT_TRUE(loaded.members.has_value());
+    EXPECT_EQ(loaded.myRole, QStringLiteral("owner"));
+    ASSERT_GE(loaded.members->size(), 2);
+    EXPECT_EQ(loaded.members->at(0).role, QStringLiteral("owner"));
+    EXPECT_EQ(loaded.members->at(1).userId, 2);
+    const MessengerMembersReply promoted = runSync(api.updateMessengerMemberRole(1, 2, "admin"));
+    ASSERT_TRUE(promoted.members.has_value());
+    EXPECT_EQ(promoted.members->at(1).role, QStringLiteral("admin"));
+    const MessengerMembersReply removed = runSync(api.removeMessengerMember(1, 2));
+    EXPECT_FALSE(ids(removed).contains(2));
+
+    // What the site may answer to a change, the same for both.
+    struct Case {
+        const char *name;
+        QByteArray method;
+        std::function<MessengerMembersReply()> call;
+    };
+    const QList<Case> cases = {
+        {"role", "POST", [this] { return runSync(api.updateMessengerMemberRole(1, 2, "admin")); }},
+        {"remove", "DELETE", [this] { return runSync(api.removeMessengerMember(1, 2)); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        site->scriptOnce(c.method, lucas, SiteReply::empty(204));
+        EXPECT_FALSE(c.call().members.has_value()) << "an empty success says nothing of the list";
+        site->scriptOnce(c.method, lucas, SiteReply::rawJson(R"({"success":true,"members":"none"})"));
+        EXPECT_FALSE(c.call().members.has_value());
+        site->scriptOnce(c.method, lucas, SiteReply::rawJson(R"({"members":[{"user_id":1},7]})", 201));
+        EXPECT_EQ(ids(c.call()), QList<qint64>({1}));
+        site->scriptOnce(c.method, lucas, SiteReply::rawJson("[1]"));
+        EXPECT_APP_ERROR(c.call(), "Le site a envoyé une réponse illisible. Réessayez plus tard.");
+        site->scriptOnce(c.method, lucas, SiteReply::wpError(403, "zvr_forbidden", "Action réservée."));
+        EXPECT_APP_ERROR(c.call(), "Action réservée.");
+        site->scriptOnce(c.method, lucas, SiteReply::rawJson(R"({"code":"x"})", 400));
+        EXPECT_APP_ERROR(c.call(), "Erreur du site (400).");
+    }
+
+    // A load whose list has the wrong shape has none (the panel lists nobody); an empty role is none.
+    site->scriptOnce("GET", members, SiteReply::rawJson(R"({"members":{"user_id":1},"my_role":""})"));
+    const MessengerMembersReply odd = runSync(api.fetchMessengerServerMembers(1));
+    EXPECT_FALSE(odd.members.has_value());
+    EXPECT_EQ(odd.myRole, QString());
 }
 
 TEST_F(MessengerRoutesTest, ChannelEditFallsBackToTheServerChannelListWhenTheSiteHasNoChannelRoute) {

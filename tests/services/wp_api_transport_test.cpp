@@ -266,27 +266,38 @@ TEST_F(HelperTest, GetJsonStatusAndErrorTexts) {
         {SiteReply::rawJson(R"({"code":"indisponible"})", 503),
          "Le site est indisponible (503). Réessayez plus tard."},
         {SiteReply::empty(403), "Erreur du site (403)."},
-        {SiteReply::wpError(404, "rest_no_route", "Route introuvable"), "Route introuvable"},
         {SiteReply::rawJson(R"({"message":null})", 403), "Erreur du site (403)."},
-        {SiteReply::rawJson(R"({"message":42})", 400), "42"},
         // A site that fails, or a page where JSON was due, is the site's failure, never its page.
         {SiteReply::html("<h1>Erreur</h1>", 500), "Le site est indisponible (500). Réessayez plus tard."},
         {SiteReply::wpError(500, "internal_server_error", "<p>Erreur critique.</p>"),
          "Le site est indisponible (500). Réessayez plus tard."},
         {SiteReply::html("<html><body><h1>Accès refusé</h1></body></html>", 403),
          "Le site est indisponible (403). Réessayez plus tard."},
-        // The site's own words as one bounded plain line.
+    };
+    // The same answers from a route of WordPress and from one of the site's own.
+    for (const QString &path : {QStringLiteral("/r"), QStringLiteral("/wp-json/zentrovia/v1/r")}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(path.toStdString() + " " + c.error.toStdString());
+            site->script("GET", path, c.reply);
+            if (c.error.isEmpty())
+                EXPECT_EQ(runSync(T::getJson(uri(path))).toString(), "texte");
+            else
+                EXPECT_APP_ERROR(runSync(T::getJson(uri(path))), c.error);
+        }
+    }
+}
+
+TEST_F(HelperTest, SiteRoutesMessagesReadAsOneBoundedPlainLine) {
+    const QList<std::pair<SiteReply, QString>> cases = {
         {SiteReply::wpError(400, "bad", "<strong>Refusé</strong> :\n  trop &amp; tard"),
          "Refusé : trop & tard"},
         {SiteReply::wpError(400, "long", QString(5000, QLatin1Char('x'))),
          QString(199, QLatin1Char('x')) + QChar(0x2026)},
+        {SiteReply::rawJson(R"({"message":42})", 400), "42"},
     };
-    for (const Case &c : cases) {
-        site->script("GET", "/r", c.reply);
-        if (c.error.isEmpty())
-            EXPECT_EQ(runSync(T::getJson(uri("/r"))).toString(), "texte");
-        else
-            EXPECT_APP_ERROR(runSync(T::getJson(uri("/r"))), c.error);
+    for (const auto &[reply, expected] : cases) {
+        site->script("GET", "/wp-json/zentrovia/v1/r", reply);
+        EXPECT_APP_ERROR(runSync(T::getJson(uri("/wp-json/zentrovia/v1/r"))), expected);
     }
 }
 
@@ -315,7 +326,7 @@ TEST_F(HelperTest, PostJsonJudgement) {
         {SiteReply::rawJson("  ", 201), unreadable, false},
         {SiteReply::html("<html>Cache</html>"), unreadable, false},
         {SiteReply::rawJson(R"({"code":"forbidden"})", 403), "Erreur du site (403).", false},
-        {SiteReply::rawJson(R"({"message":"Refusé"})", 400), "Refusé", false},
+        {SiteReply::rawJson(R"({"message":"Refusé"})", 400), "Erreur du site (400).", false},
         {SiteReply::empty(500), "Erreur du site (500).", false},
         {SiteReply::empty(409), "Erreur du site (409).", false},
         {SiteReply::html("<html>Bad gateway</html>", 502),
@@ -375,7 +386,7 @@ TEST_F(HelperTest, DeleteJsonSendsNoBody) {
     EXPECT_TRUE(request.body.isEmpty());
     EXPECT_TRUE(request.headerValues("content-type").isEmpty());
     site->script("DELETE", "/d", SiteReply::rawJson(R"({"message":"Interdit"})", 403));
-    EXPECT_APP_ERROR(runSync(T::deleteJson(uri("/d"))), "Interdit");
+    EXPECT_APP_ERROR(runSync(T::deleteJson(uri("/d"))), "Erreur du site (403).");
 }
 
 TEST_F(HelperTest, FetchHtml) {

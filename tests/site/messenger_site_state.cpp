@@ -170,8 +170,10 @@ QString requestOrigin(const SiteRequest &request) {
 }
 
 SiteReply notSignedIn() {
+    // The messenger's routes let members alone through their permission check: WordPress's own
+    // refusal, in the site's language.
     return SiteReply::wpError(401, QStringLiteral("rest_forbidden"),
-                              QStringLiteral("Connectez-vous pour utiliser la messagerie."));
+                              QStringLiteral("Sorry, you are not allowed to do that."));
 }
 
 SiteReply siteError(int status, const char *code, const QString &message) {

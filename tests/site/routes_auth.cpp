@@ -262,7 +262,7 @@ void registerAuthRoutes(StandInSite &site) {
             return restBadNonceReply();
         case SiteAccounts::RestAuth::Guest:
             return SiteReply::wpError(401, QStringLiteral("rest_not_logged_in"),
-                                      QStringLiteral("Vous n’êtes actuellement pas connecté."));
+                                      QStringLiteral("You are not currently logged in."));
         case SiteAccounts::RestAuth::Member:
             break;
         }

@@ -538,7 +538,7 @@ QJsonObject protectedRendered() {
 SiteReply invalidParam(const QString &name, const QString &why) {
     return SiteReply::json(
         QJsonObject{{"code", "rest_invalid_param"},
-                    {"message", QStringLiteral("Paramètre(s) non valide(s) : ") + name},
+                    {"message", QStringLiteral("Invalid parameter(s): ") + name},
                     {"data", QJsonObject{{"status", 400}, {"params", QJsonObject{{name, why}}}}}},
         400);
 }
@@ -555,10 +555,10 @@ std::optional<SiteReply> pagingParam(const SiteRequest &r, const QString &name, 
     bool ok = false;
     *value = text.toInt(&ok);
     if (!ok)
-        return invalidParam(name, QStringLiteral("%1 n’est pas de type integer.").arg(name));
+        return invalidParam(name, QStringLiteral("%1 is not of type integer.").arg(name));
     if (*value < 1 || *value > max)
         return invalidParam(
-            name, QStringLiteral("%1 doit être compris entre 1 (inclus) et %2 (inclus)").arg(name).arg(max));
+            name, QStringLiteral("%1 must be between 1 (inclusive) and %2 (inclusive)").arg(name).arg(max));
     return std::nullopt;
 }
 
@@ -589,8 +589,7 @@ QJsonObject authorJson(const ContentState &s, int id) {
                 {"avatar_urls", QJsonObject{{"24", a.avatar}, {"48", a.avatar}, {"96", a.avatar}}}};
         }
     }
-    return QJsonObject{{"code", "rest_user_invalid_id"},
-                       {"message", QStringLiteral("ID d’utilisateur non valide.")}};
+    return QJsonObject{{"code", "rest_user_invalid_id"}, {"message", QStringLiteral("Invalid user ID.")}};
 }
 
 int approvedCount(const ContentState &s, int postId) {
@@ -687,11 +686,12 @@ SiteReply postList(StandInSite &site, const SiteRequest &r, const QString &type)
     if (page > pages && total > 0)
         return SiteReply::wpError(
             400, QStringLiteral("rest_post_invalid_page_number"),
-            QStringLiteral("Le nombre de pages demandé est plus grand que le nombre de pages disponibles."));
+            QStringLiteral("The page number requested is larger than the number of pages available."));
     const bool embed = r.query.hasQueryItem(QStringLiteral("_embed"));
     QJsonArray list;
+    const QString fields = r.queryValue(QStringLiteral("_fields"));
     for (qsizetype i = qsizetype(page - 1) * perPage; i < matching.size() && list.size() < perPage; ++i)
-        list.append(postJson(s, *matching[i], embed, site.origin()));
+        list.append(WordPressRender::withFields(postJson(s, *matching[i], embed, site.origin()), fields));
     return withTotals(SiteReply::json(list), total, perPage);
 }
 
@@ -732,22 +732,21 @@ SiteReply createComment(StandInSite &site, const SiteRequest &r, bool guestsAllo
     }
     if (userId == 0 && !guestsAllowed)
         return SiteReply::wpError(401, QStringLiteral("rest_comment_login_required"),
-                                  QStringLiteral("Désolé, vous devez être connecté pour commenter."));
+                                  QStringLiteral("Sorry, you must be logged in to comment."));
     const int postId = r.formValue(QStringLiteral("post")).toInt();
     if (!s.post(postId))
         return SiteReply::wpError(
             403, QStringLiteral("rest_comment_invalid_post_id"),
-            QStringLiteral(
-                "Désolé, vous n’avez pas l’autorisation de créer ce commentaire sur cet article."));
+            QStringLiteral("Sorry, you are not allowed to create this comment without a post."));
     const QString content = r.formValue(QStringLiteral("content"));
     if (content.trimmed().isEmpty())
         return SiteReply::wpError(400, QStringLiteral("rest_comment_content_invalid"),
-                                  QStringLiteral("Commentaire vide non valide."));
+                                  QStringLiteral("Invalid comment content."));
     const int parent = r.formValue(QStringLiteral("parent")).toInt();
     if (parent > 0 && std::none_of(s.comments.begin(), s.comments.end(),
                                    [&](const Comment &c) { return c.id == parent && c.post == postId; }))
         return SiteReply::wpError(400, QStringLiteral("rest_comment_invalid_parent"),
-                                  QStringLiteral("Commentaire parent non valide."));
+                                  QStringLiteral("Invalid comment parent."));
     // WordPress's flood check: one comment per author every 15 s (a member by id, a guest by e-mail).
     const QDateTime now = QDateTime::currentDateTime();
     const SiteUser *member = accounts.byId(userId);
@@ -759,9 +758,8 @@ SiteReply createComment(StandInSite &site, const SiteRequest &r, bool guestsAllo
     if (std::any_of(s.comments.begin(), s.comments.end(), [&](const Comment &c) {
             return byThisAuthor(c) && c.postedAt.isValid() && c.postedAt.secsTo(now) < s.floodSeconds;
         }))
-        return SiteReply::wpError(
-            400, QStringLiteral("comment_flood"),
-            QStringLiteral("Vous publiez des commentaires trop rapidement. Ralentissez."));
+        return SiteReply::wpError(400, QStringLiteral("comment_flood"),
+                                  QStringLiteral("You are posting comments too quickly. Slow down."));
     Comment c;
     c.id = s.nextCommentId++;
     c.post = postId;
@@ -877,6 +875,21 @@ std::optional<QJsonObject> contentArticleSummary(StandInSite &site, int postId) 
                        {"title", p->title},
                        {"url", kSiteLink + QLatin1Char('/') + p->slug + QLatin1Char('/')},
                        {"image_url", p->image}};
+}
+
+void addComments(StandInSite &site, int postId, const QList<AddedComment> &comments) {
+    ContentState &s = site.store<ContentState>();
+    for (const AddedComment &added : comments) {
+        Comment c;
+        c.id = added.id;
+        c.post = postId;
+        c.parent = added.parent;
+        c.authorName = QStringLiteral("Lecteur %1").arg(added.id);
+        c.authorEmail = QStringLiteral("lecteur%1@example.fr").arg(added.id);
+        c.date = added.date;
+        c.content = WordPressRender::comment(added.text);
+        s.comments.append(c);
+    }
 }
 
 void setCommentFloodSeconds(StandInSite &site, int seconds) {
@@ -1060,9 +1073,10 @@ void registerContentRoutes(StandInSite &site) {
         const Post *p = s.post(r.captures.value(1).toInt(), type);
         if (!p)
             return SiteReply::wpError(404, QStringLiteral("rest_post_invalid_id"),
-                                      QStringLiteral("ID d’article non valide."));
-        return SiteReply::json(
-            postJson(s, *p, r.query.hasQueryItem(QStringLiteral("_embed")), self->origin()));
+                                      QStringLiteral("Invalid post ID."));
+        return SiteReply::json(WordPressRender::withFields(
+            postJson(s, *p, r.query.hasQueryItem(QStringLiteral("_embed")), self->origin()),
+            r.queryValue(QStringLiteral("_fields"))));
     });
 
     site.route("GET", kWp + QStringLiteral("/categories"), [self](const SiteRequest &r) {
@@ -1094,7 +1108,7 @@ void registerContentRoutes(StandInSite &site) {
         const QString status = r.queryValue(QStringLiteral("status"));
         if (!status.isEmpty() && status != QLatin1String("approve") && status != QLatin1String("approved"))
             return SiteReply::wpError(401, QStringLiteral("rest_forbidden_param"),
-                                      QStringLiteral("Requête non autorisée pour le paramètre status."));
+                                      QStringLiteral("Query parameter not permitted: status"));
         const int postId = intQuery(r, QStringLiteral("post"), 0);
         int perPage = 10;
         int page = 1;
@@ -1105,8 +1119,7 @@ void registerContentRoutes(StandInSite &site) {
         if (const Post *post = s.post(postId); post && !post->password.isEmpty())
             return SiteReply::wpError(
                 401, QStringLiteral("rest_cannot_read_post"),
-                QStringLiteral(
-                    "Désolé, vous n’avez pas l’autorisation de lire la publication de ce commentaire."));
+                QStringLiteral("Sorry, you are not allowed to read the post for this comment."));
         QList<Comment> matching;
         for (const Comment &c : s.comments) {
             if ((postId == 0 || c.post == postId) && c.status == QLatin1String("approved"))

@@ -120,7 +120,18 @@ SiteAccounts::RestAuth SiteAccounts::restAuth(const SiteRequest &request, int *u
 
 SiteReply restBadNonceReply() {
     return SiteReply::wpError(403, QStringLiteral("rest_cookie_invalid_nonce"),
-                              QStringLiteral("La vérification du cookie a échoué"));
+                              QStringLiteral("Cookie check failed"));
+}
+
+void closeRestToGuests(StandInSite &site) {
+    StandInSite *s = &site;
+    site.gate([s](const SiteRequest &request) -> std::optional<SiteReply> {
+        if (!request.path.startsWith(QStringLiteral("/wp-json/")) ||
+            s->store<SiteAccounts>().userIdFor(request))
+            return std::nullopt;
+        return SiteReply::wpError(401, QStringLiteral("rest_not_logged_in"),
+                                  QStringLiteral("Only authenticated users can access the REST API."));
+    });
 }
 
 void seedDemoAccounts(SiteAccounts &accounts) {

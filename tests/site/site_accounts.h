@@ -77,6 +77,11 @@ void memberRoute(StandInSite &site, const QByteArray &method, const QString &pat
 /// WordPress's refusal of a wrong X-WP-Nonce.
 SiteReply restBadNonceReply();
 
+/// REST closed to guests, as the usual security setting closes it (a `rest_authentication_errors`
+/// filter): every REST route, the public lists too, answers 401 rest_not_logged_in in English to a
+/// request without a member's login cookie.
+void closeRestToGuests(StandInSite &site);
+
 /// Seeds the demo members, all with the password motdepasse: camille (id 1), lucas (id 2), ines (id 3)
 /// and theo (id 4).
 void seedDemoAccounts(SiteAccounts &accounts);

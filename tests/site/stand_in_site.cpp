@@ -466,9 +466,8 @@ SiteReply StandInSite::dispatch(SiteRequest &request) {
             decorator(request, reply);
         return reply;
     }
-    return SiteReply::wpError(
-        404, QStringLiteral("rest_no_route"),
-        QStringLiteral("Aucune route correspondante à l’URL et à la méthode de la requête n’a été trouvée."));
+    return SiteReply::wpError(404, QStringLiteral("rest_no_route"),
+                              QStringLiteral("No route was found matching the URL and request method."));
 }
 
 void StandInSite::respond(QTcpSocket *socket, const SiteReply &reply, bool keepAlive) {

@@ -75,4 +75,47 @@ QString storedName(const QString &source) {
     return stored;
 }
 
+QJsonObject withFields(const QJsonObject &item, const QString &fields) {
+    const QStringList names = fields.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (names.isEmpty())
+        return item;
+    QJsonObject kept;
+    bool allLinks = false;
+    QStringList rels;
+    for (QString name : names) {
+        name = name.trimmed();
+        if (name == QLatin1String("_links")) {
+            allLinks = true;
+            continue;
+        }
+        if (name.startsWith(QLatin1String("_links."))) {
+            rels.append(name.mid(7));
+            continue;
+        }
+        const qsizetype dot = name.indexOf(QLatin1Char('.'));
+        const QString top = dot < 0 ? name : name.left(dot);
+        if (!item.contains(top))
+            continue;
+        if (dot < 0) {
+            kept.insert(top, item.value(top));
+            continue;
+        }
+        const QJsonValue inner = item.value(top).toObject().value(name.mid(dot + 1));
+        if (!item.value(top).isObject() || inner.isUndefined())
+            continue;
+        QJsonObject part = kept.value(top).toObject();
+        part.insert(name.mid(dot + 1), inner);
+        kept.insert(top, part);
+    }
+    QJsonObject embedded;
+    const QJsonObject all = item.value(QStringLiteral("_embedded")).toObject();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        if (allLinks || rels.contains(it.key()))
+            embedded.insert(it.key(), it.value());
+    }
+    if (!embedded.isEmpty())
+        kept.insert(QStringLiteral("_embedded"), embedded);
+    return kept;
+}
+
 } // namespace WordPressRender

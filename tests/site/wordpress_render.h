@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 // What WordPress's output filters make of post and comment source, for the kind of text the stand-in
@@ -21,5 +22,11 @@ QString comment(const QString &source);
 /// A name as WordPress stores it (display names, comment authors, terms): "&", "<" and ">" as
 /// entities, entities already written kept.
 QString storedName(const QString &source);
+
+/// A REST item as `_fields` leaves it (WordPress 6.1): only the members named, a dotted name keeping
+/// that member of an object ("content.protected"); the embedded data only of the links named
+/// (`_links` whole, or `_links.<rel>` one by one), as WordPress embeds only the links it keeps.
+/// Empty `fields`: the item unchanged.
+QJsonObject withFields(const QJsonObject &item, const QString &fields);
 
 } // namespace WordPressRender

@@ -1,6 +1,8 @@
 #include "screenshot_home.h"
 
 #include "content_catalog.h"
+#include "services/site_route_prefixes.h"
+#include "site_routes.h"
 #include "ui_support/qml_view.h"
 #include "widgets/app_navigator.h"
 
@@ -9,8 +11,9 @@
 
 namespace {
 
-const QStringList kScreens{"home",     "home-scrolled", "home-releases",  "home-drawer",
-                           "category", "latest-news",   "latest-news-end"};
+const QStringList kScreens{"home",        "home-scrolled",        "home-releases",
+                           "home-drawer", "home-reviews-members", "category",
+                           "latest-news", "latest-news-end"};
 
 void settle(int ms) {
     QmlView::waitFor([] { return false; }, ms);
@@ -42,8 +45,17 @@ QString showHomeScreen(const QString &screen, StandInSite &site, QmlView &view) 
     if (screen.startsWith(QLatin1String("latest-news"))) {
         AppNavigator::instance().push(AppNavigator::page(news, QStringLiteral("LatestNewsScreen")));
         QQuickItem *list = nullptr;
-        if (!QmlView::waitFor([&] { return (list = view.find(QStringLiteral("latestList"))) != nullptr; }))
+        if (!QmlView::waitFor([&] {
+                list = view.find(QStringLiteral("latestList"));
+                const QQuickItem *error = view.find(QStringLiteral("latestError"));
+                return list != nullptr ||
+                       (error && error->isVisible() && !error->property("text").toString().isEmpty());
+            }))
             return QStringLiteral("the latest news did not load");
+        if (!list) {
+            settle(900); // its failure in place of the list
+            return {};
+        }
         if (screen.endsWith(QLatin1String("-end"))) {
             for (int i = 0; i < 3; ++i) {
                 QQuickItem *more = view.find(QStringLiteral("latestMore"));
@@ -58,13 +70,30 @@ QString showHomeScreen(const QString &screen, StandInSite &site, QmlView &view) 
         return {};
     }
 
+    if (screen == QLatin1String("home-reviews-members")) {
+        // The review route kept for members, and no review category to stand in for it.
+        site.script("GET", SiteRoutePrefix::kWp + QStringLiteral("/review"),
+                    SiteReply::wpError(401, QStringLiteral("rest_forbidden"),
+                                       QStringLiteral("Sorry, you are not allowed to do that.")));
+        site.script("GET", SiteRoutePrefix::kWp + QStringLiteral("/categories"),
+                    SiteReply::rawJson(R"([{"id": 30, "name": "Actus", "slug": "actus", "count": 6}])"));
+    }
     AppNavigator::instance().push(AppNavigator::page(news, QStringLiteral("HomeScreen")), {},
                                   NavigationRequest::Transition::SectionRise);
     QQuickItem *list = nullptr;
-    if (!QmlView::waitFor([&] { return (list = view.find(QStringLiteral("homeList"))) != nullptr; }, 8000))
+    QQuickItem *failure = nullptr;
+    if (!QmlView::waitFor(
+            [&] {
+                list = view.find(QStringLiteral("homeList"));
+                failure = view.find(QStringLiteral("homeFailure"));
+                return list != nullptr || (failure && failure->isVisible());
+            },
+            8000))
         return QStringLiteral("the home page did not load");
     settle(1800);
-    if (screen == QLatin1String("home-scrolled")) {
+    if (!list)
+        return {}; // its failure in place of the body
+    if (screen == QLatin1String("home-scrolled") || screen == QLatin1String("home-reviews-members")) {
         QQuickItem *target = nullptr;
         if (!QmlView::waitFor(
                 [&] { return (target = view.find(QStringLiteral("popularGames"))) != nullptr; }))

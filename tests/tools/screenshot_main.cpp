@@ -1,5 +1,5 @@
 // Renders one screen of the client to a PNG, against an in-process stand-in site:
-//   zvr-screenshot SCREEN light|dark WIDTH OUT.png [signed-in] [scroll=TARGET]
+//   zvr-screenshot SCREEN light|dark WIDTH OUT.png [signed-in] [rest-closed] [scroll=TARGET]
 // SCREEN: app, menu, notification, update (the badge and the update offer), home, games, community, account,
 // edit-profile and public-profile (signed in); the community feed further down (community-posts-<index>: that
 // post at the top), in its waiting, empty and failed states (community-waiting, community-empty,
@@ -11,7 +11,8 @@
 // the article page lays out its blocks), content-blocks-scrolled (further down, at the missing
 // picture), content-views (pictures, the HTML view, the type scale); the article page: article (the
 // long read, with its hero), article-plain (a post without picture), review (the stand-in's review),
-// discussion (a post's comments six levels deep, the reply banner open, the panel at the top);
+// discussion (a post's comments six levels deep, the reply banner open, the panel at the top),
+// discussion-more (the same post with 150 comments more: the panel's end after the first page);
 // the games: game (a full game page), game-bare (no picture, PEGI or description), game-reviews (a
 // game's reader reviews);
 // the hub, signed in as camille: hub-server (a server open), hub-directory, hub-create (the
@@ -34,6 +35,7 @@
 // on the game pages "end" or a distance from the top in pixels. Run it under Xvfb for faithful Material
 // rendering (scripts/screenshot.sh).
 
+#include "content_catalog.h"
 #include "content_fixtures.h"
 #include "livekit_stand_in_server.h"
 #include "messenger_site_state.h"
@@ -65,6 +67,7 @@
 
 #include <algorithm>
 
+#include <QDateTime>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QHash>
@@ -130,7 +133,8 @@ int main(int argc, char **argv) {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 4)
-        return fail(QStringLiteral("usage: zvr-screenshot SCREEN light|dark WIDTH OUT.png [signed-in]"));
+        return fail(QStringLiteral(
+            "usage: zvr-screenshot SCREEN light|dark WIDTH OUT.png [signed-in] [rest-closed]"));
     const QString screen = args[0];
     const bool dark = args[1] == QLatin1String("dark");
     const int width = args[2].toInt();
@@ -161,6 +165,9 @@ int main(int argc, char **argv) {
     WpApiServiceTesting::setSettings(site.origin());
     WpApiServiceTesting::resetJar();
     setYoutubeThumbnailOriginForTesting(site.origin());
+    // rest-closed: the site's REST routes closed to guests (a security plugin's setting).
+    if (args.mid(4).contains(QLatin1String("rest-closed")))
+        closeRestToGuests(site);
     if (signedIn) {
         const QString session = site.store<SiteAccounts>().openSession(1);
         QJsonObject jar{{SiteAccounts::kLoginCookie, session}};
@@ -301,6 +308,7 @@ int main(int argc, char **argv) {
         {QStringLiteral("article-plain"), {103, QStringLiteral("post")}},
         {QStringLiteral("review"), {201, QStringLiteral("review")}},
         {QStringLiteral("discussion"), {102, QStringLiteral("post")}},
+        {QStringLiteral("discussion-more"), {102, QStringLiteral("post")}},
     };
     // The game pages: which stand-in game each opens (game-reviews: its reader reviews).
     static const QHash<QString, qint64> gamePages{
@@ -347,6 +355,19 @@ int main(int argc, char **argv) {
                 .arg(site.origin()));
         settle(2000);
     } else if (articlePages.contains(screen)) {
+        if (screen == QLatin1String("discussion-more")) {
+            // More comments than the site's first page holds, after the post's own (the last one
+            // a minute ago): the button for the next ones shows.
+            QList<AddedComment> more;
+            const QDateTime first = QDateTime::currentDateTime().addSecs(-60 * 150);
+            for (int n = 0; n < 150; ++n)
+                more.append({5000 + n, 0,
+                             first.addSecs(60 * n).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")),
+                             QStringLiteral("Commentaire %1 de la suite.").arg(n + 1)});
+            addComments(site, 102, more);
+            if (scroll.isEmpty())
+                scroll = QStringLiteral("end");
+        }
         Article article;
         article.id = articlePages.value(screen).first;
         article.postType = articlePages.value(screen).second;

@@ -4,6 +4,7 @@
 // the stand-in sends, with its value).
 
 #include "content_catalog.h"
+#include "services/wp_api_service_testing.h"
 #include "site_accounts.h"
 #include "site_routes.h"
 #include "support/real_wordpress.h"
@@ -15,10 +16,9 @@
 
 namespace {
 
-// Members whose values differ by nature: the message (WordPress here has no French language pack)
-// and the avatars (gravatar hashes of the e-mail addresses).
-const QStringList kUncompared{QStringLiteral("message"), QStringLiteral("avatar_urls"),
-                              QStringLiteral("author_avatar_urls")};
+// Members whose values differ by nature: the avatars (gravatar hashes of the e-mail addresses). An
+// error's `message` is compared too: WordPress here speaks English, as the stand-in does on its routes.
+const QStringList kUncompared{QStringLiteral("avatar_urls"), QStringLiteral("author_avatar_urls")};
 
 class StandInTruthTest : public RealWordPressTest {
 protected:
@@ -123,6 +123,11 @@ protected:
     }
 
     QString code(const RawReply &reply) const { return decode(reply).toObject().value("code").toString(); }
+    /// The same refusal: WordPress's code and its words (English here, as the stand-in's).
+    void expectSameError(const Exchange &e) const {
+        EXPECT_EQ(code(e.standIn), code(e.real));
+        EXPECT_EQ(decode(e.standIn)["message"].toString(), decode(e.real)["message"].toString());
+    }
 
     /// The login cookie of a wp-login.php reply with a set value, or "".
     static QByteArray loginCookie(const RawReply &reply) {
@@ -154,11 +159,29 @@ TEST_F(StandInTruthTest, PostsPagesAndPastTheLast) {
     const Exchange past = both("GET", QStringLiteral("/wp-json/wp/v2/posts?_embed=1&per_page=2&page=5"));
     EXPECT_EQ(past.real.status, 400);
     EXPECT_EQ(past.standIn.status, 400);
-    EXPECT_EQ(code(past.standIn), code(past.real));
+    expectSameError(past);
     EXPECT_EQ(code(past.real), "rest_post_invalid_page_number");
     // An empty category has no page past the end: an empty list.
     expectSameJson(QStringLiteral("/wp-json/wp/v2/posts?_embed=1&per_page=2&page=2&categories=%1")
                        .arg(wp.categoryId("bons-plans")));
+}
+
+TEST_F(StandInTruthTest, TheListsLightQueriesAsTheClientSendsThem) {
+    // The client asks the stand-in, and its very requests go to both: a list's fields and the
+    // embedded data they keep, and an article whole.
+    WpApiServiceTesting::setSettings(site->origin());
+    const WpApiService api;
+    runSync(api.fetchFrontPageArticles(100));
+    runSync(api.fetchLatestArticles(2, wp.categoryId("retro"), 1));
+    runSync(api.fetchArticleById(wp.postId("silksong-date-de-sortie"), "post"));
+    runSync(api.fetchArticleById(wp.postId("coin-des-membres"), "post"));
+    WpApiServiceTesting::setSettings(wp.origin);
+    QStringList targets;
+    for (const SiteRequest &request : site->requests())
+        targets.append(QString::fromLatin1(request.target));
+    ASSERT_EQ(targets.size(), 5);
+    for (const QString &target : targets)
+        expectSameJson(target);
 }
 
 TEST_F(StandInTruthTest, OnePostCategoriesAndComments) {
@@ -189,7 +212,7 @@ TEST_F(StandInTruthTest, LongThreadsProtectedPostsAndBadParameters) {
     const Exchange closed = both("GET", comments.arg(wp.postId("coin-des-membres")).arg(1));
     EXPECT_EQ(closed.real.status, 401);
     EXPECT_EQ(closed.standIn.status, closed.real.status);
-    EXPECT_EQ(code(closed.standIn), code(closed.real));
+    expectSameError(closed);
 
     for (const QString &path : {QStringLiteral("/wp-json/wp/v2/posts?per_page=abc"),
                                 QStringLiteral("/wp-json/wp/v2/posts?per_page=0"),
@@ -198,7 +221,7 @@ TEST_F(StandInTruthTest, LongThreadsProtectedPostsAndBadParameters) {
         const Exchange e = both("GET", path);
         EXPECT_EQ(e.real.status, 400);
         EXPECT_EQ(e.standIn.status, e.real.status);
-        EXPECT_EQ(code(e.standIn), code(e.real));
+        expectSameError(e);
         for (const RawReply *reply : {&e.real, &e.standIn})
             EXPECT_TRUE(decode(*reply)["data"]["params"].toObject().contains("per_page"));
     }
@@ -293,7 +316,7 @@ TEST_F(StandInTruthTest, RestNonceMemberWritesAndLogout) {
         SCOPED_TRACE(label);
         const Exchange e = both("GET", me, {}, realHeaders, standInHeaders);
         EXPECT_EQ(e.standIn.status, e.real.status);
-        EXPECT_EQ(code(e.standIn), code(e.real));
+        expectSameError(e);
         if (e.real.status == 200) {
             EXPECT_EQ(decode(e.standIn)["id"], decode(e.real)["id"]);
         }
@@ -309,7 +332,7 @@ TEST_F(StandInTruthTest, RestNonceMemberWritesAndLogout) {
         const Exchange e =
             both("POST", QStringLiteral("/wp-json/wp/v2/comments"), comment, realHeaders, standInHeaders);
         EXPECT_EQ(e.standIn.status, e.real.status);
-        EXPECT_EQ(code(e.standIn), code(e.real));
+        expectSameError(e);
     }
 
     // The site's logout form handler is its plugin's (which the stand-in plays too), not
@@ -434,7 +457,7 @@ TEST_F(StandInSessionTruthTest, NonceRefreshedAndRefusedWithoutSession) {
         both("GET", QStringLiteral("/wp-json/wp/v2/posts?per_page=1"), {}, nonceOnly, standInNonceOnly);
     EXPECT_EQ(posts.real.status, 403);
     EXPECT_EQ(posts.standIn.status, posts.real.status);
-    EXPECT_EQ(code(posts.standIn), code(posts.real));
+    expectSameError(posts);
 }
 
 TEST_F(StandInSessionTruthTest, NewMemberCommentHeldThenFloodAndMissingPost) {
@@ -444,7 +467,7 @@ TEST_F(StandInSessionTruthTest, NewMemberCommentHeldThenFloodAndMissingPost) {
     const Exchange nowhere = both("POST", route, missing, sessions.real, sessions.standIn);
     EXPECT_EQ(nowhere.real.status, 403);
     EXPECT_EQ(nowhere.standIn.status, nowhere.real.status);
-    EXPECT_EQ(code(nowhere.standIn), code(nowhere.real));
+    expectSameError(nowhere);
 
     const QByteArray comment = "post=" + QByteArray::number(wp.postId("festival-jeu-video-lyon")) +
                                "&content=Bonjour+" + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
@@ -458,7 +481,7 @@ TEST_F(StandInSessionTruthTest, NewMemberCommentHeldThenFloodAndMissingPost) {
     EXPECT_EQ(again.real.status, 400);
     EXPECT_EQ(again.standIn.status, again.real.status);
     EXPECT_EQ(code(again.real), "comment_flood");
-    EXPECT_EQ(code(again.standIn), code(again.real));
+    expectSameError(again);
 }
 
 } // namespace

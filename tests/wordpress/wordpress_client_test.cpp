@@ -197,14 +197,20 @@ TEST_F(WordPressClientTest, NewMemberCommentIsHeldAndSaidSo) {
                      "Vous commentez trop vite : patientez quelques secondes avant de réessayer.");
 }
 
-TEST_F(WordPressClientTest, ThreadOfMoreThanAHundredCommentsIsReadWhole) {
-    const WpApiService::CommentsPage page =
-        runSync(api.fetchArticleComments(wp.postId("cent-cinq-commentaires")));
-    ASSERT_EQ(page.comments.size(), 105);
-    EXPECT_EQ(page.total, 105);
-    EXPECT_EQ(page.comments.first().content, "Réponse 1 au sondage.");
-    EXPECT_EQ(page.comments.last().content, "Réponse 105 au sondage.");
-    EXPECT_EQ(page.comments.last().id, wp.commentId("serie-105"));
+TEST_F(WordPressClientTest, ThreadOfMoreThanAHundredCommentsIsReadPageByPage) {
+    const qint64 post = wp.postId("cent-cinq-commentaires");
+    const WpApiService::CommentsPage first = runSync(api.fetchArticleCommentsPage(post, 1));
+    ASSERT_EQ(first.comments.size(), 100);
+    EXPECT_EQ(first.total, 105);
+    EXPECT_EQ(first.totalPages, 2);
+    EXPECT_EQ(first.comments.first().content, "Réponse 1 au sondage.");
+    const WpApiService::CommentsPage second = runSync(api.fetchArticleCommentsPage(post, 2));
+    ASSERT_EQ(second.comments.size(), 5);
+    EXPECT_EQ(second.comments.first().content, "Réponse 101 au sondage.");
+    EXPECT_EQ(second.comments.last().content, "Réponse 105 au sondage.");
+    EXPECT_EQ(second.comments.last().id, wp.commentId("serie-105"));
+    // Past the last page WordPress answers an empty one.
+    EXPECT_TRUE(runSync(api.fetchArticleCommentsPage(post, 3)).comments.isEmpty());
 }
 
 TEST_F(WordPressClientTest, NamesWithEntitiesReadAsWritten) {
@@ -227,7 +233,8 @@ TEST_F(WordPressClientTest, ProtectedPostSaysSoAndNamesItsPage) {
     EXPECT_TRUE(article.content.isEmpty());
     EXPECT_TRUE(article.excerpt.isEmpty());
     EXPECT_EQ(article.link, wp.origin + "/coin-des-membres/");
-    // Its comments are WordPress's to refuse, in English: the page does not ask for them.
+    // WordPress refuses its comments (in the client's French, wordpress_errors_test): the page does
+    // not ask for them.
     EXPECT_THROW(runSync(api.fetchCommentsForArticle(article.id)), AppError);
 }
 

@@ -174,7 +174,7 @@ Item {
                 Material.accent: ZentroviaTheme.progressIndicator
                 objectName: "channelLoading"
                 anchors.centerIn: parent
-                visible: channel.loading && list.count === 0
+                visible: channel.status === LoadState.Loading
                 running: visible
             }
             Text {
@@ -182,7 +182,7 @@ Item {
                 anchors.centerIn: parent
                 width: parent.width - 48
                 horizontalAlignment: Text.AlignHCenter
-                visible: !channel.loading && channel.error !== "" && list.count === 0
+                visible: channel.status === LoadState.Failed
                 text: channel.error
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -194,7 +194,7 @@ Item {
                 id: list
                 objectName: "channelMessages"
                 anchors.fill: parent
-                visible: !(channel.loading && count === 0) && (channel.error === "" || count > 0)
+                visible: channel.status === LoadState.Ready || channel.status === LoadState.Empty
                 model: channel.messages
 
                 // qmllint disable unqualified

@@ -6,10 +6,8 @@
 #include "services/transient_notifications.h"
 #include "utils/app_error.h"
 #include "utils/background_work.h"
-#include "utils/json_utils.h"
 
 #include <QCoroFuture>
-#include <QJsonArray>
 #include <QPointer>
 
 namespace {
@@ -28,19 +26,6 @@ QString extraFailureText(const std::exception &error) {
     if (const auto *appError = dynamic_cast<const AppError *>(&error))
         return appError->message();
     return errorDisplay(error);
-}
-
-QJsonArray toArray(const QList<QJsonObject> &rows) {
-    QJsonArray array;
-    for (const QJsonObject &row : rows)
-        array.append(row);
-    return array;
-}
-
-// A member that says something: present and not null (the cache stores a missing one as null).
-bool carries(const QJsonObject &object, const QString &key) {
-    const QJsonValue value = object.value(key);
-    return !value.isUndefined() && !value.isNull();
 }
 
 } // namespace
@@ -118,13 +103,12 @@ QString TextChannelPaneState::iconGlyph() const {
 
 QVariantList TextChannelPaneState::pinned() const {
     QVariantList list;
-    for (const QJsonObject &row : m_pinned) {
-        const QJsonValue name = row.value(QStringLiteral("display_name"));
-        const QString content = Json::text(row.value(QStringLiteral("content")));
+    for (const ChannelMessage &message : m_pinned) {
         list.append(QVariantMap{
-            {QStringLiteral("messageId"), ChannelMessageListModel::idOf(row)},
-            {QStringLiteral("title"), name.isUndefined() || name.isNull() ? tr("Membre") : Json::text(name)},
-            {QStringLiteral("subtitle"), content.trimmed().isEmpty() ? tr("(média)") : content},
+            {QStringLiteral("messageId"), message.id},
+            {QStringLiteral("title"), message.displayName.value_or(tr("Membre"))},
+            {QStringLiteral("subtitle"),
+             message.content.trimmed().isEmpty() ? tr("(média)") : message.content},
         });
     }
     return list;
@@ -148,39 +132,52 @@ void TextChannelPaneState::onTick() {
 }
 
 void TextChannelPaneState::setLoadState(bool loading, const QString &error) {
-    if (m_loading == loading && m_error == error)
-        return;
     m_loading = loading;
     m_error = error;
-    emit loadChanged();
+    updateStatus();
 }
 
-void TextChannelPaneState::setMessages(QList<QJsonObject> rows) {
-    ++m_version;
-    m_messages.setRows(rows);
-}
-
-void TextChannelPaneState::setPinned(QList<QJsonObject> rows) {
-    ++m_version;
-    if (m_pinned == rows)
+void TextChannelPaneState::updateStatus() {
+    // What the view shows: the list as soon as it holds something, the spinner while a visible load
+    // has nothing to show yet, the failure when that load failed, else an empty channel.
+    LoadState::Value status = LoadState::Empty;
+    if (m_messages.rowCount() > 0)
+        status = LoadState::Ready;
+    else if (m_loading)
+        status = LoadState::Loading;
+    else if (!m_error.isEmpty())
+        status = LoadState::Failed;
+    const QString shownError = status == LoadState::Failed ? m_error : QString();
+    if (status == m_status && shownError == m_shownError)
         return;
-    m_pinned = std::move(rows);
+    m_status = status;
+    m_shownError = shownError;
+    emit statusChanged();
+}
+
+void TextChannelPaneState::setMessages(QList<ChannelMessage> messages) {
+    ++m_version;
+    m_messages.setRows(messages);
+    updateStatus();
+}
+
+void TextChannelPaneState::setPinned(QList<ChannelMessage> messages) {
+    ++m_version;
+    if (m_pinned == messages)
+        return;
+    m_pinned = std::move(messages);
     emit pinnedChanged();
 }
 
-TextChannelPaneState::PreparedPayload TextChannelPaneState::preparePayload(const QJsonObject &payload) {
-    PreparedPayload prepared;
-    prepared.messages =
-        ChannelMessageListModel::prepare(Json::objects(payload.value(QStringLiteral("messages"))));
-    prepared.pinned = Json::objects(payload.value(QStringLiteral("pinned_messages")));
-    if (carries(payload, QStringLiteral("can_pin")))
-        prepared.canPin = Json::isTrue(payload.value(QStringLiteral("can_pin")));
-    return prepared;
-}
-
 QFuture<TextChannelPaneState::PreparedPayload>
-TextChannelPaneState::prepareInBackground(QJsonObject payload) {
-    return BackgroundWork::run([payload = std::move(payload)] { return preparePayload(payload); });
+TextChannelPaneState::prepareInBackground(ChannelMessagePage page) {
+    return BackgroundWork::run([page = std::move(page)]() mutable {
+        PreparedPayload prepared;
+        prepared.messages = ChannelMessageListModel::prepare(std::move(page.messages));
+        prepared.pinned = std::move(page.pinned);
+        prepared.canPin = page.canPin;
+        return prepared;
+    });
 }
 
 void TextChannelPaneState::applyPayload(PreparedPayload payload) {
@@ -213,7 +210,7 @@ QCoro::Task<> TextChannelPaneState::loadOnce(bool silent) {
         setLoadState(true, QString());
 
     if (!silent) {
-        std::optional<QJsonObject> cached;
+        std::optional<ChannelMessagePage> cached;
         try {
             cached = co_await MessengerLocalCache::instance().getChannelMessages(channelId);
         } catch (...) {
@@ -233,7 +230,7 @@ QCoro::Task<> TextChannelPaneState::loadOnce(bool silent) {
         }
     }
 
-    QJsonObject reply;
+    ChannelMessagePage reply;
     QString failure;
     try {
         reply = co_await api.fetchMessengerChannelMessages(channelId);
@@ -280,21 +277,19 @@ void TextChannelPaneState::reloadAfterLocalChange(bool silent) {
     load(true);
 }
 
-QJsonObject TextChannelPaneState::cachePayload() const {
-    return QJsonObject{{QStringLiteral("messages"), toArray(m_messages.rows())},
-                       {QStringLiteral("pinned_messages"), toArray(m_pinned)},
-                       {QStringLiteral("can_pin"), m_canPin}};
+ChannelMessagePage TextChannelPaneState::cachePage() const {
+    return ChannelMessagePage{m_messages.rows(), m_pinned, m_canPin};
 }
 
 void TextChannelPaneState::writeCache() {
-    auto write = [](qint64 channelId, QJsonObject payload) -> QCoro::Task<> {
+    auto write = [](qint64 channelId, ChannelMessagePage page) -> QCoro::Task<> {
         try {
-            co_await MessengerLocalCache::instance().putChannelMessages(channelId, std::move(payload));
+            co_await MessengerLocalCache::instance().putChannelMessages(channelId, std::move(page));
         } catch (...) {
             // The cache catches up with the next load.
         }
     };
-    write(m_channelId, cachePayload());
+    write(m_channelId, cachePage());
 }
 
 QCoro::Task<> TextChannelPaneState::sendComposed(ComposedMessage message) {
@@ -307,15 +302,15 @@ QCoro::Task<> TextChannelPaneState::sendComposed(ComposedMessage message) {
     media.audioUrl = message.audioUrl;
     media.videoFileUrl = message.videoFileUrl;
     // The channel route takes no attachment id.
-    const QJsonObject reply = co_await api.sendMessengerChannelMessage(channelId, message.content, media);
+    const std::optional<ChannelMessage> sent =
+        co_await api.sendMessengerChannelMessage(channelId, message.content, media);
     if (!self)
         co_return;
-    const QJsonValue row = reply.value(QStringLiteral("message_row"));
-    if (row.isObject()) {
+    if (sent) {
         ++m_localChanges;
-        QList<QJsonObject> rows = m_messages.rows();
-        rows.append(row.toObject());
-        setMessages(std::move(rows));
+        QList<ChannelMessage> messages = m_messages.rows();
+        messages.append(*sent);
+        setMessages(std::move(messages));
         writeCache();
     } else {
         load(true);
@@ -337,40 +332,41 @@ QCoro::Task<QString> TextChannelPaneState::uploadVideo(QString filePath) {
     co_return file.url;
 }
 
-QJsonObject TextChannelPaneState::rowOf(qint64 messageId) const {
-    for (const QJsonObject &row : m_messages.rows()) {
-        if (ChannelMessageListModel::idOf(row) == messageId)
-            return row;
+const ChannelMessage *TextChannelPaneState::messageOf(qint64 messageId) const {
+    for (const ChannelMessage &message : m_messages.rows()) {
+        if (message.id == messageId)
+            return &message;
     }
-    for (const QJsonObject &row : m_pinned) {
-        if (ChannelMessageListModel::idOf(row) == messageId)
-            return row;
+    for (const ChannelMessage &message : m_pinned) {
+        if (message.id == messageId)
+            return &message;
     }
-    return {};
+    return nullptr;
 }
 
 bool TextChannelPaneState::isPinned(qint64 messageId) const {
-    return Json::isTrue(rowOf(messageId).value(QStringLiteral("pinned")));
+    const ChannelMessage *message = messageOf(messageId);
+    return message && message->pinned;
 }
 
-void TextChannelPaneState::replaceMessage(const QJsonObject &row) {
-    const qint64 id = ChannelMessageListModel::idOf(row);
+void TextChannelPaneState::replaceMessage(const ChannelMessage &message) {
+    const qint64 id = message.id;
     if (id <= 0)
         return;
     ++m_localChanges;
-    QList<QJsonObject> rows = m_messages.rows();
-    for (QJsonObject &existing : rows) {
-        if (ChannelMessageListModel::idOf(existing) == id)
-            existing = row;
+    QList<ChannelMessage> messages = m_messages.rows();
+    for (ChannelMessage &existing : messages) {
+        if (existing.id == id)
+            existing = message;
     }
-    QList<QJsonObject> pinned;
-    if (Json::isTrue(row.value(QStringLiteral("pinned"))))
-        pinned.append(row);
-    for (const QJsonObject &existing : m_pinned) {
-        if (ChannelMessageListModel::idOf(existing) != id)
+    QList<ChannelMessage> pinned;
+    if (message.pinned)
+        pinned.append(message);
+    for (const ChannelMessage &existing : m_pinned) {
+        if (existing.id != id)
             pinned.append(existing);
     }
-    setMessages(std::move(rows));
+    setMessages(std::move(messages));
     setPinned(std::move(pinned));
 }
 
@@ -392,13 +388,12 @@ QCoro::Task<> TextChannelPaneState::runReact(qint64 messageId, QString emoji, QS
         }
     }
     try {
-        const QJsonObject reply =
+        const std::optional<ChannelMessage> changed =
             co_await api.toggleMessengerMessageReaction(m_channelId, messageId, emoji, key);
         if (!self)
             co_return;
-        const QJsonValue row = reply.value(QStringLiteral("message_row"));
-        if (row.isObject())
-            replaceMessage(row.toObject());
+        if (changed)
+            replaceMessage(*changed);
         else
             co_await runLoad(true);
     } catch (const std::exception &error) {
@@ -422,17 +417,16 @@ QCoro::Task<> TextChannelPaneState::runTogglePin(qint64 messageId) {
     const WpApiService api = m_api;
     const bool pin = !isPinned(messageId);
     try {
-        const QJsonObject reply = co_await api.setMessengerMessagePinned(m_channelId, messageId, pin);
+        ChannelMessagePinChange change = co_await api.setMessengerMessagePinned(m_channelId, messageId, pin);
         if (!self)
             co_return;
-        const QJsonValue row = reply.value(QStringLiteral("message_row"));
-        if (row.isObject())
-            replaceMessage(row.toObject());
-        if (!reply.contains(QStringLiteral("pinned_messages"))) {
+        if (change.message)
+            replaceMessage(*change.message);
+        if (!change.pinned) {
             co_await runLoad(true);
         } else {
             ++m_localChanges;
-            setPinned(Json::objects(reply.value(QStringLiteral("pinned_messages"))));
+            setPinned(std::move(*change.pinned));
         }
     } catch (const std::exception &error) {
         if (self)

@@ -2,10 +2,11 @@
 
 #include "messenger/channel/channel_message_list_model.h"
 #include "messenger/message/message_composer_state.h"
+#include "models/channel_message.h"
 #include "services/wp_api_service.h"
+#include "widgets/load_state.h"
 
 #include <QFuture>
-#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QQmlEngine>
@@ -40,9 +41,11 @@ class TextChannelPaneState : public QObject, public QQmlParserStatus, public Mes
     /// The pinned messages as the dialog lists them: {messageId, title, subtitle}.
     Q_PROPERTY(QVariantList pinned READ pinned NOTIFY pinnedChanged)
     Q_PROPERTY(int pinnedCount READ pinnedCount NOTIFY pinnedChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY loadChanged)
-    /// The failure of the last visible load while nothing is shown, "" otherwise.
-    Q_PROPERTY(QString error READ error NOTIFY loadChanged)
+    /// Loading while a visible load runs with nothing shown yet, Ready with messages shown, Empty for
+    /// a channel without messages, Failed when a visible load failed with nothing to show.
+    Q_PROPERTY(LoadState::Value status READ status NOTIFY statusChanged)
+    /// The failure of the last visible load in the Failed state, "" otherwise.
+    Q_PROPERTY(QString error READ error NOTIFY statusChanged)
     /// The six reactions of the picker and the actions dialog: {emoji, key}.
     Q_PROPERTY(QVariantList reactionTable READ reactionTable CONSTANT)
 public:
@@ -69,9 +72,9 @@ public:
     ChannelMessageListModel *messages() { return &m_messages; }
     QVariantList pinned() const;
     int pinnedCount() const { return static_cast<int>(m_pinned.size()); }
-    const QList<QJsonObject> &pinnedRows() const { return m_pinned; }
-    bool loading() const { return m_loading; }
-    QString error() const { return m_error; }
+    const QList<ChannelMessage> &pinnedRows() const { return m_pinned; }
+    LoadState::Value status() const { return m_status; }
+    QString error() const { return m_shownError; }
     static QVariantList reactionTable();
 
     /// Loads the channel (cache, then site); silent loads show nothing and report nothing.
@@ -84,8 +87,8 @@ public:
     Q_INVOKABLE bool isPinned(qint64 messageId) const;
     /// Asks the view to scroll to a message (scrollToIndex), or tells that it is not loaded.
     Q_INVOKABLE void scrollToMessage(qint64 messageId);
-    /// Puts a changed message row in place in the messages and the pinned messages.
-    void replaceMessage(const QJsonObject &row);
+    /// Puts a changed message in place in the messages and the pinned messages.
+    void replaceMessage(const ChannelMessage &message);
 
     // MessageComposerHost: the channel's composer posts and uploads here.
     QCoro::Task<> sendComposed(ComposedMessage message) override;
@@ -106,7 +109,7 @@ signals:
     void channelChanged();
     void pinRightChanged();
     void pinnedChanged();
-    void loadChanged();
+    void statusChanged();
     /// The view scrolls to the message at that position of the list.
     void scrollToIndex(int index);
     /// The view scrolls to the end after its next frame (after a send).
@@ -123,21 +126,23 @@ private:
     /// A cache entry or a reply read into what the pane shows, on a worker.
     struct PreparedPayload {
         ChannelMessageListModel::Prepared messages;
-        QList<QJsonObject> pinned;
-        std::optional<bool> canPin; ///< only when the payload says
+        QList<ChannelMessage> pinned;
+        std::optional<bool> canPin; ///< only when the page says
     };
-    static PreparedPayload preparePayload(const QJsonObject &payload);
-    static QFuture<PreparedPayload> prepareInBackground(QJsonObject payload);
+    static QFuture<PreparedPayload> prepareInBackground(ChannelMessagePage page);
     /// Applies a cache entry or a reply: messages, pinned messages, and the pin right when it says.
     void applyPayload(PreparedPayload payload);
-    void setMessages(QList<QJsonObject> rows);
-    void setPinned(QList<QJsonObject> rows);
+    void setMessages(QList<ChannelMessage> messages);
+    void setPinned(QList<ChannelMessage> messages);
     void setCanPinValue(bool value);
     void setLoadState(bool loading, const QString &error);
+    /// The status from the load's flags and what the list shows.
+    void updateStatus();
     /// The current lists as the cache stores them.
-    QJsonObject cachePayload() const;
+    ChannelMessagePage cachePage() const;
     void writeCache();
-    QJsonObject rowOf(qint64 messageId) const;
+    /// The message with that id, shown or pinned; none when there is none.
+    const ChannelMessage *messageOf(qint64 messageId) const;
     void onTick();
 
     WpApiService m_api;
@@ -147,9 +152,11 @@ private:
     bool m_canPinInput = false;
     bool m_canPin = false;
     ChannelMessageListModel m_messages;
-    QList<QJsonObject> m_pinned;
-    bool m_loading = true;
-    QString m_error;
+    QList<ChannelMessage> m_pinned;
+    bool m_loading = true; ///< a visible load runs
+    QString m_error;       ///< the failure of the last visible load
+    LoadState::Value m_status = LoadState::Loading;
+    QString m_shownError; ///< m_error in the Failed state, "" otherwise
     QTimer m_refresh;
     bool m_started = false;
     quint64 m_localChanges = 0; ///< sent rows appended, reactions and pins applied

@@ -9,6 +9,7 @@
 #include "models/member_presence.h"
 #include "services/member_facts.h"
 #include "services/member_session.h"
+#include "services/signed_in_start.h"
 #include "services/transient_notifications.h"
 #include "services/voice_sidebar_presence.h"
 #include "utils/app_error.h"
@@ -218,9 +219,18 @@ QCoro::Task<> MessengerHubScreenState::loadMyPresence() {
     const quint64 epoch = m_memberEpoch;
     const WpApiService api = m_api;
     try {
-        const QJsonObject reply = co_await api.fetchMyPresence();
+        // The start asked for it already, beside the session's answer, for these cookies.
+        std::optional<QJsonObject> early;
+        if (MemberSession::instance().userId() == SignedInStart::memberId())
+            early = co_await SignedInStart::takeSitePresence();
         if (!self || !self->current(epoch) || !self->m_signedIn)
             co_return;
+        if (!early) {
+            early = co_await api.fetchMyPresence();
+            if (!self || !self->current(epoch) || !self->m_signedIn)
+                co_return;
+        }
+        const QJsonObject reply = *early;
         const QJsonValue status = reply.value(QStringLiteral("status"));
         QString shown = QStringLiteral("online");
         if (!status.isUndefined() && !status.isNull())
@@ -236,8 +246,15 @@ QCoro::Task<> MessengerHubScreenState::loadMyPresence() {
     }
 }
 
-void MessengerHubScreenState::startMyPresenceHeartbeat() {
-    OwnPresenceHeartbeat::instance().start(this, m_api);
+QCoro::Task<> MessengerHubScreenState::startMyPresenceHeartbeat() {
+    QPointer<MessengerHubScreenState> self(this);
+    // The start's beat went a moment ago, for these cookies: the next one is a period away.
+    bool beaten = false;
+    if (MemberSession::instance().userId() == SignedInStart::memberId())
+        beaten = co_await SignedInStart::takeHeartbeat();
+    if (!self || !self->m_signedIn)
+        co_return;
+    OwnPresenceHeartbeat::instance().start(self, self->m_api, !beaten);
 }
 
 void MessengerHubScreenState::setMyPresenceStatus(const QString &status) {

@@ -112,7 +112,9 @@ QCoro::Task<> MessengerHubScreenState::start() {
     }
     m_awaitingSession = false;
     if (remembered > 0 && session.userId() == remembered) {
-        // Confirmed: the listed servers are his, and the site's list replaces them by difference.
+        // Confirmed: the listed servers are his, and the site's list (asked at the start, beside the
+        // session) replaces them by difference.
+        m_takeStartServers = true;
         loadServers(m_servers.count() > 0);
         co_return;
     }
@@ -356,6 +358,7 @@ QCoro::Task<> MessengerHubScreenState::loadServersAndWait(bool silent) {
     QPointer<MessengerHubScreenState> self(this);
     const quint64 epoch = m_memberEpoch;
     const WpApiService api = m_api;
+    const bool fromStart = std::exchange(m_takeStartServers, false);
     if (!silent)
         setServersState(true, QString());
     std::exception_ptr failure;
@@ -369,11 +372,15 @@ QCoro::Task<> MessengerHubScreenState::loadServersAndWait(bool silent) {
                 self->setServersState(false, QString());
             }
         }
-        const QList<QJsonObject> fetched = co_await api.fetchMessengerServers();
-        co_await cacheServers(fetched);
+        std::optional<QList<QJsonObject>> fetched;
+        if (fromStart)
+            fetched = co_await SignedInStart::takeSiteServers();
+        if (!fetched)
+            fetched = co_await api.fetchMessengerServers();
+        co_await cacheServers(*fetched);
         if (!self || !self->current(epoch))
             co_return;
-        self->m_servers.setRows(entriesOf(fetched));
+        self->m_servers.setRows(entriesOf(*fetched));
         self->setServersState(false, QString());
         // The open server is refreshed while the site still lists it; gone, it stays shown.
         if (self->m_selectedServerId && self->m_servers.contains(*self->m_selectedServerId))

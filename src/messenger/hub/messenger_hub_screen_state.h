@@ -206,8 +206,8 @@ private:
     void startVoicePresencePoll();
     /// Stops the voice-occupancy poll and empties the occupancy store.
     void stopVoicePresencePoll();
-    /// (Re)starts the 60 s heartbeat and beats once at once.
-    void startMyPresenceHeartbeat();
+    /// (Re)starts the 60 s heartbeat and beats once at once (unless the start's beat just went).
+    QCoro::Task<> startMyPresenceHeartbeat();
     /// The presence side of a sign-in (load and heartbeat) or a sign-out (heartbeat off, "online").
     void followSignedIn();
     /// The occupancy store changed: the voice channels' rows follow it.
@@ -233,6 +233,8 @@ private:
     bool m_started = false;
     /// The first load waits for the session's first answer (showing the remembered member's cache).
     bool m_awaitingSession = false;
+    /// The next server load takes the list the start asked the site for (SignedInStart).
+    bool m_takeStartServers = false;
     bool m_signedIn = false;
     quint64 m_memberEpoch = 0;  ///< counts member changes; work of an older member is dropped
     qint64 m_askedServerId = 0; ///< the server a visible open asked for last; 0 after leaving the server view

@@ -31,10 +31,10 @@ void OwnPresenceHeartbeat::resetPeriod() {
     g_period = kPeriod;
 }
 
-void OwnPresenceHeartbeat::start(QObject *owner, const WpApiService &api) {
+void OwnPresenceHeartbeat::start(QObject *owner, const WpApiService &api, bool beatNow) {
     m_ticker.take(owner);
     m_api = api;
-    m_ticker.run(g_period);
+    m_ticker.run(g_period, beatNow);
 }
 
 void OwnPresenceHeartbeat::stop(const QObject *owner) {

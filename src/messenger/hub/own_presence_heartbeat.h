@@ -15,8 +15,8 @@ public:
     static OwnPresenceHeartbeat &instance();
 
     /// (Re)starts the heartbeat for `owner` with its site client, and beats once at once in the
-    /// foreground.
-    void start(QObject *owner, const WpApiService &api);
+    /// foreground unless told that a beat has just been sent.
+    void start(QObject *owner, const WpApiService &api, bool beatNow = true);
     /// Stops the heartbeat when `owner` runs it.
     void stop(const QObject *owner);
     /// The heartbeat runs for `owner`.

@@ -15,9 +15,10 @@ void OwnedTicker::take(QObject *owner) {
     m_ownerGone = connect(owner, &QObject::destroyed, this, &OwnedTicker::halt);
 }
 
-void OwnedTicker::run(std::chrono::milliseconds period) {
+void OwnedTicker::run(std::chrono::milliseconds period, bool tickNow) {
     m_timer.start(period);
-    tickInForeground();
+    if (tickNow)
+        tickInForeground();
 }
 
 bool OwnedTicker::release(const QObject *owner) {

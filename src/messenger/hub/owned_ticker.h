@@ -16,8 +16,8 @@ public:
 
     /// Takes the ticker for `owner`, stopping what another owner ran first.
     void take(QObject *owner);
-    /// Ticks every `period` from now, and once at once in the foreground.
-    void run(std::chrono::milliseconds period);
+    /// Ticks every `period` from now, and (unless told not to) once at once in the foreground.
+    void run(std::chrono::milliseconds period, bool tickNow = true);
     /// Stops when `owner` runs it, or when no live owner does; says whether it stopped.
     bool release(const QObject *owner);
     bool runningFor(const QObject *owner) const { return m_timer.isActive() && m_owner == owner; }

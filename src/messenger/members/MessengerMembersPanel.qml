@@ -106,7 +106,7 @@ Rectangle {
                 width: 22
                 height: 22
                 padding: 0
-                visible: membersState.loading && membersState.count === 0
+                visible: membersState.status === LoadState.Loading && membersState.count === 0
                 running: visible
             }
 
@@ -114,12 +114,12 @@ Rectangle {
                 objectName: "membersError"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 320)
-                visible: !membersState.loading && membersState.error !== "" && membersState.count === 0
+                visible: membersState.status === LoadState.Failed && membersState.count === 0
                 spacing: 8
                 Text {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
-                    text: membersState.error
+                    text: membersState.errorText
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: ZentroviaTheme.error
@@ -139,7 +139,7 @@ Rectangle {
                 id: list
                 objectName: "membersList"
                 anchors.fill: parent
-                visible: membersState.count > 0 || !(membersState.loading || membersState.error !== "")
+                visible: membersState.count > 0 || membersState.status === LoadState.Ready
                 clip: true
                 leftMargin: panel.paddingLeft
                 rightMargin: panel.paddingRight

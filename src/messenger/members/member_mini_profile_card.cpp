@@ -23,6 +23,38 @@ QString shownName(const QString &name) {
     return trimmed.isEmpty() ? tr("Membre") : trimmed;
 }
 
+/// What the card takes from a public-profile reply; "" (or false) for what the reply lacks.
+struct ProfileFacts {
+    qint64 id = 0;             ///< the profile's id, 0 for none
+    QString name;              ///< `name`, else `display_name`, trimmed
+    QString login;             ///< trimmed
+    QString avatarUrl;         ///< remapped
+    QString bannerUrl;         ///< remapped
+    QString status;            ///< as sent
+    QString about;             ///< trimmed
+    bool relationSelf = false; ///< the profile's relation says it is one's own (exactly true)
+    bool replySelf = false;    ///< the reply says so at its top (exactly true)
+};
+
+// The one place that reads the reply: the rules of apply() deal in values.
+ProfileFacts factsOf(const PublicProfileRecord &reply) {
+    const QJsonObject profile = reply.profile();
+    const auto text = [&](const char *key) { return Json::text(profile.value(QLatin1String(key))); };
+    ProfileFacts facts;
+    facts.id = reply.profileId();
+    facts.name = text("name").trimmed();
+    if (facts.name.isEmpty())
+        facts.name = text("display_name").trimmed();
+    facts.login = text("username").trimmed();
+    facts.avatarUrl = WpApiService::remapMediaUrl(text("avatar_url"));
+    facts.bannerUrl = WpApiService::remapMediaUrl(text("banner_url"));
+    facts.status = text("status");
+    facts.about = text("about_description").trimmed();
+    facts.relationSelf = Json::isTrue(reply.relation().value(QStringLiteral("is_self")));
+    facts.replySelf = Json::isTrue(reply.raw.value(QStringLiteral("is_self")));
+    return facts;
+}
+
 } // namespace
 
 QCoro::Task<> showMemberMiniProfile(QObject *context, qint64 userId, QString displayName, QString avatarUrl,
@@ -129,41 +161,27 @@ QCoro::Task<> MemberMiniProfileCard::refine() {
 }
 
 void MemberMiniProfileCard::apply(const PublicProfileRecord &reply) {
-    const QJsonValue profileValue = reply.raw.value(QStringLiteral("profile"));
-    qint64 profileId = 0;
-    if (profileValue.isObject()) {
-        const QJsonObject profile = profileValue.toObject();
-        profileId = WpApiService::jsonInt(profile.value(QStringLiteral("id")));
-        if (profileId > 0 && profileId != m_userId)
-            return;
-        QString name = Json::text(profile.value(QStringLiteral("name"))).trimmed();
-        if (name.isEmpty())
-            name = Json::text(profile.value(QStringLiteral("display_name"))).trimmed();
-        const QString login = Json::text(profile.value(QStringLiteral("username"))).trimmed();
-        const QString avatar =
-            WpApiService::remapMediaUrl(Json::text(profile.value(QStringLiteral("avatar_url"))));
-        const QString banner =
-            WpApiService::remapMediaUrl(Json::text(profile.value(QStringLiteral("banner_url"))));
-        const QString status = Json::text(profile.value(QStringLiteral("status")));
-        if (!name.isEmpty())
-            m_name = name;
-        if (!login.isEmpty())
-            m_login = login;
-        if (!avatar.isEmpty())
-            m_avatarUrl = avatar;
-        if (!banner.isEmpty())
-            m_bannerUrl = banner;
-        if (!status.isEmpty()) {
-            m_status = MemberPresence::normalize(status);
-            MemberFacts::instance().notePresence(m_userId, m_status);
-        }
-        m_about = Json::text(profile.value(QStringLiteral("about_description"))).trimmed();
-        const QJsonValue relation = profile.value(QStringLiteral("relation"));
-        if (relation.isObject() && Json::isTrue(relation.toObject().value(QStringLiteral("is_self"))))
-            m_self = profileId == m_userId;
+    const ProfileFacts facts = factsOf(reply);
+    if (facts.id > 0 && facts.id != m_userId)
+        return;
+    // What the reply lacks keeps what the caller gave; a reply without a profile lacks it all.
+    if (!facts.name.isEmpty())
+        m_name = facts.name;
+    if (!facts.login.isEmpty())
+        m_login = facts.login;
+    if (!facts.avatarUrl.isEmpty())
+        m_avatarUrl = facts.avatarUrl;
+    if (!facts.bannerUrl.isEmpty())
+        m_bannerUrl = facts.bannerUrl;
+    if (!facts.status.isEmpty()) {
+        m_status = MemberPresence::normalize(facts.status);
+        MemberFacts::instance().notePresence(m_userId, m_status);
     }
+    m_about = facts.about;
     // The site's word that this is the member's own profile counts only for the profile asked for.
-    if (Json::isTrue(reply.raw.value(QStringLiteral("is_self"))) && profileId == m_userId)
+    if (facts.relationSelf)
+        m_self = facts.id == m_userId;
+    if (facts.replySelf && facts.id == m_userId)
         m_self = true;
     emit changed();
 }

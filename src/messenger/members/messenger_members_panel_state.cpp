@@ -12,7 +12,6 @@
 #include "widgets/dialog_requests.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
 #include <QPointer>
 
 namespace {
@@ -46,10 +45,9 @@ bool MembersPanelRules::canManage(const QString &myRole) {
 bool MembersPanelRules::canActOn(const QString &myRole, const MessengerMember &member) {
     if (!canManage(myRole))
         return false;
-    const QString role = member.roleKey();
-    if (role == kOwner)
+    if (member.role == kOwner)
         return false;
-    return !(myRole == kAdmin && role == kAdmin);
+    return !(myRole == kAdmin && member.role == kAdmin);
 }
 
 QString MembersPanelRules::roleLabel(const QString &role) {
@@ -62,24 +60,12 @@ QString MembersPanelRules::roleLabel(const QString &role) {
 
 QStringList MembersPanelRules::menuEntries(const QString &myRole, const MessengerMember &member) {
     QStringList entries{QStringLiteral("profile")};
-    const QString role = member.roleKey();
-    if (myRole == kOwner && role == kMember)
+    if (myRole == kOwner && member.role == kMember)
         entries.append(QStringLiteral("promote"));
-    if (myRole == kOwner && role == kAdmin)
+    if (myRole == kOwner && member.role == kAdmin)
         entries.append(QStringLiteral("demote"));
     entries.append(QStringLiteral("kick"));
     return entries;
-}
-
-QList<MessengerMember> MembersPanelRules::membersOf(const QJsonValue &members) {
-    QList<MessengerMember> list;
-    if (!members.isArray())
-        return list;
-    for (const QJsonValue &entry : members.toArray()) {
-        if (entry.isObject())
-            list.append(MessengerMember::fromJson(entry.toObject()));
-    }
-    return list;
 }
 
 QList<MembersPanelRow> MembersPanelRules::rows(const QList<MessengerMember> &members, const QString &myRole) {
@@ -87,7 +73,7 @@ QList<MembersPanelRow> MembersPanelRules::rows(const QList<MessengerMember> &mem
     const auto section = [&](const QString &role, const QString &title, bool always) {
         QList<MembersPanelRow> entries;
         for (const MessengerMember &member : members) {
-            if (member.roleKey() != role)
+            if (member.role != role)
                 continue;
             MembersPanelRow row;
             row.kind = MembersPanelRow::Kind::Member;
@@ -120,8 +106,7 @@ QList<MembersPanelRow> MembersPanelRules::rows(const QList<MessengerMember> &mem
 
 QString MembersPanelRules::kickName(const MessengerMember &member) {
     // A blank name reads as none: the question would otherwise name nobody.
-    const QString name = member.displayName;
-    return name.trimmed().isEmpty() ? tr("ce membre") : name;
+    return member.displayName.isEmpty() ? tr("ce membre") : member.displayName;
 }
 
 // ---- model ----------------------------------------------------------------------------------------
@@ -150,9 +135,9 @@ QVariant MembersPanelListModel::data(const QModelIndex &index, int role) const {
     case AvatarUrlRole:
         return row.member.avatarUrl;
     case PresenceRole:
-        return MemberFacts::instance().presence(row.member.userId).value_or(row.member.presence());
+        return MemberFacts::instance().presence(row.member.userId).value_or(row.member.presence);
     case OwnerRole:
-        return row.kind == MembersPanelRow::Kind::Member && row.member.roleKey() == kOwner;
+        return row.kind == MembersPanelRow::Kind::Member && row.member.role == kOwner;
     case ActionableRole:
         return row.actionable;
     case UserIdRole:
@@ -242,7 +227,7 @@ void MessengerMembersPanelState::setMyRole(const QString &role) {
 }
 
 QString MessengerMembersPanelState::countText() const {
-    if (m_members.isEmpty() && m_loading)
+    if (m_members.isEmpty() && m_status == LoadState::Loading)
         return QStringLiteral("…");
     return QString::number(m_members.size());
 }
@@ -253,17 +238,17 @@ void MessengerMembersPanelState::setMembers(const QList<MessengerMember> &member
     refreshRows();
     // After the rows, so that a changed state reaches rows that show it already.
     for (const MessengerMember &member : members)
-        MemberFacts::instance().notePresence(member.userId, member.presence());
+        MemberFacts::instance().notePresence(member.userId, member.presence);
     emit membersChanged();
     if (countChanged)
         emit stateChanged();
 }
 
-void MessengerMembersPanelState::setLoadState(bool loading, const QString &error) {
-    if (loading == m_loading && error == m_error)
+void MessengerMembersPanelState::setStatus(LoadState::Value status, const QString &errorText) {
+    if (status == m_status && errorText == m_errorText)
         return;
-    m_loading = loading;
-    m_error = error;
+    m_status = status;
+    m_errorText = errorText;
     emit stateChanged();
 }
 
@@ -283,31 +268,38 @@ QCoro::Task<> MessengerMembersPanelState::loadAndWait(bool silent) {
     const qint64 serverId = m_serverId;
     const WpApiService api = m_api;
     if (!silent)
-        setLoadState(true, QString());
-    QCoro::Task<QJsonObject> fetch = api.fetchMessengerServerMembers(serverId);
-    const Settled<QJsonObject> reply = co_await settle(std::move(fetch));
+        setStatus(LoadState::Loading);
+    QCoro::Task<MessengerMembersReply> fetch = api.fetchMessengerServerMembers(serverId);
+    const Settled<MessengerMembersReply> reply = co_await settle(std::move(fetch));
     // The opener moved to another server meanwhile: that server's own load decides.
     if (!self || serverId != self->m_serverId)
         co_return;
+    // A silent failure, or a list that came too late, only ends a visible load's progress: an
+    // error shown stays shown.
+    const auto settledQuietly = [&] {
+        if (self->m_status == LoadState::Loading)
+            self->setStatus(LoadState::Ready);
+    };
     if (reply.failure) {
-        self->setLoadState(false, silent ? self->m_error : *reply.failure);
+        if (silent)
+            settledQuietly();
+        else
+            self->setStatus(LoadState::Failed, *reply.failure);
         co_return;
     }
     // Asked for before a role change or an expulsion that has been applied since: this list may
     // still hold what that action changed. The next load brings the site's state.
     if (sequence < self->m_lastActionApplied) {
-        self->setLoadState(false, self->m_error);
+        settledQuietly();
         co_return;
     }
-    const QList<MessengerMember> members =
-        MembersPanelRules::membersOf(reply.value.value(QStringLiteral("members")));
-    const QJsonValue myRole = reply.value.value(QStringLiteral("my_role"));
-    const QString role = myRole.isUndefined() ? self->m_myRole : Json::text(myRole);
+    // An empty role, or none, keeps the one in force.
+    const QString &role = reply.value.myRole;
     const bool roleChanged = !role.isEmpty() && role != self->m_myRole;
     if (roleChanged)
         self->m_myRole = role;
-    self->setMembers(members);
-    self->setLoadState(false, QString());
+    self->setMembers(reply.value.members.value_or(QList<MessengerMember>()));
+    self->setStatus(LoadState::Ready);
     if (roleChanged)
         emit self->myRoleChanged();
 }
@@ -322,8 +314,8 @@ void MessengerMembersPanelState::openMember(int row) {
     if (member.userId <= 0)
         return;
     showMemberMiniProfile(this, member.userId, member.shownName(), member.avatarUrl,
-                          MemberFacts::instance().presence(member.userId).value_or(member.presence()),
-                          member.username, member.roleKey());
+                          MemberFacts::instance().presence(member.userId).value_or(member.presence),
+                          member.username, member.role);
 }
 
 void MessengerMembersPanelState::showMemberMenu(int row) {
@@ -337,11 +329,9 @@ QCoro::Task<> MessengerMembersPanelState::showMemberMenuAndWait(MessengerMember 
     if (!MembersPanelRules::canActOn(m_myRole, member))
         co_return;
     QPointer<MessengerMembersPanelState> self(this);
-    const QJsonValue name = member.raw.value(QStringLiteral("display_name"));
     QVariantMap properties;
-    properties.insert(QStringLiteral("memberName"),
-                      name.isUndefined() || name.isNull() ? tr("Membre") : Json::text(name));
-    properties.insert(QStringLiteral("roleLabel"), MembersPanelRules::roleLabel(member.roleKey()));
+    properties.insert(QStringLiteral("memberName"), member.shownName());
+    properties.insert(QStringLiteral("roleLabel"), MembersPanelRules::roleLabel(member.role));
     properties.insert(QStringLiteral("entries"), MembersPanelRules::menuEntries(m_myRole, member));
     const QVariant answer = co_await DialogRequests::instance().exec(
         dialogFile(QStringLiteral("MemberActionSheet")), properties, this);
@@ -371,8 +361,8 @@ QCoro::Task<> MessengerMembersPanelState::setRole(MessengerMember member, QStrin
     const quint64 sequence = ++m_sequence;
     const WpApiService api = m_api;
     const qint64 serverId = m_serverId;
-    QCoro::Task<QJsonObject> update = api.updateMessengerMemberRole(serverId, userId, role);
-    const Settled<QJsonObject> reply = co_await settle(std::move(update));
+    QCoro::Task<MessengerMembersReply> update = api.updateMessengerMemberRole(serverId, userId, role);
+    const Settled<MessengerMembersReply> reply = co_await settle(std::move(update));
     if (!self)
         co_return;
     if (reply.failure) {
@@ -402,8 +392,8 @@ QCoro::Task<> MessengerMembersPanelState::kick(MessengerMember member) {
     const quint64 sequence = ++self->m_sequence;
     const WpApiService api = self->m_api;
     const qint64 serverId = self->m_serverId;
-    QCoro::Task<QJsonObject> removal = api.removeMessengerMember(serverId, userId);
-    const Settled<QJsonObject> reply = co_await settle(std::move(removal));
+    QCoro::Task<MessengerMembersReply> removal = api.removeMessengerMember(serverId, userId);
+    const Settled<MessengerMembersReply> reply = co_await settle(std::move(removal));
     if (!self)
         co_return;
     if (reply.failure) {
@@ -415,10 +405,9 @@ QCoro::Task<> MessengerMembersPanelState::kick(MessengerMember member) {
     notify(tr("%1 a été expulsé.").arg(name));
 }
 
-void MessengerMembersPanelState::applyMembersFromResponse(const QJsonObject &reply) {
-    const QJsonValue members = reply.value(QStringLiteral("members"));
-    if (members.isArray())
-        setMembers(MembersPanelRules::membersOf(members));
+void MessengerMembersPanelState::applyMembersFromResponse(const MessengerMembersReply &reply) {
+    if (reply.members)
+        setMembers(*reply.members);
     else
         load(true);
 }

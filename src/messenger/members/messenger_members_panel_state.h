@@ -4,9 +4,9 @@
 #include "models/messenger_member.h"
 #include "services/wp_api_service.h"
 #include "utils/json_utils.h"
+#include "widgets/load_state.h"
 
 #include <QCoroTask>
-#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QQmlEngine>
@@ -39,12 +39,10 @@ QString roleLabel(const QString &role);
 /// The action sheet's answers for a member, in order: "profile", "promote" (an owner on a member),
 /// "demote" (an owner on an admin), "kick".
 QStringList menuEntries(const QString &myRole, const MessengerMember &member);
-/// The map entries of a reply's `members` (other entries are skipped); nothing when it is no list.
-QList<MessengerMember> membersOf(const QJsonValue &members);
 /// The rows: owners, admins and members under their headers (owners and admins only when there are
 /// some, each followed by a gap; members always), in the list's order. Other roles stand nowhere.
 QList<MembersPanelRow> rows(const QList<MessengerMember> &members, const QString &myRole);
-/// The kick's wording: the member's `display_name`, or "ce membre" when it has none.
+/// The kick's wording: the member's display name, or "ce membre" when it has none.
 QString kickName(const MessengerMember &member);
 } // namespace MembersPanelRules
 
@@ -111,11 +109,13 @@ class MessengerMembersPanelState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(MembersPanelListModel *rows READ rows CONSTANT)
     /// Every entry of the list, those of no known role included.
     Q_PROPERTY(int count READ count NOTIFY membersChanged)
-    /// The header's count: "…" while the first load runs with nothing listed, else the count.
+    /// The header's count: "…" while a visible load runs with nothing listed, else the count.
     Q_PROPERTY(QString countText READ countText NOTIFY stateChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
-    /// The failure text of the last visible load; "" for none.
-    Q_PROPERTY(QString error READ error NOTIFY stateChanged)
+    /// Loading while a visible load runs, Failed after a visible load failed (until the next load
+    /// that succeeds or starts visibly), else Ready. The list stays shown whenever it holds members.
+    Q_PROPERTY(LoadState::Value status READ status NOTIFY stateChanged)
+    /// The failure text of the last visible load, in the Failed state; "" otherwise.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
 public:
     static constexpr std::chrono::milliseconds kRefreshPeriod{45000};
 
@@ -134,8 +134,8 @@ public:
     MembersPanelListModel *rows() { return &m_rows; }
     int count() const { return int(m_members.size()); }
     QString countText() const;
-    bool loading() const { return m_loading; }
-    QString error() const { return m_error; }
+    LoadState::Value status() const { return m_status; }
+    QString errorText() const { return m_errorText; }
     const QList<MessengerMember> &members() const { return m_members; }
     bool refreshRunning() const { return m_refreshTimer.isActive(); }
 
@@ -154,7 +154,7 @@ public:
     /// Removes a member from the server once the member confirmed it.
     QCoro::Task<> kick(MessengerMember member);
     /// Takes the member list of an action's reply, or reloads silently when it has none.
-    void applyMembersFromResponse(const QJsonObject &reply);
+    void applyMembersFromResponse(const MessengerMembersReply &reply);
 
     void classBegin() override {}
     void componentComplete() override;
@@ -167,7 +167,7 @@ signals:
 
 private:
     void setMembers(const QList<MessengerMember> &members);
-    void setLoadState(bool loading, const QString &error);
+    void setStatus(LoadState::Value status, const QString &errorText = {});
     void refreshRows();
 
     WpApiService m_api;
@@ -177,8 +177,8 @@ private:
     QString m_myRole = QStringLiteral("member");
     QList<MessengerMember> m_members;
     MembersPanelListModel m_rows;
-    bool m_loading = true;
-    QString m_error;
+    LoadState::Value m_status = LoadState::Loading;
+    QString m_errorText;
     QTimer m_refreshTimer;
     /// Loads and actions are numbered as they leave; a load older than the last action applied is
     /// dropped.

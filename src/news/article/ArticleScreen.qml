@@ -52,8 +52,16 @@ AppPage {
 
                 model: pageState.blocks
                 boundsBehavior: Flickable.DragAndOvershootBounds
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: ScrollBar {
+                    id: scrollBar
+                }
                 onMovementStarted: moved = true
+                // The comments sit at the foot: the reader reaching it, by a flick or by the bar (which
+                // moves the list without a movement), asks for the next ones.
+                onAtYEndChanged: {
+                    if (atYEnd && (moved || scrollBar.pressed))
+                        pageState.loadMoreComments()
+                }
 
                 // The header's views settle their heights after the list placed its first block; until
                 // the reader scrolls, the page stays at its top.

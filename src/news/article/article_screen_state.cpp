@@ -92,10 +92,19 @@ void ArticleScreenState::componentComplete() {
 }
 
 void ArticleScreenState::refreshComments() {
+    // The new load reads on to the page the member had reached, so that the list he was reading
+    // (and a new comment at its end) comes back.
+    const int pages = m_comments ? m_comments->pagesRead() : 1;
     if (m_comments)
         m_comments->deleteLater();
-    m_comments = CommentsLoad::start(m_api->service(), m_opener.id, this);
+    m_comments =
+        CommentsLoad::start(m_api->service(), m_opener.id, this, pages, [this] { refreshComments(); });
     emit commentsChanged();
+}
+
+void ArticleScreenState::loadMoreComments() {
+    if (m_comments)
+        m_comments->loadMore();
 }
 
 void ArticleScreenState::reloadReviewExtras() {

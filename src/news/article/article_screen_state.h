@@ -110,8 +110,10 @@ public:
     Q_INVOKABLE static QString videoThumbnail(const QString &videoId);
     /// A video card's tap: its watch page on the video service's mobile site, in the browser.
     Q_INVOKABLE void openVideo(const QString &videoId);
-    /// After a comment was posted: a new load of the comments.
+    /// After a comment was posted: a new load of the comments, as far as the member had read them.
     Q_INVOKABLE void refreshComments();
+    /// The page scrolled to its end: the next comments, when there are more.
+    Q_INVOKABLE void loadMoreComments();
     /// Opens the post's web page in the browser (a protected post asks its password there).
     Q_INVOKABLE void openOnSite();
     /// After a reader review was submitted: a new load of the review figures (reviews only).

@@ -4,8 +4,9 @@
 
 #include <QCoroFuture>
 #include <QPointer>
+#include <functional>
 
-ContentBlocksModel::ContentBlocksModel(QObject *parent) : QAbstractListModel(parent) {}
+ContentBlocksModel::ContentBlocksModel(QObject *parent) : KeyedListModel(parent) {}
 
 QList<ContentBlock> ContentBlocksModel::blocksOf(const QString &html) {
     return ArticleHtml::extractContentBlocks(ArticleHtml::sanitizeHtmlForMobile(html));
@@ -41,36 +42,10 @@ void ContentBlocksModel::setBlocks(const QList<ContentBlock> &blocks) {
 }
 
 void ContentBlocksModel::replaceBlocks(const QList<ContentBlock> &blocks) {
-    // Keep the rows both lists start and end with; replace the middle.
-    qsizetype head = 0;
-    const qsizetype shorter = std::min(blocks.size(), m_blocks.size());
-    while (head < shorter && blocks[head] == m_blocks[head])
-        ++head;
-    qsizetype tail = 0;
-    while (tail < shorter - head && blocks[blocks.size() - 1 - tail] == m_blocks[m_blocks.size() - 1 - tail])
-        ++tail;
-    const qsizetype oldMiddle = m_blocks.size() - head - tail;
-    const qsizetype newMiddle = blocks.size() - head - tail;
-    if (oldMiddle == 0 && newMiddle == 0)
-        return;
-    // Rows present in both middles change in place; the rest are removed or inserted.
-    const qsizetype common = std::min(oldMiddle, newMiddle);
-    for (qsizetype i = 0; i < common; ++i)
-        m_blocks[head + i] = blocks[head + i];
-    if (common > 0)
-        emit dataChanged(index(int(head)), index(int(head + common - 1)));
-    if (oldMiddle > common) {
-        beginRemoveRows({}, int(head + common), int(head + oldMiddle - 1));
-        m_blocks.remove(head + common, oldMiddle - common);
-        endRemoveRows();
-    } else if (newMiddle > common) {
-        beginInsertRows({}, int(head + common), int(head + newMiddle - 1));
-        m_blocks.insert(head + common, newMiddle - common, ContentBlock());
-        for (qsizetype i = common; i < newMiddle; ++i)
-            m_blocks[head + i] = blocks[head + i];
-        endInsertRows();
-    }
-    if (oldMiddle != newMiddle)
+    // Blocks have no key: the ones both bodies start and end with stay, the middle is replaced.
+    const qsizetype before = m_blocks.size();
+    applyRowsInPlace(m_blocks, blocks, std::equal_to<ContentBlock>());
+    if (m_blocks.size() != before)
         emit countChanged();
 }
 

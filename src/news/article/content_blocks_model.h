@@ -1,15 +1,15 @@
 #pragma once
 
+#include "models/keyed_list_model.h"
 #include "utils/article_html.h"
 
-#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QQmlEngine>
 
 /// The content blocks of an article body as a list for the article page's ListView, one row per
 /// block, in document order. Setting the same blocks again changes no row; new blocks replace only
 /// the rows that differ.
-class ContentBlocksModel : public QAbstractListModel {
+class ContentBlocksModel : public KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     /// The body's HTML: sanitised and cut into blocks when set (the reader's whole rule); a long body

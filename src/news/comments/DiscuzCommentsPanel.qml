@@ -132,6 +132,11 @@ Column {
         wrapMode: Text.Wrap
         color: ZentroviaTheme.error
     }
+    SignInAction {
+        width: parent.width
+        topGap: 12
+        failure: panelState.listState === LoadState.Failed ? panelState.loadFailure : null
+    }
 
     Column {
         objectName: "commentThreads"
@@ -150,6 +155,58 @@ Column {
             }
         }
         // qmllint enable unqualified
+    }
+
+    // The comments the site has beyond those read: the next ones, also asked when the page is
+    // scrolled to its end.
+    Item {
+        visible: panelState.hasMore
+        width: parent.width
+        height: visible ? more.height + 12 : 0
+
+        Button {
+            id: more
+            objectName: "commentsMore"
+            y: 4
+            anchors.horizontalCenter: parent.horizontalCenter
+            enabled: !panelState.loadingMore
+            Material.background: ZentroviaTheme.secondaryContainer
+            Material.foreground: ZentroviaTheme.onSecondaryContainer
+            text: qsTr("Voir plus de commentaires")
+            onClicked: panelState.loadMore()
+
+            // The label's width, kept while the spinner stands in its place.
+            TextMetrics {
+                id: moreMetrics
+                text: more.text
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+            }
+            contentItem: Item {
+                implicitWidth: Math.ceil(moreMetrics.advanceWidth)
+                implicitHeight: 18
+
+                Text {
+                    visible: !panelState.loadingMore
+                    anchors.centerIn: parent
+                    text: more.text
+                    textFormat: Text.PlainText
+                    color: ZentroviaTheme.onSecondaryContainer
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                }
+                BusyIndicator {
+                    objectName: "commentsMoreSpinner"
+                    visible: panelState.loadingMore
+                    running: visible
+                    anchors.centerIn: parent
+                    width: 18
+                    height: 18
+                    padding: 0
+                    Material.accent: ZentroviaTheme.onSecondaryContainer
+                }
+            }
+        }
     }
 
     Text {

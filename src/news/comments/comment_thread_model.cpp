@@ -8,20 +8,6 @@
 
 namespace {
 
-bool sameRows(const QList<CommentThreadModel::Row> &a, const QList<CommentThreadModel::Row> &b) {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const ArticleComment &x = a[i].comment;
-        const ArticleComment &y = b[i].comment;
-        if (a[i].depth != b[i].depth || a[i].closes != b[i].closes || x.id != y.id || x.parent != y.parent ||
-            x.authorName != y.authorName || x.avatarUrl != y.avatarUrl || x.date != y.date ||
-            x.content != y.content)
-            return false;
-    }
-    return true;
-}
-
 /// The inset a level adds to its parent's: 18 px × min(depth, 4).
 qreal stepAt(int depth) {
     return 18.0 * std::min(depth, 4);
@@ -29,7 +15,15 @@ qreal stepAt(int depth) {
 
 } // namespace
 
-CommentThreadModel::CommentThreadModel(QObject *parent) : QAbstractListModel(parent) {}
+bool CommentThreadModel::Row::operator==(const Row &other) const {
+    const ArticleComment &x = comment;
+    const ArticleComment &y = other.comment;
+    return depth == other.depth && closes == other.closes && x.id == y.id && x.parent == y.parent &&
+           x.authorName == y.authorName && x.avatarUrl == y.avatarUrl && x.date == y.date &&
+           x.content == y.content;
+}
+
+CommentThreadModel::CommentThreadModel(QObject *parent) : KeyedListModel(parent) {}
 
 QList<CommentThreadModel::Row> CommentThreadModel::flatten(const QList<CommentThread> &forest) {
     QList<Row> rows;
@@ -68,13 +62,9 @@ void CommentThreadModel::setComments(const QList<ArticleComment> &comments) {
     QList<Row> rows = flatten(CommentThread::buildTree(comments));
     for (Row &row : rows)
         row.comment.avatarUrl = SiteOrigin::remapMediaUrl(row.comment.avatarUrl);
-    if (sameRows(rows, m_rows))
-        return;
-    const bool countChanges = rows.size() != m_rows.size();
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-    if (countChanges)
+    const qsizetype before = m_rows.size();
+    applyRows(m_rows, rows, [](const Row &row) { return row.comment.id; });
+    if (m_rows.size() != before)
         emit countChanged();
 }
 

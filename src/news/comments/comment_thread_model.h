@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/article_comment.h"
+#include "models/keyed_list_model.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -11,7 +12,7 @@
 /// order, each with its depth and the space below it. A tile of the discussion is a comment with all
 /// its replies and has 14 px below it; since replies sit inside their parent's tile, the row that
 /// ends several tiles carries all their gaps.
-class CommentThreadModel : public QAbstractListModel {
+class CommentThreadModel : public KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the comments panel's state")
@@ -32,6 +33,8 @@ public:
         ArticleComment comment;
         int depth = 0;
         int closes = 0; ///< tiles that end with this row
+
+        bool operator==(const Row &other) const;
     };
 
     /// Space below each tile of the discussion.
@@ -41,8 +44,8 @@ public:
 
     explicit CommentThreadModel(QObject *parent = nullptr);
 
-    /// Builds the reply tree of a post's comments and shows it. The same discussion again changes
-    /// nothing; another one replaces the rows.
+    /// Builds the reply tree of a post's comments and shows it by difference: the same discussion
+    /// again changes nothing, and comments added (a further page) insert their rows among those shown.
     void setComments(const QList<ArticleComment> &comments);
     const QList<Row> &rows() const { return m_rows; }
 

@@ -40,9 +40,13 @@ void DiscuzCommentsPanelState::setCommentsFuture(CommentsLoad *load) {
     if (m_load)
         disconnect(m_load, nullptr, this, nullptr);
     m_load = load;
-    if (m_load)
+    if (m_load) {
         connect(m_load, &CommentsLoad::finished, this, &DiscuzCommentsPanelState::followLoad);
+        connect(m_load, &CommentsLoad::commentsAdded, this, &DiscuzCommentsPanelState::followComments);
+        connect(m_load, &CommentsLoad::moreChanged, this, &DiscuzCommentsPanelState::moreChanged);
+    }
     followLoad();
+    emit moreChanged();
 }
 
 void DiscuzCommentsPanelState::followLoad() {
@@ -55,6 +59,19 @@ void DiscuzCommentsPanelState::followLoad() {
     emit loadChanged();
 }
 
+void DiscuzCommentsPanelState::followComments() {
+    // A further page: its comments join the threads by difference, a reply whose parent came only now
+    // in its thread; the tiles already shown stay.
+    m_threads->setComments(m_load->comments());
+    m_count = m_load->count();
+    emit loadChanged();
+}
+
+void DiscuzCommentsPanelState::loadMore() {
+    if (m_load)
+        m_load->loadMore();
+}
+
 LoadState::Value DiscuzCommentsPanelState::listState() const {
     if (!m_load || m_load->status() == LoadState::Loading)
         return LoadState::Loading;
@@ -65,6 +82,10 @@ LoadState::Value DiscuzCommentsPanelState::listState() const {
 
 QString DiscuzCommentsPanelState::loadError() const {
     return m_load && m_load->status() == LoadState::Failed ? m_load->error() : QString();
+}
+
+LoadFailure *DiscuzCommentsPanelState::loadFailure() const {
+    return m_load ? m_load->failure() : nullptr;
 }
 
 void DiscuzCommentsPanelState::readSession() {

@@ -29,9 +29,15 @@ class DiscuzCommentsPanelState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(LoadState::Value listState READ listState NOTIFY loadChanged)
     /// The failure's printed form when the load failed.
     Q_PROPERTY(QString loadError READ loadError NOTIFY loadChanged)
+    /// The failed load's failure (none without a load), for its sign-in action.
+    Q_PROPERTY(LoadFailure *loadFailure READ loadFailure NOTIFY loadChanged)
     /// The comments of the latest result (replies without their parent included); it keeps the last
     /// result's figure while a reload is pending, and is 0 after a failure.
     Q_PROPERTY(int commentCount READ commentCount NOTIFY loadChanged)
+    /// The site has comments not read yet ("Voir plus de commentaires").
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY moreChanged)
+    /// Further comments are being read.
+    Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY moreChanged)
     /// Whether the jar holds a WordPress login: read when the panel is made, at each submission and
     /// after each post.
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
@@ -56,7 +62,10 @@ public:
     CommentThreadModel *threads() const { return m_threads; }
     LoadState::Value listState() const;
     QString loadError() const;
+    LoadFailure *loadFailure() const;
     int commentCount() const { return m_count; }
+    bool hasMore() const { return m_load && m_load->hasMore(); }
+    bool loadingMore() const { return m_load && m_load->loadingMore(); }
     bool signedIn() const { return m_signedIn; }
     QString guestName() const { return m_guestName; }
     void setGuestName(const QString &name);
@@ -72,6 +81,8 @@ public:
 
     /// A tile's "Répondre": answers that comment (its id and author name together).
     Q_INVOKABLE void setReply(double commentId, const QString &authorName);
+    /// "Voir plus de commentaires", or the page scrolled to its end: the next comments.
+    Q_INVOKABLE void loadMore();
     /// The reply banner's close button.
     Q_INVOKABLE void clearReply();
     /// The composer's button.
@@ -85,6 +96,7 @@ public:
 signals:
     void inputsChanged();
     void loadChanged();
+    void moreChanged();
     void signedInChanged();
     void fieldsChanged();
     void replyChanged();
@@ -94,6 +106,7 @@ signals:
 
 private:
     void followLoad();
+    void followComments();
     void readSession();
     void setSubmitting(bool submitting);
 

@@ -127,10 +127,15 @@ Page {
             color: ZentroviaTheme.onSurfaceVariant
             font.pixelSize: ZentroviaTheme.bodyMedium.size
         }
+        SignInAction {
+            width: parent.width
+            centred: true
+            failure: pageState.pageFailure
+        }
         Button {
             objectName: "reviewsRetry"
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: pageState.failed
+            visible: pageState.failed && !pageState.pageFailure.signInRequired
             text: qsTr("Réessayer") // own text
             onClicked: pageState.loadMore()
         }

@@ -23,18 +23,28 @@ AppPage {
         Material.accent: ZentroviaTheme.progressIndicator
     }
 
-    Text {
-        objectName: "gamesMessage"
+    Column {
         anchors.centerIn: parent
-        width: Math.min(parent.width, implicitWidth + 48)
-        padding: 24
+        width: parent.width
         visible: pageState.status === LoadState.Failed || pageState.status === LoadState.Empty
-        text: pageState.status === LoadState.Failed ? pageState.failureText : qsTr("Aucun jeu disponible.")
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        horizontalAlignment: Text.AlignHCenter
-        color: ZentroviaTheme.onSurfaceVariant
-        font.pixelSize: ZentroviaTheme.bodyMedium.size
+
+        Text {
+            objectName: "gamesMessage"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(parent.width, implicitWidth + 48)
+            padding: 24
+            text: pageState.status === LoadState.Failed ? pageState.failureText : qsTr("Aucun jeu disponible.")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            color: ZentroviaTheme.onSurfaceVariant
+            font.pixelSize: ZentroviaTheme.bodyMedium.size
+        }
+        SignInAction {
+            width: parent.width
+            centred: true
+            failure: pageState.failure
+        }
     }
 
     ListView {

@@ -50,7 +50,8 @@ void ReaderReviewListModel::clear() {
 }
 
 GameReaderReviewsState::GameReaderReviewsState(QObject *parent)
-    : QObject(parent), m_api(new SiteApi(this)), m_reviews(new ReaderReviewListModel(this)) {}
+    : QObject(parent), m_api(new SiteApi(this)), m_reviews(new ReaderReviewListModel(this)),
+      m_pageFailure(new LoadFailure([this] { loadMore(); }, this)) {}
 
 void GameReaderReviewsState::setGameId(double id) {
     if (m_started)
@@ -86,15 +87,18 @@ QCoro::Task<> GameReaderReviewsState::loadMoreFlow() {
     const QString sort = m_sort;
     m_loading = true;
     m_failure.clear();
+    m_pageFailure->clear();
     emit changed();
     const WpApiService api = m_api->service();
     std::optional<GameRules::ReviewsPage> reply;
     QString failure;
+    std::exception_ptr refused;
     try {
         const QJsonObject json = co_await api.fetchGameReaderReviews(m_gameId, page, sort);
         reply = GameRules::readReviewsPage(json);
     } catch (const std::exception &error) {
         failure = errorDisplay(error);
+        refused = std::current_exception();
     }
     if (!self || generation != m_generation)
         co_return; // the page is gone, or the order changed meanwhile
@@ -106,6 +110,7 @@ QCoro::Task<> GameReaderReviewsState::loadMoreFlow() {
     } else {
         // Nothing changes but the message: the same page is asked again on the next try.
         m_failure = failure.isEmpty() ? QStringLiteral("Erreur inconnue.") : failure;
+        m_pageFailure->set(refused);
     }
     emit changed();
 }
@@ -125,6 +130,7 @@ QCoro::Task<> GameReaderReviewsState::changeSortFlow(QString sort) {
     m_totalPages = 1;
     m_loading = false;
     m_failure.clear();
+    m_pageFailure->clear();
     emit changed();
     co_await loadMoreFlow();
 }

@@ -2,6 +2,7 @@
 
 #include "models/game_rules.h"
 #include "news/site_api.h"
+#include "widgets/load_failure.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -56,6 +57,8 @@ class GameReaderReviewsState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     /// The failure's printed form.
     Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
+    /// That failure, for the sign-in action of a site that lets only members read the reviews.
+    Q_PROPERTY(LoadFailure *pageFailure READ pageFailure CONSTANT)
     Q_PROPERTY(QString sort READ sort NOTIFY changed)
 public:
     /// The list asks for the next page within this distance of its end.
@@ -75,6 +78,7 @@ public:
     bool hasMore() const { return m_page <= m_totalPages; }
     bool failed() const { return !m_failure.isEmpty(); }
     QString failureText() const { return m_failure; }
+    LoadFailure *pageFailure() const { return m_pageFailure; }
     QString sort() const { return m_sort; }
     int nextPage() const { return m_page; }
     int totalPages() const { return m_totalPages; }
@@ -105,6 +109,7 @@ private:
     QString m_gameName;
     SiteApi *m_api = nullptr;
     ReaderReviewListModel *m_reviews = nullptr;
+    LoadFailure *m_pageFailure = nullptr;
     bool m_loading = false;
     int m_page = 1;
     int m_totalPages = 1;

@@ -44,7 +44,8 @@ void GamesListModel::setGames(QList<Game> games) {
 }
 
 GamesScreenState::GamesScreenState(QObject *parent)
-    : QObject(parent), m_api(new SiteApi(this)), m_games(new GamesListModel(this)) {}
+    : QObject(parent), m_api(new SiteApi(this)), m_games(new GamesListModel(this)),
+      m_failure(new LoadFailure([this] { refresh(); }, this)) {}
 
 void GamesScreenState::componentComplete() {
     if (m_started)
@@ -71,19 +72,23 @@ QCoro::Task<> GamesScreenState::refreshFlow() {
     const WpApiService api = m_api->service();
     std::optional<QList<Game>> games;
     QString failure;
+    std::exception_ptr refused;
     try {
         games = co_await api.fetchGames();
     } catch (const std::exception &error) {
         failure = errorDisplay(error);
+        refused = std::current_exception();
     }
     if (!self || generation != m_generation)
         co_return; // the page is gone, or a newer load took over
     if (!games) {
+        m_failure->set(refused);
         m_games->setGames({});
         setStatus(LoadState::Failed, QStringLiteral("Impossible de charger les jeux.\n") + failure);
         co_return;
     }
     const bool empty = games->isEmpty();
+    m_failure->clear();
     m_games->setGames(std::move(*games));
     setStatus(empty ? LoadState::Empty : LoadState::Ready);
 }

@@ -3,6 +3,7 @@
 #include "models/game.h"
 #include "models/keyed_list_model.h"
 #include "news/site_api.h"
+#include "widgets/load_failure.h"
 #include "widgets/load_state.h"
 
 #include <QCoroTask>
@@ -48,12 +49,15 @@ class GamesScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(LoadState::Value status READ status NOTIFY statusChanged)
     /// "Impossible de charger les jeux." and the failure's printed form, on two lines.
     Q_PROPERTY(QString failureText READ failureText NOTIFY statusChanged)
+    /// The failed load's failure, for the sign-in action of a site that lets only members read.
+    Q_PROPERTY(LoadFailure *failure READ failure CONSTANT)
     Q_PROPERTY(GamesListModel *games READ games CONSTANT)
 public:
     explicit GamesScreenState(QObject *parent = nullptr);
 
     LoadState::Value status() const { return m_status; }
     QString failureText() const { return m_failureText; }
+    LoadFailure *failure() const { return m_failure; }
     GamesListModel *games() const { return m_games; }
 
     /// Pull-to-refresh: a new load in place of the pending one.
@@ -76,6 +80,7 @@ private:
     GamesListModel *m_games = nullptr;
     LoadState::Value m_status = LoadState::Loading;
     QString m_failureText;
+    LoadFailure *m_failure;
     int m_generation = 0;
     bool m_started = false;
 };

@@ -28,17 +28,27 @@ AppPage {
         visible: running
         Material.accent: ZentroviaTheme.progressIndicator
     }
-    Text {
-        objectName: "categoryFailure"
+    Column {
         visible: pageState.status === LoadState.Failed
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 560)
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
-        text: pageState.failureText
-        textFormat: Text.PlainText
-        color: ZentroviaTheme.onSurface
-        font.pixelSize: ZentroviaTheme.bodyLarge.size
+        spacing: 16
+
+        Text {
+            objectName: "categoryFailure"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: pageState.failureText
+            textFormat: Text.PlainText
+            color: ZentroviaTheme.onSurface
+            font.pixelSize: ZentroviaTheme.bodyLarge.size
+        }
+        SignInAction {
+            width: parent.width
+            centred: true
+            failure: pageState.failure
+        }
     }
 
     Loader {

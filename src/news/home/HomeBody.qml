@@ -105,6 +105,7 @@ Flickable {
                 emptyText: qsTr("Aucune critique disponible pour le moment.")
                 status: body.home.gameReviewsStatus
                 reviews: body.home.gameReviews
+                failure: body.home.gameReviewsFailure
             }
             HomeReviewsSection {
                 width: parent.width
@@ -113,6 +114,7 @@ Flickable {
                 emptyText: qsTr("Aucun test matériel disponible pour le moment.")
                 status: body.home.hardwareReviewsStatus
                 reviews: body.home.hardwareReviews
+                failure: body.home.hardwareReviewsFailure
             }
 
             Column {
@@ -133,7 +135,13 @@ Flickable {
                     objectName: "agendaFailure"
                     visible: body.home.eventsStatus === LoadState.Failed
                     width: parent.width
-                    text: qsTr("Impossible de charger l'agenda pour le moment.")
+                    text: body.home.eventsFailure.signInRequired
+                          ? body.home.eventsFailure.text : qsTr("Impossible de charger l'agenda pour le moment.")
+                }
+                SignInAction {
+                    width: parent.width
+                    topGap: 8
+                    failure: body.home.eventsFailure
                 }
                 HomeMutedText {
                     objectName: "agendaEmpty"
@@ -168,7 +176,13 @@ Flickable {
                     objectName: "releasesFailure"
                     visible: body.home.gamesStatus === LoadState.Failed
                     width: parent.width
-                    text: qsTr("Impossible de charger les prochaines sorties.")
+                    text: body.home.gamesFailure.signInRequired
+                          ? body.home.gamesFailure.text : qsTr("Impossible de charger les prochaines sorties.")
+                }
+                SignInAction {
+                    width: parent.width
+                    topGap: 8
+                    failure: body.home.gamesFailure
                 }
                 HomeMutedText {
                     objectName: "releasesEmpty"

@@ -13,6 +13,8 @@ Column {
     property string emptyText
     property int status: LoadState.Loading
     property ArticleListModel reviews
+    /// Why the section failed: a site that lets only members read it says so, with the sign-in.
+    property LoadFailure failure: null
 
     spacing: 0
 
@@ -30,7 +32,13 @@ Column {
         objectName: "reviewsFailure"
         visible: section.status === LoadState.Failed
         width: parent.width
-        text: qsTr("Impossible de charger cette section pour le moment.")
+        text: section.failure && section.failure.signInRequired
+              ? section.failure.text : qsTr("Impossible de charger cette section pour le moment.")
+    }
+    SignInAction {
+        width: parent.width
+        topGap: 8
+        failure: section.failure
     }
     HomeMutedText {
         objectName: "reviewsEmpty"

@@ -110,17 +110,27 @@ Page {
         visible: running
         Material.accent: ZentroviaTheme.progressIndicator
     }
-    Text {
-        objectName: "homeFailure"
+    Column {
         visible: home.articlesStatus === LoadState.Failed
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 560)
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
-        text: qsTr("Impossible de charger l'accueil.\n") + home.articlesError
-        textFormat: Text.PlainText
-        color: ZentroviaTheme.onSurface
-        font.pixelSize: ZentroviaTheme.bodyLarge.size
+        spacing: 16
+
+        Text {
+            objectName: "homeFailure"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: qsTr("Impossible de charger l'accueil.\n") + home.articlesError
+            textFormat: Text.PlainText
+            color: ZentroviaTheme.onSurface
+            font.pixelSize: ZentroviaTheme.bodyLarge.size
+        }
+        SignInAction {
+            width: parent.width
+            centred: true
+            failure: home.articlesFailure
+        }
     }
     Text {
         objectName: "homeEmpty"

@@ -44,8 +44,15 @@ AppPage {
             color: ZentroviaTheme.onSurface
             font.pixelSize: ZentroviaTheme.bodyLarge.size
         }
+        // A site that lets only members read: signing in, which reloads the list, in place of a retry.
+        SignInAction {
+            width: parent.width
+            centred: true
+            failure: pageState.failure
+        }
         Button {
             objectName: "latestRetry"
+            visible: !pageState.failure.signInRequired
             anchors.horizontalCenter: parent.horizontalCenter
             highlighted: true
             text: qsTr("Réessayer") // own text

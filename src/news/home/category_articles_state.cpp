@@ -6,7 +6,8 @@
 #include <optional>
 
 CategoryArticlesState::CategoryArticlesState(QObject *parent)
-    : QObject(parent), m_articles(new ArticleListModel(this)) {}
+    : QObject(parent), m_articles(new ArticleListModel(this)),
+      m_failure(new LoadFailure([this] { reload(); }, this)) {}
 
 void CategoryArticlesState::setCategoryId(double id) {
     if (m_started)
@@ -45,18 +46,22 @@ QCoro::Task<> CategoryArticlesState::reload() {
     const WpApiService api = m_api;
     std::optional<QList<Article>> articles;
     QString error;
+    std::exception_ptr failure;
     try {
         QCoro::Task<QList<Article>> request = api.fetchLatestArticles(kCount, category, 1);
         articles = co_await std::move(request);
     } catch (const std::exception &e) {
         error = errorDisplay(e);
+        failure = std::current_exception();
     }
     if (!self || generation != m_generation)
         co_return;
     if (articles) {
         m_articles->setArticles(*articles);
+        m_failure->clear();
         m_status = LoadState::Ready;
     } else {
+        m_failure->set(failure);
         m_error = error;
         m_status = LoadState::Failed;
     }

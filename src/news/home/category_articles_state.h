@@ -2,6 +2,7 @@
 
 #include "news/home/article_list_model.h"
 #include "services/wp_api_service.h"
+#include "widgets/load_failure.h"
 #include "widgets/load_state.h"
 
 #include <QCoroTask>
@@ -20,6 +21,8 @@ class CategoryArticlesState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(LoadState::Value status READ status NOTIFY changed)
     /// "Impossible de charger <name>.\n" and the printed error, after a failed load.
     Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
+    /// The failed load's failure, for the sign-in action of a site that lets only members read.
+    Q_PROPERTY(LoadFailure *failure READ failure CONSTANT)
     Q_PROPERTY(ArticleListModel *articles READ articles CONSTANT)
 public:
     static constexpr int kCount = 20;
@@ -33,6 +36,7 @@ public:
     LoadState::Value status() const { return m_status; }
     QString failureText() const;
     ArticleListModel *articles() const { return m_articles; }
+    LoadFailure *failure() const { return m_failure; }
 
     /// A new load of the same request; completes when it has been applied.
     QCoro::Task<> reload();
@@ -54,6 +58,7 @@ private:
     LoadState::Value m_status = LoadState::Loading;
     QString m_error;
     ArticleListModel *m_articles;
+    LoadFailure *m_failure;
     quint64 m_generation = 0;
     bool m_started = false;
 };

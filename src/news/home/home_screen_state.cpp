@@ -1,6 +1,7 @@
 #include "news/home/home_screen_state.h"
 
 #include "models/home_rules.h"
+#include "models/review_rules.h"
 #include "platform/url_launcher.h"
 #include "utils/app_error.h"
 #include "utils/link_rules.h"
@@ -19,7 +20,16 @@ namespace {
 template <typename T> struct Outcome {
     std::optional<T> value;
     QString error;
+    std::exception_ptr failure;
 };
+
+// A section's outcome into its failure: cleared with a value, set from the failure otherwise.
+template <typename T> void report(LoadFailure *into, const Outcome<T> &outcome) {
+    if (outcome.value)
+        into->clear();
+    else
+        into->set(outcome.failure);
+}
 
 } // namespace
 
@@ -28,7 +38,12 @@ HomeScreenState::HomeScreenState(QObject *parent)
       m_popularGames(new HomeGamesModel(this)), m_upcoming(new HomeGamesModel(this)),
       m_gameReviews(new ArticleListModel(this)), m_hardwareReviews(new ArticleListModel(this)),
       m_events(new GeekEventListModel(this)), m_categories(new HomeCategoriesModel(this)),
-      m_notifications(new CommunityNotificationsFlow(this)) {
+      m_notifications(new CommunityNotificationsFlow(this)),
+      m_articlesFailure(new LoadFailure([this] { reloadAfterSignIn(); }, this)),
+      m_gamesFailure(new LoadFailure([this] { reloadAfterSignIn(); }, this)),
+      m_gameReviewsFailure(new LoadFailure([this] { reloadAfterSignIn(); }, this)),
+      m_hardwareReviewsFailure(new LoadFailure([this] { reloadAfterSignIn(); }, this)),
+      m_eventsFailure(new LoadFailure([this] { reloadAfterSignIn(); }, this)) {
     m_notifications->setFollowUp([this]() -> QCoro::Task<> {
         m_notifications->reloadUnreadCount();
         co_return;
@@ -54,6 +69,11 @@ void HomeScreenState::refresh() {
     reload();
 }
 
+void HomeScreenState::reloadAfterSignIn() {
+    // The reload clears every failure: the others that waited for this sign-in ask no more.
+    reload();
+}
+
 QCoro::Task<> HomeScreenState::reload() {
     // One state change: every part waits again, and replies of the loads replaced are dropped.
     const quint64 generation = ++m_generation;
@@ -61,6 +81,9 @@ QCoro::Task<> HomeScreenState::reload() {
         LoadState::Loading;
     m_articlesError.clear();
     m_articleCount = 0;
+    for (LoadFailure *failure :
+         {m_articlesFailure, m_gamesFailure, m_gameReviewsFailure, m_hardwareReviewsFailure, m_eventsFailure})
+        failure->clear();
     m_categoriesLoading = true;
     // The games models keep their rows while the games load again (the view shows the section's
     // waiting text meanwhile), so that the answer applies by difference and redraws only what changed.
@@ -73,8 +96,7 @@ QCoro::Task<> HomeScreenState::reload() {
     // In the order of the page's table; each runs on its own.
     QCoro::Task<> articles = loadArticles(generation);
     QCoro::Task<> games = loadGames(generation);
-    QCoro::Task<> gameReviews = loadReviews(generation, false);
-    QCoro::Task<> hardwareReviews = loadReviews(generation, true);
+    QCoro::Task<> reviews = loadReviews(generation);
     QCoro::Task<> events = loadEvents(generation);
     loadCategories(generation);
     emit loadsStarted();
@@ -82,8 +104,7 @@ QCoro::Task<> HomeScreenState::reload() {
 
     co_await std::move(articles);
     co_await std::move(games);
-    co_await std::move(gameReviews);
-    co_await std::move(hardwareReviews);
+    co_await std::move(reviews);
     co_await std::move(events);
 }
 
@@ -96,16 +117,19 @@ QCoro::Task<> HomeScreenState::loadArticles(quint64 generation) {
         outcome.value = co_await std::move(request);
     } catch (const std::exception &error) {
         outcome.error = errorDisplay(error);
+        outcome.failure = std::current_exception();
     }
     if (!self || generation != m_generation)
         co_return;
     if (outcome.value) {
         const QList<Article> &list = *outcome.value;
+        m_articlesFailure->clear();
         m_articlesStatus = LoadState::Ready;
         m_articleCount = int(list.size());
         m_hero->setArticles(list.mid(0, kHeroCount));
         m_grid->setArticles(list.size() > kHeroCount ? list.mid(kHeroCount, kGridCount) : QList<Article>());
     } else {
+        m_articlesFailure->set(outcome.failure);
         m_articlesStatus = LoadState::Failed;
         m_articlesError = outcome.error;
     }
@@ -115,13 +139,16 @@ QCoro::Task<> HomeScreenState::loadArticles(quint64 generation) {
 QCoro::Task<> HomeScreenState::loadGames(quint64 generation) {
     QPointer<HomeScreenState> self(this);
     const WpApiService api = m_api;
-    std::optional<QList<Game>> games;
+    Outcome<QList<Game>> outcome;
     try {
-        games = co_await api.fetchGames();
+        outcome.value = co_await api.fetchGames();
     } catch (const std::exception &) {
+        outcome.failure = std::current_exception();
     }
     if (!self || generation != m_generation)
         co_return;
+    const std::optional<QList<Game>> &games = outcome.value;
+    report(m_gamesFailure, outcome);
     m_gamesStatus = games ? LoadState::Ready : LoadState::Failed;
     if (games) {
         m_popularGames->setGames(games->mid(0, kPopularGames));
@@ -134,36 +161,44 @@ QCoro::Task<> HomeScreenState::loadGames(quint64 generation) {
     emit gamesChanged();
 }
 
-QCoro::Task<> HomeScreenState::loadReviews(quint64 generation, bool hardware) {
+QCoro::Task<> HomeScreenState::loadReviews(quint64 generation) {
     QPointer<HomeScreenState> self(this);
     const WpApiService api = m_api;
-    const QString productType = hardware ? QStringLiteral("hardware") : QStringLiteral("game");
-    std::optional<QList<Article>> reviews;
+    // Both sections are the latest 40 reviews filtered by product type: one request serves them.
+    Outcome<QList<Article>> outcome;
     try {
         // The request made first: GCC 12 mishandles a call's argument objects inside co_await.
-        QCoro::Task<QList<Article>> request = api.fetchLatestReviewsByProductType(productType);
-        reviews = co_await std::move(request);
+        QCoro::Task<QList<Article>> request = api.fetchLatestReviews(40);
+        outcome.value = co_await std::move(request);
     } catch (const std::exception &) {
+        outcome.failure = std::current_exception();
     }
     if (!self || generation != m_generation)
         co_return;
-    (hardware ? m_hardwareReviewsStatus : m_gameReviewsStatus) =
-        reviews ? LoadState::Ready : LoadState::Failed;
-    if (reviews)
-        (hardware ? m_hardwareReviews : m_gameReviews)->setArticles(*reviews);
+    const std::optional<QList<Article>> &reviews = outcome.value;
+    report(m_gameReviewsFailure, outcome);
+    report(m_hardwareReviewsFailure, outcome);
+    m_gameReviewsStatus = m_hardwareReviewsStatus = reviews ? LoadState::Ready : LoadState::Failed;
+    if (reviews) {
+        m_gameReviews->setArticles(ReviewRules::ofProductType(*reviews, QStringLiteral("game")));
+        m_hardwareReviews->setArticles(ReviewRules::ofProductType(*reviews, QStringLiteral("hardware")));
+    }
     emit reviewsChanged();
 }
 
 QCoro::Task<> HomeScreenState::loadEvents(quint64 generation) {
     QPointer<HomeScreenState> self(this);
     const WpApiService api = m_api;
-    std::optional<QList<GeekEvent>> events;
+    Outcome<QList<GeekEvent>> outcome;
     try {
-        events = co_await api.fetchUpcomingGeekEvents();
+        outcome.value = co_await api.fetchUpcomingGeekEvents();
     } catch (const std::exception &) {
+        outcome.failure = std::current_exception();
     }
     if (!self || generation != m_generation)
         co_return;
+    const std::optional<QList<GeekEvent>> &events = outcome.value;
+    report(m_eventsFailure, outcome);
     m_eventsStatus = events ? LoadState::Ready : LoadState::Failed;
     if (events)
         m_events->setEvents(*events);

@@ -6,6 +6,7 @@
 #include "news/home/home_categories_model.h"
 #include "news/home/home_games_model.h"
 #include "services/wp_api_service.h"
+#include "widgets/load_failure.h"
 #include "widgets/load_state.h"
 
 #include <QCoroTask>
@@ -26,6 +27,13 @@ class HomeScreenState : public QObject, public QQmlParserStatus {
     /// The failed articles load's error text.
     Q_PROPERTY(QString articlesError READ articlesError NOTIFY articlesChanged)
     Q_PROPERTY(int articleCount READ articleCount NOTIFY articlesChanged)
+    /// Each load's failure, for its view's sign-in action when the site lets only members read it;
+    /// a sign-in then reloads the page.
+    Q_PROPERTY(LoadFailure *articlesFailure READ articlesFailure CONSTANT)
+    Q_PROPERTY(LoadFailure *gamesFailure READ gamesFailure CONSTANT)
+    Q_PROPERTY(LoadFailure *gameReviewsFailure READ gameReviewsFailure CONSTANT)
+    Q_PROPERTY(LoadFailure *hardwareReviewsFailure READ hardwareReviewsFailure CONSTANT)
+    Q_PROPERTY(LoadFailure *eventsFailure READ eventsFailure CONSTANT)
     Q_PROPERTY(ArticleListModel *heroItems READ heroItems CONSTANT)
     Q_PROPERTY(ArticleListModel *gridItems READ gridItems CONSTANT)
     Q_PROPERTY(LoadState::Value gamesStatus READ gamesStatus NOTIFY gamesChanged)
@@ -70,6 +78,11 @@ public:
     HomeCategoriesModel *categories() const { return m_categories; }
     QString categorySearch() const { return m_categorySearch; }
     void setCategorySearch(const QString &text);
+    LoadFailure *articlesFailure() const { return m_articlesFailure; }
+    LoadFailure *gamesFailure() const { return m_gamesFailure; }
+    LoadFailure *gameReviewsFailure() const { return m_gameReviewsFailure; }
+    LoadFailure *hardwareReviewsFailure() const { return m_hardwareReviewsFailure; }
+    LoadFailure *eventsFailure() const { return m_eventsFailure; }
 
     /// Restarts every load in one state change; completes when the five content loads (articles,
     /// games, both review lists, events) have settled, whatever their outcome. The categories reload
@@ -111,9 +124,11 @@ signals:
 private:
     QCoro::Task<> loadArticles(quint64 generation);
     QCoro::Task<> loadGames(quint64 generation);
-    QCoro::Task<> loadReviews(quint64 generation, bool hardware);
+    QCoro::Task<> loadReviews(quint64 generation);
     QCoro::Task<> loadEvents(quint64 generation);
     QCoro::Task<> loadCategories(quint64 generation);
+    /// The sign-in the failed loads waited for: the first to hear of it reloads them all.
+    void reloadAfterSignIn();
 
     WpApiService m_api;
     quint64 m_generation = 0;
@@ -137,4 +152,9 @@ private:
     HomeCategoriesModel *m_categories;
     CommunityNotificationsFlow *m_notifications;
     QString m_categorySearch;
+    LoadFailure *m_articlesFailure;
+    LoadFailure *m_gamesFailure;
+    LoadFailure *m_gameReviewsFailure;
+    LoadFailure *m_hardwareReviewsFailure;
+    LoadFailure *m_eventsFailure;
 };

@@ -6,7 +6,9 @@
 #include <QSet>
 #include <optional>
 
-LatestNewsState::LatestNewsState(QObject *parent) : QObject(parent), m_items(new ArticleListModel(this)) {}
+LatestNewsState::LatestNewsState(QObject *parent)
+    : QObject(parent), m_items(new ArticleListModel(this)),
+      m_failure(new LoadFailure([this] { reload(); }, this)) {}
 
 void LatestNewsState::componentComplete() {
     if (m_started)
@@ -25,6 +27,7 @@ QCoro::Task<> LatestNewsState::load(bool reset) {
         generation = ++m_generation;
         m_loading = true;
         m_error.clear();
+        m_failure->clear();
         m_page = 1;
         m_hasMore = true;
     } else {
@@ -40,11 +43,13 @@ QCoro::Task<> LatestNewsState::load(bool reset) {
     const WpApiService api = m_api;
     std::optional<QList<Article>> articles;
     QString error;
+    std::exception_ptr failure;
     try {
         QCoro::Task<QList<Article>> request = api.fetchLatestArticles(kPageSize, noCategory, page);
         articles = co_await std::move(request);
     } catch (const std::exception &e) {
         error = errorDisplay(e);
+        failure = std::current_exception();
     }
     if (!self || generation != m_generation)
         co_return; // the page is gone, or a reload began since
@@ -66,10 +71,12 @@ QCoro::Task<> LatestNewsState::load(bool reset) {
         m_page = page + 1;
         m_loading = m_loadingMore = false;
         m_error.clear();
+        m_failure->clear();
     } else {
         m_loading = m_loadingMore = false;
         if (m_items->count() == 0) {
             m_error = error;
+            m_failure->set(failure);
         } else if (reset) {
             m_page = shownPage;
             m_hasMore = shownHasMore;

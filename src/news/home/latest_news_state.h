@@ -2,6 +2,7 @@
 
 #include "news/home/article_list_model.h"
 #include "services/wp_api_service.h"
+#include "widgets/load_failure.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -23,6 +24,8 @@ class LatestNewsState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
     /// The printed error of a load that found the list empty; empty otherwise.
     Q_PROPERTY(QString error READ error NOTIFY changed)
+    /// That load's failure, for the sign-in action of a site that lets only members read.
+    Q_PROPERTY(LoadFailure *failure READ failure CONSTANT)
 public:
     static constexpr int kPageSize = 20;
 
@@ -33,6 +36,7 @@ public:
     bool loadingMore() const { return m_loadingMore; }
     bool hasMore() const { return m_hasMore; }
     QString error() const { return m_error; }
+    LoadFailure *failure() const { return m_failure; }
     /// The next page to ask for.
     int nextPage() const { return m_page; }
 
@@ -56,6 +60,7 @@ private:
     bool m_loadingMore = false;
     bool m_hasMore = true;
     QString m_error;
+    LoadFailure *m_failure;
     quint64 m_generation = 0;
     bool m_started = false;
 };
