@@ -215,7 +215,8 @@ TEST_F(HubCachedStartTest, RepliesAskedForCamilleThatComeOnceLucasIsSignedInAreN
     setLoginCookie(camille);
     runSync(MemberSession::instance().reload());
     startHub();
-    ASSERT_TRUE(waitUntil([&] { return !hub->loadingServers() && hub->servers()->count() == 3; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return hub->serversStatus() != LoadState::Loading && hub->servers()->count() == 3; }));
 
     // Camille's refresh of her list and her opening of server 3 (hers alone) are held on their way.
     auto held = std::make_shared<SiteHold>();
@@ -236,7 +237,9 @@ TEST_F(HubCachedStartTest, RepliesAskedForCamilleThatComeOnceLucasIsSignedInAreN
 
     runSync(MemberSession::instance().signOut());
     ASSERT_TRUE(runSync(MemberSession::instance().signIn("lucas", "motdepasse", false)));
-    ASSERT_TRUE(waitUntil([&] { return !hub->loadingServers() && serverIds() == QList<qint64>{1, 2, 4}; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return hub->serversStatus() != LoadState::Loading && serverIds() == QList<qint64>{1, 2, 4};
+    }));
 
     held->release();
     ASSERT_TRUE(waitUntil([&] {
