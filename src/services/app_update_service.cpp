@@ -506,7 +506,9 @@ QCoro::Task<> AppUpdateService::downloadAndInstall(QPointer<QObject> context, QS
             QFile::remove(path);
         {
             QFile file(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            // NewOnly: a file or a link put in its place meanwhile (the folder may be the shared
+            // temporary one) is never written through.
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
                 throw AppError(
                     QStringLiteral("Écriture de l’installateur impossible : %1").arg(file.errorString()));
             // A named function, not a temporary in the co_await expression: GCC 12 destroys such

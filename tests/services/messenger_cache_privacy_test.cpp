@@ -78,8 +78,9 @@ TEST_F(MessengerCachePrivacyTest, AnEarlierRunsOpenFilesAreNarrowedAtTheNextStar
     EXPECT_EQ(runSync(cache().getServers()).size(), 1);
     EXPECT_EQ(modeOf(folder()), 0700u);
     EXPECT_EQ(modeOf(dbPath()), 0600u);
-    if (QFileInfo::exists(wal.fileName()))
+    if (QFileInfo::exists(wal.fileName())) {
         EXPECT_EQ(modeOf(wal.fileName()), 0600u);
+    }
 }
 
 } // namespace
