@@ -19,10 +19,11 @@ DmThreadListModel::DmThreadListModel(QObject *parent) : KeyedListModel(parent) {
 }
 
 void DmThreadListModel::memberChanged(qint64 otherUserId, const QList<int> &roles) {
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (m_rows.at(i).otherUserId() == otherUserId)
-            emit dataChanged(index(int(i)), index(int(i)), roles);
-    }
+    // One lookup, not a scan: a reload notes every thread's facts, and a scan each time made it
+    // quadratic in the number of threads.
+    const auto row = m_rowOfMember.constFind(otherUserId);
+    if (row != m_rowOfMember.constEnd())
+        emit dataChanged(index(*row), index(*row), roles);
 }
 
 qint64 DmThreadListModel::unreadOf(const DmThreadEntry &thread) const {
@@ -82,6 +83,13 @@ void DmThreadListModel::replace(const QList<DmThreadEntry> &threads) {
     const int before = count();
     // Keyed by the other member; threads without one share the key 0.
     applyRows(m_rows, threads, [](const DmThreadEntry &thread) { return thread.otherUserId(); });
+    m_rowOfMember.clear();
+    m_rowOfMember.reserve(m_rows.size());
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        // MemberFacts knows nothing of a thread without a member.
+        if (m_rows.at(i).otherUserId() > 0)
+            m_rowOfMember.insert(m_rows.at(i).otherUserId(), int(i));
+    }
     MemberFacts &facts = MemberFacts::instance();
     for (const DmThreadEntry &thread : threads) {
         facts.noteThreadUnread(thread.otherUserId(), thread.unreadCount());

@@ -3,6 +3,7 @@
 #include "models/dm_thread_entry.h"
 #include "models/keyed_list_model.h"
 
+#include <QHash>
 #include <QList>
 #include <QQmlEngine>
 
@@ -69,6 +70,7 @@ private:
     void memberChanged(qint64 otherUserId, const QList<int> &roles);
 
     QList<DmThreadEntry> m_rows;
+    QHash<qint64, int> m_rowOfMember; ///< the row of each other member's thread
     bool m_splitView = false;
     qint64 m_selectedUserId = 0;
 };
