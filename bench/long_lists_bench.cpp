@@ -74,7 +74,8 @@ private:
 
 /// Runs `action`, waits until `shown` holds and a frame went out after it, and gives the longest hold
 /// of the window's thread meanwhile (-1 when it never showed within 60 s).
-double longestHold(QQuickWindow *window, const std::function<void()> &action, const std::function<bool()> &shown) {
+double longestHold(QQuickWindow *window, const std::function<void()> &action,
+                   const std::function<bool()> &shown) {
     HoldMeter meter;
     bool framed = false;
     bool wasShown = false;
@@ -143,42 +144,45 @@ int main(int argc, char **argv) {
                                                  return QJsonObject{
                                                      {"user_id", i},
                                                      {"display_name", QStringLiteral("Membre %1").arg(i)},
-                                                     {"role", i == 1 ? "owner" : i < 40 ? "admin" : "member"},
+                                                     {"role", i == 1   ? "owner"
+                                                              : i < 40 ? "admin"
+                                                                       : "member"},
                                                      {"status", i % 3 == 0 ? "online" : "offline"},
                                                      {"avatar_url", ""}};
                                              })}}));
     site.script("GET", QStringLiteral("/wp-json/zentrovia/v1/mobile/messages/threads"),
-                SiteReply::json(QJsonObject{{"success", true},
-                                            {"threads", rows([&](int i) {
-                                                 return QJsonObject{
-                                                     {"other_user_id", i + 1},
-                                                     {"other_display_name", QStringLiteral("Membre %1").arg(i)},
-                                                     {"unread_count", i % 5},
-                                                     {"last_preview", QStringLiteral("À plus tard, n°%1").arg(i)},
-                                                     {"last_date_gmt", "2026-12-15 20:00:00"},
-                                                     {"avatar_url", ""},
-                                                     {"is_online", i % 2 == 0}};
-                                             })}}));
-    site.script("GET", kMessenger + "/servers",
-                SiteReply::json(QJsonObject{{"servers", rows([&](int i) {
-                                                 return QJsonObject{{"id", i},
-                                                                    {"name", QStringLiteral("Serveur %1").arg(i)},
-                                                                    {"icon_url", ""},
-                                                                    {"banner_url", ""},
-                                                                    {"is_public", true},
-                                                                    {"member_count", 3}};
-                                             })}}));
-    site.script("GET", kMessenger + "/servers/1",
                 SiteReply::json(QJsonObject{
-                    {"server", QJsonObject{{"id", 1}, {"name", "Serveur 1"}, {"icon_url", ""}, {"banner_url", ""}}},
-                    {"role", "owner"},
-                    {"channels", rows([&](int i) {
-                         return QJsonObject{{"id", 100000 + i}, {"server_id", 1},
-                                            {"name", QStringLiteral("salon-%1").arg(i)},
-                                            {"type", i % 10 == 0 ? "voice" : "text"},
-                                            {"icon", ""},
-                                            {"user_limit", 0}};
-                     })}}));
+                    {"success", true}, {"threads", rows([&](int i) {
+                                            return QJsonObject{
+                                                {"other_user_id", i + 1},
+                                                {"other_display_name", QStringLiteral("Membre %1").arg(i)},
+                                                {"unread_count", i % 5},
+                                                {"last_preview", QStringLiteral("À plus tard, n°%1").arg(i)},
+                                                {"last_date_gmt", "2026-12-15 20:00:00"},
+                                                {"avatar_url", ""},
+                                                {"is_online", i % 2 == 0}};
+                                        })}}));
+    site.script("GET", kMessenger + "/servers",
+                SiteReply::json(
+                    QJsonObject{{"servers", rows([&](int i) {
+                                     return QJsonObject{
+                                         {"id", i},           {"name", QStringLiteral("Serveur %1").arg(i)},
+                                         {"icon_url", ""},    {"banner_url", ""},
+                                         {"is_public", true}, {"member_count", 3}};
+                                 })}}));
+    site.script(
+        "GET", kMessenger + "/servers/1",
+        SiteReply::json(QJsonObject{
+            {"server", QJsonObject{{"id", 1}, {"name", "Serveur 1"}, {"icon_url", ""}, {"banner_url", ""}}},
+            {"role", "owner"},
+            {"channels", rows([&](int i) {
+                 return QJsonObject{{"id", 100000 + i},
+                                    {"server_id", 1},
+                                    {"name", QStringLiteral("salon-%1").arg(i)},
+                                    {"type", i % 10 == 0 ? "voice" : "text"},
+                                    {"icon", ""},
+                                    {"user_limit", 0}};
+             })}}));
 
     QmlView view(QStringLiteral("qrc:/Zentrovia/Widgets/PlainScreen.qml"), QSize(1280, 720));
     if (!view.root() || !view.window)
@@ -256,15 +260,19 @@ int main(int argc, char **argv) {
             QQuickItem *item = nullptr;
             MessengerMembersPanelState *state = nullptr;
             membersFigure.shown.push_back(longestHold(
-                view.window, [&] { item = make(members, {{"serverId", 1}, {"myRole", "owner"}}); },
+                view.window,
                 [&] {
-                    state = item ? item->property("panelState").value<MessengerMembersPanelState *>() : nullptr;
+                    item = make(members, {{"serverId", 1}, {"myRole", "owner"}});
+                },
+                [&] {
+                    state =
+                        item ? item->property("panelState").value<MessengerMembersPanelState *>() : nullptr;
                     return state && state->count() == kRows && state->status() == LoadState::Ready;
                 }));
             if (state) {
                 const auto done = answered({kMessenger + "/servers/1/members"});
-                membersFigure.refreshed.push_back(
-                    longestHold(view.window, [&] { state->load(true); }, done));
+                membersFigure.refreshed.push_back(longestHold(
+                    view.window, [&] { state->load(true); }, done));
             }
             delete item;
         }
@@ -272,7 +280,10 @@ int main(int argc, char **argv) {
             QQuickItem *item = nullptr;
             QObject *state = nullptr;
             threadsFigure.shown.push_back(longestHold(
-                view.window, [&] { item = make(threads, {{"wide", false}}); },
+                view.window,
+                [&] {
+                    item = make(threads, {{"wide", false}});
+                },
                 [&] {
                     state = item ? item->property("threadsState").value<QObject *>() : nullptr;
                     return state && countOf(state->property("threads").value<QObject *>()) == kRows &&
@@ -280,8 +291,8 @@ int main(int argc, char **argv) {
                 }));
             if (state) {
                 const auto done = answered({QStringLiteral("/wp-json/zentrovia/v1/mobile/messages/threads")});
-                threadsFigure.refreshed.push_back(
-                    longestHold(view.window, [&] { QMetaObject::invokeMethod(state, "reload"); }, done));
+                threadsFigure.refreshed.push_back(longestHold(
+                    view.window, [&] { QMetaObject::invokeMethod(state, "reload"); }, done));
             }
             delete item;
         }

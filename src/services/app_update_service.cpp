@@ -101,7 +101,8 @@ QString decodeManifestBody(const QByteArray &body, const QByteArray &contentType
 // installer is never held in memory. `onChunk` runs after each chunk with the bytes received so far
 // and the expected size (0 when the reply gives no length). More than `maxBytes` fails the download
 // however the body arrives: announced, in pieces, or whole with the reply's end.
-QCoro::Task<> streamToFile(QUrl url, QFile &file, qint64 maxBytes, std::function<void(qint64, qint64)> onChunk) {
+QCoro::Task<> streamToFile(QUrl url, QFile &file, qint64 maxBytes,
+                           std::function<void(qint64, qint64)> onChunk) {
     const AppError tooLarge(QStringLiteral("Installateur trop volumineux."));
     std::optional<AppError> failure;
     bool statusJudged = false;

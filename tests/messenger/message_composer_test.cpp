@@ -285,7 +285,7 @@ TEST_F(MessageComposerTest, RecordingsArePrivateWavFilesAndASecondReplacesTheFir
                     .match(first.fileName())
                     .hasMatch())
         << first.fileName().toStdString();
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(first.absoluteFilePath()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(QFile::encodeName(first.absolutePath()).constData(), &info), 0);

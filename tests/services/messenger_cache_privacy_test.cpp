@@ -18,7 +18,7 @@ MessengerLocalCache &cache() {
 
 /// The mode bits of a file or folder, as `ls -l` shows them.
 mode_t modeOf(const QString &path) {
-    struct stat info{};
+    struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return info.st_mode & 07777;
@@ -54,7 +54,8 @@ TEST_F(MessengerCachePrivacyTest, TheFolderTheFileAndItsJournalAreTheOwnersAlone
 
     // A journal made while a write is under way takes the file's mode.
     sqlite3 *other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(dbPath().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(dbPath().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO kv VALUES ('x', '1', 0);", nullptr, nullptr,
                            nullptr),
               SQLITE_OK);

@@ -28,7 +28,8 @@ TEST_F(StreamedFormTest, AFileIsSentAsLongAsItWasOpenedAndNeverPastItsLimit) {
     EXPECT_APP_ERROR(streamedForm({}, "audio", "voix.wav", "audio/wav", path, first.size() - 1),
                      QStringLiteral("Fichier trop volumineux : voix.wav"));
 
-    std::shared_ptr<QHttpMultiPart> form = streamedForm({}, "audio", "voix.wav", "audio/wav", path, first.size());
+    std::shared_ptr<QHttpMultiPart> form =
+        streamedForm({}, "audio", "voix.wav", "audio/wav", path, first.size());
     {
         QFile grow(path);
         ASSERT_TRUE(grow.open(QIODevice::Append));

@@ -179,7 +179,8 @@ TEST_F(SiteImagesTest, NoPictureIsReadPastItsBoundHoweverItsBodyArrives) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         site->script("GET", "/grand.png", c.reply);
-        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(site->origin() + "/grand.png"))));
+        std::unique_ptr<QNetworkReply> reply(
+            network.get(QNetworkRequest(QUrl(site->origin() + "/grand.png"))));
         // A view reads the picture when its reply finishes, as Qt Quick's image reader does.
         qsizetype read = -1;
         QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(),

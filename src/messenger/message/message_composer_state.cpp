@@ -8,7 +8,6 @@
 #include "utils/upload_rules.h"
 #include "utils/video_link_utils.h"
 
-
 namespace {
 
 int &recordTickMs() {

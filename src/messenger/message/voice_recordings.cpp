@@ -115,7 +115,8 @@ bool isRecording(const QString &path) {
     if (!namePattern().match(info.fileName()).hasMatch())
         return false;
     const QString base = baseDirectory();
-    return !base.isEmpty() && info.absolutePath() == QFileInfo(QDir(base).filePath(kFolderName)).absoluteFilePath();
+    return !base.isEmpty() &&
+           info.absolutePath() == QFileInfo(QDir(base).filePath(kFolderName)).absoluteFilePath();
 }
 
 void remove(const QString &path) {
@@ -129,7 +130,8 @@ int removeLeftovers() {
         return 0;
     const QDir folder(QDir(base).filePath(kFolderName));
     int removed = 0;
-    const QStringList names = folder.entryList({QStringLiteral("zvr-voice-*.wav")}, QDir::Files | QDir::System);
+    const QStringList names =
+        folder.entryList({QStringLiteral("zvr-voice-*.wav")}, QDir::Files | QDir::System);
     for (const QString &name : names) {
         const QRegularExpressionMatch match = namePattern().match(name);
         if (!match.hasMatch() || ownerRuns(match.captured(1).toLongLong()))
