@@ -103,15 +103,16 @@ Rectangle {
                 Component {
                     id: sectionRow
                     Item {
+                        id: sectionBox
                         // The voice section keeps its distance from the last text channel.
-                        readonly property real top: (row.section === 1 ? 14 : 0) + 6
-                        implicitHeight: top + header.implicitHeight
+                        readonly property real headerTop: (row.section === 1 ? 14 : 0) + 6
+                        implicitHeight: headerTop + header.implicitHeight
                         SectionHeader {
                             id: header
                             objectName: row.section === 0 ? "textSection" : "voiceSection"
                             x: 10
-                            y: parent.top
-                            width: parent.width - 10
+                            y: sectionBox.headerTop
+                            width: sectionBox.width - 10
                             title: row.section === 0 ? qsTr("Salons textuels") : qsTr("Salons vocaux")
                             canAdd: sidebar.hubState.canManage
                             onAdd: sidebar.hubState.showCreateChannelDialog(row.section === 0 ? "text" : "voice")
@@ -134,7 +135,6 @@ Rectangle {
                 Component {
                     id: voiceRow
                     ColumnLayout {
-                        id: voiceChannel
                         spacing: 2
 
                         ChannelTile {
