@@ -107,6 +107,9 @@ AppError byStatus(const Refusal &refusal) {
     // HTTP's own word for "who are you?": a guest may sign in.
     if (refusal.status == 401 && !refusal.signedIn)
         return AppError(signInText(), Kind::SignInRequired, refusal.code);
+    // What a server or a proxy in front of it answers to an upload over its limit.
+    if (refusal.status == 413)
+        return AppError(QStringLiteral("Le fichier est trop lourd pour le site."), Kind::Plain, refusal.code);
     return AppError(QStringLiteral("Erreur du site (%1).").arg(refusal.status), Kind::Plain, refusal.code);
 }
 

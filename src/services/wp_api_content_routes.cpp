@@ -211,12 +211,12 @@ QCoro::Task<QList<Article>> WpApiService::fetchLatestReviews(int count) const {
     try {
         const HttpReply reply =
             co_await getReply(siteUri(kWpPath + QStringLiteral("/review"), listQuery(count)));
-        if (reply.status == 200) {
-            const QFuture<std::optional<QList<Article>>> reading =
-                BackgroundWork::run([reply] { return reviewsFromList(decodeReply(reply)); });
-            if (const std::optional<QList<Article>> reviews = co_await reading)
-                co_return *reviews;
-        }
+        if (reply.status != 200)
+            throw replyFailure(reply);
+        const QFuture<std::optional<QList<Article>>> reading =
+            BackgroundWork::run([reply] { return reviewsFromList(decodeReply(reply)); });
+        if (const std::optional<QList<Article>> reviews = co_await reading)
+            co_return *reviews;
     } catch (const AppError &error) {
         // A site without the review route (or with a record that cannot be read): the review
         // category's posts instead. A route kept for members is said so when the fallback cannot

@@ -120,6 +120,10 @@ AppError WpApiService::replyFailure(const HttpReply &reply) {
     try {
         decoded = Json::decode(jsonBytes(reply));
     } catch (const AppError &) {
+        // A page instead of JSON is the site failing, except the server's (or its proxy's) refusal
+        // of a body over its limit, which the member can act on.
+        if (reply.status == 413)
+            return SiteErrors::byStatus(refusalOf(reply, {}));
         return AppError(unavailableText(reply.status));
     }
     const QJsonObject error = decoded.toObject();

@@ -694,7 +694,8 @@ TEST_F(AppUpdateFlowTest, UnreadableManifestsLeaveThePendingUpdate) {
         const std::optional<AppUpdateInfo> info = runSync(service()->probe());
         EXPECT_EQ(info, std::optional<AppUpdateInfo>(earlier));
         EXPECT_EQ(service()->pending(), std::optional<AppUpdateInfo>(earlier));
-        EXPECT_TRUE(debugLines.contains(QStringLiteral("[AppUpdate] API fetch failed: Absent.")));
+        EXPECT_TRUE(debugLines.contains(QStringLiteral(
+            "[AppUpdate] API fetch failed: Cette fonction n’est pas disponible sur ce site.")));
         const bool found = std::any_of(debugLines.begin(), debugLines.end(), [&](const QString &line) {
             return c.prefixOnly ? line.startsWith(c.debugLine) : line == c.debugLine;
         });

@@ -330,12 +330,9 @@ TEST_F(MessageRoutesTest, ChannelUploadReplies) {
     const QList<Case> cases = {
         {"500",
          SiteReply::text("Erreur serveur", "text/plain", 500),
-         "Upload impossible (500): Erreur serveur",
+         "Upload impossible (500): Le site est indisponible (500). Réessayez plus tard.",
          {}},
-        {"413 JSON",
-         SiteReply::wpError(413, "x", "Trop gros"),
-         R"(Upload impossible (413): {"code":"x","data":{"status":413},"message":"Trop gros"})",
-         {}},
+        {"413 JSON", SiteReply::wpError(413, "x", "Trop gros"), "Upload impossible (413): Trop gros", {}},
         {"list", SiteReply::rawJson("[]"), "Réponse upload invalide.", {}},
         {"blank url",
          SiteReply::rawJson(R"({"url":"   ","attachment_id":3})"),
@@ -407,7 +404,8 @@ TEST_F(MessageRoutesTest, ChatImageUpload) {
     EXPECT_EQ(runSync(api.uploadCommunityImage(path)), site->origin() + "/a.png");
 
     const std::pair<SiteReply, QString> failures[] = {
-        {SiteReply::text("trop gros", "text/plain", 413), "Upload image impossible (413): trop gros"},
+        {SiteReply::text("trop gros", "text/plain", 413),
+         "Upload image impossible (413): Le fichier est trop lourd pour le site."},
         {SiteReply::rawJson(R"("ok")"), "Réponse upload invalide."},
         {SiteReply::rawJson(R"({"url":null})"), "URL image manquante après upload."},
         {SiteReply::rawJson(R"({"url":"  "})"), "URL image manquante après upload."},

@@ -331,9 +331,9 @@ TEST_F(MessengerRoutesTest, ChannelEditFallsBackToTheServerChannelListWhenTheSit
          std::nullopt, true, ""},
         {"no route in English", SiteReply::wpError(404, "x", "No route was found matching the URL."),
          std::nullopt, true, ""},
-        // Only the site's message tells a missing route; raw bodies are no longer read for it.
+        // WordPress's code tells a missing route, whatever its message says.
         {"route code without a message", SiteReply::rawJson(R"({"code":"rest_no_route"})", 404), std::nullopt,
-         false, "Erreur du site (404)."},
+         true, ""},
         {"fallback names another channel", SiteReply::wpError(404, "rest_no_route", "no route"),
          SiteReply::rawJson(R"({"channel":{"id":12}})"), true, kPluginText},
         {"fallback without channel", SiteReply::wpError(404, "rest_no_route", "no route"),
@@ -478,10 +478,13 @@ TEST_F(MessengerRoutesTest, ServerMediaUploadErrors) {
     const QList<Case> cases = {
         {"413 without body", SiteReply::empty(413), "Upload impossible (413)."},
         {"413 with blanks", SiteReply::text("  \n", "text/plain", 413), "Upload impossible (413)."},
+        // A body that is not the site's JSON is not shown as it came.
         {"500 plain text", SiteReply::text("Fichier trop lourd pour ce serveur", "text/plain", 500),
-         "Fichier trop lourd pour ce serveur"},
+         "Le site est indisponible (500). Réessayez plus tard."},
+        {"413 proxy page", SiteReply::html("<h1>Request Entity Too Large</h1>", 413),
+         "Le fichier est trop lourd pour le site."},
         {"403 message", SiteReply::wpError(403, "zvr_forbidden", "Action réservée."), "Action réservée."},
-        {"400 null message", SiteReply::rawJson(R"({"message":null})", 400), R"({"message":null})"},
+        {"400 null message", SiteReply::rawJson(R"({"message":null})", 400), "Erreur du site (400)."},
         {"201 no JSON", SiteReply::text("OK", "text/plain", 201), ""},
         {"200 list", SiteReply::rawJson("[]"), ""},
         {"204", SiteReply::empty(204), ""},
