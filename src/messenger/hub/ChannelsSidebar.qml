@@ -92,6 +92,9 @@ Rectangle {
                 second: sidebar.hubState.voiceChannels
             }
 
+            // Ids of this file inside the delegate's components: valid QML that the linter of
+            // Qt 6.4 cannot follow.
+            // qmllint disable unqualified
             delegate: Loader {
                 id: row
                 required property string rowKind
@@ -169,6 +172,7 @@ Rectangle {
                     }
                 }
             }
+            // qmllint enable unqualified
         }
 
         Loader {

@@ -29,6 +29,9 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         model: strip.hubState.servers
 
+        // Ids of this file inside the header, the delegate and the footer: valid QML that the
+        // linter of Qt 6.4 cannot follow.
+        // qmllint disable unqualified
         header: Row {
             height: servers.height
             rightPadding: strip.hubState.servers.count > 0 ? 8 : 0
@@ -97,5 +100,6 @@ Rectangle {
                 onTapped: strip.addServer()
             }
         }
+        // qmllint enable unqualified
     }
 }
