@@ -24,6 +24,8 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -105,6 +107,17 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs = 20000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+/// The site's feed entries as it sends them, the models of the longer feeds.
+QJsonArray feedItems(const QString &origin) {
+    QNetworkAccessManager network;
+    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(origin + kFeed)));
+    waitFor([reply] { return reply->isFinished(); });
+    const QJsonArray items =
+        QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("items")).toArray();
+    delete reply;
+    return items;
 }
 
 QQuickItem *findIn(QQuickItem *item, const QString &name) {
@@ -214,10 +227,7 @@ int main(int argc, char **argv) {
     WpApiServiceTesting::setSettings(site.origin());
     setYoutubeThumbnailOriginForTesting(site.origin());
 
-    const WpApiService api;
-    QJsonArray demo;
-    for (const CommunityPostRecord &post : runSync(api.fetchCommunityFeed()))
-        demo.append(post.raw);
+    const QJsonArray demo = feedItems(site.origin());
 
     QQmlApplicationEngine engine;
     SiteImageNetworkFactory imageNetwork;

@@ -182,7 +182,7 @@ int main(int argc, char **argv) {
         runSync(MemberSession::instance().reload());
         if (MemberSession::instance().userId() != 1)
             return fail("the stand-in did not sign camille in");
-        const QList<QJsonObject> servers = runSync(api.fetchMessengerServers());
+        const QList<MessengerServer> servers = runSync(api.fetchMessengerServers());
         runSync(MessengerLocalCache::instance().putServers(servers));
         std::printf("seeded %lld servers\n", static_cast<long long>(servers.size()));
         SecureStore::setInstanceForTesting(nullptr);

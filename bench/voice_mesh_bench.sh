@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs build-bench/bench/voice_mesh_bench on a private PulseAudio server, as scripts/test.sh does
 # for the tests (default devices that play and record silence; the bench loads its own for each
-# member).
-#   bench/voice_mesh_bench.sh [--runs N] [--seconds S]
+# member). The floor runs gst-launch-1.0 (gstreamer1.0-tools).
+#   bench/voice_mesh_bench.sh [--runs N] [--seconds S] [--sizes 2,4,8]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The Release build of the benches (startup_bench.sh makes it too); ZVR_BUILD_DIR names another.

@@ -6,7 +6,7 @@
 # Screens: app menu notification update home games community community-posts-<index> community-waiting
 # community-empty community-failed community-notifications community-composer-<image|gif|background>
 # community-sheet-<gif|mood|textbg|lifeevent|share> account edit-profile public-profile
-# public-profile-lucas public-profile-collection public-profile-hype
+# public-profile-lucas public-profile-posts public-profile-collection public-profile-hype
 # content-blocks content-blocks-scrolled content-views article article-plain review discussion
 # discussion-more game game-bare game-reviews hub-server
 # hub-directory hub-create hub-add-server hub-narrow hub-narrow-dms hub-voice hub-voice-pane

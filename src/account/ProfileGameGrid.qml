@@ -1,18 +1,19 @@
 import QtQuick
 import Zentrovia.Theme
 import Zentrovia.Widgets
+import Zentrovia.Account
 
 // The games of a public profile's tab: two columns of covers with their names, 0.74 wide for 1 high.
 Item {
     id: grid
 
-    property var games: []
+    required property ProfileGameListModel games
 
-    implicitHeight: games.length === 0 ? emptyGames.implicitHeight + 160 : cells.implicitHeight + 16
+    implicitHeight: games.count === 0 ? emptyGames.implicitHeight + 160 : cells.implicitHeight + 16
     Text {
         id: emptyGames
         objectName: "noGames"
-        visible: grid.games.length === 0
+        visible: grid.games.count === 0
         anchors.horizontalCenter: parent.horizontalCenter
         y: 80
         text: qsTr("Aucun jeu pour le moment.")
@@ -32,7 +33,8 @@ Item {
             delegate: Rectangle {
                 id: cell
                 objectName: "gameCell"
-                required property var modelData
+                required property string name
+                required property string imageUrl
                 // An id of this file from inside the delegate: valid QML that Qt 6.4's qmllint
                 // cannot follow.
                 // qmllint disable unqualified
@@ -45,15 +47,15 @@ Item {
                 border.color: ZentroviaTheme.cardBorder
                 SiteImage {
                     id: cover
-                    visible: cell.modelData.imageUrl !== ""
+                    visible: cell.imageUrl !== ""
                     width: parent.width
                     height: parent.height - gameName.height - 16
-                    source: cell.modelData.imageUrl
+                    source: cell.imageUrl
                     topRadius: 12
                     bottomRadius: 0
                 }
                 Rectangle {
-                    visible: cell.modelData.imageUrl === ""
+                    visible: cell.imageUrl === ""
                     width: parent.width
                     height: cover.height
                     radius: 12
@@ -71,7 +73,7 @@ Item {
                     x: 8
                     y: cover.height + 8
                     width: parent.width - 16
-                    text: cell.modelData.name
+                    text: cell.name
                     textFormat: Text.PlainText
                     maximumLineCount: 2
                     wrapMode: Text.Wrap

@@ -8,7 +8,11 @@ import Zentrovia.Widgets
 Rectangle {
     id: card
 
-    property var post
+    required property string html
+    required property string imageUrl
+    required property string videoId
+    required property string videoThumbnail
+    required property string likesLine
 
     /// The video preview was tapped.
     signal videoClicked(string videoId)
@@ -27,26 +31,26 @@ Rectangle {
         HtmlRichTextView {
             objectName: "postHtml"
             Layout.fillWidth: true
-            visible: card.post.html !== ""
-            html: card.post.html
+            visible: card.html !== ""
+            html: card.html
             linkHandler: null
         }
         SiteImage {
             objectName: "postImage"
             Layout.fillWidth: true
             Layout.preferredHeight: width * 9 / 16
-            visible: card.post.imageUrl !== ""
-            source: card.post.imageUrl
+            visible: card.imageUrl !== ""
+            source: card.imageUrl
             radius: 8
         }
         Item {
             objectName: "postVideo"
             Layout.fillWidth: true
             Layout.preferredHeight: width * 9 / 16
-            visible: card.post.videoId !== ""
+            visible: card.videoId !== ""
             SiteImage {
                 anchors.fill: parent
-                source: card.post.videoThumbnail
+                source: card.videoThumbnail
                 radius: 10
             }
             Rectangle {
@@ -65,12 +69,12 @@ Rectangle {
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: card.videoClicked(card.post.videoId)
+                onClicked: card.videoClicked(card.videoId)
             }
         }
         Text {
             objectName: "postLikes"
-            text: card.post.likesLine
+            text: card.likesLine
             textFormat: Text.PlainText
             color: ZentroviaTheme.onSurfaceVariant
             font.pixelSize: ZentroviaTheme.labelMedium.size

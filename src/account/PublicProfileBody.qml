@@ -6,14 +6,24 @@ import Zentrovia.Theme
 import Zentrovia.Widgets
 import Zentrovia.Account
 
-// The header, tabs and tab contents of a loaded public profile; built afresh on every load, so that
-// a reload returns to the Posts tab, scrolled to the top.
+// The header, tabs and tab contents of a loaded public profile, bound to the page's state. Every load
+// brings the page back to the Posts tab, scrolled to the top, as a page shown afresh.
 Item {
     id: body
 
     required property PublicProfileScreenState profileState
     property int tab: 0
     readonly property color brand: "#FC5F20"
+
+    Connections {
+        target: body.profileState
+        function onLoadChanged() {
+            if (body.profileState.status !== LoadState.Loading)
+                return;
+            body.tab = 0;
+            list.contentY = 0;
+        }
+    }
 
     Flickable {
         id: list
@@ -311,10 +321,10 @@ Item {
                 objectName: "postsTab"
                 Layout.fillWidth: true
                 visible: body.tab === 0
-                implicitHeight: body.profileState.posts.length === 0 ? 120 : postsColumn.implicitHeight
+                implicitHeight: body.profileState.posts.count === 0 ? 120 : postsColumn.implicitHeight
                 Text {
                     objectName: "noPosts"
-                    visible: body.profileState.posts.length === 0
+                    visible: body.profileState.posts.count === 0
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 80
                     text: qsTr("Aucune publication.")
@@ -329,12 +339,10 @@ Item {
                     Repeater {
                         model: body.profileState.posts
                         ProfilePostCard {
-                            required property var modelData
                             // qmllint disable unqualified
                             width: postsColumn.width
                             // qmllint enable unqualified
-                            post: modelData
-                            onVideoClicked: videoId => body.profileState.openVideo(videoId)
+                            onVideoClicked: video => body.profileState.openVideo(video)
                         }
                     }
                 }

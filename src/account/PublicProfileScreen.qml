@@ -98,17 +98,13 @@ Page {
         }
     }
 
-    // Every load that shows builds the body afresh: Posts tab, scrolled to the top. Ids of this file
-    // inside the delegate: valid QML that Qt 6.4's qmllint cannot follow.
-    // qmllint disable unqualified
-    Repeater {
-        model: profileState.status === LoadState.Ready ? [profileState.generation] : []
-        PublicProfileBody {
-            objectName: "profileBody"
-            width: screen.availableWidth
-            height: screen.availableHeight
-            profileState: screen.profileState
-        }
+    // Made once: a reload swaps the spinner in and the body back, and changes only what the new
+    // profile changes.
+    PublicProfileBody {
+        objectName: "profileBody"
+        width: screen.availableWidth
+        height: screen.availableHeight
+        visible: screen.profileState.status === LoadState.Ready
+        profileState: screen.profileState
     }
-    // qmllint enable unqualified
 }

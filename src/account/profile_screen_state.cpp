@@ -178,11 +178,11 @@ QCoro::Task<> ProfileScreenState::loadUnread() {
     m_unreadThreads.clear();
     m_unkeyedUnread = 0;
     for (const DmThreadEntry &thread : threads) {
-        if (thread.otherUserId() > 0) {
-            facts.noteThreadUnread(thread.otherUserId(), thread.unreadCount());
-            m_unreadThreads.append(thread.otherUserId());
+        if (thread.otherUserId > 0) {
+            facts.noteThreadUnread(thread.otherUserId, thread.unreadCount);
+            m_unreadThreads.append(thread.otherUserId);
         } else {
-            m_unkeyedUnread += thread.unreadCount();
+            m_unkeyedUnread += thread.unreadCount;
         }
     }
     updateUnreadCount();

@@ -1,6 +1,5 @@
 #include "account/public_profile_screen_state.h"
 
-#include "models/community_post_record.h"
 #include "platform/file_picker.h"
 #include "platform/url_launcher.h"
 #include "services/member_facts.h"
@@ -8,14 +7,12 @@
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
 #include "utils/content_rules.h"
-#include "utils/json_utils.h"
 #include "utils/link_rules.h"
 #include "utils/site_origin.h"
 #include "utils/video_link_utils.h"
 #include "widgets/app_navigator.h"
 #include "widgets/app_pages.h"
 
-#include <QJsonArray>
 #include <QPointer>
 #include <QUrl>
 
@@ -23,29 +20,10 @@ namespace {
 
 enum RelationAction { Follow, AcceptFriend, SendFriend };
 
-QString textAt(const QJsonObject &object, const char *key) {
-    return Json::text(object.value(QLatin1String(key)));
-}
-
-QVariantList gamesOf(const QJsonArray &games) {
-    QVariantList list;
-    for (const QJsonValue &value : games) {
-        const QJsonObject game = value.toObject();
-        QString name = textAt(game, "name");
-        if (name.isEmpty())
-            name = QStringLiteral("Jeu");
-        list.append(
-            QVariantMap{{QStringLiteral("name"), name},
-                        {QStringLiteral("imageUrl"), SiteOrigin::remapMediaUrl(textAt(game, "image_url"))}});
-    }
-    return list;
-}
-
 // One chip per entry whose value, as text and trimmed, is not blank.
 QStringList chipsOf(const QList<PublicProfileRecord::Handle> &handles, bool withValue) {
     QStringList chips;
-    for (const auto &[key, handle] : handles) {
-        const QString value = Json::text(handle);
+    for (const auto &[key, value] : handles) {
         if (value.trimmed().isEmpty())
             continue;
         chips.append(withValue ? key + QStringLiteral(": ") + value : key);
@@ -55,11 +33,11 @@ QStringList chipsOf(const QList<PublicProfileRecord::Handle> &handles, bool with
 
 } // namespace
 
-ProfileRelationButtons ProfileRelationButtons::of(const PublicProfileRecord &record) {
-    const bool following = record.relationFlag(QStringLiteral("is_following"));
-    const bool friend_ = record.relationFlag(QStringLiteral("is_friend"));
-    const bool canAccept = record.relationFlag(QStringLiteral("can_accept_friend_request"));
-    const bool requested = record.relationFlag(QStringLiteral("has_requested_friendship"));
+ProfileRelationButtons ProfileRelationButtons::of(const PublicProfileRecord::Relation &relation) {
+    const bool following = relation.isFollowing;
+    const bool friend_ = relation.isFriend;
+    const bool canAccept = relation.canAcceptFriendRequest;
+    const bool requested = relation.hasRequestedFriendship;
     ProfileRelationButtons buttons;
     buttons.followLabel = following ? QStringLiteral("Ne plus suivre") : QStringLiteral("Suivre");
     buttons.followIcon = following ? QStringLiteral("person_remove") : QStringLiteral("person_add");
@@ -83,42 +61,25 @@ ProfileRelationButtons ProfileRelationButtons::of(const PublicProfileRecord &rec
     return buttons;
 }
 
-ProfilePostView ProfilePostView::of(const QJsonObject &object) {
-    const CommunityPostRecord post = CommunityPostRecord::fromJson(object);
-    ProfilePostView view;
-    const QString html = post.contentHtml();
-    if (!html.trimmed().isEmpty())
-        view.html = html;
-    view.imageUrl = post.imageUrl();
-    view.videoId = youtubeVideoId(post.videoUrl().trimmed()).value_or(QString());
-    view.likesLine = post.likesText() + QStringLiteral(" j'aime");
-    return view;
-}
-
-QVariantMap ProfilePostView::toMap() const {
-    return QVariantMap{
-        {QStringLiteral("html"), html},
-        {QStringLiteral("imageUrl"), imageUrl},
-        {QStringLiteral("videoId"), videoId},
-        {QStringLiteral("videoThumbnail"), videoId.isEmpty() ? QString() : youtubeThumbnailUrl(videoId)},
-        {QStringLiteral("likesLine"), likesLine}};
-}
-
-PublicProfileScreenState::PublicProfileScreenState(QObject *parent) : QObject(parent) {
+PublicProfileScreenState::PublicProfileScreenState(QObject *parent)
+    : QObject(parent), m_buttons(ProfileRelationButtons::of({})), m_posts(this), m_collectionGames(this),
+      m_hypeGames(this) {
     // Another page of the same member (or his card) may hear of a follow first.
     connect(&MemberFacts::instance(), &MemberFacts::followCountsChanged, this, [this](qint64 memberId) {
         if (memberId == this->memberId())
-            emit changed();
+            updateStats();
     });
 }
 
-qint64 PublicProfileScreenState::count(const QString &key) const {
-    if (const std::optional<FollowCounts> counts = MemberFacts::instance().followCounts(memberId())) {
-        if (key == QLatin1String("followers"))
-            return counts->followers;
-        return key == QLatin1String("following") ? counts->following : counts->friends;
-    }
-    return m_record.stat(key);
+void PublicProfileScreenState::updateStats() {
+    const FollowCounts counts = MemberFacts::instance()
+                                    .followCounts(memberId())
+                                    .value_or(FollowCounts{m_record.stats.followers, m_record.stats.following,
+                                                           m_record.stats.friends});
+    if (counts == m_stats)
+        return;
+    m_stats = counts;
+    emit statsChanged();
 }
 
 void PublicProfileScreenState::setUserId(qint64 userId) {
@@ -143,9 +104,7 @@ void PublicProfileScreenState::componentComplete() {
 }
 
 QString PublicProfileScreenState::displayName() const {
-    const QJsonObject profile = m_record.profile();
-    for (const char *key : {"name", "username"}) {
-        const QString text = textAt(profile, key);
+    for (const QString &text : {m_record.name, m_record.username}) {
         if (!text.trimmed().isEmpty())
             return text;
     }
@@ -153,21 +112,19 @@ QString PublicProfileScreenState::displayName() const {
 }
 
 QString PublicProfileScreenState::handle() const {
-    const QString username = textAt(m_record.profile(), "username");
-    return username.isEmpty() ? QString() : QStringLiteral("@") + username;
+    return m_record.username.isEmpty() ? QString() : QStringLiteral("@") + m_record.username;
 }
 
 QString PublicProfileScreenState::about() const {
-    const QString about = textAt(m_record.profile(), "about_description");
-    return about.trimmed().isEmpty() ? QString() : about;
+    return m_record.about.trimmed().isEmpty() ? QString() : m_record.about;
 }
 
 QString PublicProfileScreenState::avatarUrl() const {
-    return SiteOrigin::remapMediaUrl(textAt(m_record.profile(), "avatar_url"));
+    return m_record.avatarUrl;
 }
 
 QString PublicProfileScreenState::bannerUrl() const {
-    return SiteOrigin::remapMediaUrl(textAt(m_record.profile(), "banner_url"));
+    return m_record.bannerUrl;
 }
 
 QString PublicProfileScreenState::initials() const {
@@ -175,46 +132,17 @@ QString PublicProfileScreenState::initials() const {
 }
 
 QString PublicProfileScreenState::profileLinkText() const {
-    if (textAt(m_record.profile(), "profile_url").isEmpty())
+    if (m_record.profileUrl.isEmpty())
         return {};
     return QStringLiteral("Voir sur ") + QUrl(SiteOrigin::origin()).host();
 }
 
-int PublicProfileScreenState::followers() const {
-    return int(count(QStringLiteral("followers")));
-}
-
-int PublicProfileScreenState::following() const {
-    return int(count(QStringLiteral("following")));
-}
-
-int PublicProfileScreenState::friends() const {
-    return int(count(QStringLiteral("friends")));
-}
-
 QStringList PublicProfileScreenState::socialChips() const {
-    const bool shown =
-        isSelf() || Json::isTruthy(m_record.profile().value(QStringLiteral("privacy_show_socials")));
-    return shown ? chipsOf(m_record.socialsInOrder(), false) : QStringList();
+    return isSelf() || m_record.showSocials ? chipsOf(m_record.socials, false) : QStringList();
 }
 
 QStringList PublicProfileScreenState::gamingChips() const {
-    return chipsOf(m_record.gamingHandlesInOrder(), true);
-}
-
-QVariantList PublicProfileScreenState::posts() const {
-    QVariantList list;
-    for (const QJsonValue &post : m_record.posts())
-        list.append(ProfilePostView::of(post.toObject()).toMap());
-    return list;
-}
-
-QVariantList PublicProfileScreenState::collectionGames() const {
-    return gamesOf(m_record.collectionGames());
-}
-
-QVariantList PublicProfileScreenState::hypeGames() const {
-    return gamesOf(m_record.hypeGames());
+    return chipsOf(m_record.gamingHandles, true);
 }
 
 void PublicProfileScreenState::setDraft(const QString &draft) {
@@ -236,12 +164,18 @@ QCoro::Task<> PublicProfileScreenState::loadQuietly() {
     }
 }
 
+void PublicProfileScreenState::setLoad(LoadState::Value status, const QString &errorText) {
+    if (status == m_status && errorText == m_errorText)
+        return;
+    m_status = status;
+    m_errorText = errorText;
+    emit loadChanged();
+}
+
 QCoro::Task<> PublicProfileScreenState::refresh() {
     QPointer<PublicProfileScreenState> self(this);
     const int load = ++m_loads;
-    m_status = LoadState::Loading;
-    m_errorText.clear();
-    emit changed();
+    setLoad(LoadState::Loading, {});
     const qint64 userId = m_userId;
     const QString username = m_username.trimmed();
     std::optional<PublicProfileRecord> record;
@@ -254,30 +188,43 @@ QCoro::Task<> PublicProfileScreenState::refresh() {
     }
     if (!self || load != m_loads)
         co_return;
-    if (record) {
-        m_record = *record;
-        m_buttons = ProfileRelationButtons::of(m_record);
-        noteFacts(m_record);
-        m_status = LoadState::Ready;
-    } else {
-        m_errorText = failure;
-        m_status = LoadState::Failed;
+    if (!record) {
+        // The profile shown before stays behind the failed view, for a retry that brings it again.
+        setLoad(LoadState::Failed, failure);
+        throw AppError(failure);
     }
-    ++m_generation;
-    emit changed();
-    if (!record)
-        throw AppError(m_errorText);
+    show(*record);
+    setLoad(LoadState::Ready, {});
+}
+
+void PublicProfileScreenState::show(const PublicProfileRecord &record) {
+    const QStringList identityBefore{displayName(), handle(),    about(),
+                                     avatarUrl(),   bannerUrl(), profileLinkText()};
+    const std::pair<bool, ProfileRelationButtons> relationBefore{isSelf(), m_buttons};
+    const std::pair<QStringList, QStringList> handlesBefore{socialChips(), gamingChips()};
+
+    m_record = record;
+    m_buttons = ProfileRelationButtons::of(m_record.relation);
+    noteFacts(m_record);
+
+    if (QStringList{displayName(), handle(), about(), avatarUrl(), bannerUrl(), profileLinkText()} !=
+        identityBefore)
+        emit identityChanged();
+    if (std::pair(isSelf(), m_buttons) != relationBefore)
+        emit relationChanged();
+    if (std::pair(socialChips(), gamingChips()) != handlesBefore)
+        emit handlesChanged();
+    updateStats();
+    m_posts.setPosts(m_record.posts);
+    m_collectionGames.setGames(m_record.collectionGames);
+    m_hypeGames.setGames(m_record.hypeGames);
 }
 
 void PublicProfileScreenState::noteFacts(const PublicProfileRecord &record) {
     MemberFacts &facts = MemberFacts::instance();
-    const qint64 id = record.profileId();
-    facts.noteFollowCounts(id, {record.stat(QStringLiteral("followers")),
-                                record.stat(QStringLiteral("following")),
-                                record.stat(QStringLiteral("friends"))});
-    const QString status = textAt(record.profile(), "status");
-    if (!status.isEmpty())
-        facts.notePresence(id, status);
+    facts.noteFollowCounts(record.id, {record.stats.followers, record.stats.following, record.stats.friends});
+    if (!record.status.isEmpty())
+        facts.notePresence(record.id, record.status);
 }
 
 void PublicProfileScreenState::setRelationBusy(bool busy) {
@@ -339,7 +286,7 @@ void PublicProfileScreenState::openMessages() {
 }
 
 void PublicProfileScreenState::openProfileLink() {
-    const QUrl url(textAt(m_record.profile(), "profile_url").trimmed(), QUrl::StrictMode);
+    const QUrl url(m_record.profileUrl.trimmed(), QUrl::StrictMode);
     if (url.isValid() && LinkRules::isWebUrl(url))
         openExternalUrl(url);
 }

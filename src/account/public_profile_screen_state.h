@@ -1,13 +1,14 @@
 #pragma once
 
+#include "account/public_profile_lists.h"
 #include "models/public_profile_record.h"
+#include "services/member_facts.h"
 #include "widgets/load_state.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
-#include <QVariantList>
 
 /// What the follow and friend buttons of another member's profile show and do, from the profile's
 /// relation flags.
@@ -20,22 +21,15 @@ struct ProfileRelationButtons {
     QString friendIcon;
     FriendPress friendPress = FriendPress::None;
 
-    static ProfileRelationButtons of(const PublicProfileRecord &record);
-};
-
-/// What one post of the profile's Posts tab shows.
-struct ProfilePostView {
-    QString html;      ///< empty: no text
-    QString imageUrl;  ///< the remapped thumbnail, else the remapped outside image; empty: none
-    QString videoId;   ///< a recognised YouTube video; empty: none
-    QString likesLine; ///< "<likes> j'aime"
-
-    static ProfilePostView of(const QJsonObject &post);
-    QVariantMap toMap() const;
+    static ProfileRelationButtons of(const PublicProfileRecord::Relation &relation);
+    bool operator==(const ProfileRelationButtons &) const = default;
 };
 
 /// The state of a member's public profile page: the loads (only the newest one shows), the header's
-/// values, the relation actions, the conversation, and the member's own post box.
+/// values, the relation actions, the conversation, and the member's own post box. It holds the
+/// site's record; its properties come in groups that change together, each with one signal emitted
+/// only when a value of the group changes, and the lists are models updated by difference, so that a
+/// reload that brings the same profile changes nothing shown.
 class PublicProfileScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -43,30 +37,28 @@ class PublicProfileScreenState : public QObject, public QQmlParserStatus {
     /// The member asked for (0 or below: none); site ids fit an int.
     Q_PROPERTY(int userId READ userIdValue WRITE setUserId NOTIFY requestChanged)
     Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY requestChanged)
-    Q_PROPERTY(LoadState::Value status READ status NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    /// Goes up on every load that shows: the view builds its tabs afresh (Posts, at the top).
-    Q_PROPERTY(int generation READ generation NOTIFY changed)
-    Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
-    Q_PROPERTY(QString handle READ handle NOTIFY changed)
-    Q_PROPERTY(QString about READ about NOTIFY changed)
-    Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY changed)
-    Q_PROPERTY(QString bannerUrl READ bannerUrl NOTIFY changed)
-    Q_PROPERTY(QString initials READ initials NOTIFY changed)
-    Q_PROPERTY(QString profileLinkText READ profileLinkText NOTIFY changed)
-    Q_PROPERTY(int followers READ followers NOTIFY changed)
-    Q_PROPERTY(int following READ following NOTIFY changed)
-    Q_PROPERTY(int friends READ friends NOTIFY changed)
-    Q_PROPERTY(bool isSelf READ isSelf NOTIFY changed)
-    Q_PROPERTY(QString followLabel READ followLabel NOTIFY changed)
-    Q_PROPERTY(QString followIcon READ followIcon NOTIFY changed)
-    Q_PROPERTY(QString friendLabel READ friendLabel NOTIFY changed)
-    Q_PROPERTY(QString friendIcon READ friendIcon NOTIFY changed)
-    Q_PROPERTY(QStringList socialChips READ socialChips NOTIFY changed)
-    Q_PROPERTY(QStringList gamingChips READ gamingChips NOTIFY changed)
-    Q_PROPERTY(QVariantList posts READ posts NOTIFY changed)
-    Q_PROPERTY(QVariantList collectionGames READ collectionGames NOTIFY changed)
-    Q_PROPERTY(QVariantList hypeGames READ hypeGames NOTIFY changed)
+    Q_PROPERTY(LoadState::Value status READ status NOTIFY loadChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY loadChanged)
+    Q_PROPERTY(QString displayName READ displayName NOTIFY identityChanged)
+    Q_PROPERTY(QString handle READ handle NOTIFY identityChanged)
+    Q_PROPERTY(QString about READ about NOTIFY identityChanged)
+    Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY identityChanged)
+    Q_PROPERTY(QString bannerUrl READ bannerUrl NOTIFY identityChanged)
+    Q_PROPERTY(QString initials READ initials NOTIFY identityChanged)
+    Q_PROPERTY(QString profileLinkText READ profileLinkText NOTIFY identityChanged)
+    Q_PROPERTY(int followers READ followers NOTIFY statsChanged)
+    Q_PROPERTY(int following READ following NOTIFY statsChanged)
+    Q_PROPERTY(int friends READ friends NOTIFY statsChanged)
+    Q_PROPERTY(bool isSelf READ isSelf NOTIFY relationChanged)
+    Q_PROPERTY(QString followLabel READ followLabel NOTIFY relationChanged)
+    Q_PROPERTY(QString followIcon READ followIcon NOTIFY relationChanged)
+    Q_PROPERTY(QString friendLabel READ friendLabel NOTIFY relationChanged)
+    Q_PROPERTY(QString friendIcon READ friendIcon NOTIFY relationChanged)
+    Q_PROPERTY(QStringList socialChips READ socialChips NOTIFY handlesChanged)
+    Q_PROPERTY(QStringList gamingChips READ gamingChips NOTIFY handlesChanged)
+    Q_PROPERTY(ProfilePostListModel *posts READ posts CONSTANT)
+    Q_PROPERTY(ProfileGameListModel *collectionGames READ collectionGames CONSTANT)
+    Q_PROPERTY(ProfileGameListModel *hypeGames READ hypeGames CONSTANT)
     Q_PROPERTY(bool relationBusy READ relationBusy NOTIFY busyChanged)
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
     Q_PROPERTY(QString pickedImageUrl READ pickedImageUrl NOTIFY draftChanged)
@@ -83,7 +75,6 @@ public:
 
     LoadState::Value status() const { return m_status; }
     QString errorText() const { return m_errorText; }
-    int generation() const { return m_generation; }
     const PublicProfileRecord &record() const { return m_record; }
 
     QString displayName() const;
@@ -94,9 +85,9 @@ public:
     QString initials() const;
     /// "Voir sur <site host>" when the profile has a page on the site; empty otherwise.
     QString profileLinkText() const;
-    int followers() const;
-    int following() const;
-    int friends() const;
+    int followers() const { return int(m_stats.followers); }
+    int following() const { return int(m_stats.following); }
+    int friends() const { return int(m_stats.friends); }
     bool isSelf() const { return m_record.isSelf(); }
     QString followLabel() const { return m_buttons.followLabel; }
     QString followIcon() const { return m_buttons.followIcon; }
@@ -104,9 +95,9 @@ public:
     QString friendIcon() const { return m_buttons.friendIcon; }
     QStringList socialChips() const;
     QStringList gamingChips() const;
-    QVariantList posts() const;
-    QVariantList collectionGames() const;
-    QVariantList hypeGames() const;
+    ProfilePostListModel *posts() { return &m_posts; }
+    ProfileGameListModel *collectionGames() { return &m_collectionGames; }
+    ProfileGameListModel *hypeGames() { return &m_hypeGames; }
     bool relationBusy() const { return m_relationBusy; }
     QString draft() const { return m_draft; }
     void setDraft(const QString &draft);
@@ -130,7 +121,7 @@ public:
     Q_INVOKABLE void publish();
 
     /// The site's id of `profile`.`id`, 0 for none.
-    qint64 memberId() const { return m_record.profileId(); }
+    qint64 memberId() const { return m_record.id; }
     /// The waiting part of the newest load (tests).
     QCoro::Task<> refresh();
 
@@ -139,15 +130,24 @@ public:
 
 signals:
     void requestChanged();
-    void changed();
+    void loadChanged();
+    /// Names, handle, self-description, pictures and the link to the site.
+    void identityChanged();
+    void statsChanged();
+    /// Whose profile it is and what the follow and friend buttons say.
+    void relationChanged();
+    void handlesChanged();
     void busyChanged();
     void draftChanged();
 
 private:
-    /// A count of `stats`, MemberFacts' when it knows the member.
-    qint64 count(const QString &key) const;
+    /// Shows a loaded profile: each group of properties that changes says so, each list is updated.
+    void show(const PublicProfileRecord &record);
+    /// The counts shown: MemberFacts' when it knows the member, else the record's.
+    void updateStats();
     /// Hands the reply's counts and presence to MemberFacts.
     static void noteFacts(const PublicProfileRecord &record);
+    void setLoad(LoadState::Value status, const QString &errorText);
     QCoro::Task<> loadQuietly();
     QCoro::Task<> runRelationAction(int kind);
     QCoro::Task<> pickImageTask();
@@ -159,10 +159,13 @@ private:
     QString m_username;
     LoadState::Value m_status = LoadState::Loading;
     QString m_errorText;
-    int m_generation = 0;
     int m_loads = 0;
     PublicProfileRecord m_record;
     ProfileRelationButtons m_buttons;
+    FollowCounts m_stats;
+    ProfilePostListModel m_posts;
+    ProfileGameListModel m_collectionGames;
+    ProfileGameListModel m_hypeGames;
     bool m_started = false;
     bool m_relationBusy = false;
     bool m_publishing = false;

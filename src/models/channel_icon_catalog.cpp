@@ -2,8 +2,8 @@
 
 namespace {
 
-ChannelIconEntry entry(const char *key, const char *label, const char *glyph, bool outlined = false,
-                       bool mirrorInRtl = false) {
+ChannelIcon entry(const char *key, const char *label, const char *glyph, bool outlined = false,
+                  bool mirrorInRtl = false) {
     return {{QString::fromLatin1(glyph), outlined, mirrorInRtl},
             QString::fromLatin1(key),
             QString::fromUtf8(label)};
@@ -15,8 +15,8 @@ constexpr qsizetype kVoiceDefault = 15; // "volume_up"
 
 } // namespace
 
-const QList<ChannelIconEntry> &ChannelIconCatalog::entries() {
-    static const QList<ChannelIconEntry> catalogue = {
+const QList<ChannelIcon> &ChannelIconCatalog::entries() {
+    static const QList<ChannelIcon> catalogue = {
         entry("tag", "Hashtag", "tag"),
         entry("tag_faces", "Smileys", "tag_faces"),
         entry("chat", "Chat", "chat_bubble_outline"),
@@ -77,9 +77,9 @@ const QList<ChannelIconEntry> &ChannelIconCatalog::entries() {
 
 ChannelIconGlyph ChannelIconCatalog::resolve(const QString &key, bool voice) {
     const QString wanted = key.trimmed();
-    const QList<ChannelIconEntry> &catalogue = entries();
+    const QList<ChannelIcon> &catalogue = entries();
     if (!wanted.isEmpty()) {
-        for (const ChannelIconEntry &candidate : catalogue) {
+        for (const ChannelIcon &candidate : catalogue) {
             if (candidate.key == wanted)
                 return candidate.icon;
         }

@@ -13,7 +13,7 @@ struct ChannelIconGlyph {
 };
 
 /// One icon a channel may carry: the key the site stores with the channel and its French label.
-struct ChannelIconEntry {
+struct ChannelIcon {
     ChannelIconGlyph icon;
     QString key;
     QString label; ///< shown as tooltip in the channel editor
@@ -25,7 +25,7 @@ public:
     ChannelIconCatalog() = delete;
 
     /// The 54 icons, in the order the editor offers them.
-    static const QList<ChannelIconEntry> &entries();
+    static const QList<ChannelIcon> &entries();
     /// The glyph of the trimmed key (case matters); a blank or unknown key gives the loudspeaker for a
     /// voice channel and the hash sign otherwise.
     static ChannelIconGlyph resolve(const QString &key, bool voice);

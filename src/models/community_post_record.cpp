@@ -29,87 +29,11 @@ std::optional<QJsonObject> mapOf(const QJsonValue &value) {
     return value.toObject();
 }
 
-QJsonObject author(const QJsonObject &raw) {
-    return raw.value(QStringLiteral("author")).toObject();
-}
-
-} // namespace
-
-qint64 CommunityPostRecord::authorId() const {
-    return Json::intOf(author(raw).value(QStringLiteral("id")));
-}
-
-QString CommunityPostRecord::authorName() const {
-    const QJsonObject who = author(raw);
-    if (std::optional<QString> name = textOf(who.value(QStringLiteral("name"))))
-        return *name;
-    if (std::optional<QString> username = textOf(who.value(QStringLiteral("username"))))
-        return *username;
-    return QStringLiteral("Membre");
-}
-
-QString CommunityPostRecord::authorUsername() const {
-    return text(author(raw).value(QStringLiteral("username")));
-}
-
-QString CommunityPostRecord::authorAvatarUrl() const {
-    return remapped(author(raw).value(QStringLiteral("avatar_url")));
-}
-
-std::optional<CommunityPostRecord::ProfileTarget> CommunityPostRecord::authorProfile() const {
-    const qint64 id = authorId();
-    const QString username = authorUsername();
-    if (id < 1 && username.isEmpty())
-        return std::nullopt;
-    ProfileTarget target;
-    target.userId = id >= 1 ? id : 0;
-    if (!username.isEmpty())
-        target.username = username;
-    return target;
-}
-
-QString CommunityPostRecord::contentHtml() const {
-    return text(raw.value(QStringLiteral("content_html")));
-}
-
-QString CommunityPostRecord::contentText() const {
-    return text(raw.value(QStringLiteral("content_text"))).trimmed();
-}
-
-QString CommunityPostRecord::thumbnailUrl() const {
-    return remapped(raw.value(QStringLiteral("thumbnail_url")));
-}
-
-QString CommunityPostRecord::externalImageUrl() const {
-    return remapped(raw.value(QStringLiteral("external_image_url")));
-}
-
-QString CommunityPostRecord::imageUrl() const {
-    const QString thumbnail = thumbnailUrl();
-    return thumbnail.isEmpty() ? externalImageUrl() : thumbnail;
-}
-
-QString CommunityPostRecord::gifUrl() const {
-    return remapped(raw.value(QStringLiteral("gif_url")));
-}
-
-QString CommunityPostRecord::videoUrl() const {
-    return text(raw.value(QStringLiteral("video_url")));
-}
-
-QString CommunityPostRecord::likesText() const {
-    return textOf(raw.value(QStringLiteral("likes_count"))).value_or(QStringLiteral("0"));
-}
-
-QString CommunityPostRecord::date() const {
-    return text(raw.value(QStringLiteral("date")));
-}
-
-std::optional<CommunityPostRecord::SharedArticle> CommunityPostRecord::sharedArticle() const {
-    const std::optional<QJsonObject> article = mapOf(raw.value(QStringLiteral("shared_article")));
+std::optional<CommunityPostRecord::SharedArticle> sharedArticleOf(const QJsonValue &value) {
+    const std::optional<QJsonObject> article = mapOf(value);
     if (!article || article->isEmpty())
         return std::nullopt;
-    SharedArticle shared;
+    CommunityPostRecord::SharedArticle shared;
     shared.title = text(article->value(QStringLiteral("title")));
     shared.excerpt = text(article->value(QStringLiteral("excerpt")));
     shared.typeLabel =
@@ -120,12 +44,10 @@ std::optional<CommunityPostRecord::SharedArticle> CommunityPostRecord::sharedArt
     return shared;
 }
 
-bool CommunityPostRecord::sharesUnreadableArticle() const {
-    const QJsonValue value = raw.value(QStringLiteral("shared_article"));
-    if (value.isObject()) {
-        const std::optional<SharedArticle> shared = sharedArticle();
+bool unreadableArticle(const QJsonValue &value,
+                       const std::optional<CommunityPostRecord::SharedArticle> &shared) {
+    if (value.isObject())
         return !shared || (shared->title.trimmed().isEmpty() && shared->excerpt.trimmed().isEmpty());
-    }
     if (value.isArray())
         return true;
     if (value.isDouble())
@@ -137,11 +59,11 @@ bool CommunityPostRecord::sharesUnreadableArticle() const {
     return false;
 }
 
-std::optional<CommunityPostRecord::TextBackground> CommunityPostRecord::textBackground() const {
-    const std::optional<QJsonObject> background = mapOf(raw.value(QStringLiteral("text_bg")));
+std::optional<CommunityPostRecord::TextBackground> textBackgroundOf(const QJsonValue &value) {
+    const std::optional<QJsonObject> background = mapOf(value);
     if (!background)
         return std::nullopt;
-    TextBackground result;
+    CommunityPostRecord::TextBackground result;
     result.slug = text(background->value(QStringLiteral("slug")));
     const QJsonValue colors = background->value(QStringLiteral("colors"));
     if (colors.isArray()) {
@@ -152,8 +74,9 @@ std::optional<CommunityPostRecord::TextBackground> CommunityPostRecord::textBack
     return result;
 }
 
-std::optional<CommunityPostRecord::MoodActivity> CommunityPostRecord::moodActivity() const {
-    const std::optional<QJsonObject> band = mapOf(raw.value(QStringLiteral("mood_activity")));
+std::optional<CommunityPostRecord::MoodActivity> moodActivityOf(const QJsonValue &value) {
+    using MoodActivity = CommunityPostRecord::MoodActivity;
+    const std::optional<QJsonObject> band = mapOf(value);
     if (!band)
         return std::nullopt;
     auto choice = [&](const char *key) -> std::optional<MoodActivity::Choice> {
@@ -171,18 +94,17 @@ std::optional<CommunityPostRecord::MoodActivity> CommunityPostRecord::moodActivi
     return result;
 }
 
-std::optional<CommunityPostRecord::LifeEvent> CommunityPostRecord::lifeEvent() const {
-    const std::optional<QJsonObject> event = mapOf(raw.value(QStringLiteral("life_event")));
+std::optional<CommunityPostRecord::LifeEvent> lifeEventOf(const QJsonValue &value) {
+    const std::optional<QJsonObject> event = mapOf(value);
     if (!event)
         return std::nullopt;
-    return LifeEvent{text(event->value(QStringLiteral("label"))),
-                     text(event->value(QStringLiteral("detail"))), text(event->value(QStringLiteral("date"))),
-                     remapped(event->value(QStringLiteral("image_url")))};
+    return CommunityPostRecord::LifeEvent{
+        text(event->value(QStringLiteral("label"))), text(event->value(QStringLiteral("detail"))),
+        text(event->value(QStringLiteral("date"))), remapped(event->value(QStringLiteral("image_url")))};
 }
 
-QStringList CommunityPostRecord::keywords() const {
+QStringList keywordsOf(const QJsonValue &keywords) {
     QStringList names;
-    const QJsonValue keywords = raw.value(QStringLiteral("keywords"));
     if (!keywords.isArray())
         return names;
     for (const QJsonValue &entry : keywords.toArray()) {
@@ -196,4 +118,49 @@ QStringList CommunityPostRecord::keywords() const {
             names.append(name);
     }
     return names;
+}
+
+} // namespace
+
+CommunityPostRecord CommunityPostRecord::fromJson(const QJsonObject &object) {
+    CommunityPostRecord post;
+    post.m_postId = Json::intOf(object.value(QStringLiteral("id")));
+    const QJsonObject author = object.value(QStringLiteral("author")).toObject();
+    post.m_authorId = Json::intOf(author.value(QStringLiteral("id")));
+    post.m_authorUsername = text(author.value(QStringLiteral("username")));
+    // Only a missing name falls back: an empty one stays empty.
+    post.m_authorName =
+        textOf(author.value(QStringLiteral("name")))
+            .value_or(textOf(author.value(QStringLiteral("username"))).value_or(QStringLiteral("Membre")));
+    post.m_authorAvatarUrl = remapped(author.value(QStringLiteral("avatar_url")));
+    post.m_contentHtml = text(object.value(QStringLiteral("content_html")));
+    post.m_contentText = text(object.value(QStringLiteral("content_text"))).trimmed();
+    post.m_thumbnailUrl = remapped(object.value(QStringLiteral("thumbnail_url")));
+    post.m_externalImageUrl = remapped(object.value(QStringLiteral("external_image_url")));
+    post.m_gifUrl = remapped(object.value(QStringLiteral("gif_url")));
+    post.m_videoUrl = text(object.value(QStringLiteral("video_url")));
+    post.m_likesText = textOf(object.value(QStringLiteral("likes_count"))).value_or(QStringLiteral("0"));
+    post.m_date = text(object.value(QStringLiteral("date")));
+    const QJsonValue shared = object.value(QStringLiteral("shared_article"));
+    post.m_sharedArticle = sharedArticleOf(shared);
+    post.m_sharesUnreadableArticle = unreadableArticle(shared, post.m_sharedArticle);
+    post.m_textBackground = textBackgroundOf(object.value(QStringLiteral("text_bg")));
+    post.m_moodActivity = moodActivityOf(object.value(QStringLiteral("mood_activity")));
+    post.m_lifeEvent = lifeEventOf(object.value(QStringLiteral("life_event")));
+    post.m_keywords = keywordsOf(object.value(QStringLiteral("keywords")));
+    return post;
+}
+
+std::optional<CommunityPostRecord::ProfileTarget> CommunityPostRecord::authorProfile() const {
+    if (m_authorId < 1 && m_authorUsername.isEmpty())
+        return std::nullopt;
+    ProfileTarget target;
+    target.userId = m_authorId >= 1 ? m_authorId : 0;
+    if (!m_authorUsername.isEmpty())
+        target.username = m_authorUsername;
+    return target;
+}
+
+QString CommunityPostRecord::imageUrl() const {
+    return m_thumbnailUrl.isEmpty() ? m_externalImageUrl : m_thumbnailUrl;
 }

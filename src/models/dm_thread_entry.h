@@ -3,25 +3,27 @@
 #include <QJsonObject>
 #include <QString>
 
-/// One thread of the private-message list, kept as the site sent it.
+/// One thread of the private-message list (an entry of `threads`), read once.
 struct DmThreadEntry {
-    QJsonObject raw;
+    /// `other_user_id`, a number truncated; anything else (numeric text included) 0: the thread is
+    /// listed but cannot be opened.
+    qint64 otherUserId = 0;
+    /// `other_display_name` with the site's entities decoded, trimmed; "" when missing.
+    QString otherDisplayName;
+    QString otherLogin;
+    /// `unread_count`, a number truncated; anything else 0.
+    qint64 unreadCount = 0;
+    QString lastPreview;
+    QString lastDateGmt;
+    /// The other member's avatar URL, unchanged (no media-origin rewrite).
+    QString avatarUrl;
+    /// The other member is online only when `is_online` is exactly true.
+    bool isOnline = false;
 
     static DmThreadEntry fromJson(const QJsonObject &object);
 
-    /// `other_user_id`, a number truncated; anything else 0 (the thread cannot be opened).
-    qint64 otherUserId() const;
-    /// The name shown: `other_display_name`, else `other_login`, else "Membre".
-    QString displayName() const;
-    QString otherLogin() const;
-    /// `unread_count`, a number truncated; anything else 0.
-    qint64 unreadCount() const;
-    QString lastPreview() const;
-    QString lastDateGmt() const;
-    /// The other member's avatar URL, unchanged.
-    QString avatarUrl() const;
-    /// The other member is online only when `is_online` is exactly true.
-    bool isOnline() const;
+    /// The name shown: the display name, else the trimmed login, else "Membre".
+    QString shownName() const;
 
-    bool operator==(const DmThreadEntry &other) const { return raw == other.raw; }
+    bool operator==(const DmThreadEntry &other) const = default;
 };

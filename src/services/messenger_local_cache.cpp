@@ -315,28 +315,60 @@ QCoro::Task<std::optional<QJsonObject>> MessengerLocalCache::getObject(QString k
     co_return value->toObject();
 }
 
-QCoro::Task<QList<QJsonObject>> MessengerLocalCache::getServers() {
-    const std::optional<QJsonValue> value = co_await get(kServersKey);
-    co_return value ? Json::objects(*value) : QList<QJsonObject>();
+template <typename R>
+QCoro::Task<R> MessengerLocalCache::getRead(QString key, std::function<R(std::optional<QJsonValue>)> read) {
+    co_await ensureReady();
+    if (!m_dbOpen)
+        co_return read(std::nullopt);
+    std::function<R(sqlite3 *&)> job = [key, read = std::move(read)](sqlite3 *&db) -> R {
+        const std::optional<QByteArray> text = readValue(db, key);
+        if (!text || text->isEmpty())
+            return read(std::nullopt);
+        try {
+            return read(Json::decode(*text));
+        } catch (const AppError &) {
+            return read(std::nullopt);
+        }
+    };
+    R value = co_await worker().run(std::move(job));
+    co_return value;
 }
 
-QCoro::Task<> MessengerLocalCache::putServers(QJsonArray servers) {
-    return put(kServersKey, servers);
+QCoro::Task<QList<MessengerServer>> MessengerLocalCache::getServers() {
+    std::function<QList<MessengerServer>(std::optional<QJsonValue>)> read =
+        [](std::optional<QJsonValue> value) {
+            QList<MessengerServer> servers;
+            if (value) {
+                for (const QJsonObject &object : Json::objects(*value))
+                    servers.append(MessengerServer::fromJson(object));
+            }
+            return servers;
+        };
+    return getRead(kServersKey, std::move(read));
 }
 
-QCoro::Task<> MessengerLocalCache::putServers(QList<QJsonObject> servers) {
-    QJsonArray array;
-    for (const QJsonObject &server : servers)
-        array.append(server);
-    return put(kServersKey, array);
+QCoro::Task<> MessengerLocalCache::putServers(QList<MessengerServer> servers) {
+    return putEncoded(kServersKey, [servers = std::move(servers)] {
+        QJsonArray array;
+        for (const MessengerServer &server : servers)
+            array.append(server.toJson());
+        return Json::encode(array);
+    });
 }
 
-QCoro::Task<std::optional<QJsonObject>> MessengerLocalCache::getServerDetail(qint64 serverId) {
-    return getObject(serverKey(serverId));
+QCoro::Task<std::optional<MessengerServerDetail>> MessengerLocalCache::getServerDetail(qint64 serverId) {
+    std::function<std::optional<MessengerServerDetail>(std::optional<QJsonValue>)> read =
+        [](std::optional<QJsonValue> value) -> std::optional<MessengerServerDetail> {
+        if (!value || !value->isObject())
+            return std::nullopt;
+        return MessengerServerDetail::fromJson(value->toObject());
+    };
+    return getRead(serverKey(serverId), std::move(read));
 }
 
-QCoro::Task<> MessengerLocalCache::putServerDetail(qint64 serverId, QJsonObject detail) {
-    return put(serverKey(serverId), detail);
+QCoro::Task<> MessengerLocalCache::putServerDetail(qint64 serverId, MessengerServerDetail detail) {
+    return putEncoded(serverKey(serverId),
+                      [detail = std::move(detail)] { return Json::encode(detail.toJson()); });
 }
 
 QCoro::Task<std::optional<ChannelMessagePage>> MessengerLocalCache::getChannelMessages(qint64 channelId) {

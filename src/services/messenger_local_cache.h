@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/channel_message.h"
+#include "models/messenger_server.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -40,16 +41,16 @@ public:
     /// opening runs wait for the same one; after a failed opening the next call tries again.
     QCoro::Task<> ensureReady();
 
-    /// The cached server list; an absent or unreadable entry gives an empty list.
-    QCoro::Task<QList<QJsonObject>> getServers();
-    /// Stores the server list exactly as the site returned it.
-    QCoro::Task<> putServers(QJsonArray servers);
-    QCoro::Task<> putServers(QList<QJsonObject> servers);
+    /// The cached server list, read from the `servers` array's objects; an absent or unreadable
+    /// entry gives an empty list.
+    QCoro::Task<QList<MessengerServer>> getServers();
+    /// Stores the server list (an array of the rows' `toJson`).
+    QCoro::Task<> putServers(QList<MessengerServer> servers);
 
-    /// The cached detail reply of one server, or nothing when absent or not an object.
-    QCoro::Task<std::optional<QJsonObject>> getServerDetail(qint64 serverId);
-    /// Stores the whole server-detail reply (`server`, `channels`, `role`).
-    QCoro::Task<> putServerDetail(qint64 serverId, QJsonObject detail);
+    /// The cached detail of one server, or nothing when absent or not an object.
+    QCoro::Task<std::optional<MessengerServerDetail>> getServerDetail(qint64 serverId);
+    /// Stores a server's detail (an object of `server`, `channels` and `role`).
+    QCoro::Task<> putServerDetail(qint64 serverId, MessengerServerDetail detail);
 
     /// The cached messages of one text channel, or nothing when absent or not an object.
     QCoro::Task<std::optional<ChannelMessagePage>> getChannelMessages(qint64 channelId);
@@ -89,6 +90,10 @@ private:
     /// Stores the text `encode` makes, made on the database thread.
     QCoro::Task<> putEncoded(QString key, std::function<QByteArray()> encode);
     QCoro::Task<std::optional<QJsonValue>> get(QString key);
+    /// Reads a key and hands its decoded value (none when absent or unreadable) to `read` on the
+    /// database thread, so that the records are made off the caller's thread too.
+    template <typename R>
+    QCoro::Task<R> getRead(QString key, std::function<R(std::optional<QJsonValue>)> read);
     QCoro::Task<std::optional<QJsonObject>> getObject(QString key);
 
     void startWorker();

@@ -31,11 +31,11 @@ template <typename T> struct Answer {
 struct Start {
     qint64 memberId = 0;
     std::shared_ptr<SharedOperation> read;
-    std::optional<QList<QJsonObject>> servers;
+    std::optional<QList<MessengerServer>> servers;
     // What the site answered (nothing: not asked, or taken).
     std::shared_ptr<SharedOperation> siteRead;
-    std::optional<Answer<QList<QJsonObject>>> siteServers;
-    std::optional<Answer<QJsonObject>> sitePresence;
+    std::optional<Answer<QList<MessengerServer>>> siteServers;
+    std::optional<Answer<std::optional<QString>>> sitePresence;
     bool heartbeat = false;
 };
 
@@ -85,14 +85,14 @@ QCoro::Task<> askSite(std::shared_ptr<Start> start) {
     if (WpApiService::hasWpSession()) {
         const WpApiService api;
         // All three leave together, beside the session's reload.
-        QCoro::Task<Answer<QList<QJsonObject>>> servers = outcome(api.fetchMessengerServers());
-        QCoro::Task<Answer<QJsonObject>> presence = outcome(api.fetchMyPresence());
-        QCoro::Task<Answer<QJsonObject>> beat = outcome(api.setMyPresence());
+        QCoro::Task<Answer<QList<MessengerServer>>> servers = outcome(api.fetchMessengerServers());
+        QCoro::Task<Answer<std::optional<QString>>> presence = outcome(api.fetchMyPresence());
+        QCoro::Task<Answer<std::optional<QString>>> beat = outcome(api.setMyPresence());
         start->siteServers = co_await std::move(servers);
         start->sitePresence = co_await std::move(presence);
         // A beat the site answered, even with a refusal, is not sent again at once: it would get
         // the same answer. One that never reached the site is.
-        const Answer<QJsonObject> beaten = co_await std::move(beat);
+        const Answer<std::optional<QString>> beaten = co_await std::move(beat);
         start->heartbeat = !beaten.failure || !reachedNoSite(beaten.failure);
     }
     start->siteRead->finish();
@@ -121,7 +121,7 @@ qint64 memberId() {
     return start ? start->memberId : 0;
 }
 
-QCoro::Task<std::optional<QList<QJsonObject>>> takeServers() {
+QCoro::Task<std::optional<QList<MessengerServer>>> takeServers() {
     const std::shared_ptr<Start> start = current();
     if (!start || !start->read)
         co_return std::nullopt;
@@ -129,20 +129,20 @@ QCoro::Task<std::optional<QList<QJsonObject>>> takeServers() {
     co_return std::exchange(start->servers, std::nullopt);
 }
 
-QCoro::Task<std::optional<QList<QJsonObject>>> takeSiteServers() {
+QCoro::Task<std::optional<QList<MessengerServer>>> takeSiteServers() {
     const std::shared_ptr<Start> start = current();
     if (!start || !start->siteRead)
         co_return std::nullopt;
     co_await start->siteRead->wait();
-    co_return Answer<QList<QJsonObject>>::take(start->siteServers);
+    co_return Answer<QList<MessengerServer>>::take(start->siteServers);
 }
 
-QCoro::Task<std::optional<QJsonObject>> takeSitePresence() {
+QCoro::Task<std::optional<std::optional<QString>>> takeSitePresence() {
     const std::shared_ptr<Start> start = current();
     if (!start || !start->siteRead)
         co_return std::nullopt;
     co_await start->siteRead->wait();
-    co_return Answer<QJsonObject>::take(start->sitePresence);
+    co_return Answer<std::optional<QString>>::take(start->sitePresence);
 }
 
 QCoro::Task<bool> takeHeartbeat() {

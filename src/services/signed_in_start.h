@@ -1,7 +1,8 @@
 #pragma once
 
+#include "models/messenger_server.h"
+
 #include <QCoroTask>
-#include <QJsonObject>
 #include <QList>
 #include <optional>
 
@@ -30,12 +31,13 @@ void begin();
 qint64 memberId();
 /// The server list read by `begin`, once: nothing when there was no remembered member, when the
 /// read failed or when it has been taken already.
-QCoro::Task<std::optional<QList<QJsonObject>>> takeServers();
+QCoro::Task<std::optional<QList<MessengerServer>>> takeServers();
 /// The site's server list asked by `begin`, once: its failure thrown, nothing when it was not asked
 /// or has been taken already.
-QCoro::Task<std::optional<QList<QJsonObject>>> takeSiteServers();
-/// The site's answer on the member's presence asked by `begin`, once, likewise.
-QCoro::Task<std::optional<QJsonObject>> takeSitePresence();
+QCoro::Task<std::optional<QList<MessengerServer>>> takeSiteServers();
+/// The site's answer on the member's presence asked by `begin`, once, likewise: outside, whether
+/// there is an answer; inside, the answer's status (none when the reply names none).
+QCoro::Task<std::optional<std::optional<QString>>> takeSitePresence();
 /// Whether `begin`'s heartbeat reached the site, answered or refused (once: later calls say no), so
 /// that the heartbeat's own first beat is not sent again at once.
 QCoro::Task<bool> takeHeartbeat();

@@ -2,8 +2,10 @@
 
 #include "services/site_route_prefixes.h"
 #include "utils/app_error.h"
+#include "utils/background_work.h"
 #include "utils/transfer_limits.h"
 
+#include <QCoroFuture>
 #include <QDateTime>
 #include <QJsonArray>
 
@@ -150,27 +152,27 @@ QCoro::Task<PublicProfileRecord> WpApiService::fetchPublicProfile(qint64 userId,
         query.append({QStringLiteral("username"), login});
     const QUrl uri = userId > 0 ? mobilePublicProfileByIdUri(userId, query) : mobilePublicProfileUri(query);
 
-    // The reply's text as well: the member's handles are shown in the order the site wrote them.
     const HttpReply reply = co_await getReply(uri);
     if (reply.status != 200)
         throw replyFailure(reply);
-    const PublicProfileRecord record = PublicProfileRecord::fromReply(
-        Json::requireObject(decodeReply(reply), QStringLiteral("Format profil public invalide.")),
-        jsonBytes(reply));
-    if (record.isRefusal()) {
-        const QJsonValue message = record.raw.value(QStringLiteral("message"));
-        throw AppError(message.isUndefined() || message.isNull() ? QStringLiteral("Profil indisponible.")
-                                                                 : Json::textOf(message));
-    }
-    if (userId > 0 && record.raw.value(QStringLiteral("profile")).isObject()) {
-        const qint64 received = record.profileId();
-        if (received > 0 && received != userId) {
-            throw AppError(
-                QStringLiteral("Le serveur a renvoyé un autre profil (#%1 au lieu de #%2). Mets à jour le "
-                               "thème Zentrovia (fichier profil public) sur le site.")
-                    .arg(received)
-                    .arg(userId));
-        }
+    // Read on a worker, as a member's posts can make the reply long; from its text as well, so that
+    // the member's handles keep the order the site wrote them in. (The future is named: GCC 12
+    // destroys a temporary of a co_await expression twice.)
+    const QFuture<PublicProfileRecord> reading = BackgroundWork::run([reply] {
+        return PublicProfileRecord::fromReply(
+            Json::requireObject(decodeReply(reply), QStringLiteral("Format profil public invalide.")),
+            jsonBytes(reply));
+    });
+    const PublicProfileRecord record = co_await reading;
+    if (record.isRefusal())
+        throw AppError(record.refusalMessage.value_or(QStringLiteral("Profil indisponible.")));
+    const qint64 received = record.profileId();
+    if (userId > 0 && received > 0 && received != userId) {
+        throw AppError(
+            QStringLiteral("Le serveur a renvoyé un autre profil (#%1 au lieu de #%2). Mets à jour le "
+                           "thème Zentrovia (fichier profil public) sur le site.")
+                .arg(received)
+                .arg(userId));
     }
     co_return record;
 }
@@ -185,17 +187,18 @@ QCoro::Task<QList<DmThreadEntry>> WpApiService::fetchPrivateMessageThreads() con
     co_return entries;
 }
 
-QCoro::Task<QJsonObject> WpApiService::fetchPrivateConversation(qint64 otherUserId) const {
+QCoro::Task<PrivateConversation> WpApiService::fetchPrivateConversation(qint64 otherUserId) const {
     const QJsonValue reply = co_await getJson(mobileMessageConversationUri(otherUserId));
-    co_return Json::requireObject(reply, QStringLiteral("Format conversation invalide."));
+    co_return PrivateConversation::fromJson(
+        Json::requireObject(reply, QStringLiteral("Format conversation invalide.")));
 }
 
-QCoro::Task<QJsonObject> WpApiService::sendPrivateMessage(QString content) const {
+QCoro::Task<SentPrivateMessage> WpApiService::sendPrivateMessage(QString content) const {
     return sendPrivateMessage(std::move(content), PrivateMessageExtras{});
 }
 
-QCoro::Task<QJsonObject> WpApiService::sendPrivateMessage(QString content,
-                                                          PrivateMessageExtras extras) const {
+QCoro::Task<SentPrivateMessage> WpApiService::sendPrivateMessage(QString content,
+                                                                 PrivateMessageExtras extras) const {
     OrderedJsonObject body;
     body.insert(QStringLiteral("content"), content);
     if (extras.recipientId > 0)
@@ -208,7 +211,8 @@ QCoro::Task<QJsonObject> WpApiService::sendPrivateMessage(QString content,
         body.insert(QStringLiteral("image_url"), image);
     if (extras.attachmentId > 0)
         body.insert(QStringLiteral("attachment_id"), extras.attachmentId);
-    co_return co_await postJson(mobileMessageSendUri(), std::move(body));
+    const QJsonObject reply = co_await postJson(mobileMessageSendUri(), std::move(body));
+    co_return SentPrivateMessage::fromJson(reply);
 }
 
 QCoro::Task<QString> WpApiService::fetchBrandingLogoUrl() const {

@@ -59,19 +59,36 @@ QString myPresencePath() {
     return kMessenger + QStringLiteral("/me/presence");
 }
 
-// A list of objects under `servers`; a missing or wrong-shaped list is an empty one, but an entry of
-// the wrong shape means the reply cannot be trusted at all.
-QList<QJsonObject> serverList(const QJsonObject &reply, const QString &formatError) {
-    QList<QJsonObject> servers;
+// The records of the objects under `servers`; a missing or wrong-shaped list is an empty one, but an
+// entry of the wrong shape means the reply cannot be trusted at all.
+template <typename Record> QList<Record> serverList(const QJsonObject &reply, const QString &formatError) {
+    QList<Record> servers;
     const QJsonValue list = reply.value(QStringLiteral("servers"));
     if (!list.isArray())
         return servers;
-    for (const QJsonValue &entry : list.toArray()) {
+    const QJsonArray entries = list.toArray();
+    servers.reserve(entries.size());
+    for (const QJsonValue &entry : entries) {
         if (!entry.isObject())
             throw AppError(formatError);
-        servers.append(entry.toObject());
+        servers.append(Record::fromJson(entry.toObject()));
     }
     return servers;
+}
+
+// The record of the object a reply holds under `key`; none when it holds no object there.
+template <typename Record> std::optional<Record> objectOf(const QJsonObject &reply, const QString &key) {
+    const QJsonValue value = reply.value(key);
+    if (!value.isObject())
+        return std::nullopt;
+    return Record::fromJson(value.toObject());
+}
+
+std::optional<QString> statusOf(const QJsonObject &reply) {
+    const QJsonValue status = reply.value(QStringLiteral("status"));
+    if (status.isUndefined() || status.isNull())
+        return std::nullopt;
+    return Json::textOf(status);
 }
 
 bool mentionsMissingRoute(const QString &printedError) {
@@ -82,24 +99,26 @@ bool mentionsMissingRoute(const QString &printedError) {
 
 } // namespace
 
-QCoro::Task<QList<QJsonObject>> WpApiService::fetchMessengerServers() const {
+QCoro::Task<QList<MessengerServer>> WpApiService::fetchMessengerServers() const {
     const QString formatError = QStringLiteral("Format serveurs Messenger invalide.");
     const QJsonValue reply = co_await getJson(siteUri(serversPath()));
-    co_return serverList(Json::requireObject(reply, formatError), formatError);
+    co_return serverList<MessengerServer>(Json::requireObject(reply, formatError), formatError);
 }
 
-QCoro::Task<QJsonObject> WpApiService::fetchMessengerServer(qint64 serverId) const {
+QCoro::Task<MessengerServerDetail> WpApiService::fetchMessengerServer(qint64 serverId) const {
     const QJsonValue reply = co_await getJson(siteUri(serverPath(serverId)));
-    co_return Json::requireObject(reply, QStringLiteral("Format serveur Messenger invalide."));
+    co_return MessengerServerDetail::fromJson(
+        Json::requireObject(reply, QStringLiteral("Format serveur Messenger invalide.")));
 }
 
-QCoro::Task<QJsonObject> WpApiService::createMessengerServer(QString name, bool isPublic) const {
+QCoro::Task<MessengerServer> WpApiService::createMessengerServer(QString name, bool isPublic) const {
     OrderedJsonObject body{{QStringLiteral("name"), name}, {QStringLiteral("is_public"), isPublic}};
-    co_return co_await postJson(siteUri(serversPath()), std::move(body));
+    const QJsonObject reply = co_await postJson(siteUri(serversPath()), std::move(body));
+    co_return MessengerServer::fromJson(reply.value(QStringLiteral("server")).toObject());
 }
 
-QCoro::Task<QJsonObject> WpApiService::updateMessengerServer(qint64 serverId,
-                                                             MessengerServerChanges changes) const {
+QCoro::Task<std::optional<MessengerServerSettings>>
+WpApiService::updateMessengerServer(qint64 serverId, MessengerServerChanges changes) const {
     OrderedJsonObject body;
     if (changes.name)
         body.insert(QStringLiteral("name"), *changes.name);
@@ -109,11 +128,12 @@ QCoro::Task<QJsonObject> WpApiService::updateMessengerServer(qint64 serverId,
         body.insert(QStringLiteral("clear_icon"), true);
     if (changes.clearBanner)
         body.insert(QStringLiteral("clear_banner"), true);
-    co_return co_await postJson(siteUri(serverPath(serverId)), std::move(body));
+    const QJsonObject reply = co_await postJson(siteUri(serverPath(serverId)), std::move(body));
+    co_return objectOf<MessengerServerSettings>(reply, QStringLiteral("server"));
 }
 
-QCoro::Task<QJsonObject> WpApiService::uploadMessengerServerMedia(qint64 serverId, QString kind,
-                                                                  QString filePath) const {
+QCoro::Task<UploadedServerMedia> WpApiService::uploadMessengerServerMedia(qint64 serverId, QString kind,
+                                                                          QString filePath) const {
     const QString extension = imageExtension(filePath);
     QByteArray contentType = "image/jpeg";
     if (extension == QLatin1String("png"))
@@ -138,11 +158,9 @@ QCoro::Task<QJsonObject> WpApiService::uploadMessengerServerMedia(qint64 serverI
             decoded = QJsonValue();
         }
     }
-    if (reply.status >= 200 && reply.status <= 299) {
-        if (decoded.isObject())
-            co_return decoded.toObject();
-        co_return QJsonObject{{QStringLiteral("success"), true}};
-    }
+    // A success that is no object names neither an address nor a server.
+    if (reply.status >= 200 && reply.status <= 299)
+        co_return UploadedServerMedia::fromJson(decoded.toObject());
     if (text.trimmed().isEmpty())
         throw AppError(QStringLiteral("Upload impossible (%1).").arg(reply.status));
     throw replyFailure(reply);
@@ -166,17 +184,20 @@ QCoro::Task<MessengerMembersReply> WpApiService::removeMessengerMember(qint64 se
     co_return MessengerMembersReply::fromJson(reply);
 }
 
-QCoro::Task<QJsonObject> WpApiService::createMessengerChannel(MessengerChannelDraft draft) const {
+QCoro::Task<std::optional<MessengerChannel>>
+WpApiService::createMessengerChannel(MessengerChannelDraft draft) const {
     OrderedJsonObject body{{QStringLiteral("name"), draft.name}, {QStringLiteral("type"), draft.type}};
     const QString icon = draft.iconKey.trimmed();
     if (!icon.isEmpty())
         body.insert(QStringLiteral("icon"), icon);
     if (draft.type == QLatin1String("voice"))
         body.insert(QStringLiteral("user_limit"), draft.userLimit);
-    co_return co_await postJson(siteUri(serverChannelsPath(draft.serverId)), std::move(body));
+    const QJsonObject reply = co_await postJson(siteUri(serverChannelsPath(draft.serverId)), std::move(body));
+    co_return objectOf<MessengerChannel>(reply, QStringLiteral("channel"));
 }
 
-QCoro::Task<QJsonObject> WpApiService::updateMessengerChannel(MessengerChannelEdit edit) const {
+QCoro::Task<std::optional<MessengerChannel>>
+WpApiService::updateMessengerChannel(MessengerChannelEdit edit) const {
     OrderedJsonObject fallbackBody{{QStringLiteral("channel_id"), edit.channelId},
                                    {QStringLiteral("name"), edit.name},
                                    {QStringLiteral("icon"), edit.iconKey}};
@@ -189,7 +210,8 @@ QCoro::Task<QJsonObject> WpApiService::updateMessengerChannel(MessengerChannelEd
     // Sites whose messenger plugin predates the channel route take edits through the server's channel
     // list instead: the site says it has no such route (its code, or its words on an older site).
     try {
-        co_return co_await postJson(siteUri(channelPath(edit.channelId)), std::move(body));
+        const QJsonObject reply = co_await postJson(siteUri(channelPath(edit.channelId)), std::move(body));
+        co_return objectOf<MessengerChannel>(reply, QStringLiteral("channel"));
     } catch (const std::exception &error) {
         if (!isMissingRoute(error) && !mentionsMissingRoute(errorDisplay(error)))
             throw;
@@ -197,17 +219,17 @@ QCoro::Task<QJsonObject> WpApiService::updateMessengerChannel(MessengerChannelEd
 
     const QJsonObject reply =
         co_await postJson(siteUri(serverChannelsPath(edit.serverId)), std::move(fallbackBody));
-    const QJsonValue channel = reply.value(QStringLiteral("channel"));
-    const qint64 returnedId =
-        channel.isObject() ? jsonInt(channel.toObject().value(QStringLiteral("id"))) : 0;
-    if (returnedId != edit.channelId)
+    // An older plugin answers the channel list's creation instead: only the same channel is an edit.
+    const std::optional<MessengerChannel> channel =
+        objectOf<MessengerChannel>(reply, QStringLiteral("channel"));
+    if (!channel || channel->id != edit.channelId)
         throw AppError(
             QStringLiteral("Le serveur Zentrovia n'a pas encore le plugin Messenger 0.5.7+. Déployez le "
                            "plugin pour pouvoir modifier icône / nom / limite."));
-    co_return reply;
+    co_return channel;
 }
 
-QCoro::Task<QList<QJsonObject>> WpApiService::fetchMessengerDirectory(QString search) const {
+QCoro::Task<QList<MessengerDirectoryServer>> WpApiService::fetchMessengerDirectory(QString search) const {
     FormFields query;
     const QString trimmed = search.trimmed();
     if (!trimmed.isEmpty())
@@ -215,30 +237,33 @@ QCoro::Task<QList<QJsonObject>> WpApiService::fetchMessengerDirectory(QString se
     query.append({QStringLiteral("include_joined"), QStringLiteral("1")});
     const QString formatError = QStringLiteral("Format annuaire Messenger invalide.");
     const QJsonValue reply = co_await getJson(siteUri(directoryPath(), query));
-    co_return serverList(Json::requireObject(reply, formatError), formatError);
+    co_return serverList<MessengerDirectoryServer>(Json::requireObject(reply, formatError), formatError);
 }
 
-QCoro::Task<QJsonObject> WpApiService::joinMessengerPublicServer(qint64 serverId) const {
+QCoro::Task<> WpApiService::joinMessengerPublicServer(qint64 serverId) const {
     OrderedJsonObject body;
-    co_return co_await postJson(siteUri(serverJoinPath(serverId)), std::move(body));
+    co_await postJson(siteUri(serverJoinPath(serverId)), std::move(body));
 }
 
-QCoro::Task<QJsonObject> WpApiService::createMessengerInvite(qint64 serverId) const {
+QCoro::Task<std::optional<MessengerInvite>> WpApiService::createMessengerInvite(qint64 serverId) const {
     OrderedJsonObject body{{QStringLiteral("max_uses"), 0}, {QStringLiteral("expires_in"), 604800}};
-    co_return co_await postJson(siteUri(serverInvitesPath(serverId)), std::move(body));
+    const QJsonObject reply = co_await postJson(siteUri(serverInvitesPath(serverId)), std::move(body));
+    co_return objectOf<MessengerInvite>(reply, QStringLiteral("invite"));
 }
 
-QCoro::Task<QJsonObject> WpApiService::fetchMessengerInvite(QString linkOrCode) const {
+QCoro::Task<MessengerServer> WpApiService::fetchMessengerInvite(QString linkOrCode) const {
     const QString code = parseMessengerInviteCode(linkOrCode);
     if (code.isEmpty())
         throw AppError(QStringLiteral("Code d’invitation invalide."));
-    const QJsonValue reply = co_await getJson(siteUri(invitePath(code)));
-    co_return Json::requireObject(reply, QStringLiteral("Format invitation invalide."));
+    const QJsonValue value = co_await getJson(siteUri(invitePath(code)));
+    const QJsonObject reply = Json::requireObject(value, QStringLiteral("Format invitation invalide."));
+    co_return MessengerServer::fromJson(reply.value(QStringLiteral("server")).toObject());
 }
 
-QCoro::Task<QJsonObject> WpApiService::joinMessengerInvite(QString code) const {
+QCoro::Task<MessengerServer> WpApiService::joinMessengerInvite(QString code) const {
     OrderedJsonObject body{{QStringLiteral("code"), code.trimmed()}};
-    co_return co_await postJson(siteUri(inviteJoinPath()), std::move(body));
+    const QJsonObject reply = co_await postJson(siteUri(inviteJoinPath()), std::move(body));
+    co_return MessengerServer::fromJson(reply.value(QStringLiteral("server")).toObject());
 }
 
 QString WpApiService::parseMessengerInviteCode(const QString &text) {
@@ -260,19 +285,20 @@ QString WpApiService::parseMessengerInviteCode(const QString &text) {
     return code;
 }
 
-QCoro::Task<QJsonObject> WpApiService::fetchMyPresence() const {
+QCoro::Task<std::optional<QString>> WpApiService::fetchMyPresence() const {
     const QJsonValue reply = co_await getJson(siteUri(myPresencePath()));
-    co_return Json::requireObject(reply, QStringLiteral("Format présence invalide."));
+    co_return statusOf(Json::requireObject(reply, QStringLiteral("Format présence invalide.")));
 }
 
-QCoro::Task<QJsonObject> WpApiService::setMyPresence(std::optional<QString> status) const {
+QCoro::Task<std::optional<QString>> WpApiService::setMyPresence(std::optional<QString> status) const {
     const QString trimmed = status ? status->trimmed() : QString();
     OrderedJsonObject body;
     if (!trimmed.isEmpty())
         body.insert(QStringLiteral("status"), trimmed);
     else
         body.insert(QStringLiteral("touch"), 1);
-    co_return co_await postJson(siteUri(myPresencePath()), std::move(body));
+    const QJsonObject reply = co_await postJson(siteUri(myPresencePath()), std::move(body));
+    co_return statusOf(reply);
 }
 
 QCoro::Task<WpApiService::VoiceOccupancy>

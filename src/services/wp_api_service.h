@@ -11,7 +11,11 @@
 #include "models/geek_event.h"
 #include "models/gif_search_item.h"
 #include "models/member_profile_record.h"
+#include "models/messenger_directory_server.h"
 #include "models/messenger_member.h"
+#include "models/messenger_server.h"
+#include "models/private_conversation.h"
+#include "models/private_message.h"
 #include "models/public_profile_record.h"
 #include "models/uploaded_channel_file.h"
 #include "models/uploaded_chat_image.h"
@@ -177,11 +181,11 @@ public:
     QCoro::Task<PublicProfileRecord> fetchPublicProfile(qint64 userId = 0, QString username = {}) const;
     /// The private-message threads of the signed-in member.
     QCoro::Task<QList<DmThreadEntry>> fetchPrivateMessageThreads() const;
-    /// The conversation with one member: `messages` and `other_user`.
-    QCoro::Task<QJsonObject> fetchPrivateConversation(qint64 otherUserId) const;
-    /// Sends a private message; the reply's `recipient_id` names the recipient found by login.
-    QCoro::Task<QJsonObject> sendPrivateMessage(QString content) const;
-    QCoro::Task<QJsonObject> sendPrivateMessage(QString content, PrivateMessageExtras extras) const;
+    /// The conversation with one member: its messages and what the site says of him.
+    QCoro::Task<PrivateConversation> fetchPrivateConversation(qint64 otherUserId) const;
+    /// Sends a private message; the reply names the recipient (found by login when it was given).
+    QCoro::Task<SentPrivateMessage> sendPrivateMessage(QString content) const;
+    QCoro::Task<SentPrivateMessage> sendPrivateMessage(QString content, PrivateMessageExtras extras) const;
     /// The brand logo URL, remapped; "" when the site gives none.
     QCoro::Task<QString> fetchBrandingLogoUrl() const;
     /// The site's application-update manifest (`available`, `update`).
@@ -237,17 +241,19 @@ public:
     /// Voice occupants by voice channel id.
     using VoiceOccupancy = QMap<qint64, QList<VoicePeerEntry>>;
 
-    /// The member's servers (`servers` of the reply); callers read `id`, `name`, `icon_url`.
-    QCoro::Task<QList<QJsonObject>> fetchMessengerServers() const;
+    /// The member's servers (`servers` of the reply), in the site's order.
+    QCoro::Task<QList<MessengerServer>> fetchMessengerServers() const;
     /// One server's detail: `server`, `channels` and the member's `role`.
-    QCoro::Task<QJsonObject> fetchMessengerServer(qint64 serverId) const;
-    /// Creates a server; the reply's `server`.`id` names it.
-    QCoro::Task<QJsonObject> createMessengerServer(QString name, bool isPublic) const;
-    /// Changes a server's name, visibility, or clears its icon or banner; the reply holds `server`.
-    QCoro::Task<QJsonObject> updateMessengerServer(qint64 serverId, MessengerServerChanges changes) const;
-    /// Uploads a server icon (kind "icon") or banner (kind "banner"); the reply holds `url` and `server`.
-    QCoro::Task<QJsonObject> uploadMessengerServerMedia(qint64 serverId, QString kind,
-                                                        QString filePath) const;
+    QCoro::Task<MessengerServerDetail> fetchMessengerServer(qint64 serverId) const;
+    /// Creates a server: the reply's `server` (id 0 when the reply names none).
+    QCoro::Task<MessengerServer> createMessengerServer(QString name, bool isPublic) const;
+    /// Changes a server's name, visibility, or clears its icon or banner: the reply's `server`, none
+    /// when the reply holds no object there.
+    QCoro::Task<std::optional<MessengerServerSettings>>
+    updateMessengerServer(qint64 serverId, MessengerServerChanges changes) const;
+    /// Uploads a server icon (kind "icon") or banner (kind "banner"): the reply's `url` and `server`.
+    QCoro::Task<UploadedServerMedia> uploadMessengerServerMedia(qint64 serverId, QString kind,
+                                                                QString filePath) const;
     /// The server's members and the member's own role.
     QCoro::Task<MessengerMembersReply> fetchMessengerServerMembers(qint64 serverId) const;
     /// Sets a member's role ("admin" or "member"); the reply may hold the new member list.
@@ -255,26 +261,29 @@ public:
                                                                  QString role) const;
     /// Removes a member from a server; the reply may hold the new member list.
     QCoro::Task<MessengerMembersReply> removeMessengerMember(qint64 serverId, qint64 userId) const;
-    /// Creates a channel; the reply holds `channel`.
-    QCoro::Task<QJsonObject> createMessengerChannel(MessengerChannelDraft draft) const;
-    /// Edits a channel, through the server's channel list when the site has no route for the channel.
-    QCoro::Task<QJsonObject> updateMessengerChannel(MessengerChannelEdit edit) const;
+    /// Creates a channel: the reply's `channel`, none when it holds no object there.
+    QCoro::Task<std::optional<MessengerChannel>> createMessengerChannel(MessengerChannelDraft draft) const;
+    /// Edits a channel, through the server's channel list when the site has no route for the channel:
+    /// the reply's `channel`, none when it holds no object there.
+    QCoro::Task<std::optional<MessengerChannel>> updateMessengerChannel(MessengerChannelEdit edit) const;
     /// The public server directory, with the servers the member already joined.
-    QCoro::Task<QList<QJsonObject>> fetchMessengerDirectory(QString search = {}) const;
-    /// Joins a public server from the directory.
-    QCoro::Task<QJsonObject> joinMessengerPublicServer(qint64 serverId) const;
-    /// A new invite (unlimited uses, seven days); the reply holds `invite` (`url`, `code`).
-    QCoro::Task<QJsonObject> createMessengerInvite(qint64 serverId) const;
-    /// The invite behind a link or a code as typed; the reply holds `server`.
-    QCoro::Task<QJsonObject> fetchMessengerInvite(QString linkOrCode) const;
-    /// Joins a server by invite (a link or a bare code); the reply holds `server`.
-    QCoro::Task<QJsonObject> joinMessengerInvite(QString code) const;
+    QCoro::Task<QList<MessengerDirectoryServer>> fetchMessengerDirectory(QString search = {}) const;
+    /// Joins a public server from the directory (nobody reads the reply).
+    QCoro::Task<> joinMessengerPublicServer(qint64 serverId) const;
+    /// A new invite (unlimited uses, seven days): the reply's `invite`, none when it holds no object
+    /// there.
+    QCoro::Task<std::optional<MessengerInvite>> createMessengerInvite(qint64 serverId) const;
+    /// The server an invite leads to (the reply's `server`), from a link or a code as typed.
+    QCoro::Task<MessengerServer> fetchMessengerInvite(QString linkOrCode) const;
+    /// Joins a server by invite (a link or a bare code): the joined server (the reply's `server`).
+    QCoro::Task<MessengerServer> joinMessengerInvite(QString code) const;
     /// The invite code in a link (…/messenger/invite/<code> or zentrovia://invite/<code>) or a typed code.
     static QString parseMessengerInviteCode(const QString &text);
-    /// The member's own presence (`status`).
-    QCoro::Task<QJsonObject> fetchMyPresence() const;
-    /// Sets the member's presence, or without a status only tells the site the member is still there.
-    QCoro::Task<QJsonObject> setMyPresence(std::optional<QString> status = std::nullopt) const;
+    /// The member's own presence: the reply's `status` as text, none when it has none.
+    QCoro::Task<std::optional<QString>> fetchMyPresence() const;
+    /// Sets the member's presence, or without a status only tells the site the member is still there;
+    /// the reply's `status` as text, none when it has none.
+    QCoro::Task<std::optional<QString>> setMyPresence(std::optional<QString> status = std::nullopt) const;
     /// Who sits in which voice channel of a server.
     QCoro::Task<VoiceOccupancy> fetchMessengerServerVoicePresence(qint64 serverId) const;
 

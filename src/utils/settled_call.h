@@ -36,3 +36,16 @@ template <typename T> QCoro::Task<Settled<T>> settle(QCoro::Task<T> call) {
     }
     co_return outcome;
 }
+
+/// A call that answers nothing: only how it ended.
+template <> struct Settled<void> { std::optional<QString> failure; };
+
+inline QCoro::Task<Settled<void>> settle(QCoro::Task<> call) {
+    Settled<void> outcome;
+    try {
+        co_await std::move(call);
+    } catch (...) {
+        outcome.failure = errorDisplay(std::current_exception());
+    }
+    co_return outcome;
+}

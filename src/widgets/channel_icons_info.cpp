@@ -8,7 +8,7 @@ ChannelIconsInfo *ChannelIconsInfo::create(QQmlEngine *, QJSEngine *) {
 
 QVariantList ChannelIconsInfo::entries() const {
     QVariantList list;
-    for (const ChannelIconEntry &entry : ChannelIconCatalog::entries()) {
+    for (const ChannelIcon &entry : ChannelIconCatalog::entries()) {
         list.append(QVariantMap{{QStringLiteral("key"), entry.key},
                                 {QStringLiteral("label"), entry.label},
                                 {QStringLiteral("glyph"), entry.icon.name}});

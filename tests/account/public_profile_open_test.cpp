@@ -1,5 +1,7 @@
+#include "account/public_profile_screen_state.h"
 #include "support/test_support.h"
 #include "ui_support/qml_view.h"
+#include "ui_support/quick_items.h"
 #include "widgets/app_navigator.h"
 #include "widgets/app_pages.h"
 
@@ -9,6 +11,11 @@
 namespace {
 
 class PublicProfileOpenTest : public SiteTest {};
+
+class PublicProfileBodyTest : public SiteTest {
+protected:
+    bool withAllRoutes() const override { return true; }
+};
 
 TEST_F(PublicProfileOpenTest, PushesThePageWithItsFieldsAndCompletesWhenItCloses) {
     QmlView view(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"));
@@ -54,6 +61,40 @@ TEST_F(PublicProfileOpenTest, AccueilMessengerClosesEveryPageAboveTheHub) {
     ASSERT_NE(home, nullptr);
     QMetaObject::invokeMethod(home, "clicked");
     EXPECT_TRUE(QmlView::waitFor([&] { return first && second && AppNavigator::instance().depth() == 1; }));
+}
+
+// The body is made once: a reload keeps it and its post cards, and only brings the page back to the
+// Posts tab, scrolled to the top, as a page shown afresh would be.
+TEST_F(PublicProfileBodyTest, AReloadKeepsTheBodyAndItsCardsAndReturnsToThePostsTab) {
+    QmlView view(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"));
+    ASSERT_NE(view.root(), nullptr);
+    auto open = []() -> QCoro::Task<> { co_await AppPages::publicProfile(2, std::nullopt); };
+    auto opening = open();
+    ASSERT_TRUE(QmlView::waitFor([&] { return view.find("PublicProfileScreen") != nullptr; }));
+    auto *state =
+        view.find("PublicProfileScreen")->property("profileState").value<PublicProfileScreenState *>();
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(QmlView::waitFor([&] { return state->status() == LoadState::Ready; }));
+    QQuickItem *body = view.find("profileBody");
+    QQuickItem *list = view.find("profileList");
+    ASSERT_TRUE(body && list);
+    auto cards = [&] { return visibleItems(body, QStringLiteral("postLikes")); };
+    const QList<QQuickItem *> before = cards();
+    ASSERT_EQ(before.size(), state->posts()->count());
+    ASSERT_GT(before.size(), 0);
+
+    body->setProperty("tab", 1);
+    list->setProperty("contentY", 120);
+    state->retry();
+    ASSERT_EQ(state->status(), LoadState::Loading);
+    EXPECT_FALSE(body->isVisible());
+    ASSERT_TRUE(QmlView::waitFor([&] { return state->status() == LoadState::Ready; }));
+    EXPECT_TRUE(body->isVisible());
+    EXPECT_EQ(view.find("profileBody"), body);
+    EXPECT_EQ(cards(), before);
+    EXPECT_EQ(body->property("tab").toInt(), 0);
+    EXPECT_EQ(list->property("contentY").toReal(), 0.0);
+    AppNavigator::instance().pop();
 }
 
 } // namespace

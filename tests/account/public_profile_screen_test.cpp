@@ -9,6 +9,7 @@
 #include "ui_support/recording_url_launcher.h"
 #include "widgets/app_navigator.h"
 
+#include <QAbstractItemModelTester>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -53,6 +54,43 @@ protected:
     int requests(const QString &path) const { return int(site->requestsTo(path).size()); }
     QString notification() const { return TransientNotifications::instance().text(); }
 };
+
+// What a view of the page could hear of: each group's signal and each list's row changes.
+struct Heard {
+    struct Rows {
+        int inserted = 0, removed = 0, moved = 0, changed = 0, reset = 0;
+        bool operator==(const Rows &) const = default;
+    };
+    explicit Heard(PublicProfileScreenState &state)
+        : load(&state, &PublicProfileScreenState::loadChanged),
+          identity(&state, &PublicProfileScreenState::identityChanged),
+          stats(&state, &PublicProfileScreenState::statsChanged),
+          relation(&state, &PublicProfileScreenState::relationChanged),
+          handles(&state, &PublicProfileScreenState::handlesChanged) {
+        follow(state.posts(), posts);
+        follow(state.collectionGames(), collection);
+        follow(state.hypeGames(), hype);
+    }
+    static void follow(QAbstractItemModel *model, Rows &rows) {
+        QObject::connect(
+            model, &QAbstractItemModel::rowsInserted, model,
+            [&rows](const QModelIndex &, int first, int last) { rows.inserted += last - first + 1; });
+        QObject::connect(
+            model, &QAbstractItemModel::rowsRemoved, model,
+            [&rows](const QModelIndex &, int first, int last) { rows.removed += last - first + 1; });
+        QObject::connect(model, &QAbstractItemModel::rowsMoved, model, [&rows] { ++rows.moved; });
+        QObject::connect(model, &QAbstractItemModel::dataChanged, model, [&rows] { ++rows.changed; });
+        QObject::connect(model, &QAbstractItemModel::modelReset, model, [&rows] { ++rows.reset; });
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, model, [&rows] { ++rows.reset; });
+    }
+    QSignalSpy load, identity, stats, relation, handles;
+    Rows posts, collection, hype;
+};
+
+std::ostream &operator<<(std::ostream &out, const Heard::Rows &r) {
+    return out << "+" << r.inserted << " -" << r.removed << " moved " << r.moved << " changed " << r.changed
+               << " reset " << r.reset;
+}
 
 TEST_F(PublicProfileScreenTest, AsksForTheMemberByIdByUsernameOrForTheSignedInMember) {
     signIn(1);
@@ -128,7 +166,7 @@ TEST_F(PublicProfileScreenTest, NamesFallBackToTheUsernameThenMembre) {
     EXPECT_EQ(nobody->displayName(), "Membre");
     EXPECT_EQ(nobody->handle(), "");
     EXPECT_EQ(nobody->initials(), "M");
-    EXPECT_TRUE(nobody->posts().isEmpty());
+    EXPECT_EQ(nobody->posts()->count(), 0);
     EXPECT_EQ(nobody->profileLinkText(), "");
 }
 
@@ -143,7 +181,10 @@ TEST(ProfileRelationButtons, FollowAndFriendTables) {
         {R"({})", "Suivre", "person_add", "Ajouter", "handshake_outlined", Press::Send},
         {R"({"is_following": true})", "Ne plus suivre", "person_remove", "Ajouter", "handshake_outlined",
          Press::Send},
-        {R"({"is_following": "1", "is_friend": 1})", "Ne plus suivre", "person_remove", "Ami", "people",
+        // Only the boolean true counts.
+        {R"({"is_following": "1", "is_friend": 1})", "Suivre", "person_add", "Ajouter", "handshake_outlined",
+         Press::Send},
+        {R"({"is_following": true, "is_friend": true})", "Ne plus suivre", "person_remove", "Ami", "people",
          Press::None},
         {R"({"is_friend": true, "can_accept_friend_request": true})", "Suivre", "person_add", "Ami", "people",
          Press::Accept},
@@ -154,7 +195,8 @@ TEST(ProfileRelationButtons, FollowAndFriendTables) {
     };
     for (const Case &c : cases) {
         QJsonObject reply{{"profile", QJsonObject{{"relation", object(c.relation)}}}};
-        const ProfileRelationButtons b = ProfileRelationButtons::of(PublicProfileRecord::fromJson(reply));
+        const ProfileRelationButtons b =
+            ProfileRelationButtons::of(PublicProfileRecord::fromJson(reply).relation);
         SCOPED_TRACE(c.relation);
         EXPECT_EQ(b.followLabel, c.follow);
         EXPECT_EQ(b.followIcon, c.followIcon);
@@ -221,13 +263,13 @@ TEST_F(PublicProfileScreenTest, AFailedActionSaysSoAndFreesTheButtons) {
     EXPECT_EQ(state->status(), LoadState::Ready);
 }
 
-TEST_F(PublicProfileScreenTest, SocialsShowToOthersForTrueOneAndTextOneAndAlwaysToSelf) {
+TEST_F(PublicProfileScreenTest, SocialsShowToOthersOnlyForTrueAndAlwaysToSelf) {
     struct Case {
         const char *flag;
         bool self;
         bool shown;
     };
-    const QList<Case> cases{{"true", false, true},   {"1", false, true},  {"\"1\"", false, true},
+    const QList<Case> cases{{"true", false, true},   {"1", false, false}, {"\"1\"", false, false},
                             {"false", false, false}, {"0", false, false}, {"false", true, true}};
     for (const Case &c : cases) {
         const QByteArray json =
@@ -258,7 +300,7 @@ TEST_F(PublicProfileScreenTest, HandlesKeepTheOrderTheSiteWroteThemIn) {
 }
 
 TEST_F(PublicProfileScreenTest, SelfByTheTopLevelAloneOffersNoRelationNorMessage) {
-    auto state = pageOf(object(R"({"is_self": 1, "profile": {"id": 1, "relation": {"is_self": false}}})"));
+    auto state = pageOf(object(R"({"is_self": true, "profile": {"id": 1, "relation": {"is_self": false}}})"));
     EXPECT_TRUE(state->isSelf());
     QSignalSpy pushes(&AppNavigator::instance(), &AppNavigator::pushRequested);
     state->toggleFollow();
@@ -308,31 +350,36 @@ TEST_F(PublicProfileScreenTest, PostsShowTheirTextOnePictureAVideoAndLikes) {
          "video_url": " https://youtu.be/dQw4w9WgXcQ "},
         {"content_html": "<p>Texte seul</p>", "likes_count": "12", "video_url": "https://vimeo.com/1"}
     ], "collection_games": [{"name": "Celeste", "image_url": ""}, {}], "hype_games": "?"})"));
-    const QVariantList posts = state->posts();
-    ASSERT_EQ(posts.size(), 3);
-    const QVariantMap first = posts.at(0).toMap(), second = posts.at(1).toMap(), third = posts.at(2).toMap();
-    EXPECT_EQ(first.value("imageUrl").toString(), "https://zentrovia.fr/a.jpg");
-    EXPECT_EQ(first.value("likesLine").toString(), "4 j'aime");
-    EXPECT_EQ(second.value("html").toString(), "");
-    EXPECT_EQ(second.value("imageUrl").toString(), "https://ailleurs.fr/b.jpg");
-    EXPECT_EQ(second.value("videoId").toString(), "dQw4w9WgXcQ");
-    EXPECT_EQ(second.value("likesLine").toString(), "0 j'aime");
-    EXPECT_EQ(third.value("html").toString(), "<p>Texte seul</p>");
-    EXPECT_EQ(third.value("imageUrl").toString(), "");
-    EXPECT_EQ(third.value("videoId").toString(), "");
-    EXPECT_EQ(third.value("likesLine").toString(), "12 j'aime");
-    const QVariantList games = state->collectionGames();
-    ASSERT_EQ(games.size(), 2);
-    EXPECT_EQ(games.at(0).toMap().value("name").toString(), "Celeste");
-    EXPECT_EQ(games.at(1).toMap().value("name").toString(), "Jeu");
-    EXPECT_TRUE(state->hypeGames().isEmpty());
+    const ProfilePostListModel &posts = *state->posts();
+    ASSERT_EQ(posts.count(), 3);
+    struct Seen {
+        QString html, imageUrl, videoId, likesLine;
+        bool operator==(const Seen &) const = default;
+    };
+    auto seen = [&](int row) {
+        const QModelIndex at = posts.index(row);
+        return Seen{at.data(ProfilePostListModel::HtmlRole).toString(),
+                    at.data(ProfilePostListModel::ImageUrlRole).toString(),
+                    at.data(ProfilePostListModel::VideoIdRole).toString(),
+                    at.data(ProfilePostListModel::LikesLineRole).toString()};
+    };
+    EXPECT_EQ(seen(0), (Seen{"<p>Salut</p>", "https://zentrovia.fr/a.jpg", "", "4 j'aime"}));
+    EXPECT_EQ(seen(1), (Seen{"", "https://ailleurs.fr/b.jpg", "dQw4w9WgXcQ", "0 j'aime"}));
+    EXPECT_EQ(seen(2), (Seen{"<p>Texte seul</p>", "", "", "12 j'aime"}));
+    EXPECT_TRUE(
+        posts.index(1).data(ProfilePostListModel::VideoThumbnailRole).toString().contains("dQw4w9WgXcQ"));
+    const ProfileGameListModel &games = *state->collectionGames();
+    ASSERT_EQ(games.count(), 2);
+    EXPECT_EQ(games.index(0).data(ProfileGameListModel::NameRole).toString(), "Celeste");
+    EXPECT_EQ(games.index(1).data(ProfileGameListModel::NameRole).toString(), "Jeu");
+    EXPECT_EQ(state->hypeGames()->count(), 0);
 }
 
 TEST_F(PublicProfileScreenTest, PublishingPostsOnTheProfileThenReloadsIt) {
     signIn(1);
     auto state = openPage(0);
     ASSERT_TRUE(state->isSelf());
-    const int before = int(state->posts().size());
+    const int before = state->posts()->count();
     const int loads = requests(kPublic);
     state->setDraft("   ");
     state->publish(); // blank: nothing
@@ -350,8 +397,61 @@ TEST_F(PublicProfileScreenTest, PublishingPostsOnTheProfileThenReloadsIt) {
     EXPECT_EQ(post.formValue("image_url"), "");
     EXPECT_EQ(state->draft(), "");
     EXPECT_EQ(requests(kPublic), loads + 1);
-    EXPECT_EQ(state->posts().size(), before + 1);
+    EXPECT_EQ(state->posts()->count(), before + 1);
     EXPECT_EQ(notification(), "Publication envoyée.");
+}
+
+TEST_F(PublicProfileScreenTest, AReloadChangesOnlyWhatTheNewReplyChanges) {
+    signIn(1);
+    auto state = openPage(2);
+    ASSERT_GT(state->posts()->count(), 0);
+    ASSERT_GT(state->collectionGames()->count(), 0);
+    QAbstractItemModelTester postsTester(state->posts(),
+                                         QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester gamesTester(state->collectionGames(),
+                                         QAbstractItemModelTester::FailureReportingMode::Fatal);
+    Heard heard(*state);
+    const Heard::Rows none;
+    for (int reload = 0; reload < 2; ++reload) {
+        state->retry();
+        ASSERT_EQ(state->status(), LoadState::Loading);
+        ASSERT_TRUE(waitUntil([&] { return settled(*state); }));
+        ASSERT_EQ(state->status(), LoadState::Ready);
+    }
+    EXPECT_EQ(heard.load.size(), 4); // waiting, then shown, twice
+    EXPECT_EQ(heard.identity.size() + heard.stats.size() + heard.relation.size() + heard.handles.size(), 0);
+    EXPECT_EQ(heard.posts, none);
+    EXPECT_EQ(heard.collection, none);
+    EXPECT_EQ(heard.hype, none);
+
+    // A follow: its reload changes the relation and the counts, and nothing else.
+    state->toggleFollow();
+    ASSERT_TRUE(waitUntil([&] { return !state->relationBusy(); }));
+    ASSERT_EQ(state->followLabel(), "Ne plus suivre");
+    EXPECT_EQ(heard.relation.size(), 1);
+    EXPECT_EQ(heard.stats.size(), 1);
+    EXPECT_EQ(heard.identity.size() + heard.handles.size(), 0);
+    EXPECT_EQ(heard.posts, none);
+    EXPECT_EQ(heard.collection, none);
+}
+
+TEST_F(PublicProfileScreenTest, ANewPostIsOneRowInsertedAmongTheCardsShown) {
+    signIn(1);
+    auto state = openPage(0);
+    const QList<CommunityPostRecord> before = state->posts()->posts();
+    ASSERT_GT(before.size(), 1);
+    QAbstractItemModelTester tester(state->posts(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    Heard heard(*state);
+    state->setDraft("Nouveau run ce soir !");
+    state->publish();
+    ASSERT_TRUE(waitUntil([&] { return !state->publishing(); }));
+    ASSERT_EQ(state->posts()->count(), before.size() + 1);
+    EXPECT_EQ(heard.posts, (Heard::Rows{1, 0, 0, 0, 0}));
+    QList<CommunityPostRecord> kept = state->posts()->posts();
+    kept.removeIf(
+        [](const CommunityPostRecord &post) { return post.contentText() == "Nouveau run ce soir !"; });
+    EXPECT_EQ(kept, before);
+    EXPECT_EQ(heard.identity.size() + heard.stats.size() + heard.relation.size() + heard.handles.size(), 0);
 }
 
 TEST_F(PublicProfileScreenTest, AFailedPostKeepsTheTextAndAFailedReloadAfterAPostShowsTheFailedView) {

@@ -32,7 +32,8 @@ protected:
         runSync(MemberSession::instance().reload());
         ASSERT_EQ(MemberSession::instance().userId(), 1);
         startHub();
-        ASSERT_TRUE(waitUntil([&] { return !hub->loadingServers() && serverRequests() == 1; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return hub->serversStatus() != LoadState::Loading && serverRequests() == 1; }));
         runSync(hub->openServerAndWait(3));
         ASSERT_EQ(hub->selectedServerId(), 3);
         ASSERT_EQ(MemberSession::rememberedUserId(), 1);
@@ -79,7 +80,7 @@ protected:
     }
     QList<qint64> serverIds() const {
         QList<qint64> ids;
-        for (const MessengerServerEntry &entry : hub->servers()->rows())
+        for (const MessengerServer &entry : hub->servers()->rows())
             ids.append(entry.id);
         return ids;
     }
@@ -97,7 +98,7 @@ TEST_F(HubCachedStartTest, TheSameMemberSeesHisCachedServersAtOnceAndNothingRedr
     launch();
     ASSERT_TRUE(waitUntil([&] { return hub->servers()->count() == 3; }));
     EXPECT_FALSE(sessionAnswered()) << "shown before the session's answer";
-    EXPECT_FALSE(hub->loadingServers());
+    EXPECT_NE(hub->serversStatus(), LoadState::Loading);
     EXPECT_EQ(serverIds(), (QList<qint64>{1, 2, 3}));
     EXPECT_EQ(serverRequests(), 0) << "the site is asked once the member is known";
 
@@ -144,7 +145,9 @@ TEST_F(HubCachedStartTest, ASessionTheSiteEndedTakesTheCachedViewAwayForGood) {
     launch();
     ASSERT_TRUE(waitUntil([&] { return hub->servers()->count() == 3; }));
 
-    ASSERT_TRUE(waitUntil([&] { return sessionAnswered() && !hub->loadingServers(); }));
+    // The hub hears the session's answer after the session has settled: it waits for the failure the
+    // answer leads to, not for the end of a load (the cached list already ended one).
+    ASSERT_TRUE(waitUntil([&] { return sessionAnswered() && hub->serversStatus() == LoadState::Failed; }));
     EXPECT_FALSE(MemberSession::instance().signedIn());
     EXPECT_EQ(hub->servers()->count(), 0);
     EXPECT_EQ(hub->serversError(), QString("Connectez-vous pour lire ce contenu."));
@@ -164,7 +167,7 @@ TEST_F(HubCachedStartTest, ASignOutForgetsTheMemberSoTheNextStartWaitsForTheSess
     launch();
     spinFor(150);
     EXPECT_EQ(hub->servers()->count(), 0) << "nothing is shown for a member not known yet";
-    EXPECT_TRUE(hub->loadingServers());
+    EXPECT_EQ(hub->serversStatus(), LoadState::Loading);
     ASSERT_TRUE(waitUntil([&] { return hub->servers()->count() == 3; }));
     EXPECT_TRUE(sessionAnswered());
     EXPECT_EQ(serverRequests(), 1);

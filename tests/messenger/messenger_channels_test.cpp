@@ -164,7 +164,7 @@ protected:
         voiceTester = std::make_unique<QAbstractItemModelTester>(hub->voiceChannels());
         hub->setSignedIn(signedIn);
         hub->componentComplete();
-        EXPECT_TRUE(QmlView::waitFor([&] { return !hub->loadingServers(); }));
+        EXPECT_TRUE(QmlView::waitFor([&] { return hub->serversStatus() != LoadState::Loading; }));
         return *hub;
     }
     void open(qint64 serverId) {

@@ -68,12 +68,13 @@ protected:
 
     QList<qint64> serverIds() const {
         QList<qint64> ids;
-        for (const MessengerServerEntry &entry : hub->servers()->rows())
+        for (const MessengerServer &entry : hub->servers()->rows())
             ids.append(entry.id);
         return ids;
     }
     bool waitLoaded() {
-        return QmlView::waitFor([&] { return !hub->loadingServers() && serverRequests() > 0; });
+        return QmlView::waitFor(
+            [&] { return hub->serversStatus() != LoadState::Loading && serverRequests() > 0; });
     }
     int serverRequests() const { return int(site->requestsTo(path("/servers")).size()); }
     int detailRequests(qint64 id) const { return int(site->requestsTo(path("/servers/%1").arg(id)).size()); }
@@ -81,7 +82,10 @@ protected:
         const TransientNotifications &notifications = TransientNotifications::instance();
         return notifications.visible() ? notifications.text().toStdString() : std::string();
     }
-    void cacheServers(const QList<QJsonObject> &servers) {
+    void cacheServers(const QList<QJsonObject> &rows) {
+        QList<MessengerServer> servers;
+        for (const QJsonObject &row : rows)
+            servers.append(MessengerServer::fromJson(row));
         runSync(MessengerLocalCache::instance().putServers(servers));
     }
     MessengerSiteState &siteState() { return site->store<MessengerSiteState>(); }
@@ -100,9 +104,9 @@ TEST_F(HubStateTest, ShowsTheCachedListAtOnceThenTheSitesAndStoresIt) {
                                                            QJsonObject{{"id", 3}, {"name", "Club"}}}}})
             .heldBy(list));
     start();
-    EXPECT_TRUE(hub->loadingServers());
+    EXPECT_EQ(hub->serversStatus(), LoadState::Loading);
     ASSERT_TRUE(QmlView::waitFor([&] { return hub->servers()->count() == 1; }));
-    EXPECT_FALSE(hub->loadingServers()) << "the cached list ends the spinner";
+    EXPECT_NE(hub->serversStatus(), LoadState::Loading) << "the cached list ends the spinner";
     EXPECT_EQ(hub->servers()->rows().first().tooltip(), QString("Club (ancien nom)"));
     list->release();
 
@@ -110,16 +114,17 @@ TEST_F(HubStateTest, ShowsTheCachedListAtOnceThenTheSitesAndStoresIt) {
     EXPECT_EQ(serverIds(), (QList<qint64>{1, 3}));
     EXPECT_EQ(hub->servers()->rows().at(1).tooltip(), QString("Club"));
     EXPECT_EQ(hub->serversError(), QString());
-    const QList<QJsonObject> cached = runSync(MessengerLocalCache::instance().getServers());
-    ASSERT_EQ(cached.size(), 2);
-    EXPECT_EQ(cached.at(1).value("name").toString(), QString("Club"));
+    EXPECT_EQ(hub->serversStatus(), LoadState::Ready);
+    const QList<MessengerServer> cached = runSync(MessengerLocalCache::instance().getServers());
+    EXPECT_EQ(cached, hub->servers()->rows()) << "the site's list, stored as listed";
     EXPECT_EQ(hub->view(), MessengerHubScreenState::View::PrivateMessages) << "no server opens at start";
 }
 
 TEST_F(HubStateTest, AnUnreachableSiteShowsItsErrorOnlyWhenNothingIsListed) {
     WpApiServiceTesting::setSettings(QStringLiteral("http://127.0.0.1:9"));
     start();
-    ASSERT_TRUE(QmlView::waitFor([&] { return !hub->loadingServers(); }));
+    ASSERT_TRUE(QmlView::waitFor([&] { return hub->serversStatus() != LoadState::Loading; }));
+    EXPECT_EQ(hub->serversStatus(), LoadState::Failed);
     EXPECT_EQ(hub->serversError(), SiteTransport::unreachableText());
     EXPECT_FALSE(hub->serversSignedOut()) << "no network is a failure, signed in or not";
     EXPECT_EQ(hub->servers()->count(), 0);
@@ -127,6 +132,7 @@ TEST_F(HubStateTest, AnUnreachableSiteShowsItsErrorOnlyWhenNothingIsListed) {
 
     // A silent reload that fails sets no error of its own; a visible one clears it first.
     runSync(hub->loadServersAndWait(true));
+    EXPECT_EQ(hub->serversStatus(), LoadState::Failed);
     EXPECT_FALSE(hub->serversError().isEmpty());
 
     hub.reset();
@@ -137,7 +143,8 @@ TEST_F(HubStateTest, AnUnreachableSiteShowsItsErrorOnlyWhenNothingIsListed) {
     start();
     ASSERT_TRUE(QmlView::waitFor([&] { return hub->servers()->count() == 1; }));
     spinFor(300);
-    EXPECT_FALSE(hub->loadingServers());
+    EXPECT_NE(hub->serversStatus(), LoadState::Loading);
+    EXPECT_EQ(hub->serversStatus(), LoadState::Ready);
     EXPECT_EQ(hub->serversError(), QString()) << "the cached servers stay listed, without an error";
     EXPECT_EQ(serverIds(), QList<qint64>{1});
 }
@@ -208,7 +215,8 @@ TEST_F(HubStateTest, AServerOpensFromTheCacheThenTheSiteAndAFailedOpenKeepsTheVi
     start();
     ASSERT_TRUE(waitLoaded());
     runSync(MessengerLocalCache::instance().putServerDetail(
-        2, payload("Speedrun (cache)", {channel(20, "records", "text")}, "admin")));
+        2, MessengerServerDetail::fromJson(
+               payload("Speedrun (cache)", {channel(20, "records", "text")}, "admin"))));
     auto detail = std::make_shared<SiteHold>();
     site->scriptOnce(
         "GET", path("/servers/2"),
@@ -219,12 +227,9 @@ TEST_F(HubStateTest, AServerOpensFromTheCacheThenTheSiteAndAFailedOpenKeepsTheVi
     EXPECT_TRUE(hub->canManage());
     detail->release();
     ASSERT_TRUE(QmlView::waitFor([&] { return hub->serverTitle() == "Speedrun FR"; }));
-    EXPECT_EQ(runSync(MessengerLocalCache::instance().getServerDetail(2))
-                  ->value("server")
-                  .toObject()
-                  .value("name")
-                  .toString(),
-              QString("Speedrun FR"));
+    EXPECT_EQ(
+        runSync(MessengerLocalCache::instance().getServerDetail(2)),
+        MessengerServerDetail::fromJson(payload("Speedrun FR", {channel(20, "records", "text")}, "admin")));
 
     // Server 4 is lucas's alone: no cached detail, the site refuses, the view stays on server 2.
     runSync(hub->openServerAndWait(4));
@@ -300,7 +305,8 @@ TEST_F(HubStateTest, AnotherMemberSeesNothingOfThePreviousOne) {
     EXPECT_EQ(hub->servers()->count(), 0);
     EXPECT_EQ(hub->textChannels()->count(), 0);
     EXPECT_EQ(hub->shownPresence(), QString("offline"));
-    ASSERT_TRUE(QmlView::waitFor([&] { return !hub->loadingServers(); }));
+    ASSERT_TRUE(QmlView::waitFor([&] { return hub->serversStatus() != LoadState::Loading; }));
+    EXPECT_EQ(hub->serversStatus(), LoadState::Failed);
     EXPECT_EQ(hub->serversError(), QString("Connectez-vous pour lire ce contenu."));
     EXPECT_TRUE(hub->serversSignedOut()) << "a normal state, not a failure";
 
@@ -319,7 +325,7 @@ TEST_F(HubStateTest, AnotherMemberSeesNothingOfThePreviousOne) {
     hub->setSignedIn(true);
     EXPECT_EQ(hub->serversError(), QString()) << "no stale error stays";
     camillesList->release();
-    ASSERT_TRUE(QmlView::waitFor([&] { return !hub->loadingServers(); }));
+    ASSERT_TRUE(QmlView::waitFor([&] { return hub->serversStatus() != LoadState::Loading; }));
     spinFor(700);
     EXPECT_EQ(serverIds(), (QList<qint64>{1, 2, 4}));
     EXPECT_EQ(hub->serversError(), QString());
@@ -438,9 +444,10 @@ TEST_F(DirectoryStateTest, ABlankSearchLoadsTheWholeDirectoryWithTheJoinedServer
     start();
     ASSERT_TRUE(waitLoaded());
     pane().setSearchText(QStringLiteral("   "));
-    ASSERT_TRUE(QmlView::waitFor([&] { return !pane().loading(); }));
+    ASSERT_TRUE(QmlView::waitFor([&] { return pane().status() != LoadState::Loading; }));
     pane().load();
-    ASSERT_TRUE(QmlView::waitFor([&] { return !pane().loading() && directoryRequests().size() == 2; }));
+    ASSERT_TRUE(QmlView::waitFor(
+        [&] { return pane().status() != LoadState::Loading && directoryRequests().size() == 2; }));
     for (const SiteRequest &request : directoryRequests())
         EXPECT_EQ(request.query.query(QUrl::FullyDecoded), QString("include_joined=1"));
     // Public servers: 1 and 2 (joined), 4 (lucas's).
@@ -449,15 +456,21 @@ TEST_F(DirectoryStateTest, ABlankSearchLoadsTheWholeDirectoryWithTheJoinedServer
     EXPECT_FALSE(pane().servers()->rows().at(rowOf(4)).joined);
 
     pane().search(QStringLiteral("  kart "));
-    ASSERT_TRUE(QmlView::waitFor([&] { return !pane().loading() && directoryRequests().size() == 3; }));
+    ASSERT_TRUE(QmlView::waitFor(
+        [&] { return pane().status() != LoadState::Loading && directoryRequests().size() == 3; }));
     EXPECT_EQ(directoryRequests().last().query.query(QUrl::FullyDecoded), QString("q=kart&include_joined=1"));
     EXPECT_EQ(pane().servers()->count(), 1);
+    EXPECT_EQ(pane().status(), LoadState::Ready);
+
+    runSync(pane().loadAndWait(QStringLiteral("introuvable")));
+    EXPECT_EQ(pane().status(), LoadState::Empty);
+    EXPECT_EQ(pane().servers()->count(), 0);
 }
 
 TEST_F(DirectoryStateTest, OnlyTheLatestSearchIsShownAndAFailureHidesTheOldList) {
     start();
     ASSERT_TRUE(waitLoaded());
-    ASSERT_TRUE(QmlView::waitFor([&] { return !pane().loading(); }));
+    ASSERT_TRUE(QmlView::waitFor([&] { return pane().status() != LoadState::Loading; }));
     auto slowSearch = std::make_shared<SiteHold>();
     site->scriptOnce(
         "GET", path("/directory"),
@@ -467,27 +480,31 @@ TEST_F(DirectoryStateTest, OnlyTheLatestSearchIsShownAndAFailureHidesTheOldList)
     pane().search(QStringLiteral("lent"));
     ASSERT_TRUE(QmlView::waitFor([&] { return directoryRequests().size() == searches + 1; }));
     pane().search(QStringLiteral("Speed"));
-    ASSERT_TRUE(QmlView::waitFor([&] { return !pane().loading(); }));
+    ASSERT_TRUE(QmlView::waitFor([&] { return pane().status() != LoadState::Loading; }));
     slowSearch->release();
     spinFor(700);
     ASSERT_EQ(pane().servers()->count(), 1);
     EXPECT_EQ(pane().servers()->rows().first().id, 2) << "the slow search's late answer is dropped";
-    EXPECT_FALSE(pane().loading());
+    EXPECT_EQ(pane().status(), LoadState::Ready);
 
     site->scriptOnce("GET", path("/directory"), SiteReply::wpError(500, "boom", "Annuaire en panne."));
     pane().load();
-    ASSERT_TRUE(QmlView::waitFor([&] { return !pane().loading(); }));
-    EXPECT_EQ(pane().error(), QString("Annuaire en panne."));
+    ASSERT_TRUE(QmlView::waitFor([&] { return pane().status() != LoadState::Loading; }));
+    EXPECT_EQ(pane().status(), LoadState::Failed);
+    EXPECT_EQ(pane().errorText(), QString("Annuaire en panne."));
+    EXPECT_EQ(pane().servers()->count(), 1) << "the list stays behind the error, hidden";
     pane().load();
-    ASSERT_TRUE(QmlView::waitFor([&] { return !pane().loading(); }));
-    EXPECT_EQ(pane().error(), QString());
+    ASSERT_TRUE(QmlView::waitFor([&] { return pane().status() != LoadState::Loading; }));
+    EXPECT_EQ(pane().status(), LoadState::Ready);
+    EXPECT_EQ(pane().errorText(), QString());
     EXPECT_EQ(pane().servers()->count(), 3) << "the retry loads with the field's (empty) text";
 }
 
 TEST_F(DirectoryStateTest, OneJoinAtATimeAndOpenWithoutARequestWhenAlreadyJoined) {
     start();
     ASSERT_TRUE(waitLoaded());
-    ASSERT_TRUE(QmlView::waitFor([&] { return !pane().loading() && pane().servers()->count() == 3; }));
+    ASSERT_TRUE(QmlView::waitFor(
+        [&] { return pane().status() != LoadState::Loading && pane().servers()->count() == 3; }));
 
     // "Ouvrir": the hub opens the server, nothing is sent and nothing said.
     runSync(pane().joinAndWait(rowOf(2)));
@@ -523,7 +540,8 @@ TEST_F(DirectoryStateTest, AnEntryWithoutIdCannotBeJoined) {
     site->script("GET", path("/directory"),
                  SiteReply::json(QJsonObject{{"servers", QJsonArray{QJsonObject{{"name", "Sans id"}}}}}));
     start();
-    ASSERT_TRUE(QmlView::waitFor([&] { return !pane().loading() && pane().servers()->count() == 1; }));
+    ASSERT_TRUE(QmlView::waitFor(
+        [&] { return pane().status() != LoadState::Loading && pane().servers()->count() == 1; }));
     const int before = int(site->requests().size());
     runSync(pane().joinAndWait(0));
     EXPECT_EQ(int(site->requests().size()), before);

@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QPointer>
 #include <QQuickItem>
 #include <QTest>
@@ -201,7 +202,8 @@ TEST_F(HubViewTest, TheServerListStatesInTheRailAndTheStrip) {
     hubItem = view->find(QStringLiteral("MessengerHubScreen"));
     ASSERT_NE(hubItem, nullptr);
     hub = hubItem->property("hubState").value<MessengerHubScreenState *>();
-    ASSERT_TRUE(QmlView::waitFor([&] { return !hub->loadingServers() && !hub->serversError().isEmpty(); }));
+    ASSERT_TRUE(QmlView::waitFor([&] { return hub->serversStatus() == LoadState::Failed; }));
+    EXPECT_FALSE(hub->serversError().isEmpty());
     EXPECT_TRUE(shows("serversErrorIcon"));
     EXPECT_FALSE(shows("serversSpinner"));
     EXPECT_FALSE(shows("serverButtons"));
@@ -216,7 +218,7 @@ TEST_F(HubViewTest, TheServerListStatesInTheRailAndTheStrip) {
         SiteReply::json(QJsonObject{{"servers", QJsonArray{QJsonObject{{"id", 1}, {"name", "Rôlistes"}}}}})
             .heldBy(list));
     QMetaObject::invokeMethod(find("serversRetryButton"), "clicked");
-    EXPECT_TRUE(hub->loadingServers());
+    EXPECT_EQ(hub->serversStatus(), LoadState::Loading);
     EXPECT_TRUE(QmlView::waitFor([&] { return shows("serversSpinner"); }));
     list->release();
     ASSERT_TRUE(QmlView::waitFor([&] { return hub->servers()->count() == 1; }));
@@ -232,7 +234,8 @@ TEST_F(HubViewTest, SignedOutTheServerListSaysSoWithoutAnErrorMark) {
     hubItem = view->find(QStringLiteral("MessengerHubScreen"));
     ASSERT_NE(hubItem, nullptr);
     hub = hubItem->property("hubState").value<MessengerHubScreenState *>();
-    ASSERT_TRUE(QmlView::waitFor([&] { return !hub->loadingServers() && hub->serversSignedOut(); }));
+    ASSERT_TRUE(QmlView::waitFor([&] { return hub->serversStatus() == LoadState::Failed; }));
+    EXPECT_TRUE(hub->serversSignedOut());
     EXPECT_FALSE(hub->serversError().contains(QStringLiteral("Exception")));
     ASSERT_TRUE(shows("serversErrorIcon"));
     QQuickItem *glyph = find("serversErrorGlyph");
@@ -285,8 +288,12 @@ TEST_F(HubViewTest, TheSettingsPageOpensForManagersAndItsRecordIsShownAfter) {
     ASSERT_TRUE(QmlView::waitFor([&] { return (page = find("MessengerServerSettingsScreen")) != nullptr; }));
     EXPECT_EQ(page->property("serverId").toLongLong(), 1);
     EXPECT_EQ(page->property("myRole").toString(), QString("owner"));
-    EXPECT_EQ(page->property("server").toMap().value("name").toString(), QString("Les Rôlistes du Dimanche"));
-    page->setProperty("pageResult", QVariantMap{{"name", "Les Rôlistes (renommé)"}, {"is_public", false}});
+    EXPECT_EQ(page->property("server").value<MessengerServerSettings>().name,
+              QString("Les Rôlistes du Dimanche"));
+    MessengerServerSettings renamed;
+    renamed.name = QStringLiteral("Les Rôlistes (renommé)");
+    renamed.isPublic = false;
+    page->setProperty("pageResult", QVariant::fromValue(renamed));
     AppNavigator::instance().pop();
     ASSERT_TRUE(QmlView::waitFor([&] { return hub->serverTitle() == "Les Rôlistes (renommé)"; }));
     EXPECT_EQ(int(site->requestsTo("/wp-json/zentrovia/v1/messenger/servers").size()), listLoads + 1);
@@ -314,6 +321,41 @@ TEST_F(HubViewTest, TheCreateDialogStaysOpenOnABlankNameAndCountsTo120) {
               QStringLiteral("%1/120").arg(field->property("text").toString().size()));
     QTest::keyClick(view->window, Qt::Key_Escape);
     EXPECT_TRUE(QmlView::waitFor([&] { return !dialog->property("visible").toBool(); }));
+}
+
+// The directory's body follows its load: the spinner, the cards, the explanation of an empty
+// directory, the error with "Réessayer"; the list stays hidden behind every load and every failure.
+TEST_F(HubViewTest, TheDirectoryShowsOneBodyForEachStateOfItsLoad) {
+    open();
+    const QString route = QStringLiteral("/wp-json/zentrovia/v1/messenger/directory");
+    auto first = std::make_shared<SiteHold>();
+    site->scriptOnce(
+        "GET", route,
+        SiteReply::json(QJsonObject{{"servers", QJsonArray{QJsonObject{{"id", 4}, {"name", "Kart"}}}}})
+            .heldBy(first));
+    hub->openDirectory();
+    const QStringList bodies{"directorySpinner", "directoryCards", "directoryEmpty", "directoryError"};
+    const auto shown = [&] {
+        QStringList names;
+        for (const QString &body : bodies) {
+            if (shows(body))
+                names.append(body);
+        }
+        return names;
+    };
+    ASSERT_TRUE(QmlView::waitFor([&] { return shown() == QStringList{"directorySpinner"}; }));
+    first->release();
+    ASSERT_TRUE(QmlView::waitFor([&] { return shown() == QStringList{"directoryCards"}; }));
+    EXPECT_TRUE(QmlView::waitFor([&] { return shows("directoryCard-4"); }));
+
+    site->scriptOnce("GET", route, SiteReply::wpError(500, "boom", "Annuaire en panne."));
+    QMetaObject::invokeMethod(mainPane()->property("paneState").value<QObject *>(), "load");
+    ASSERT_TRUE(QmlView::waitFor([&] { return shown() == QStringList{"directoryError"}; }));
+    EXPECT_EQ(find("directoryError")->property("text").toString(), QString("Annuaire en panne."));
+
+    site->scriptOnce("GET", route, SiteReply::json(QJsonObject{{"servers", QJsonArray{}}}));
+    QMetaObject::invokeMethod(find("directoryRetry"), "clicked");
+    ASSERT_TRUE(QmlView::waitFor([&] { return shown() == QStringList{"directoryEmpty"}; }));
 }
 
 } // namespace

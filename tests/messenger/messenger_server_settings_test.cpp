@@ -18,8 +18,8 @@ namespace {
 const QString kServer = QStringLiteral("/wp-json/zentrovia/v1/messenger/servers/1");
 const QString kMedia = QStringLiteral("/wp-json/zentrovia/v1/messenger/servers/1/media");
 
-QVariantMap record(const char *json) {
-    return QJsonDocument::fromJson(json).object().toVariantMap();
+MessengerServerSettings record(const char *json) {
+    return MessengerServerSettings::fromJson(QJsonDocument::fromJson(json).object());
 }
 
 QJsonObject bodyOf(const SiteRequest &request) {
@@ -246,19 +246,16 @@ TEST_F(ServerSettingsTest, SavingSendsTheNameAndListingAndClosesWithTheRecord) {
     EXPECT_FALSE(body.contains("clear_icon") || body.contains("clear_banner"));
     EXPECT_EQ(notification(), "Serveur enregistré.");
     ASSERT_EQ(saved.count(), 1);
-    EXPECT_EQ(saved[0][0].toMap().value("name").toString(), QString("Les Rôlistes"));
+    EXPECT_EQ(saved[0][0].value<MessengerServerSettings>().name, QString("Les Rôlistes"));
     EXPECT_EQ(server().name, QString("Les Rôlistes"));
 
-    // A reply without `server`: the page's own values, is_public as 1 or 0.
+    // A reply without `server`: the page's own values.
     site->scriptOnce("POST", kServer, SiteReply::json(QJsonObject{{"success", true}}));
     runSync(settings->saveAndWait());
     ASSERT_EQ(saved.count(), 2);
-    const QVariantMap built = saved[1][0].toMap();
-    EXPECT_EQ(built.value("id").toLongLong(), 1);
-    EXPECT_EQ(built.value("name").toString(), QString("Les Rôlistes"));
-    EXPECT_EQ(built.value("icon_url").toString(), QString());
-    EXPECT_EQ(built.value("banner_url").toString(), QString("https://cdn.example/old.jpg"));
-    EXPECT_EQ(built.value("is_public"), QVariant(1));
+    EXPECT_EQ(saved[1][0].value<MessengerServerSettings>(),
+              (MessengerServerSettings{1, QStringLiteral("Les Rôlistes"), QString(),
+                                       QStringLiteral("https://cdn.example/old.jpg"), true}));
 
     // A failure keeps the page open with the member's input.
     site->scriptOnce("POST", kServer, SiteReply::wpError(403, "zvr_forbidden", "Action refusée."));

@@ -8,6 +8,7 @@
 #include "widgets/app_navigator.h"
 #include "widgets/dialog_requests.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonDocument>
 #include <QQuickItem>
 #include <QScopeGuard>
@@ -27,6 +28,7 @@ protected:
         QString avatarUrl;
         bool isOnline = false;
         bool embedded = false;
+        int refreshMs = 80;
     };
     std::unique_ptr<PrivateConversationScreenState> open(const Opening &opening) {
         auto state = std::make_unique<PrivateConversationScreenState>();
@@ -35,12 +37,12 @@ protected:
         state->setAvatarUrl(opening.avatarUrl);
         state->setIsOnline(opening.isOnline);
         state->setEmbedded(opening.embedded);
-        state->setRefreshIntervalMs(80);
+        state->setRefreshIntervalMs(opening.refreshMs);
         state->componentComplete();
         return state;
     }
     std::unique_ptr<PrivateConversationScreenState> open() { return open(Opening{}); }
-    static bool loaded(PrivateConversationScreenState &state) { return !state.loading(); }
+    static bool loaded(PrivateConversationScreenState &state) { return state.status() != LoadState::Loading; }
     SiteReply conversation(const QJsonValue &messages, const QJsonValue &otherUser = QJsonValue::Undefined) {
         QJsonObject reply{{"success", true}, {"messages", messages}};
         if (!otherUser.isUndefined())
@@ -49,8 +51,8 @@ protected:
     }
     static QStringList contents(PrivateConversationScreenState &state) {
         QStringList list;
-        for (const QJsonObject &message : state.messages()->messages())
-            list << message.value("content").toString();
+        for (const PrivateMessage &message : state.messages()->messages())
+            list << message.content;
         return list;
     }
     const QString conversationPath = mobile("/messages/conversation");
@@ -72,11 +74,46 @@ TEST(PrivateMessageList, SubjectAndBadgeFollowTheSitesFields) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.json);
         PrivateMessageListModel model;
-        model.replace({object(c.json)});
+        model.replace({PrivateMessage::fromJson(object(c.json))});
         const QModelIndex row = model.index(0);
         EXPECT_EQ(row.data(PrivateMessageListModel::MineRole).toBool(), c.mine);
         EXPECT_EQ(row.data(PrivateMessageListModel::FromMessengerRole).toBool(), c.badge);
         EXPECT_EQ(row.data(PrivateMessageListModel::SubjectRole).toString().toStdString(), c.subject);
+    }
+}
+
+// The silent refresh finds the conversation as it was, or with one message more: only that bubble
+// is added, whether the site numbers its messages or not.
+TEST(PrivateMessageList, ARefreshAppendsOnlyTheNewBubbleAndRedrawsNothingElse) {
+    for (const bool numbered : {true, false}) {
+        SCOPED_TRACE(numbered ? "numbered" : "without ids");
+        auto message = [numbered](qint64 id, const char *content) {
+            PrivateMessage m;
+            m.id = numbered ? id : 0;
+            m.content = QString::fromUtf8(content);
+            m.mine = id % 2 == 0;
+            return m;
+        };
+        PrivateMessageListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        const QList<PrivateMessage> first{message(1, "Salut"), message(2, "Ça va ?"), message(3, "Oui")};
+        model.replace(first);
+        QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+
+        model.replace(first);
+        EXPECT_EQ(inserts.count() + removes.count() + moves.count() + resets.count() + changes.count(), 0);
+
+        model.replace(first + QList<PrivateMessage>{message(4, "On joue ce soir ?")});
+        ASSERT_EQ(inserts.count(), 1);
+        EXPECT_EQ(inserts[0][1].toInt(), 3);
+        EXPECT_EQ(inserts[0][2].toInt(), 3);
+        EXPECT_EQ(removes.count() + moves.count() + resets.count() + changes.count(), 0);
+        EXPECT_EQ(model.index(3).data(PrivateMessageListModel::ContentRole).toString(), "On joue ce soir ?");
+        EXPECT_TRUE(model.index(3).data(PrivateMessageListModel::MineRole).toBool());
     }
 }
 
@@ -129,34 +166,36 @@ TEST_F(PrivateConversationTest, EveryLoadEndsAtTheLastMessageAndKeepsOnlyMaps) {
 
     site->script("GET", conversationPath, conversation(QJsonValue("aucun")));
     ASSERT_TRUE(waitUntil([&] { return state->messages()->count() == 0; }));
-    EXPECT_EQ(state->pane(), PrivateConversationScreenState::Pane::Empty);
+    EXPECT_EQ(state->status(), LoadState::Empty);
 }
 
 TEST_F(PrivateConversationTest, AFailedFirstLoadGivesWayToAnEmptyConversation) {
     site->scriptOnce("GET", conversationPath,
                      SiteReply::wpError(404, "zentrovia_dm_user", "Membre introuvable."));
     site->script("GET", conversationPath, conversation(QJsonArray{}));
-    // The failure shows until the next tick's load replaces it (80 ms here): every state shown is
-    // kept, so that a look that comes late on a loaded machine does not miss it.
-    QList<std::pair<PrivateConversationScreenState::Pane, QString>> shown;
-    auto state = open();
-    QObject::connect(state.get(), &PrivateConversationScreenState::changed, state.get(), [&] {
-        shown.append({state->pane(), state->error()});
-    });
+    // No tick before the first reply: a tick that overtook it would be the one shown.
+    Opening opening;
+    opening.refreshMs = 60000;
+    auto state = open(opening);
     ASSERT_TRUE(waitUntil([&] { return loaded(*state); }));
-    ASSERT_TRUE(waitUntil([&] { return state->pane() == PrivateConversationScreenState::Pane::Empty; }));
-    EXPECT_TRUE(
-        shown.contains({PrivateConversationScreenState::Pane::Error, QStringLiteral("Membre introuvable.")}))
-        << shown.size() << " states shown";
-    EXPECT_TRUE(state->error().isEmpty());
+    EXPECT_EQ(state->status(), LoadState::Failed);
+    EXPECT_EQ(state->errorText(), "Membre introuvable.");
+
+    // The failure shows until the next tick's load replaces it.
+    state->setRefreshIntervalMs(80);
+    ASSERT_TRUE(waitUntil([&] { return state->status() == LoadState::Empty; }));
+    EXPECT_TRUE(state->errorText().isEmpty());
 
     // A failing silent tick with messages shown changes nothing.
     site->clearScripts();
     ASSERT_TRUE(waitUntil([&] { return state->messages()->count() > 0; }));
     site->script("GET", conversationPath, SiteReply::wpError(500, "zvr_error", "Erreur."));
+    QSignalSpy changes(state.get(), &PrivateConversationScreenState::changed);
     spinFor(250);
-    EXPECT_EQ(state->pane(), PrivateConversationScreenState::Pane::Messages);
-    EXPECT_TRUE(state->error().isEmpty());
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(state->status(), LoadState::Ready);
+    EXPECT_GT(state->messages()->count(), 0);
+    EXPECT_TRUE(state->errorText().isEmpty());
 }
 
 TEST_F(PrivateConversationTest, SendingPostsTheMessageThenReloadsWithoutLosingIt) {
@@ -343,6 +382,42 @@ TEST_F(PrivateConversationViewTest, BubblesTakeAShareOfTheWindowNotOfThePane) {
         AppNavigator::instance().pop();
         view.reset();
     }
+}
+
+// What the message area shows follows where the load stands: one view at a time.
+TEST_F(PrivateConversationViewTest, TheMessageAreaShowsTheWaitTheFailureTheEmptyConversationOrTheBubbles) {
+    auto held = std::make_shared<SiteHold>();
+    site->script("GET", conversationPath,
+                 SiteReply::wpError(404, "zentrovia_dm_user", "Membre introuvable.").heldBy(held));
+    QQuickItem *screen = showPage(lucas(false));
+    ASSERT_NE(screen, nullptr);
+    auto *state = screen->property("conversation").value<PrivateConversationScreenState *>();
+    ASSERT_NE(state, nullptr);
+    auto shown = [&] {
+        QStringList names;
+        for (const char *name :
+             {"conversationSpinner", "conversationError", "conversationEmpty", "messageList"}) {
+            const QQuickItem *item = findOnTop(*view, name);
+            if (item && item->isVisible())
+                names << name;
+        }
+        return names;
+    };
+    EXPECT_EQ(shown(), QStringList{"conversationSpinner"});
+    held->release();
+    ASSERT_TRUE(waitUntil([&] { return shown() == QStringList{"conversationError"}; }))
+        << shown().join(", ").toStdString();
+    EXPECT_EQ(findOnTop(*view, "conversationError")->property("text").toString(), "Membre introuvable.");
+
+    site->script("GET", conversationPath, conversation(QJsonArray{}));
+    state->reload();
+    ASSERT_TRUE(waitUntil([&] { return shown() == QStringList{"conversationEmpty"}; }))
+        << shown().join(", ").toStdString();
+
+    site->clearScripts();
+    state->reload();
+    ASSERT_TRUE(waitUntil([&] { return shown() == QStringList{"messageList"}; }))
+        << shown().join(", ").toStdString();
 }
 
 TEST_F(PrivateConversationViewTest, TheCallersBarKnowsHimOnceTheProfileAnswers) {

@@ -2,6 +2,7 @@
 #include "messenger/direct/dm_thread_list_model.h"
 #include "messenger/direct/private_messages_screen_state.h"
 #include "messenger/private_messages_fixture.h"
+#include "services/member_facts.h"
 #include "services/member_session.h"
 #include "widgets/app_navigator.h"
 
@@ -111,6 +112,44 @@ TEST(DmThreadList, ANewListMovesAndUpdatesRowsInsteadOfRebuildingThem) {
     EXPECT_FALSE(model.index(0).data(DmThreadListModel::SelectedRole).toBool());
 }
 
+TEST(DmThreadList, AMembersNewCountOrPresenceRedrawsHisRowOnly) {
+    MemberFacts &facts = MemberFacts::instance();
+    facts.clear();
+    DmThreadListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.replace(threads({R"({"other_user_id":2,"other_display_name":"Lucas","unread_count":1})",
+                           R"({"other_user_id":3,"other_display_name":"Inès"})",
+                           R"({"other_user_id":9,"other_login":"theo"})"}));
+    // Inès writes: her thread moves up, and each member is found where his row now stands.
+    model.replace(threads({R"({"other_user_id":3,"other_display_name":"Inès"})",
+                           R"({"other_user_id":2,"other_display_name":"Lucas","unread_count":1})",
+                           R"({"other_user_id":9,"other_login":"theo"})"}));
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    facts.noteThreadUnread(2, 0); // lucas's conversation was read in another view
+    facts.notePresence(9, QStringLiteral("idle"));
+    facts.notePresence(5, QStringLiteral("online")); // nobody listed
+    ASSERT_EQ(changes.count(), 2);
+    EXPECT_EQ(changes[0][0].toModelIndex(), model.index(1));
+    EXPECT_EQ(changes[0][1].toModelIndex(), model.index(1));
+    EXPECT_EQ(changes[0][2].value<QList<int>>(),
+              (QList<int>{DmThreadListModel::UnreadCountRole, DmThreadListModel::ChevronRole}));
+    EXPECT_EQ(changes[1][0].toModelIndex(), model.index(2));
+    EXPECT_EQ(changes[1][1].toModelIndex(), model.index(2));
+    EXPECT_EQ(model.index(1).data(DmThreadListModel::UnreadCountRole).toInt(), 0);
+    EXPECT_TRUE(model.index(2).data(DmThreadListModel::OnlineRole).toBool());
+
+    // A new selection redraws the rows it leaves and reaches.
+    model.setSplitView(true);
+    model.setSelectedUserId(2);
+    changes.clear();
+    model.setSelectedUserId(9);
+    ASSERT_EQ(changes.count(), 2);
+    EXPECT_EQ(changes[0][0].toModelIndex(), model.index(1));
+    EXPECT_EQ(changes[1][0].toModelIndex(), model.index(2));
+    EXPECT_TRUE(model.index(2).data(DmThreadListModel::SelectedRole).toBool());
+    facts.clear();
+}
+
 class PrivateMessagesScreenTest : public PrivateMessagesTest {
 protected:
     /// A page with its refresh ticking every `refreshMs` from its start; a test that counts its
@@ -122,28 +161,40 @@ protected:
         state->componentComplete();
         return state;
     }
-    static bool loaded(PrivateMessagesScreenState &state) { return !state.loading(); }
+    static bool loaded(PrivateMessagesScreenState &state) { return state.status() != LoadState::Loading; }
     const QString threadsPath = mobile("/messages/threads");
 };
 
 TEST_F(PrivateMessagesScreenTest, AFailedFirstLoadShowsItsTextUntilALaterLoadSucceeds) {
     site->scriptOnce("GET", threadsPath, SiteReply::wpError(500, "zvr_error", "Messagerie indisponible."));
-    auto state = start(true);
-    EXPECT_EQ(state->pane(), PrivateMessagesScreenState::Pane::Spinner);
+    // No tick before the first reply: a tick that overtook it would be the one shown.
+    auto state = start(true, 60000);
+    EXPECT_EQ(state->status(), LoadState::Loading);
     ASSERT_TRUE(waitUntil([&] { return loaded(*state); }));
-    EXPECT_EQ(state->pane(), PrivateMessagesScreenState::Pane::Error);
-    EXPECT_EQ(state->error(), "Messagerie indisponible.");
+    EXPECT_EQ(state->status(), LoadState::Failed);
+    EXPECT_EQ(state->errorText(), "Messagerie indisponible.");
 
     // The next silent tick succeeds: camille's thread with lucas shows, the error is gone.
+    state->setRefreshIntervalMs(80);
     ASSERT_TRUE(waitUntil([&] { return state->threads()->count() > 0; }));
-    EXPECT_EQ(state->pane(), PrivateMessagesScreenState::Pane::List);
-    EXPECT_TRUE(state->error().isEmpty());
+    EXPECT_EQ(state->status(), LoadState::Ready);
+    EXPECT_TRUE(state->errorText().isEmpty());
 
     // With threads shown, a failed manual reload keeps them and says nothing.
     site->script("GET", threadsPath, SiteReply::wpError(500, "zvr_error", "Messagerie indisponible."));
     state->reload();
+    EXPECT_EQ(state->status(), LoadState::Loading);
     ASSERT_TRUE(waitUntil([&] { return loaded(*state); }));
-    EXPECT_EQ(state->pane(), PrivateMessagesScreenState::Pane::List);
+    EXPECT_EQ(state->status(), LoadState::Ready);
+    EXPECT_TRUE(state->errorText().isEmpty());
+    EXPECT_EQ(state->threads()->count(), 1);
+
+    // A failing silent tick changes nothing either.
+    QSignalSpy changes(state.get(), &PrivateMessagesScreenState::changed);
+    const int asked = requestCount(threadsPath);
+    ASSERT_TRUE(waitUntil([&] { return requestCount(threadsPath) >= asked + 2; }));
+    spinFor(100);
+    EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(state->threads()->count(), 1);
 }
 
@@ -151,7 +202,7 @@ TEST_F(PrivateMessagesScreenTest, EmptyListAndBackgroundTicks) {
     site->script("GET", threadsPath, threadsReply({}));
     auto state = start(false);
     ASSERT_TRUE(waitUntil([&] { return loaded(*state); }));
-    EXPECT_EQ(state->pane(), PrivateMessagesScreenState::Pane::Empty);
+    EXPECT_EQ(state->status(), LoadState::Empty);
 
     AppActivity::instance().setForeground(false);
     spinFor(100);
@@ -219,12 +270,16 @@ TEST_F(PrivateMessagesScreenTest, ThreadsOpenInTheSplitViewOrAsPagesAndOnlyWithA
                                                     {"embedded", false}}));
     EXPECT_EQ(alone->selectedUserId(), 0);
 
-    // Closing the conversation page reloads the list, and not silently: its failure is shown.
+    // Closing the conversation page reloads the list, and not silently: it goes through the
+    // waiting state.
     spinFor(50);
     site->clearRequests();
-    site->script("GET", threadsPath, SiteReply::wpError(500, "zvr_error", "Messagerie indisponible."));
+    QList<LoadState::Value> statuses;
+    QObject::connect(alone.get(), &PrivateMessagesScreenState::changed, &context,
+                     [&] { statuses.append(alone->status()); });
     pushed[0]->finish();
-    ASSERT_TRUE(waitUntil([&] { return !alone->error().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return statuses.size() == 2; }));
+    EXPECT_EQ(statuses, (QList<LoadState::Value>{LoadState::Loading, LoadState::Ready}));
     EXPECT_EQ(requestCount(threadsPath), 1);
 }
 
@@ -274,10 +329,10 @@ TEST_F(PrivateMessagesScreenTest, AnotherMemberSigningInLeavesNothingOfThePrevio
     runSync(MemberSession::instance().reload());
     EXPECT_EQ(state->threads()->count(), 0);
     EXPECT_EQ(state->selectedUserId(), 0);
-    EXPECT_EQ(state->pane(), PrivateMessagesScreenState::Pane::Spinner);
+    EXPECT_EQ(state->status(), LoadState::Loading);
     lucasThreads->release();
     ASSERT_TRUE(waitUntil([&] { return loaded(*state); }));
-    EXPECT_EQ(state->pane(), PrivateMessagesScreenState::Pane::Empty);
+    EXPECT_EQ(state->status(), LoadState::Empty);
     EXPECT_EQ(state->myUserId(), 2);
     MemberSession::resetForTesting();
 }
@@ -311,6 +366,54 @@ TEST_F(PrivateMessagesScreenTest, TheComposeSheetNeedsBothFieldsAndKeepsThemOnFa
     ASSERT_TRUE(waitUntil([&] { return sent.count() == 1; }));
     EXPECT_EQ(sent.first(), (QList<QVariant>{qint64(2), QString("lucas")}));
     EXPECT_FALSE(sheet.sending());
+}
+
+// What the list pane shows follows where the load stands: one view at a time.
+TEST_F(PrivateMessagesScreenTest, TheListPaneShowsTheWaitTheFailureTheEmptyListOrTheThreads) {
+    QmlView view(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"), QSize(1280, 720));
+    ASSERT_NE(view.root(), nullptr);
+    // Kept for every request of the phase: the hub below may load its own list too.
+    auto held = std::make_shared<SiteHold>();
+    site->script("GET", threadsPath,
+                 SiteReply::wpError(503, "zvr_unavailable", "Messagerie indisponible.").heldBy(held));
+    AppNavigator::instance().push(AppNavigator::page("Messenger", "PrivateMessagesScreen"),
+                                  {{"wide", false}, {"embedded", false}});
+    QQuickItem *screen = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (screen = findOnTop(view, "PrivateMessagesScreen")) != nullptr; }));
+    auto *state = screen->property("threadsState").value<PrivateMessagesScreenState *>();
+    ASSERT_NE(state, nullptr);
+    auto shown = [&] {
+        QStringList names;
+        for (const char *name : {"threadsSpinner", "threadsError", "threadsEmpty", "threadList"}) {
+            const QQuickItem *item = findOnTop(view, name);
+            if (item && item->isVisible())
+                names << name;
+        }
+        return names;
+    };
+    EXPECT_EQ(shown(), QStringList{"threadsSpinner"});
+    held->release();
+    ASSERT_TRUE(waitUntil([&] { return shown() == QStringList{"threadsError"}; }))
+        << shown().join(", ").toStdString();
+    EXPECT_EQ(findOnTop(view, "threadsError")->property("text").toString(), "Messagerie indisponible.");
+
+    site->script("GET", threadsPath, threadsReply({}));
+    state->reload();
+    ASSERT_TRUE(waitUntil([&] { return shown() == QStringList{"threadsEmpty"}; }))
+        << shown().join(", ").toStdString();
+
+    // The site's own list: lucas's thread. A manual reload with threads shown keeps them in view.
+    site->clearScripts();
+    state->reload();
+    ASSERT_TRUE(waitUntil([&] { return shown() == QStringList{"threadList"}; }))
+        << shown().join(", ").toStdString();
+    auto slow = std::make_shared<SiteHold>();
+    site->script("GET", threadsPath, threadsReply({}).heldBy(slow));
+    state->reload();
+    EXPECT_EQ(shown(), QStringList{"threadList"});
+    slow->release();
+    ASSERT_TRUE(waitUntil([&] { return shown() == QStringList{"threadsEmpty"}; }))
+        << shown().join(", ").toStdString();
 }
 
 TEST_F(PrivateMessagesScreenTest, TheSplitViewOpensTheNewConversationUnderTheNameAsTyped) {

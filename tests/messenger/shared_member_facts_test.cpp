@@ -29,7 +29,8 @@ protected:
         auto list = std::make_unique<PrivateMessagesScreenState>();
         list->setRefreshIntervalMs(60000); // no tick in these cases: only what they do reloads it
         list->componentComplete();
-        EXPECT_TRUE(waitUntil([&] { return !list->loading() && list->threads()->count() > 0; }));
+        EXPECT_TRUE(
+            waitUntil([&] { return list->status() != LoadState::Loading && list->threads()->count() > 0; }));
         return list;
     }
     std::unique_ptr<PrivateConversationScreenState> conversation(qint64 otherUserId) {
@@ -37,7 +38,7 @@ protected:
         state->setOtherUserId(otherUserId);
         state->setRefreshIntervalMs(60000);
         state->componentComplete();
-        EXPECT_TRUE(waitUntil([&] { return !state->loading(); }));
+        EXPECT_TRUE(waitUntil([&] { return state->status() != LoadState::Loading; }));
         return state;
     }
     std::unique_ptr<PublicProfileScreenState> publicProfile(qint64 userId) {
@@ -156,8 +157,10 @@ TEST_F(SharedMemberFactsTest, OpeningAConversationClearsItsUnreadCountEverywhere
 
     // The site agrees: the next listing has nothing unread either.
     list->reload();
-    ASSERT_TRUE(waitUntil(
-        [&] { return requestCount(mobile("/messages/threads")) > threadLoads && !list->loading(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return requestCount(mobile("/messages/threads")) > threadLoads &&
+               list->status() != LoadState::Loading;
+    }));
     EXPECT_EQ(threadOf(*list, 2).data(DmThreadListModel::UnreadCountRole).toInt(), 0);
 }
 

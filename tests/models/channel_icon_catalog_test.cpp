@@ -12,7 +12,7 @@ TEST(ChannelIconCatalog, HoldsTheFiftyFourIconsInOrderWithDistinctKeys) {
     const auto &entries = ChannelIconCatalog::entries();
     ASSERT_EQ(entries.size(), 54);
     QSet<QString> keys;
-    for (const ChannelIconEntry &entry : entries)
+    for (const ChannelIcon &entry : entries)
         keys.insert(entry.key);
     EXPECT_EQ(keys.size(), 54);
 

@@ -27,10 +27,9 @@ bool waitUntil(const std::function<bool()> &done) {
 
 // What a screen does on hearing of a new member: read the member's cached servers, then store fresh
 // ones. A coroutine function of its own, so that its state lives in its frame.
-QCoro::Task<> readThenStore(QList<QJsonObject> *seen, bool *stored) {
+QCoro::Task<> readThenStore(QList<MessengerServer> *seen, bool *stored) {
     *seen = co_await MessengerLocalCache::instance().getServers();
-    QJsonArray fresh;
-    fresh.append(QJsonObject{{"id", 20}, {"name", "Speedrun"}});
+    const QList<MessengerServer> fresh{{20, QStringLiteral("Speedrun"), {}}};
     co_await MessengerLocalCache::instance().putServers(fresh);
     *stored = true;
 }
@@ -46,7 +45,7 @@ protected:
     /// The cache as member `userId` left it: one server of theirs.
     void cacheServerOf(qint64 userId, const QString &name) {
         runSync(cache().setSignedInMember(userId));
-        runSync(cache().putServers(QJsonArray{QJsonObject{{"id", userId * 10}, {"name", name}}}));
+        runSync(cache().putServers({{userId * 10, name, {}}}));
         ASSERT_EQ(runSync(cache().getServers()).size(), 1);
     }
 };
@@ -87,7 +86,7 @@ TEST_F(MemberSessionTest, ReloadFollowsTheJarAndAFailureSignsOutWithoutEmptyingT
     runSync(session().reload());
     ASSERT_TRUE(session().signedIn());
     EXPECT_EQ(session().displayName(), "Lucas Moreau");
-    runSync(cache().putServers(QJsonArray{QJsonObject{{"id", 7}, {"name", "Speedrun"}}}));
+    runSync(cache().putServers({{7, QStringLiteral("Speedrun"), {}}}));
 
     // The site fails once: signed out for the views, but the member's cache stays for their return.
     site->scriptOnce("GET", kProfilePath, SiteReply::wpError(500, "oops", "Erreur interne"));
@@ -104,7 +103,7 @@ TEST_F(MemberSessionTest, ReloadFollowsTheJarAndAFailureSignsOutWithoutEmptyingT
 
 TEST_F(MemberSessionTest, SignOutForgetsTheMemberTheCookiesAndTheCache) {
     ASSERT_TRUE(runSync(session().signIn("camille", "motdepasse", true)));
-    runSync(cache().putServers(QJsonArray{QJsonObject{{"id", 5}, {"name", "Rolistes"}}}));
+    runSync(cache().putServers({{5, QStringLiteral("Rolistes"), {}}}));
     QSignalSpy member(&session(), &MemberSession::memberChanged);
     bool cacheEmptyWhenHeard = false;
     QObject context;
@@ -162,7 +161,7 @@ TEST_F(MemberSessionTest, ASessionTheSiteEndedSignsOutAndSaysSo) {
         SCOPED_TRACE(atStart ? "at start" : "on a later answer");
         TransientNotifications::instance().dismiss();
         ASSERT_TRUE(runSync(session().signIn("camille", "motdepasse", true)));
-        runSync(cache().putServers(QJsonArray{QJsonObject{{"id", 5}, {"name", "Rolistes"}}}));
+        runSync(cache().putServers({{5, QStringLiteral("Rolistes"), {}}}));
         // Signed out everywhere, on the site.
         site->store<SiteAccounts>().sessions.clear();
         if (atStart) {
@@ -195,7 +194,7 @@ TEST_F(MemberSessionTest, ASessionTheSiteEndedSignsOutAndSaysSo) {
 // entries are gone before it hears, and what it stores is not dropped afterwards.
 TEST_F(MemberSessionTest, ANewMemberReachesTheCacheBeforeAnyListener) {
     cacheServerOf(1, QStringLiteral("Rolistes"));
-    QList<QJsonObject> seenByListener{QJsonObject{{"sentinel", true}}};
+    QList<MessengerServer> seenByListener{{99, QStringLiteral("sentinelle"), {}}};
     bool listenerStored = false;
     QObject context;
     QObject::connect(&session(), &MemberSession::memberChanged, &context, [&] {
@@ -206,9 +205,9 @@ TEST_F(MemberSessionTest, ANewMemberReachesTheCacheBeforeAnyListener) {
     ASSERT_TRUE(runSync(session().signIn("lucas", "motdepasse", false)));
     ASSERT_TRUE(waitUntil([&] { return listenerStored; }));
     EXPECT_TRUE(seenByListener.isEmpty()) << "the listener saw the previous member's servers";
-    const QList<QJsonObject> stored = runSync(cache().getServers());
+    const QList<MessengerServer> stored = runSync(cache().getServers());
     ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(stored.first().value("name").toString(), "Speedrun");
+    EXPECT_EQ(stored.first().name, QString("Speedrun"));
 
     // The member who was there before keeps nothing of the other one's either.
     ASSERT_TRUE(runSync(session().signIn("camille", "motdepasse", false)));

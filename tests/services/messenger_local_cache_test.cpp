@@ -29,8 +29,13 @@ MessengerLocalCache &cache() {
     return MessengerLocalCache::instance();
 }
 
-QJsonObject server(int id, const QString &name) {
-    return QJsonObject{{"id", id}, {"name", name}};
+MessengerServer server(int id, const QString &name) {
+    return {id, name, {}};
+}
+
+/// A server's detail with a role and nothing else.
+MessengerServerDetail detail(const QString &role) {
+    return {std::nullopt, {}, role};
 }
 
 /// Direct access to the database file, beside the cache's own connection.
@@ -130,8 +135,8 @@ TEST_F(MessengerLocalCacheTest, FirstStartCreatesTheTableAndRecordsTheOrigin) {
 }
 
 TEST_F(MessengerLocalCacheTest, AnotherOriginEmptiesTheCacheBeforeTheFirstRead) {
-    runSync(cache().putServers(QJsonArray{server(1, "Rétro")}));
-    runSync(cache().putServerDetail(1, QJsonObject{{"server", server(1, "Rétro")}, {"role", "owner"}}));
+    runSync(cache().putServers({server(1, "Rétro")}));
+    runSync(cache().putServerDetail(1, detail("owner")));
     runSync(cache().putChannelMessages(4, ChannelMessagePage{}));
 
     // Same origin: everything is still there after a restart.
@@ -150,7 +155,7 @@ TEST_F(MessengerLocalCacheTest, AnotherOriginEmptiesTheCacheBeforeTheFirstRead) 
 
 TEST_F(MessengerLocalCacheTest, AnotherMemberOrASignOutDropsEveryEntry) {
     runSync(cache().setSignedInMember(5));
-    runSync(cache().putServers(QJsonArray{server(1, "Rétro")}));
+    runSync(cache().putServers({server(1, "Rétro")}));
     runSync(cache().putChannelMessages(4, ChannelMessagePage{{ChannelMessage{}}, {}, true}));
 
     // The same member again, also after a restart, keeps the entries.
@@ -167,34 +172,34 @@ TEST_F(MessengerLocalCacheTest, AnotherMemberOrASignOutDropsEveryEntry) {
     EXPECT_EQ(rows.value("scope_member").value, "6");
     EXPECT_EQ(rows.value("scope_origin").value, kOriginA);
 
-    runSync(cache().putServers(QJsonArray{server(2, "Speedrun")}));
+    runSync(cache().putServers({server(2, "Speedrun")}));
     runSync(cache().clearForSignOut());
     EXPECT_TRUE(runSync(cache().getServers()).isEmpty());
     EXPECT_EQ(RawDb(dbPath()).rows().keys(), QStringList{"scope_origin"});
 
     // Entries written while nobody is recorded (a late write after sign-out) are nobody's: the next
     // sign-in drops them, whoever it is.
-    runSync(cache().putServers(QJsonArray{server(3, "Orphelin")}));
+    runSync(cache().putServers({server(3, "Orphelin")}));
     runSync(cache().setSignedInMember(6));
     EXPECT_TRUE(runSync(cache().getServers()).isEmpty());
 }
 
 TEST_F(MessengerLocalCacheTest, SecondWriteOfAKeyReplacesValueAndTime) {
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
-    runSync(cache().putServerDetail(12, QJsonObject{{"role", "member"}}));
+    runSync(cache().putServerDetail(12, detail("member")));
     const qint64 first = RawDb(dbPath()).rows().value("server_12").updatedAt;
     QThread::msleep(5);
-    runSync(cache().putServerDetail(12, QJsonObject{{"role", "admin"}}));
+    runSync(cache().putServerDetail(12, detail("admin")));
     const qint64 after = QDateTime::currentMSecsSinceEpoch();
 
     const auto rows = RawDb(dbPath()).rows();
     EXPECT_EQ(rows.size(), 2); // scope_origin and server_12
     const RawDb::Row row = rows.value("server_12");
-    EXPECT_EQ(row.value, R"({"role":"admin"})");
+    EXPECT_EQ(row.value, R"({"channels":[],"role":"admin"})");
     EXPECT_GE(first, before);
     EXPECT_GT(row.updatedAt, first);
     EXPECT_LE(row.updatedAt, after);
-    EXPECT_EQ(runSync(cache().getServerDetail(12)).value(), (QJsonObject{{"role", "admin"}}));
+    EXPECT_EQ(runSync(cache().getServerDetail(12)), detail("admin"));
 }
 
 TEST_F(MessengerLocalCacheTest, ChannelMessagesKeepTheirThreeMembersInTheSitesKeys) {
@@ -270,9 +275,9 @@ TEST_F(MessengerLocalCacheTest, WrongShapesReadAsEmptyOrNone) {
 }
 
 TEST_F(MessengerLocalCacheTest, ServerAndChannelOfTheSameIdDoNotCollide) {
-    runSync(cache().putServerDetail(5, QJsonObject{{"role", "owner"}}));
+    runSync(cache().putServerDetail(5, detail("owner")));
     runSync(cache().putChannelMessages(5, ChannelMessagePage{}));
-    EXPECT_EQ(runSync(cache().getServerDetail(5)).value(), (QJsonObject{{"role", "owner"}}));
+    EXPECT_EQ(runSync(cache().getServerDetail(5)), detail("owner"));
     EXPECT_EQ(runSync(cache().getChannelMessages(5)).value(), ChannelMessagePage{});
     const auto rows = RawDb(dbPath()).rows();
     EXPECT_TRUE(rows.contains("server_5"));
@@ -282,8 +287,8 @@ TEST_F(MessengerLocalCacheTest, ServerAndChannelOfTheSameIdDoNotCollide) {
 
 TEST_F(MessengerLocalCacheTest, KeysAndValuesAreBoundNotSpliced) {
     const QString name = QStringLiteral("l'équipe\"); DROP TABLE kv; --");
-    runSync(cache().putServers(QJsonArray{server(1, name)}));
-    EXPECT_EQ(runSync(cache().getServers()).value(0).value("name").toString(), name);
+    runSync(cache().putServers({server(1, name)}));
+    EXPECT_EQ(runSync(cache().getServers()).value(0).name, name);
 }
 
 TEST_F(MessengerLocalCacheTest, UnusableDirectoryFailsEveryCallAndALaterCallOpensAgain) {
@@ -304,7 +309,7 @@ TEST_F(MessengerLocalCacheTest, UnusableDirectoryFailsEveryCallAndALaterCallOpen
     };
     expectDbFailure([] { runSync(cache().ensureReady()); });
     expectDbFailure([] { runSync(cache().getServers()); });
-    expectDbFailure([] { runSync(cache().putServers(QJsonArray{server(1, "Rétro")})); });
+    expectDbFailure([] { runSync(cache().putServers({server(1, "Rétro")})); });
     expectDbFailure([] { runSync(cache().getChannelMessages(3)); });
 
     // Callers that arrive during one failing opening all get its failure.
@@ -333,7 +338,7 @@ TEST_F(MessengerLocalCacheTest, UnusableDirectoryFailsEveryCallAndALaterCallOpen
     EXPECT_EQ(runSync(together()), 3);
 
     ASSERT_TRUE(QFile::remove(blocker));
-    runSync(cache().putServers(QJsonArray{server(1, "Rétro")}));
+    runSync(cache().putServers({server(1, "Rétro")}));
     EXPECT_EQ(runSync(cache().getServers()).size(), 1);
     EXPECT_TRUE(QFile::exists(blocker + QStringLiteral("/app/zvr_messenger_cache.db")));
 }
@@ -342,24 +347,24 @@ TEST_F(MessengerLocalCacheTest, CallsRunInSubmissionOrderAndAnswerOnTheCallersTh
     // The first calls arrive while the database is still opening, the later ones once it is open.
     const auto scenario = []() -> QCoro::Task<QStringList> {
         std::vector<QCoro::Task<>> puts;
-        std::vector<QCoro::Task<QList<QJsonObject>>> gets;
+        std::vector<QCoro::Task<QList<MessengerServer>>> gets;
         for (int round = 0; round < 40; ++round) {
-            puts.push_back(cache().putServers(QJsonArray{server(round, QStringLiteral("v%1").arg(round))}));
+            puts.push_back(cache().putServers({server(round, QStringLiteral("v%1").arg(round))}));
             gets.push_back(cache().getServers());
         }
         QStringList seen;
         bool onCallerThread = true;
         for (int round = 0; round < 40; ++round) {
             co_await std::move(puts[round]);
-            const QList<QJsonObject> servers = co_await std::move(gets[round]);
+            const QList<MessengerServer> servers = co_await std::move(gets[round]);
             onCallerThread =
                 onCallerThread && QThread::currentThread() == QCoreApplication::instance()->thread();
-            seen.append(servers.value(0).value("name").toString());
+            seen.append(servers.value(0).name.value_or(QString()));
         }
         // Writes that nobody awaits are still seen by the next read.
-        auto unawaited = cache().putServerDetail(9, QJsonObject{{"role", "admin"}});
-        const std::optional<QJsonObject> detail = co_await cache().getServerDetail(9);
-        seen.append(detail ? detail->value("role").toString() : QStringLiteral("none"));
+        auto unawaited = cache().putServerDetail(9, detail("admin"));
+        const std::optional<MessengerServerDetail> stored = co_await cache().getServerDetail(9);
+        seen.append(stored ? stored->role : QStringLiteral("none"));
         if (!onCallerThread)
             seen.append(QStringLiteral("wrong thread"));
         co_return seen;
@@ -391,8 +396,8 @@ TEST_F(MessengerLocalCacheTest, AStopDuringAnOpeningFailsItsCallersAndTheNextCal
             QCoreApplication::processEvents();
         MessengerLocalCache::resetForTesting();
         spinFor(50);
-        runSync(cache().putServers(QJsonArray{server(spins, "Rétro")}));
-        EXPECT_EQ(runSync(cache().getServers()).value(0).value("id").toInt(), spins);
+        runSync(cache().putServers({server(spins, "Rétro")}));
+        EXPECT_EQ(runSync(cache().getServers()).value(0).id, spins);
         MessengerLocalCache::resetForTesting();
         spinFor(20);
     }
@@ -420,9 +425,9 @@ TEST_F(MessengerLocalCacheTest, AnUnreadableOrForeignFileIsSetAsideAndANewCacheM
     // A cache of several pages, to be cut short.
     QByteArray whole;
     {
-        runSync(cache().putServers(QJsonArray{server(1, QString(20000, QLatin1Char('x')))}));
+        runSync(cache().putServers({server(1, QString(20000, QLatin1Char('x')))}));
         for (int i = 0; i < 40; ++i)
-            runSync(cache().putServerDetail(i, QJsonObject{{"nom", QString(2000, QLatin1Char('y'))}}));
+            runSync(cache().putServerDetail(i, detail(QString(2000, QLatin1Char('y')))));
         MessengerLocalCache::resetForTesting();
         QFile file(dbPath());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -460,7 +465,7 @@ TEST_F(MessengerLocalCacheTest, AnUnreadableOrForeignFileIsSetAsideAndANewCacheM
         const QString path = QDir(folder.path()).filePath(QStringLiteral("zvr_messenger_cache.db"));
         c.make(path);
         EXPECT_TRUE(runSync(cache().getServers()).isEmpty());
-        runSync(cache().putServers(QJsonArray{server(2, "Rétro")}));
+        runSync(cache().putServers({server(2, "Rétro")}));
         EXPECT_EQ(runSync(cache().getServers()).size(), 1);
         EXPECT_EQ(setAside(QDir(folder.path())).size(), 1);
         EXPECT_TRUE(QFileInfo(path).isFile());
@@ -490,7 +495,7 @@ TEST_F(MessengerLocalCacheTest, ASecondUnreadableFileInOneRunIsReportedNotSetAsi
 
 TEST_F(MessengerLocalCacheTest, SignOutWaitsForAnotherClientsLockAndDeletesAFileKeptLocked) {
     runSync(cache().setSignedInMember(4));
-    runSync(cache().putServers(QJsonArray{server(1, "Message privé")}));
+    runSync(cache().putServers({server(1, "Message privé")}));
 
     // A lock released soon: the clear waits for it and the file stays, empty.
     {
@@ -504,7 +509,7 @@ TEST_F(MessengerLocalCacheTest, SignOutWaitsForAnotherClientsLockAndDeletesAFile
 
     // A lock kept throughout: the file goes, and the next use makes a new one.
     runSync(cache().setSignedInMember(4));
-    runSync(cache().putServers(QJsonArray{server(1, "Message privé")}));
+    runSync(cache().putServers({server(1, "Message privé")}));
     {
         RawDb holder(dbPath());
         ASSERT_TRUE(holder.exec("BEGIN EXCLUSIVE"));

@@ -179,11 +179,12 @@ TEST_F(CommunityRoutesTest, Feed) {
     runSync(api.shareCommunityArticle(101, std::nullopt));
     const QList<CommunityPostRecord> feed = runSync(api.fetchCommunityFeed());
     ASSERT_EQ(feed.size(), 11);
-    EXPECT_EQ(feed[0].raw.value("shared_article").toObject().value("id").toInt(), 101);
+    // Article 101 is the Silksong news.
+    ASSERT_TRUE(feed[0].sharedArticle().has_value());
+    EXPECT_TRUE(feed[0].sharedArticle()->url.endsWith("/silksong-date-de-sortie/"));
     EXPECT_EQ(feed[1].contentText(), "Qui joue à Silksong ce soir ?");
-    EXPECT_EQ(
-        feed[1].raw.value("mood_activity").toObject().value("mood").toObject().value("label").toString(),
-        "motivée");
+    ASSERT_TRUE(feed[1].moodActivity() && feed[1].moodActivity()->mood);
+    EXPECT_EQ(feed[1].moodActivity()->mood->label, "motivée");
 
     site->scriptOnce("GET", kCommunity + "/feed",
                      SiteReply::rawJson(R"({"items": [{"id": 1}, 2, {"id": 3}]})"));

@@ -193,7 +193,7 @@ TEST_F(MemberRoutesTest, PublicProfilePathsAndQueries) {
 
     spinFor(3);
     const PublicProfileRecord byId = runSync(api.fetchPublicProfile(2, QStringLiteral("   ")));
-    EXPECT_EQ(byId.raw.value("profile").toObject().value("name").toString(), "Lucas Moreau");
+    EXPECT_EQ(byId.name, "Lucas Moreau");
     request = lastRequestTo(kMobile + "/profile/public/2");
     EXPECT_EQ(queryKeys(request), QStringList({"_ts"}));
     EXPECT_GT(request.queryValue("_ts").toLongLong(), firstTs);
@@ -201,12 +201,12 @@ TEST_F(MemberRoutesTest, PublicProfilePathsAndQueries) {
     signIn(1);
     const PublicProfileRecord own = runSync(api.fetchPublicProfile(1));
     EXPECT_TRUE(own.isSelf());
-    EXPECT_EQ(own.collectionGames().size(), 1);
+    EXPECT_EQ(own.collectionGames.size(), 1);
     const PublicProfileRecord other = runSync(api.fetchPublicProfile(2));
     EXPECT_FALSE(other.isSelf());
     // The community routes decide the relation: camille does not follow lucas (he follows her).
     EXPECT_FALSE(other.relationFlag("is_following"));
-    EXPECT_TRUE(other.gamingHandles().contains("xbox"));
+    EXPECT_EQ(other.gamingHandles, (QList<PublicProfileRecord::Handle>{{"xbox", "LucasRun"}}));
 }
 
 TEST_F(MemberRoutesTest, PublicProfileRepliesJudged) {
@@ -249,11 +249,11 @@ TEST_F(MemberRoutesTest, ThreadsOfTheSignedInMember) {
     signIn(1);
     const QList<DmThreadEntry> threads = runSync(api.fetchPrivateMessageThreads());
     ASSERT_EQ(threads.size(), 1);
-    EXPECT_EQ(threads[0].otherUserId(), 2);
-    EXPECT_EQ(threads[0].displayName(), "Lucas Moreau");
-    EXPECT_EQ(threads[0].unreadCount(), 1);
-    EXPECT_EQ(threads[0].lastPreview(), "Carrément, vers 21 h sur le serveur du club.");
-    EXPECT_TRUE(threads[0].isOnline());
+    EXPECT_EQ(threads[0].otherUserId, 2);
+    EXPECT_EQ(threads[0].shownName(), "Lucas Moreau");
+    EXPECT_EQ(threads[0].unreadCount, 1);
+    EXPECT_EQ(threads[0].lastPreview, "Carrément, vers 21 h sur le serveur du club.");
+    EXPECT_TRUE(threads[0].isOnline);
 }
 
 TEST_F(MemberRoutesTest, ThreadsReplyShapes) {
@@ -270,42 +270,21 @@ TEST_F(MemberRoutesTest, ThreadsReplyShapes) {
                      QStringLiteral("Format messagerie invalide."));
 }
 
-TEST_F(MemberRoutesTest, ThreadEntryReaders) {
-    struct Case {
-        QByteArray json;
-        qint64 otherUserId;
-        QString name;
-        qint64 unread;
-        bool online;
-    };
-    const QList<Case> cases{
-        {R"({"other_user_id":5.8,"other_display_name":"Inès","unread_count":2,"is_online":true})", 5, "Inès",
-         2, true},
-        {R"({"other_user_id":"5","other_login":"ines","unread_count":"2","is_online":1})", 0, "ines", 0,
-         false},
-        {R"({"other_display_name":"","other_login":null,"is_online":"1"})", 0, "Membre", 0, false},
-    };
-    for (const Case &c : cases) {
-        const auto entry = DmThreadEntry::fromJson(QJsonDocument::fromJson(c.json).object());
-        EXPECT_EQ(entry.otherUserId(), c.otherUserId) << c.json.data();
-        EXPECT_EQ(entry.displayName(), c.name) << c.json.data();
-        EXPECT_EQ(entry.unreadCount(), c.unread) << c.json.data();
-        EXPECT_EQ(entry.isOnline(), c.online) << c.json.data();
-    }
-}
-
 TEST_F(MemberRoutesTest, ConversationWithOneMember) {
     signIn(1);
-    const QJsonObject conversation = runSync(api.fetchPrivateConversation(2));
+    const PrivateConversation conversation = runSync(api.fetchPrivateConversation(2));
     EXPECT_EQ(lastRequestTo(kMobile + "/messages/conversation").target,
               (kMobile + "/messages/conversation?with=2").toUtf8());
-    const QJsonArray messages = conversation.value("messages").toArray();
-    ASSERT_EQ(messages.size(), 3);
-    EXPECT_FALSE(messages[0].toObject().value("is_mine").toBool());
-    EXPECT_TRUE(messages[1].toObject().value("is_mine").toBool());
-    EXPECT_TRUE(conversation.value("other_user").toObject().value("is_online").toBool());
+    ASSERT_EQ(conversation.messages.size(), 3);
+    EXPECT_FALSE(conversation.messages[0].mine);
+    EXPECT_TRUE(conversation.messages[1].mine);
+    // Each message has its own id at the site: the list's difference keys on it.
+    EXPECT_GT(conversation.messages[0].id, 0);
+    EXPECT_NE(conversation.messages[0].id, conversation.messages[1].id);
+    ASSERT_TRUE(conversation.otherUser.has_value());
+    EXPECT_TRUE(conversation.otherUser->isOnline);
     // Reading the conversation marks it read at the site.
-    EXPECT_EQ(runSync(api.fetchPrivateMessageThreads()).value(0).unreadCount(), 0);
+    EXPECT_EQ(runSync(api.fetchPrivateMessageThreads()).value(0).unreadCount, 0);
 
     site->scriptOnce("GET", kMobile + "/messages/conversation", SiteReply::rawJson(R"("vide")"));
     EXPECT_APP_ERROR(runSync(api.fetchPrivateConversation(2)),
@@ -333,11 +312,10 @@ TEST_F(MemberRoutesTest, SendBodyKeepsOrderAndLeavesOutEmptyParts) {
 
 TEST_F(MemberRoutesTest, SendReachesTheRecipientFoundByLogin) {
     signIn(1);
-    const QJsonObject reply =
+    const SentPrivateMessage reply =
         runSync(api.sendPrivateMessage(QStringLiteral("À ce soir !"), {0, "lucas", {}, {}, 0}));
-    EXPECT_EQ(reply.value("recipient_id").toInt(), 2);
-    EXPECT_EQ(runSync(api.fetchPrivateMessageThreads()).value(0).lastPreview(),
-              QStringLiteral("À ce soir !"));
+    EXPECT_EQ(reply.recipientId, 2);
+    EXPECT_EQ(runSync(api.fetchPrivateMessageThreads()).value(0).lastPreview, QStringLiteral("À ce soir !"));
 
     EXPECT_APP_ERROR(runSync(api.sendPrivateMessage(QStringLiteral("Coucou"), {0, "personne", {}, {}, 0})),
                      QStringLiteral("Destinataire introuvable."));

@@ -116,11 +116,10 @@ TEST_F(MessageRoutesTest, RecordsPassedInlineToAwaitedCallsSurvive) {
     auto flow = [](const WpApiService &a) -> QCoro::Task<QString> {
         const std::optional<ChannelMessage> sent =
             co_await a.sendMessengerChannelMessage(10, QStringLiteral("Salut"));
-        const QJsonObject channel = co_await a.createMessengerChannel(
+        const std::optional<MessengerChannel> channel = co_await a.createMessengerChannel(
             {1, QStringLiteral("captures"), QStringLiteral("text"), QStringLiteral("photo"), 0});
         co_await a.updateMessengerChannel(
-            {1, WpApiService::jsonInt(channel.value("channel").toObject().value("id")),
-             QStringLiteral("captures-d-ecran"), QStringLiteral("photo")});
+            {1, channel ? channel->id : 0, QStringLiteral("captures-d-ecran"), QStringLiteral("photo")});
         co_await a.updateMessengerServer(1, {});
         co_await a.heartbeatVoice(WpApiService::VoiceRoomAddress::channel(12), {.muted = true});
         co_return sent ? sent->content : QString();

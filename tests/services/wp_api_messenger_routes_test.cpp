@@ -117,35 +117,47 @@ TEST_F(MessengerRoutesTest, EveryRouteSendsItsMethodPathQueryAndBody) {
     EXPECT_EQ(state().roleOf(*state().server(4), 1), QStringLiteral("member"));
 }
 
-TEST_F(MessengerRoutesTest, RepliesOfTheSiteAreHandedBackWhole) {
-    const QList<QJsonObject> servers = runSync(api.fetchMessengerServers());
+TEST_F(MessengerRoutesTest, RepliesOfTheSiteReadAsRecords) {
+    const QList<MessengerServer> servers = runSync(api.fetchMessengerServers());
     ASSERT_EQ(servers.size(), 3); // camille's servers 1, 2 and 3
-    EXPECT_EQ(servers.first().value("name").toString(), QStringLiteral("Les Rôlistes du Dimanche"));
+    EXPECT_EQ(servers.first().name, QStringLiteral("Les Rôlistes du Dimanche"));
 
-    const QJsonObject detail = runSync(api.fetchMessengerServer(1));
-    EXPECT_EQ(detail.value("role").toString(), QStringLiteral("owner"));
-    EXPECT_EQ(detail.value("channels").toArray().size(), 4);
+    const MessengerServerDetail detail = runSync(api.fetchMessengerServer(1));
+    EXPECT_EQ(detail.role, QStringLiteral("owner"));
+    EXPECT_EQ(detail.channels.size(), 4);
+    ASSERT_TRUE(detail.server.has_value());
+    EXPECT_EQ(detail.server->title(), QStringLiteral("Les Rôlistes du Dimanche"));
+    EXPECT_TRUE(detail.server->listed());
 
-    const QJsonObject created = runSync(api.createMessengerServer("Soirée Zelda", true));
-    const qint64 newId = WpApiService::jsonInt(created.value("server").toObject().value("id"));
-    EXPECT_GT(newId, 0);
+    const MessengerServer created = runSync(api.createMessengerServer("Soirée Zelda", true));
+    EXPECT_GT(created.id, 0);
     EXPECT_EQ(runSync(api.fetchMessengerServers()).size(), 4);
+    Changes rename;
+    rename.name = QStringLiteral("Soirée Zelda & co");
+    const std::optional<MessengerServerSettings> renamed =
+        runSync(api.updateMessengerServer(created.id, rename));
+    ASSERT_TRUE(renamed.has_value());
+    EXPECT_EQ(renamed->id, created.id);
+    EXPECT_EQ(renamed->name, rename.name);
+    const std::optional<MessengerChannel> channel = runSync(api.createMessengerChannel(
+        Draft{created.id, QStringLiteral("Donjon"), QStringLiteral("voice"), "", 4}));
+    ASSERT_TRUE(channel.has_value());
+    EXPECT_EQ(channel->name, QStringLiteral("Donjon"));
+    EXPECT_EQ(channel->userLimit, 4);
 
-    const QJsonObject invite = runSync(api.createMessengerInvite(newId)).value("invite").toObject();
-    const QString url = invite.value("url").toString();
-    EXPECT_TRUE(url.endsWith("/messenger/invite/" + invite.value("code").toString())) << url.toStdString();
+    const std::optional<MessengerInvite> invite = runSync(api.createMessengerInvite(created.id));
+    ASSERT_TRUE(invite.has_value());
+    EXPECT_TRUE(invite->url.endsWith("/messenger/invite/" + invite->code)) << invite->url.toStdString();
 
     signIn(2);
-    EXPECT_EQ(runSync(api.fetchMessengerInvite(url)).value("server").toObject().value("name").toString(),
-              QStringLiteral("Soirée Zelda"));
-    const QJsonObject joined = runSync(api.joinMessengerInvite(url));
-    EXPECT_EQ(WpApiService::jsonInt(joined.value("server").toObject().value("id")), newId);
-    EXPECT_EQ(runSync(api.fetchMessengerServerMembers(newId)).myRole, QStringLiteral("member"));
+    EXPECT_EQ(runSync(api.fetchMessengerInvite(invite->url)).name, rename.name);
+    EXPECT_EQ(runSync(api.joinMessengerInvite(invite->url)).id, created.id);
+    EXPECT_EQ(runSync(api.fetchMessengerServerMembers(created.id)).myRole, QStringLiteral("member"));
 
-    const QList<QJsonObject> directory = runSync(api.fetchMessengerDirectory("zelda"));
+    const QList<MessengerDirectoryServer> directory = runSync(api.fetchMessengerDirectory("zelda"));
     ASSERT_EQ(directory.size(), 1);
-    EXPECT_TRUE(directory.first().value("joined").toBool());
-    EXPECT_EQ(directory.first().value("member_count").toInt(), 2);
+    EXPECT_TRUE(directory.first().joined);
+    EXPECT_EQ(directory.first().memberCount, 2);
 }
 
 TEST_F(MessengerRoutesTest, ReadsFailWithTheirFormatTextOnAReplyThatIsNoObject) {
@@ -213,49 +225,99 @@ TEST_F(MessengerRoutesTest, ServerListsTolerateAMissingListButNotAWrongEntry) {
     }
 }
 
-TEST_F(MessengerRoutesTest, WritesHandBackSuccessForAnEmptyReplyAndTheSiteMessageOnFailure) {
+TEST_F(MessengerRoutesTest, WritesSucceedOnAnEmptyReplyAndFailWithTheSiteMessage) {
     struct Case {
         const char *name;
         QByteArray method;
         QString path;
-        std::function<QJsonObject()> call;
+        std::function<void()> call;
     };
     const QList<Case> cases = {
         {"create server", "POST", messenger("/servers"),
-         [this] { return runSync(api.createMessengerServer("A", true)); }},
+         [this] { runSync(api.createMessengerServer("A", true)); }},
         {"update server", "POST", messenger("/servers/1"),
          [this] {
              const Changes none;
-             return runSync(api.updateMessengerServer(1, none));
+             runSync(api.updateMessengerServer(1, none));
          }},
         {"create channel", "POST", messenger("/servers/1/channels"),
          [this] {
              const Draft draft{1, "a", "text", "", 0};
-             return runSync(api.createMessengerChannel(draft));
+             runSync(api.createMessengerChannel(draft));
          }},
         {"join public", "POST", messenger("/servers/4/join"),
-         [this] { return runSync(api.joinMessengerPublicServer(4)); }},
+         [this] { runSync(api.joinMessengerPublicServer(4)); }},
         {"invite", "POST", messenger("/servers/1/invites"),
-         [this] { return runSync(api.createMessengerInvite(1)); }},
+         [this] { runSync(api.createMessengerInvite(1)); }},
         {"join invite", "POST", messenger("/invites/join"),
-         [this] { return runSync(api.joinMessengerInvite("x")); }},
-        {"presence", "POST", messenger("/me/presence"), [this] { return runSync(api.setMyPresence()); }},
+         [this] { runSync(api.joinMessengerInvite("x")); }},
+        {"presence", "POST", messenger("/me/presence"), [this] { runSync(api.setMyPresence()); }},
     };
-    const QJsonObject success{{"success", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         site->scriptOnce(c.method, c.path, SiteReply::empty(204));
-        EXPECT_EQ(c.call(), success);
+        EXPECT_NO_THROW(c.call());
+        site->scriptOnce(c.method, c.path, SiteReply::rawJson(R"({"success":true})", 201));
+        EXPECT_NO_THROW(c.call());
         // A 2xx that is not the object the route answers is no success.
         site->scriptOnce(c.method, c.path, SiteReply::rawJson("[1]"));
         EXPECT_APP_ERROR(c.call(), "Le site a envoyé une réponse illisible. Réessayez plus tard.");
-        site->scriptOnce(c.method, c.path, SiteReply::rawJson(R"({"server":{"id":9}})", 201));
-        EXPECT_EQ(c.call().value("server").toObject().value("id").toInt(), 9);
         site->scriptOnce(c.method, c.path, SiteReply::wpError(403, "zvr_forbidden", "Action réservée."));
         EXPECT_APP_ERROR(c.call(), "Action réservée.");
         site->scriptOnce(c.method, c.path, SiteReply::rawJson(R"({"code":"x"})", 400));
         EXPECT_APP_ERROR(c.call(), "Erreur du site (400).");
     }
+}
+
+// What the callers read of a write's reply, and what an empty or partial success gives them.
+TEST_F(MessengerRoutesTest, WriteRepliesGiveWhatTheirCallersRead) {
+    const auto reply = [this](const QByteArray &method, const QString &path, const char *body) {
+        site->scriptOnce(method, path, body ? SiteReply::rawJson(body, 201) : SiteReply::empty(204));
+    };
+    const QString servers = messenger("/servers");
+    reply("POST", servers, R"({"server":{"id":"9","name":"A"}})");
+    EXPECT_EQ(runSync(api.createMessengerServer("A", true)), (MessengerServer{9, QStringLiteral("A"), {}}));
+    reply("POST", servers, nullptr);
+    EXPECT_EQ(runSync(api.createMessengerServer("A", true)).id, 0) << "no server named";
+
+    const Changes none;
+    reply("POST", messenger("/servers/1"), R"({"server":{"id":1,"is_public":0}})");
+    EXPECT_EQ(runSync(api.updateMessengerServer(1, none)),
+              (MessengerServerSettings{1, std::nullopt, std::nullopt, std::nullopt, false}));
+    for (const char *body :
+         {static_cast<const char *>(nullptr), R"({"server":"1"})", R"({"success":true})"}) {
+        reply("POST", messenger("/servers/1"), body);
+        EXPECT_FALSE(runSync(api.updateMessengerServer(1, none)).has_value()) << (body ? body : "204");
+    }
+
+    const Draft draft{1, "a", "voice", "", 2};
+    reply("POST", messenger("/servers/1/channels"),
+          R"({"channel":{"id":9,"name":"a","type":"voice","user_limit":2}})");
+    EXPECT_EQ(runSync(api.createMessengerChannel(draft)), (MessengerChannel{9, "a", "voice", "", 2}));
+    reply("POST", messenger("/servers/1/channels"), R"({"channel":[]})");
+    EXPECT_FALSE(runSync(api.createMessengerChannel(draft)).has_value());
+    reply("POST", messenger("/channels/10"), nullptr);
+    EXPECT_FALSE(runSync(api.updateMessengerChannel(Edit{1, 10, "a", "tag"})).has_value());
+
+    reply("POST", messenger("/servers/1/invites"), R"({"invite":{"code":"Ab1"}})");
+    EXPECT_EQ(runSync(api.createMessengerInvite(1)), (MessengerInvite{"", "Ab1"}));
+    reply("POST", messenger("/servers/1/invites"), R"({"invite":null})");
+    EXPECT_FALSE(runSync(api.createMessengerInvite(1)).has_value());
+
+    reply("POST", messenger("/invites/join"), R"({"server":{"id":9}})");
+    EXPECT_EQ(runSync(api.joinMessengerInvite("Ab1")).id, 9);
+    reply("POST", messenger("/invites/join"), nullptr);
+    EXPECT_EQ(runSync(api.joinMessengerInvite("Ab1")).id, 0);
+
+    for (const auto &[body, status] : std::initializer_list<std::pair<const char *, std::optional<QString>>>{
+             {R"({"status":"dnd"})", QStringLiteral("dnd")},
+             {R"({"status":null})", std::nullopt},
+             {nullptr, std::nullopt}}) {
+        reply("POST", messenger("/me/presence"), body);
+        EXPECT_EQ(runSync(api.setMyPresence()), status) << (body ? body : "204");
+    }
+    site->scriptOnce("GET", messenger("/me/presence"), SiteReply::rawJson(R"({"status":2})"));
+    EXPECT_EQ(runSync(api.fetchMyPresence()), QStringLiteral("2"));
 }
 
 TEST_F(MessengerRoutesTest, MemberRoutesHandBackTheListAndTheRoleAndSayWhenTheListIsMissing) {
@@ -354,8 +416,9 @@ TEST_F(MessengerRoutesTest, ChannelEditFallsBackToTheServerChannelListWhenTheSit
         if (c.fallbackReply)
             site->scriptOnce("POST", fallback, *c.fallbackReply);
         if (c.error.isEmpty()) {
-            const QJsonObject reply = runSync(api.updateMessengerChannel(edit));
-            EXPECT_EQ(reply.value("channel").toObject().value("id").toInt(), 13);
+            const std::optional<MessengerChannel> channel = runSync(api.updateMessengerChannel(edit));
+            ASSERT_TRUE(channel.has_value());
+            EXPECT_EQ(channel->id, 13);
             EXPECT_EQ(state().channel(13)->name, QStringLiteral("Raid du vendredi"));
         } else {
             EXPECT_APP_ERROR(runSync(api.updateMessengerChannel(edit)), c.error);
@@ -444,7 +507,7 @@ TEST_F(MessengerRoutesTest, ServerMediaUploadSendsTheKindAndTheImagePart) {
         SCOPED_TRACE(c.fileName.toStdString());
         site->clearRequests();
         const QString path = writeFile(c.fileName, image);
-        const QJsonObject reply = runSync(api.uploadMessengerServerMedia(1, c.kind, path));
+        const UploadedServerMedia reply = runSync(api.uploadMessengerServerMedia(1, c.kind, path));
         const QList<SiteRequest> sent = site->requestsTo(messenger("/servers/1/media"));
         ASSERT_EQ(sent.size(), 1);
         const SiteRequest &r = sent.first();
@@ -460,10 +523,9 @@ TEST_F(MessengerRoutesTest, ServerMediaUploadSendsTheKindAndTheImagePart) {
         EXPECT_EQ(r.parts[1].contentType, c.contentType);
         EXPECT_EQ(r.parts[1].data, image);
 
-        const QString url = reply.value("url").toString();
-        EXPECT_FALSE(url.isEmpty());
-        const QString key = c.kindField == "banner" ? "banner_url" : "icon_url";
-        EXPECT_EQ(reply.value("server").toObject().value(key).toString(), url);
+        EXPECT_FALSE(reply.url.isEmpty());
+        ASSERT_TRUE(reply.server.has_value());
+        EXPECT_EQ(c.kindField == "banner" ? reply.server->banner() : reply.server->icon(), reply.url);
     }
 }
 
@@ -473,7 +535,7 @@ TEST_F(MessengerRoutesTest, ServerMediaUploadErrors) {
     struct Case {
         const char *name;
         SiteReply reply;
-        QString error; // empty: succeeds with {success: true}
+        QString error; // empty: succeeds, naming neither an address nor a server
     };
     const QList<Case> cases = {
         {"413 without body", SiteReply::empty(413), "Upload impossible (413)."},
@@ -493,8 +555,7 @@ TEST_F(MessengerRoutesTest, ServerMediaUploadErrors) {
         SCOPED_TRACE(c.name);
         site->scriptOnce("POST", route, c.reply);
         if (c.error.isEmpty()) {
-            EXPECT_EQ(runSync(api.uploadMessengerServerMedia(1, "icon", path)),
-                      (QJsonObject{{"success", true}}));
+            EXPECT_EQ(runSync(api.uploadMessengerServerMedia(1, "icon", path)), UploadedServerMedia{});
         } else {
             EXPECT_APP_ERROR(runSync(api.uploadMessengerServerMedia(1, "icon", path)), c.error);
         }

@@ -45,10 +45,12 @@ public:
     /// The scripted levels, every reading (0 once its connection is closed).
     double takeLevel() override { return m_ended ? 0.0 : level; }
     double takeAnnouncedLevel() override { return m_ended ? 0.0 : announcedLevel; }
+    RtcReceived received() const override { return receivedSoFar; }
     void end() { m_ended = true; }
 
     double level = 0.0;
     double announcedLevel = 0.0;
+    RtcReceived receivedSoFar;
 
 private:
     QString m_mid;

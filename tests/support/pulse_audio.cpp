@@ -138,6 +138,34 @@ int PulseTestDevices::captureStreams() const {
     return count;
 }
 
+int PulseTestDevices::playbackStreams(qint64 pid) const {
+    QString index;
+    const QString sinks =
+        pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}).value_or(QString());
+    for (const QString &line : sinks.split('\n')) {
+        const QStringList columns = line.split('\t');
+        if (columns.value(1) == m_sink)
+            index = columns.value(0);
+    }
+    if (index.isEmpty())
+        return 0;
+    // The long listing: a block a stream, with its sink's index and its process among the properties.
+    const QString inputs = pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}).value_or(QString());
+    const QString process = QStringLiteral("application.process.id = \"%1\"").arg(pid);
+    int count = 0;
+    for (const QString &block : inputs.split(QStringLiteral("Sink Input #"), Qt::SkipEmptyParts)) {
+        bool onSink = false;
+        bool ofProcess = false;
+        for (const QString &line : block.split('\n')) {
+            const QString trimmed = line.trimmed();
+            onSink = onSink || trimmed == QStringLiteral("Sink: ") + index;
+            ofProcess = ofProcess || trimmed == process;
+        }
+        count += onSink && ofProcess;
+    }
+    return count;
+}
+
 // ---- tone writer --------------------------------------------------------------------------------
 
 ToneWriter::ToneWriter(const QString &fifoPath) {
@@ -203,7 +231,10 @@ AudioMeter::~AudioMeter() {
 }
 
 void AudioMeter::read() {
-    m_samples.append(m_process->readAllStandardOutput());
+    const QByteArray received = m_process->readAllStandardOutput();
+    m_samples.append(received);
+    if (m_gapTone > 0)
+        countWindows(received);
     constexpr qsizetype kKeep = 2 * kRate * qsizetype(sizeof(int16_t));
     if (m_samples.size() > kKeep)
         m_samples.remove(0, (m_samples.size() - kKeep) & ~qsizetype(1));
@@ -223,17 +254,15 @@ std::vector<double> lastSamples(const QByteArray &bytes, int windowMs) {
     return result;
 }
 
-} // namespace
-
-double AudioMeter::peak(int windowMs) const {
+double peakOf(const std::vector<double> &samples) {
     double peak = 0.0;
-    for (double sample : lastSamples(m_samples, windowMs))
+    for (double sample : samples)
         peak = std::max(peak, std::abs(sample));
     return peak;
 }
 
-double AudioMeter::frequency(int windowMs) const {
-    const std::vector<double> samples = lastSamples(m_samples, windowMs);
+/// The frequency of samples from their zero crossings; 0 in silence or when too short.
+double crossingFrequency(const std::vector<double> &samples) {
     if (samples.size() < size_t(kRate / 50))
         return 0.0;
     // Crossings of a band around zero, so that noise in silence does not count.
@@ -250,8 +279,64 @@ double AudioMeter::frequency(int windowMs) const {
     return crossings / 2.0 / (double(samples.size()) / kRate);
 }
 
+bool carriesTone(const std::vector<double> &samples, double frequency) {
+    return peakOf(samples) >= 0.05 && std::abs(crossingFrequency(samples) - frequency) <= 0.08 * frequency;
+}
+
+} // namespace
+
+double AudioMeter::peak(int windowMs) const {
+    return peakOf(lastSamples(m_samples, windowMs));
+}
+
+double AudioMeter::frequency(int windowMs) const {
+    return crossingFrequency(lastSamples(m_samples, windowMs));
+}
+
 bool AudioMeter::hearsTone(double frequency) const {
-    return peak() >= 0.05 && std::abs(this->frequency() - frequency) <= 0.08 * frequency;
+    return carriesTone(lastSamples(m_samples, 200), frequency);
+}
+
+double AudioMeter::toneLevel(double frequency, int windowMs) const {
+    // Goertzel's filter at the tone's frequency: the window's component there, as an amplitude.
+    const std::vector<double> samples = lastSamples(m_samples, windowMs);
+    if (samples.empty())
+        return 0.0;
+    const double coefficient = 2.0 * std::cos(2.0 * std::numbers::pi * frequency / kRate);
+    double previous = 0.0;
+    double beforePrevious = 0.0;
+    for (double sample : samples) {
+        const double current = sample + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
+    }
+    const double power =
+        previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    return 2.0 * std::sqrt(std::max(power, 0.0)) / double(samples.size());
+}
+
+bool AudioMeter::hearsTones(const QList<double> &frequencies) const {
+    return std::all_of(frequencies.begin(), frequencies.end(),
+                       [this](double frequency) { return toneLevel(frequency) >= 0.05; });
+}
+
+void AudioMeter::countGaps(double frequency) {
+    m_gapTone = frequency;
+    m_window.clear();
+    m_windows = 0;
+    m_gaps = 0;
+}
+
+void AudioMeter::countWindows(const QByteArray &received) {
+    constexpr qsizetype kWindowBytes = kRate / 5 * qsizetype(sizeof(int16_t));
+    m_window.append(received);
+    while (m_window.size() >= kWindowBytes) {
+        const std::vector<double> window = lastSamples(m_window.left(kWindowBytes), 200);
+        m_window.remove(0, kWindowBytes);
+        ++m_windows;
+        if (!carriesTone(window, m_gapTone))
+            ++m_gaps;
+    }
 }
 
 bool AudioMeter::hearsSilence() const {

@@ -51,6 +51,8 @@ public:
     QProcessEnvironment environment() const;
     /// How many streams record from the microphone now.
     int captureStreams() const;
+    /// How many streams the process `pid` plays into the output now.
+    int playbackStreams(qint64 pid) const;
 
 private:
     QString m_sink;
@@ -96,11 +98,29 @@ public:
     double frequency(int windowMs = 200) const;
     /// Whether a tone of about `frequency` Hz (±8 %) with a peak of at least 0.05 is heard.
     bool hearsTone(double frequency) const;
+    /// The amplitude (0..1) of the `frequency` Hz component of the last `windowMs`: tells tones
+    /// apart in a mix, where the zero crossings of `frequency` cannot.
+    double toneLevel(double frequency, int windowMs = 200) const;
+    /// Whether the last 200 ms carry each of the tones, each at an amplitude of at least 0.05.
+    bool hearsTones(const QList<double> &frequencies) const;
     /// Whether the last 200 ms are silent (peak below 0.01).
     bool hearsSilence() const;
 
+    /// From now on, takes every 200 ms of what is recorded, back to back, and counts those that do
+    /// not carry the tone of `frequency` Hz as `hearsTone` hears it: silence, or a break in the tone
+    /// that shows as another pitch.
+    void countGaps(double frequency);
+    /// The windows taken since `countGaps`, and those among them without the tone.
+    int windowsCounted() const { return m_windows; }
+    int gapWindows() const { return m_gaps; }
+
 private:
     void read();
+    void countWindows(const QByteArray &received);
     std::unique_ptr<QProcess> m_process;
     QByteArray m_samples; ///< the last seconds of s16le mono at 48 kHz
+    double m_gapTone = 0.0;
+    QByteArray m_window; ///< what has been recorded of the window being counted
+    int m_windows = 0;
+    int m_gaps = 0;
 };

@@ -4,9 +4,12 @@
 #include "support/pulse_audio.h"
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+#include <QPair>
 #include <QProcess>
 #include <QStringList>
 #include <memory>
@@ -60,20 +63,24 @@ public:
     /// Waits for the outcome of the oldest command of that name not yet waited for: its error text,
     /// "" on success, or "(no answer)".
     QString waitDone(const QString &command, int timeoutMs = 30000) {
-        QString outcome = QStringLiteral("(no answer)");
-        waitUntil(
-            [&] {
-                for (qsizetype i = 0; i < m_done.size(); ++i) {
-                    if (m_done.at(i).value("command").toString() == command) {
-                        const QJsonObject done = m_done.takeAt(i);
-                        outcome = done.value("ok").toBool() ? QString() : done.value("error").toString();
-                        return true;
-                    }
-                }
-                return false;
-            },
-            timeoutMs);
-        return outcome;
+        const QJsonObject done = takeDone(command, timeoutMs);
+        if (done.isEmpty())
+            return QStringLiteral("(no answer)");
+        return done.value("ok").toBool() ? QString() : done.value("error").toString();
+    }
+    /// The RTP packets and payload bytes it has received from each member so far, by member id
+    /// (empty when it did not answer).
+    QMap<qint64, QPair<qint64, qint64>> received(int timeoutMs = 10000) {
+        send(QStringLiteral("stats"));
+        QMap<qint64, QPair<qint64, qint64>> counts;
+        const QJsonObject received =
+            takeDone(QStringLiteral("stats"), timeoutMs).value("received").toObject();
+        for (auto it = received.begin(); it != received.end(); ++it) {
+            const QJsonObject count = it.value().toObject();
+            counts.insert(it.key().toLongLong(),
+                          {count.value("packets").toInteger(), count.value("bytes").toInteger()});
+        }
+        return counts;
     }
     /// Joins a channel (or with `call`, a call) and waits for the join to complete.
     QString join(qint64 id, bool call = false) {
@@ -116,12 +123,35 @@ public:
     }
     /// Every state it printed since the last call.
     QList<QJsonObject> takeStates() { return std::exchange(m_states, {}); }
+    /// How many threads it runs now (0 once it has ended).
+    int threads() const {
+        return int(QDir(QStringLiteral("/proc/%1/task").arg(processId()))
+                       .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                       .size());
+    }
 
     PulseTestDevices devices;
     ToneWriter writer;
     AudioMeter meter;
 
 private:
+    /// The oldest outcome of a command of that name not yet taken; empty after `timeoutMs`.
+    QJsonObject takeDone(const QString &command, int timeoutMs) {
+        QJsonObject done;
+        waitUntil(
+            [&] {
+                for (qsizetype i = 0; i < m_done.size(); ++i) {
+                    if (m_done.at(i).value("command").toString() == command) {
+                        done = m_done.takeAt(i);
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeoutMs);
+        return done;
+    }
+
     void read() {
         m_buffer += m_process.readAllStandardOutput();
         qsizetype end;

@@ -143,9 +143,8 @@ int main(int argc, char **argv) {
     // Screens that only a member reaches: signed out, the own profile and the form fail to load and
     // the uploads, notifications and GIF searches are refused.
     static const QStringList memberScreens{
-        "edit-profile",        "public-profile",          "public-profile-collection",
-        "public-profile-hype", "community-notifications", "community-composer-image",
-        "view-gif-sheet"};
+        "edit-profile",         "public-profile",          "public-profile-collection", "public-profile-hype",
+        "public-profile-posts", "community-notifications", "community-composer-image",  "view-gif-sheet"};
     const bool signedIn = hubScreen || PrivateMessagesShots::handles(screen) ||
                           memberScreens.contains(screen) || args.mid(4).contains(QLatin1String("signed-in"));
     QString scroll;
@@ -526,7 +525,8 @@ int main(int argc, char **argv) {
         QQuickItem *body = view.find(QStringLiteral("profileBody"));
         QQuickItem *list = view.find(QStringLiteral("profileList"));
         QQuickItem *slot = view.find(QStringLiteral("tabSlot"));
-        if (body && list && slot && tab > 0) {
+        // public-profile-posts: one's own Posts tab, its cards below the pinned bar.
+        if (body && list && slot && (tab > 0 || screen.endsWith(QLatin1String("-posts")))) {
             body->setProperty("tab", tab);
             settle(600);
             // The tab bar pinned under the app bar, the tab's content below it.

@@ -93,6 +93,19 @@ void prepareSite(StandInSite &site, const QString &screen) {
                 SiteReply::json(QJsonObject{{"success", true}, {"threads", demoThreads()}}));
     site.script("GET", kMobile + QStringLiteral("/messages/conversation"),
                 SiteReply::json(demoConversation(site.origin())));
+    // The list and the conversation with nothing to show, or refused by the site.
+    if (screen == QLatin1String("dms-empty"))
+        site.script("GET", kMobile + QStringLiteral("/messages/threads"),
+                    SiteReply::json(QJsonObject{{"success", true}, {"threads", QJsonArray{}}}));
+    if (screen == QLatin1String("dms-failed"))
+        site.script("GET", kMobile + QStringLiteral("/messages/threads"),
+                    SiteReply::wpError(503, "zvr_unavailable", QStringLiteral("Messagerie indisponible.")));
+    if (screen == QLatin1String("dm-empty"))
+        site.script("GET", kMobile + QStringLiteral("/messages/conversation"),
+                    SiteReply::json(QJsonObject{{"success", true}, {"messages", QJsonArray{}}}));
+    if (screen == QLatin1String("dm-failed"))
+        site.script("GET", kMobile + QStringLiteral("/messages/conversation"),
+                    SiteReply::wpError(404, "zentrovia_dm_user", QStringLiteral("Membre introuvable.")));
     // A call from lucas rings for camille.
     MessengerSiteState &state = site.store<MessengerSiteState>();
     const bool ringing = screen == QLatin1String("dm-call") || screen == QLatin1String("dm-call-error");
@@ -142,6 +155,7 @@ bool show(const QString &screen, QmlView &view, QString *error) {
     // The hub opens on the private messages: the split view in the wide layout, the thread list in
     // the narrow one.
     const bool inHub = screen == QLatin1String("dms-split") || screen == QLatin1String("dms-narrow") ||
+                       screen == QLatin1String("dms-empty") || screen == QLatin1String("dms-failed") ||
                        screen == QLatin1String("dm-split-open") ||
                        screen == QLatin1String("dm-call-outgoing");
     if (inHub) {
@@ -154,7 +168,8 @@ bool show(const QString &screen, QmlView &view, QString *error) {
         AppNavigator::instance().push(threads, arrangement(false, false));
     else if (screen == QLatin1String("dms-split-page"))
         AppNavigator::instance().push(threads, arrangement(true, false));
-    else if (screen == QLatin1String("dm-conversation") || screen.startsWith(QLatin1String("dm-call")))
+    else if (screen == QLatin1String("dm-conversation") || screen == QLatin1String("dm-empty") ||
+             screen == QLatin1String("dm-failed") || screen.startsWith(QLatin1String("dm-call")))
         AppNavigator::instance().push(conversation, lucas);
     else
         return fail(error, QStringLiteral("unknown screen ") + screen);

@@ -10,7 +10,11 @@
 //   dms-narrow       the thread list in the narrow hub
 //   dms-page         the thread list as a page (the own profile page opens it so)
 //   dms-split-page   the split view as a page
+//   dms-empty        the split view in the wide hub without any thread
+//   dms-failed       the same when the site refuses the list
 //   dm-conversation  a conversation page with rich content
+//   dm-empty         a conversation page without any message
+//   dm-failed        a conversation page whose load the site refuses
 //   dm-split-open    the hub's split view with that conversation open
 //   dm-compose       the compose sheet over the thread list
 //   dm-call          the call bar of a ringing call received, over a conversation page

@@ -6,11 +6,13 @@
 // It signs in to the site, then reads one command a line on stdin:
 //   join CHANNEL | join-call CALL | leave | mute | unmute | quit            (its own voice room)
 //   watch-calls | call USER | answer | decline | hangup | background | foreground   (the call controller)
+//   stats                                           (what has arrived from each member so far)
 // mute and unmute act on the current call's room while the controller has one. It prints JSON lines
 // on stdout: {"event":"ready","user_id":…} once signed in, {"event":"state",…} after every change of
 // what it shows (its sidebar store and its call included), {"event":"done","command":…,"ok":…,"error":…}
-// when a command has completed. The microphone and the output (the ringtone's too) are the sound
-// server's defaults, which PULSE_SOURCE and PULSE_SINK choose; connections stay on loopback.
+// when a command has completed (for stats with "received": {member id: {"packets":…,"bytes":…}}). The
+// microphone and the output (the ringtone's too) are the sound server's defaults, which PULSE_SOURCE and
+// PULSE_SINK choose; connections stay on loopback.
 
 #include "platform/preferences.h"
 #include "services/app_activity.h"
@@ -87,6 +89,18 @@ QJsonObject stateOf(const VoiceRoomService &engine) {
                        {"streams", streams}};
 }
 
+/// The RTP packets and payload bytes received from each member so far.
+QJsonObject receivedFrom(const VoiceRoomService &engine) {
+    QJsonObject received;
+    const QMap<qint64, RtcRemoteStream *> streams = engine.remoteStreams();
+    for (auto it = streams.cbegin(); it != streams.cend(); ++it) {
+        const RtcReceived counts = it.value()->received();
+        received.insert(QString::number(it.key()),
+                        QJsonObject{{"packets", qint64(counts.packets)}, {"bytes", qint64(counts.bytes)}});
+    }
+    return received;
+}
+
 /// Runs one command and prints its outcome.
 QCoro::Task<> run(VoiceRoomService &engine, QString command, QString argument) {
     QJsonObject done{{"event", "done"}, {"command", command}, {"ok", true}};
@@ -116,6 +130,8 @@ QCoro::Task<> run(VoiceRoomService &engine, QString command, QString argument) {
             co_await engine.leave();
         else if (command == QLatin1String("mute") || command == QLatin1String("unmute"))
             co_await engine.setMuted(command == QLatin1String("mute"));
+        else if (command == QLatin1String("stats"))
+            done.insert("received", receivedFrom(engine));
         else
             throw AppError(QStringLiteral("unknown command: ") + command);
     } catch (const std::exception &error) {

@@ -280,8 +280,9 @@ Item {
             Layout.fillHeight: true
 
             BusyIndicator {
+                objectName: "conversationSpinner"
                 anchors.centerIn: parent
-                visible: conversation.pane === PrivateConversationScreenState.Spinner
+                visible: conversation.status === LoadState.Loading && conversation.messages.count === 0
                 running: visible
                 Material.accent: ZentroviaTheme.progressIndicator
             }
@@ -289,8 +290,8 @@ Item {
                 objectName: "conversationError"
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 48)
-                visible: conversation.pane === PrivateConversationScreenState.Error
-                text: conversation.error
+                visible: conversation.status === LoadState.Failed
+                text: conversation.errorText
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
@@ -300,7 +301,7 @@ Item {
                 textFormat: Text.PlainText
                 objectName: "conversationEmpty"
                 anchors.centerIn: parent
-                visible: conversation.pane === PrivateConversationScreenState.Empty
+                visible: conversation.status === LoadState.Empty
                 text: qsTr("Aucun message pour le moment.")
                 color: ZentroviaTheme.onSurface
                 opacity: 0.6
@@ -316,7 +317,7 @@ Item {
                 onContentHeightChanged: if (stickToEnd) positionViewAtEnd()
                 // The call bar above it comes, grows or goes: the newest message stays in view.
                 onHeightChanged: if (stickToEnd) positionViewAtEnd()
-                visible: conversation.pane === PrivateConversationScreenState.Messages
+                visible: conversation.messages.count > 0
                 clip: true
                 model: conversation.messages
                 reuseItems: true

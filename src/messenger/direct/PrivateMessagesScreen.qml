@@ -117,8 +117,9 @@ Item {
         required property PrivateMessagesScreenState threads
 
         BusyIndicator {
+            objectName: "threadsSpinner"
             anchors.centerIn: parent
-            visible: pane.threads.pane === PrivateMessagesScreenState.Spinner
+            visible: pane.threads.status === LoadState.Loading && pane.threads.threads.count === 0
             running: visible
             Material.accent: ZentroviaTheme.progressIndicator
         }
@@ -127,8 +128,8 @@ Item {
             objectName: "threadsError"
             anchors.fill: parent
             anchors.margins: 24
-            visible: pane.threads.pane === PrivateMessagesScreenState.Error
-            text: pane.threads.error
+            visible: pane.threads.status === LoadState.Failed
+            text: pane.threads.errorText
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
@@ -140,7 +141,7 @@ Item {
             objectName: "threadsEmpty"
             anchors.centerIn: parent
             width: Math.min(implicitWidth, parent.width - 32)
-            visible: pane.threads.pane === PrivateMessagesScreenState.Empty
+            visible: pane.threads.status === LoadState.Empty
             spacing: 8
 
             AppIcon {
@@ -173,7 +174,7 @@ Item {
             z: 1
             flickable: threadList
             visible: threadList.visible
-            refreshing: pane.threads.loading
+            refreshing: pane.threads.status === LoadState.Loading
             onRefreshRequested: pane.threads.reload()
         }
 
@@ -187,7 +188,7 @@ Item {
             bottomMargin: 88
             spacing: 4
             clip: true
-            visible: pane.threads.pane === PrivateMessagesScreenState.List
+            visible: pane.threads.threads.count > 0
             // Only the pane of the arrangement shown holds delegates.
             model: pane.visible ? pane.threads.threads : null
             boundsBehavior: Flickable.DragOverBounds

@@ -45,9 +45,9 @@ QCoro::Task<> ComposeMessageSheetState::send(QString recipient, QString message)
     extras.recipientLogin = recipient;
     const WpApiService api = m_api;
     try {
-        const QJsonObject reply = co_await api.sendPrivateMessage(message, std::move(extras));
+        const SentPrivateMessage reply = co_await api.sendPrivateMessage(message, std::move(extras));
         if (self)
-            emit self->sent(WpApiService::jsonInt(reply.value(QStringLiteral("recipient_id"))), recipient);
+            emit self->sent(reply.recipientId, recipient);
     } catch (const std::exception &failure) {
         if (self)
             TransientNotifications::instance().show(errorDisplay(failure));

@@ -19,26 +19,23 @@ DmThreadListModel::DmThreadListModel(QObject *parent) : KeyedListModel(parent) {
 }
 
 void DmThreadListModel::memberChanged(qint64 otherUserId, const QList<int> &roles) {
-    // One lookup, not a scan: a reload notes every thread's facts, and a scan each time made it
-    // quadratic in the number of threads.
-    const auto row = m_rowOfMember.constFind(otherUserId);
-    if (row != m_rowOfMember.constEnd())
-        emit dataChanged(index(*row), index(*row), roles);
+    for (const qsizetype row : m_rowsOf.value(otherUserId))
+        emit dataChanged(index(int(row)), index(int(row)), roles);
 }
 
 qint64 DmThreadListModel::unreadOf(const DmThreadEntry &thread) const {
-    return MemberFacts::instance().threadUnread(thread.otherUserId()).value_or(thread.unreadCount());
+    return MemberFacts::instance().threadUnread(thread.otherUserId).value_or(thread.unreadCount);
 }
 
 QString DmThreadListModel::presenceOf(const DmThreadEntry &thread) const {
     return MemberFacts::instance()
-        .presence(thread.otherUserId())
-        .value_or(thread.isOnline() ? QStringLiteral("online") : QStringLiteral("offline"));
+        .presence(thread.otherUserId)
+        .value_or(thread.isOnline ? QStringLiteral("online") : QStringLiteral("offline"));
 }
 
 QString DmThreadListModel::subtitleOf(const DmThreadEntry &thread) {
-    const QString preview = thread.lastPreview();
-    return preview.isEmpty() ? ContentRules::siteDateLabel(thread.lastDateGmt()) : preview;
+    const QString preview = thread.lastPreview;
+    return preview.isEmpty() ? ContentRules::siteDateLabel(thread.lastDateGmt) : preview;
 }
 
 QVariant DmThreadListModel::data(const QModelIndex &index, int role) const {
@@ -47,24 +44,24 @@ QVariant DmThreadListModel::data(const QModelIndex &index, int role) const {
     const DmThreadEntry &thread = m_rows.at(index.row());
     switch (role) {
     case OtherUserIdRole:
-        return thread.otherUserId();
+        return thread.otherUserId;
     case Qt::DisplayRole:
     case NameRole:
-        return thread.displayName();
+        return thread.shownName();
     case SubtitleRole:
         return subtitleOf(thread);
     case UnreadCountRole:
         return unreadOf(thread);
     case AvatarUrlRole:
-        return thread.avatarUrl();
+        return thread.avatarUrl;
     case OnlineRole:
         return MemberFacts::isOnlineState(presenceOf(thread));
     case PresenceColorRole:
         return MemberPresence::color(presenceOf(thread));
     case OpenableRole:
-        return thread.otherUserId() > 0;
+        return thread.otherUserId > 0;
     case SelectedRole:
-        return m_splitView && thread.otherUserId() > 0 && thread.otherUserId() == m_selectedUserId;
+        return m_splitView && thread.otherUserId > 0 && thread.otherUserId == m_selectedUserId;
     case ChevronRole:
         return !m_splitView && unreadOf(thread) <= 0;
     default:
@@ -82,18 +79,15 @@ QHash<int, QByteArray> DmThreadListModel::roleNames() const {
 void DmThreadListModel::replace(const QList<DmThreadEntry> &threads) {
     const int before = count();
     // Keyed by the other member; threads without one share the key 0.
-    applyRows(m_rows, threads, [](const DmThreadEntry &thread) { return thread.otherUserId(); });
-    m_rowOfMember.clear();
-    m_rowOfMember.reserve(m_rows.size());
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        // MemberFacts knows nothing of a thread without a member.
-        if (m_rows.at(i).otherUserId() > 0)
-            m_rowOfMember.insert(m_rows.at(i).otherUserId(), int(i));
-    }
+    applyRows(m_rows, threads, [](const DmThreadEntry &thread) { return thread.otherUserId; });
+    // Each member's rows, so that a change of his unread count or presence redraws only them.
+    m_rowsOf.clear();
+    for (qsizetype row = 0; row < m_rows.size(); ++row)
+        m_rowsOf[m_rows.at(row).otherUserId].append(row);
     MemberFacts &facts = MemberFacts::instance();
     for (const DmThreadEntry &thread : threads) {
-        facts.noteThreadUnread(thread.otherUserId(), thread.unreadCount());
-        facts.noteOnline(thread.otherUserId(), thread.isOnline());
+        facts.noteThreadUnread(thread.otherUserId, thread.unreadCount);
+        facts.noteOnline(thread.otherUserId, thread.isOnline);
     }
     if (count() != before)
         emit countChanged();
@@ -111,8 +105,12 @@ void DmThreadListModel::setSplitView(bool splitView) {
 void DmThreadListModel::setSelectedUserId(qint64 userId) {
     if (userId == m_selectedUserId)
         return;
+    const qint64 previous = m_selectedUserId;
     m_selectedUserId = userId;
     emit arrangementChanged();
-    if (!m_rows.isEmpty())
-        emit dataChanged(index(0), index(count() - 1), {SelectedRole});
+    // Only members with an id are ever selected.
+    if (previous > 0)
+        memberChanged(previous, {SelectedRole});
+    if (userId > 0)
+        memberChanged(userId, {SelectedRole});
 }

@@ -70,7 +70,7 @@ private:
     void memberChanged(qint64 otherUserId, const QList<int> &roles);
 
     QList<DmThreadEntry> m_rows;
-    QHash<qint64, int> m_rowOfMember; ///< the row of each other member's thread
+    QHash<qint64, QList<qsizetype>> m_rowsOf; ///< the rows of each other member, in order
     bool m_splitView = false;
     qint64 m_selectedUserId = 0;
 };

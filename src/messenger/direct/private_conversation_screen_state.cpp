@@ -7,10 +7,8 @@
 #include "services/member_facts.h"
 #include "services/transient_notifications.h"
 #include "utils/app_error.h"
-#include "utils/json_utils.h"
 #include "voice/dm_call_controller.h"
 
-#include <QJsonArray>
 #include <QPointer>
 
 PrivateConversationScreenState::PrivateConversationScreenState(QObject *parent) : QObject(parent) {
@@ -81,12 +79,12 @@ void PrivateConversationScreenState::setRefreshIntervalMs(int ms) {
     emit refreshIntervalMsChanged();
 }
 
-PrivateConversationScreenState::Pane PrivateConversationScreenState::pane() const {
-    if (m_messages.count() > 0)
-        return Pane::Messages;
-    if (m_loading)
-        return Pane::Spinner;
-    return m_error.isEmpty() ? Pane::Empty : Pane::Error;
+void PrivateConversationScreenState::setStatus(LoadState::Value status, const QString &errorText) {
+    if (status == m_status && errorText == m_errorText)
+        return;
+    m_status = status;
+    m_errorText = errorText;
+    emit changed();
 }
 
 QString PrivateConversationScreenState::shownPresence() const {
@@ -126,50 +124,42 @@ void PrivateConversationScreenState::componentComplete() {
 QCoro::Task<> PrivateConversationScreenState::load(bool silent) {
     QPointer<PrivateConversationScreenState> self(this);
     const quint64 number = ++m_lastStarted;
-    if (!silent && (!m_loading || !m_error.isEmpty())) {
-        m_loading = true;
-        m_error.clear();
-        emit changed();
-    }
+    if (!silent)
+        setStatus(LoadState::Loading);
     const WpApiService api = m_api;
     try {
-        const QJsonObject reply = co_await api.fetchPrivateConversation(m_otherUserId);
+        const PrivateConversation reply = co_await api.fetchPrivateConversation(m_otherUserId);
         if (!self || number < m_lastApplied)
             co_return;
         m_lastApplied = number;
-        QList<QJsonObject> messages;
-        for (const QJsonValue &entry : reply.value(QStringLiteral("messages")).toArray()) {
-            if (entry.isObject())
-                messages.append(entry.toObject());
-        }
-        m_messages.replace(messages);
+        m_messages.replace(reply.messages);
         // The site marks the thread read as it hands the conversation out.
         MemberFacts::instance().noteThreadUnread(m_otherUserId, 0);
-        m_loading = false;
-        m_error.clear();
-        emit changed();
-        if (const QJsonValue other = reply.value(QStringLiteral("other_user")); other.isObject()) {
-            const QJsonObject user = other.toObject();
-            const QString avatar = Json::text(user.value(QStringLiteral("avatar_url")));
-            const bool online = Json::isTrue(user.value(QStringLiteral("is_online")));
-            MemberFacts::instance().noteOnline(m_otherUserId, online);
-            if ((!avatar.isEmpty() && avatar != m_shownAvatarUrl) || online != m_online) {
-                if (!avatar.isEmpty())
-                    m_shownAvatarUrl = avatar;
-                m_online = online;
-                emit peerChanged();
-            }
-        }
+        setStatus(loadedStatus());
+        if (reply.otherUser)
+            applyOtherMember(*reply.otherUser);
         emit scrollToEndRequested();
         m_me.afterLoad();
     } catch (const std::exception &failure) {
         if (!self || number < m_lastApplied)
             co_return;
-        m_loading = false;
-        if (!silent)
-            m_error = errorDisplay(failure);
-        emit changed();
+        // The messages shown stay, and then nothing is said; a silent load only ends the waiting.
+        if (!silent && m_messages.count() == 0)
+            setStatus(LoadState::Failed, errorDisplay(failure));
+        else if (!silent || m_status == LoadState::Loading)
+            setStatus(loadedStatus());
     }
+}
+
+void PrivateConversationScreenState::applyOtherMember(const PrivateConversation::OtherMember &other) {
+    MemberFacts::instance().noteOnline(m_otherUserId, other.isOnline);
+    const bool newAvatar = !other.avatarUrl.isEmpty() && other.avatarUrl != m_shownAvatarUrl;
+    if (!newAvatar && other.isOnline == m_online)
+        return;
+    if (newAvatar)
+        m_shownAvatarUrl = other.avatarUrl;
+    m_online = other.isOnline;
+    emit peerChanged();
 }
 
 QCoro::Task<> PrivateConversationScreenState::sendComposed(ComposedMessage message) {

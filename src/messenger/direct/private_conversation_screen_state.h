@@ -3,7 +3,9 @@
 #include "messenger/direct/own_user_id.h"
 #include "messenger/direct/private_message_list_model.h"
 #include "messenger/message/message_composer_state.h"
+#include "models/private_conversation.h"
 #include "services/wp_api_service.h"
+#include "widgets/load_state.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -31,9 +33,12 @@ class PrivateConversationScreenState : public QObject, public QQmlParserStatus, 
     Q_PROPERTY(bool embedded READ embedded WRITE setEmbedded NOTIFY parametersChanged)
 
     Q_PROPERTY(PrivateMessageListModel *messages READ messages CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QString error READ error NOTIFY changed)
-    Q_PROPERTY(Pane pane READ pane NOTIFY changed)
+    /// Where the conversation's load stands. Loading while a shown load runs (the messages already
+    /// shown stay); Ready with messages, Empty without; Failed only when a shown load failed with no
+    /// message to show (with messages, they stay and nothing is said).
+    Q_PROPERTY(LoadState::Value status READ status NOTIFY changed)
+    /// The failure's text, in the failed state only.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString shownAvatarUrl READ shownAvatarUrl NOTIFY peerChanged)
     /// The other member counts as online: his state in MemberFacts when known (online, idle or
     /// dnd), else the site's flag, else the opener's.
@@ -52,14 +57,6 @@ class PrivateConversationScreenState : public QObject, public QQmlParserStatus, 
     Q_PROPERTY(int refreshIntervalMs READ refreshIntervalMs WRITE setRefreshIntervalMs NOTIFY
                    refreshIntervalMsChanged)
 public:
-    enum class Pane {
-        Spinner,  ///< loading, no message yet
-        Error,    ///< the failure's text, no message
-        Messages, ///< the bubbles
-        Empty,    ///< "Aucun message pour le moment."
-    };
-    Q_ENUM(Pane)
-
     static constexpr int kRefreshIntervalMs = 12000;
     static constexpr qreal kBubbleWidthFactor = 0.78;
     static constexpr qreal kEmbeddedBubbleWidthFactor = 0.55;
@@ -78,9 +75,8 @@ public:
     void setEmbedded(bool embedded);
 
     PrivateMessageListModel *messages() { return &m_messages; }
-    bool loading() const { return m_loading; }
-    QString error() const { return m_error; }
-    Pane pane() const;
+    LoadState::Value status() const { return m_status; }
+    QString errorText() const { return m_errorText; }
     QString shownAvatarUrl() const { return m_shownAvatarUrl; }
     bool online() const;
     QString statusText() const;
@@ -125,6 +121,13 @@ signals:
 private:
     /// The state shown for the other member: MemberFacts' when known, else from the flag.
     QString shownPresence() const;
+    void setStatus(LoadState::Value status, const QString &errorText = {});
+    /// Where a load that ended leaves the conversation: Ready with messages, Empty without.
+    LoadState::Value loadedStatus() const {
+        return m_messages.count() > 0 ? LoadState::Ready : LoadState::Empty;
+    }
+    /// Takes what the site says of the other member: his avatar (when it names one) and his flag.
+    void applyOtherMember(const PrivateConversation::OtherMember &other);
     QCoro::Task<> load(bool silent);
     QCoro::Task<> callOtherMember();
 
@@ -136,8 +139,8 @@ private:
     QString m_avatarUrl;
     bool m_isOnline = false;
     bool m_embedded = false;
-    bool m_loading = true;
-    QString m_error;
+    LoadState::Value m_status = LoadState::Loading;
+    QString m_errorText;
     QString m_shownAvatarUrl;
     bool m_online = false;
     OwnUserId m_me;

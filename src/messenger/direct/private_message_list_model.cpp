@@ -1,32 +1,25 @@
 #include "messenger/direct/private_message_list_model.h"
 
-#include "utils/json_utils.h"
-
-QString PrivateMessageListModel::shownSubject(const QJsonObject &message) {
-    const QString subject = Json::text(message.value(QStringLiteral("subject")));
-    return subject == QStringLiteral("Message privé") ? QString() : subject;
-}
-
 QVariant PrivateMessageListModel::data(const QModelIndex &index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const QJsonObject &message = m_rows.at(index.row());
+    const PrivateMessage &message = m_rows.at(index.row());
     switch (role) {
     case MineRole:
-        return Json::isTrue(message.value(QStringLiteral("is_mine")));
+        return message.mine;
     case Qt::DisplayRole:
     case ContentRole:
-        return Json::text(message.value(QStringLiteral("content")));
+        return message.content;
     case SubjectRole:
-        return shownSubject(message);
+        return message.shownSubject();
     case FromMessengerRole:
-        return message.value(QStringLiteral("client")) == QJsonValue(QStringLiteral("messenger"));
+        return message.fromMessenger;
     case GifUrlRole:
-        return Json::text(message.value(QStringLiteral("gif_url")));
+        return message.gifUrl;
     case ImageUrlRole:
-        return Json::text(message.value(QStringLiteral("image_url")));
+        return message.imageUrl;
     case VideoUrlRole:
-        return Json::text(message.value(QStringLiteral("video_url")));
+        return message.videoUrl;
     default:
         return {};
     }
@@ -39,24 +32,11 @@ QHash<int, QByteArray> PrivateMessageListModel::roleNames() const {
             {VideoUrlRole, "videoUrl"}};
 }
 
-void PrivateMessageListModel::replace(const QList<QJsonObject> &messages) {
+void PrivateMessageListModel::replace(const QList<PrivateMessage> &messages) {
     const int before = count();
-    const int common = int(qMin(m_rows.size(), messages.size()));
-    for (int i = 0; i < common; ++i) {
-        if (m_rows.at(i) != messages.at(i)) {
-            m_rows[i] = messages.at(i);
-            emit dataChanged(index(i), index(i));
-        }
-    }
-    if (messages.size() > m_rows.size()) {
-        beginInsertRows({}, int(m_rows.size()), int(messages.size()) - 1);
-        m_rows.append(messages.mid(m_rows.size()));
-        endInsertRows();
-    } else if (messages.size() < m_rows.size()) {
-        beginRemoveRows({}, int(messages.size()), int(m_rows.size()) - 1);
-        m_rows.resize(messages.size());
-        endRemoveRows();
-    }
+    // A site that numbers no message gives every row the key 0: the n-th row stays the n-th, and the
+    // list is then matched place by place.
+    applyRows(m_rows, messages, [](const PrivateMessage &message) { return message.id; });
     if (count() != before)
         emit countChanged();
 }

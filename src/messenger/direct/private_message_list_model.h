@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QJsonObject>
+#include "models/keyed_list_model.h"
+#include "models/private_message.h"
+
 #include <QList>
 #include <QQmlEngine>
 
 /// The messages of one private conversation, top to bottom in the site's order. A new list is
-/// applied by difference, row by row, so the silent refresh that finds one new message only appends
-/// that bubble.
-class PrivateMessageListModel : public QAbstractListModel {
+/// applied by difference on the messages' ids, so the silent refresh that finds one new message
+/// only appends that bubble and one that finds nothing new redraws nothing.
+class PrivateMessageListModel : public KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by PrivateConversationScreenState")
@@ -30,29 +31,27 @@ public:
     };
     Q_ENUM(Role)
 
-    explicit PrivateMessageListModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}
+    explicit PrivateMessageListModel(QObject *parent = nullptr) : KeyedListModel(parent) {}
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : count(); }
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     int count() const { return int(m_rows.size()); }
-    const QList<QJsonObject> &messages() const { return m_rows; }
-    void replace(const QList<QJsonObject> &messages);
+    const QList<PrivateMessage> &messages() const { return m_rows; }
+    /// Shows `messages` in their order, changing only the rows that differ.
+    void replace(const QList<PrivateMessage> &messages);
     qreal bubbleWidthFactor() const { return m_bubbleWidthFactor; }
     void setBubbleWidthFactor(qreal factor);
     bool compactMedia() const { return m_compactMedia; }
     void setCompactMedia(bool compact);
-
-    /// The subject line of a message: its `subject` unless empty or exactly "Message privé".
-    static QString shownSubject(const QJsonObject &message);
 
 signals:
     void countChanged();
     void bubbleWidthFactorChanged();
 
 private:
-    QList<QJsonObject> m_rows;
+    QList<PrivateMessage> m_rows;
     qreal m_bubbleWidthFactor = 0.78;
     bool m_compactMedia = false;
 };

@@ -35,12 +35,12 @@ void PrivateMessagesScreenState::setRefreshIntervalMs(int ms) {
     emit refreshIntervalMsChanged();
 }
 
-PrivateMessagesScreenState::Pane PrivateMessagesScreenState::pane() const {
-    if (m_threads.count() > 0)
-        return Pane::List;
-    if (m_loading)
-        return Pane::Spinner;
-    return m_error.isEmpty() ? Pane::Empty : Pane::Error;
+void PrivateMessagesScreenState::setStatus(LoadState::Value status, const QString &errorText) {
+    if (status == m_status && errorText == m_errorText)
+        return;
+    m_status = status;
+    m_errorText = errorText;
+    emit changed();
 }
 
 void PrivateMessagesScreenState::componentComplete() {
@@ -53,11 +53,8 @@ void PrivateMessagesScreenState::componentComplete() {
 QCoro::Task<> PrivateMessagesScreenState::loadThreads(bool silent) {
     QPointer<PrivateMessagesScreenState> self(this);
     const quint64 number = ++m_lastStarted;
-    if (!silent && (!m_loading || !m_error.isEmpty())) {
-        m_loading = true;
-        m_error.clear();
-        emit changed();
-    }
+    if (!silent)
+        setStatus(LoadState::Loading);
     const WpApiService api = m_api;
     try {
         const QList<DmThreadEntry> threads = co_await api.fetchPrivateMessageThreads();
@@ -65,17 +62,16 @@ QCoro::Task<> PrivateMessagesScreenState::loadThreads(bool silent) {
             co_return;
         m_lastApplied = number;
         m_threads.replace(threads);
-        m_loading = false;
-        m_error.clear();
-        emit changed();
+        setStatus(loadedStatus());
         m_me.afterLoad();
     } catch (const std::exception &failure) {
         if (!self || number < m_lastApplied)
             co_return;
-        m_loading = false;
-        if (!silent)
-            m_error = errorDisplay(failure);
-        emit changed();
+        // The threads listed stay, and then nothing is said; a silent load only ends the waiting.
+        if (!silent && m_threads.count() == 0)
+            setStatus(LoadState::Failed, errorDisplay(failure));
+        else if (!silent || m_status == LoadState::Loading)
+            setStatus(loadedStatus());
     }
 }
 
@@ -90,18 +86,18 @@ void PrivateMessagesScreenState::onMemberSwitched() {
 
 void PrivateMessagesScreenState::selectThread(int row) {
     const DmThreadEntry thread = m_threads.thread(row);
-    if (thread.otherUserId() <= 0)
+    if (thread.otherUserId <= 0)
         return;
     if (m_wide)
-        setSelection(thread.otherUserId(), thread.displayName());
+        setSelection(thread.otherUserId, thread.shownName());
     else
         openConversationPage(thread);
 }
 
 QCoro::Task<> PrivateMessagesScreenState::openConversationPage(DmThreadEntry thread) {
     QPointer<PrivateMessagesScreenState> self(this);
-    co_await AppPages::conversation(thread.otherUserId(), thread.displayName(), thread.avatarUrl(),
-                                    thread.isOnline());
+    co_await AppPages::conversation(thread.otherUserId, thread.shownName(), thread.avatarUrl,
+                                    thread.isOnline);
     if (self)
         self->loadThreads(false);
 }

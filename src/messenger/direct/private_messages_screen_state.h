@@ -3,6 +3,7 @@
 #include "messenger/direct/dm_thread_list_model.h"
 #include "messenger/direct/own_user_id.h"
 #include "services/wp_api_service.h"
+#include "widgets/load_state.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -20,10 +21,12 @@ class PrivateMessagesScreenState : public QObject, public QQmlParserStatus {
     /// Split view (true) or thread list only, where a thread opens as a page of its own.
     Q_PROPERTY(bool wide READ wide WRITE setWide NOTIFY wideChanged)
     Q_PROPERTY(DmThreadListModel *threads READ threads CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QString error READ error NOTIFY changed)
-    /// What the list pane shows.
-    Q_PROPERTY(Pane pane READ pane NOTIFY changed)
+    /// Where the list's load stands. Loading while a shown load runs (the threads already listed
+    /// stay); Ready with threads, Empty without; Failed only when a shown load failed with no
+    /// thread to list (with threads, they stay and nothing is said).
+    Q_PROPERTY(LoadState::Value status READ status NOTIFY changed)
+    /// The failure's text, in the failed state only.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     /// The member whose conversation the split view shows; 0 for none.
     Q_PROPERTY(int selectedUserId READ selectedUserId NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedName READ selectedName NOTIFY selectionChanged)
@@ -33,14 +36,6 @@ class PrivateMessagesScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(int refreshIntervalMs READ refreshIntervalMs WRITE setRefreshIntervalMs NOTIFY
                    refreshIntervalMsChanged)
 public:
-    enum class Pane {
-        Spinner, ///< loading, no thread yet
-        Error,   ///< the failure's text, no thread
-        Empty,   ///< "Aucune conversation"
-        List,
-    };
-    Q_ENUM(Pane)
-
     static constexpr int kRefreshIntervalMs = 15000;
 
     explicit PrivateMessagesScreenState(QObject *parent = nullptr);
@@ -48,9 +43,8 @@ public:
     bool wide() const { return m_wide; }
     void setWide(bool wide);
     DmThreadListModel *threads() { return &m_threads; }
-    bool loading() const { return m_loading; }
-    QString error() const { return m_error; }
-    Pane pane() const;
+    LoadState::Value status() const { return m_status; }
+    QString errorText() const { return m_errorText; }
     qint64 selectedUserId() const { return m_selectedUserId; }
     QString selectedName() const { return m_selectedName; }
     qint64 myUserId() const { return m_me.id(); }
@@ -82,14 +76,19 @@ private:
     QCoro::Task<> loadThreads(bool silent);
     QCoro::Task<> openConversationPage(DmThreadEntry thread);
     void setSelection(qint64 userId, const QString &name);
+    void setStatus(LoadState::Value status, const QString &errorText = {});
+    /// Where a load that ended leaves the list: Ready with threads, Empty without.
+    LoadState::Value loadedStatus() const {
+        return m_threads.count() > 0 ? LoadState::Ready : LoadState::Empty;
+    }
     void onMemberSwitched();
 
     WpApiService m_api;
     DmThreadListModel m_threads;
     QTimer m_refreshTimer;
     bool m_wide = false;
-    bool m_loading = true;
-    QString m_error;
+    LoadState::Value m_status = LoadState::Loading;
+    QString m_errorText;
     qint64 m_selectedUserId = 0;
     QString m_selectedName;
     OwnUserId m_me;

@@ -16,8 +16,8 @@ Item {
     property bool horizontal: false
 
     readonly property bool empty: hubState.servers.count === 0
-    readonly property bool showSpinner: hubState.loadingServers && empty
-    readonly property bool showError: !showSpinner && hubState.serversError !== "" && empty
+    readonly property bool showSpinner: hubState.serversStatus === LoadState.Loading && empty
+    readonly property bool showError: hubState.serversStatus === LoadState.Failed && empty
     readonly property bool signedOut: showError && hubState.serversSignedOut
     readonly property string signedOutText: qsTr("Vous n’êtes pas connecté.")
 

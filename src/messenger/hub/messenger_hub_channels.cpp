@@ -111,9 +111,9 @@ QCoro::Task<> MessengerHubScreenState::createChannelAndWait(QString type) {
     if (!result || !self || !self->current(epoch))
         co_return;
     const WpApiService api = m_api;
-    QCoro::Task<QJsonObject> create = api.createMessengerChannel(
+    QCoro::Task<std::optional<MessengerChannel>> create = api.createMessengerChannel(
         WpApiService::MessengerChannelDraft(serverId, result->name, type, result->icon, result->userLimit));
-    const Settled<QJsonObject> reply = co_await settle(std::move(create));
+    const Settled<std::optional<MessengerChannel>> reply = co_await settle(std::move(create));
     if (!self || !self->current(epoch))
         co_return;
     if (reply.failure) {
@@ -124,9 +124,8 @@ QCoro::Task<> MessengerHubScreenState::createChannelAndWait(QString type) {
     co_await self->openServerAndWait(serverId, true);
     if (!self || !self->current(epoch))
         co_return;
-    const QJsonValue channel = reply.value.value(QStringLiteral("channel"));
-    if (channel.isObject() && self->m_selectedServerId == serverId)
-        self->selectChannelRecord(MessengerChannel::fromJson(channel.toObject()));
+    if (reply.value && self->m_selectedServerId == serverId)
+        self->selectChannelRecord(*reply.value);
 }
 
 void MessengerHubScreenState::showEditChannelDialog(qint64 channelId) {
@@ -163,8 +162,8 @@ QCoro::Task<> MessengerHubScreenState::editChannelAndWait(qint64 channelId) {
     if (channel.isVoice())
         userLimit = result->userLimit;
     const WpApiService::MessengerChannelEdit edit(serverId, channelId, result->name, result->icon, userLimit);
-    QCoro::Task<QJsonObject> update = api.updateMessengerChannel(edit);
-    const Settled<QJsonObject> reply = co_await settle(std::move(update));
+    QCoro::Task<std::optional<MessengerChannel>> update = api.updateMessengerChannel(edit);
+    const Settled<std::optional<MessengerChannel>> reply = co_await settle(std::move(update));
     if (!self || !self->current(epoch))
         co_return;
     if (reply.failure) {
@@ -175,9 +174,8 @@ QCoro::Task<> MessengerHubScreenState::editChannelAndWait(qint64 channelId) {
     co_await self->openServerAndWait(serverId, true);
     if (!self || !self->current(epoch))
         co_return;
-    const QJsonValue updated = reply.value.value(QStringLiteral("channel"));
-    if (updated.isObject() && self->m_selectedServerId == serverId)
-        self->selectChannelRecord(MessengerChannel::fromJson(updated.toObject()));
+    if (reply.value && self->m_selectedServerId == serverId)
+        self->selectChannelRecord(*reply.value);
     notify(tr("Salon mis à jour."));
 }
 
@@ -220,7 +218,7 @@ QCoro::Task<> MessengerHubScreenState::loadMyPresence() {
     const WpApiService api = m_api;
     try {
         // The start asked for it already, beside the session's answer, for these cookies.
-        std::optional<QJsonObject> early;
+        std::optional<std::optional<QString>> early;
         if (MemberSession::instance().userId() == SignedInStart::memberId())
             early = co_await SignedInStart::takeSitePresence();
         if (!self || !self->current(epoch) || !self->m_signedIn)
@@ -230,11 +228,10 @@ QCoro::Task<> MessengerHubScreenState::loadMyPresence() {
             if (!self || !self->current(epoch) || !self->m_signedIn)
                 co_return;
         }
-        const QJsonObject reply = *early;
-        const QJsonValue status = reply.value(QStringLiteral("status"));
+        const std::optional<QString> status = *early;
         QString shown = QStringLiteral("online");
-        if (!status.isUndefined() && !status.isNull())
-            shown = MemberPresence::normalize(Json::textOf(status));
+        if (status)
+            shown = MemberPresence::normalize(*status);
         // A member who has the hub open counts as online.
         if (shown == QLatin1String("offline"))
             shown = QStringLiteral("online");
@@ -273,13 +270,12 @@ QCoro::Task<> MessengerHubScreenState::setMyPresenceStatusAndWait(QString status
     emit presenceChanged();
     const WpApiService api = m_api;
     try {
-        const QJsonObject reply = co_await api.setMyPresence(chosen);
+        const std::optional<QString> answered = co_await api.setMyPresence(chosen);
         if (!self || !self->current(epoch))
             co_return;
-        const QJsonValue answered = reply.value(QStringLiteral("status"));
         QString shown = chosen;
-        if (!answered.isUndefined() && !answered.isNull())
-            shown = MemberPresence::normalize(Json::textOf(answered));
+        if (answered)
+            shown = MemberPresence::normalize(*answered);
         self->m_myPresence = shown;
         MemberFacts::instance().notePresence(MemberSession::instance().userId(), shown);
         emit self->presenceChanged();

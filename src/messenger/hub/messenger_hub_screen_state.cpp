@@ -6,7 +6,6 @@
 #include "services/transient_notifications.h"
 #include "services/voice_sidebar_presence.h"
 #include "utils/app_error.h"
-#include "utils/json_utils.h"
 #include "utils/settled_call.h"
 #include "widgets/app_navigator.h"
 
@@ -20,31 +19,23 @@ void notify(const QString &text) {
     TransientNotifications::instance().show(text);
 }
 
-QList<MessengerServerEntry> entriesOf(const QList<QJsonObject> &list) {
-    QList<MessengerServerEntry> entries;
-    entries.reserve(list.size());
-    for (const QJsonObject &object : list)
-        entries.append(MessengerServerEntry::fromJson(object));
-    return entries;
-}
-
 // A cache that cannot be read or written counts as a miss: the site's answer is shown all the same.
-QCoro::Task<QList<QJsonObject>> cachedServers() {
+QCoro::Task<QList<MessengerServer>> cachedServers() {
     try {
         co_return co_await MessengerLocalCache::instance().getServers();
     } catch (...) {
-        co_return QList<QJsonObject>{};
+        co_return QList<MessengerServer>{};
     }
 }
 
-QCoro::Task<> cacheServers(QList<QJsonObject> servers) {
+QCoro::Task<> cacheServers(QList<MessengerServer> servers) {
     try {
         co_await MessengerLocalCache::instance().putServers(std::move(servers));
     } catch (...) {
     }
 }
 
-QCoro::Task<std::optional<QJsonObject>> cachedServerDetail(qint64 serverId) {
+QCoro::Task<std::optional<MessengerServerDetail>> cachedServerDetail(qint64 serverId) {
     try {
         co_return co_await MessengerLocalCache::instance().getServerDetail(serverId);
     } catch (...) {
@@ -52,7 +43,7 @@ QCoro::Task<std::optional<QJsonObject>> cachedServerDetail(qint64 serverId) {
     }
 }
 
-QCoro::Task<> cacheServerDetail(qint64 serverId, QJsonObject detail) {
+QCoro::Task<> cacheServerDetail(qint64 serverId, MessengerServerDetail detail) {
     try {
         co_await MessengerLocalCache::instance().putServerDetail(serverId, std::move(detail));
     } catch (...) {
@@ -95,11 +86,11 @@ QCoro::Task<> MessengerHubScreenState::start() {
     // answer; that answer then decides whether they stay.
     const qint64 remembered = SignedInStart::memberId();
     if (remembered > 0) {
-        const std::optional<QList<QJsonObject>> cached = co_await SignedInStart::takeServers();
+        const std::optional<QList<MessengerServer>> cached = co_await SignedInStart::takeServers();
         if (!self)
             co_return;
         if (cached && !cached->isEmpty() && (session.loading() || session.userId() == remembered)) {
-            m_servers.setRows(entriesOf(*cached));
+            m_servers.setRows(*cached);
             setServersState(false, QString());
         }
     }
@@ -166,10 +157,6 @@ MessengerHubScreenState::View MessengerHubScreenState::view() const {
     if (m_selectedServerId)
         return View::Server;
     return m_showDirectory ? View::Directory : View::PrivateMessages;
-}
-
-QVariantMap MessengerHubScreenState::serverRecord() const {
-    return m_server ? m_server->raw.toVariantMap() : QVariantMap();
 }
 
 QString MessengerHubScreenState::roleForPanels() const {
@@ -239,9 +226,14 @@ bool isTransportFailure(const std::exception_ptr &failure) {
 } // namespace
 
 void MessengerHubScreenState::setServersState(bool loading, const QString &error, bool signedOut) {
-    if (loading == m_loadingServers && error == m_serversError && signedOut == m_serversSignedOut)
+    LoadState::Value status = m_servers.count() > 0 ? LoadState::Ready : LoadState::Empty;
+    if (loading)
+        status = LoadState::Loading;
+    else if (!error.isEmpty())
+        status = LoadState::Failed;
+    if (status == m_serversStatus && error == m_serversError && signedOut == m_serversSignedOut)
         return;
-    m_loadingServers = loading;
+    m_serversStatus = status;
     m_serversError = error;
     m_serversSignedOut = signedOut;
     emit serversStateChanged();
@@ -266,7 +258,7 @@ void MessengerHubScreenState::resetSelection() {
     m_selectedChannel.reset();
 }
 
-void MessengerHubScreenState::applyServerPayload(qint64 serverId, const MessengerServerPayload &payload) {
+void MessengerHubScreenState::applyServerPayload(qint64 serverId, const MessengerServerDetail &payload) {
     m_showDirectory = false;
     m_selectedServerId = serverId;
     m_server = payload.server;
@@ -327,7 +319,7 @@ QCoro::Task<> MessengerHubScreenState::openServerSettingsAndWait() {
     const quint64 epoch = m_memberEpoch;
     const qint64 serverId = *m_selectedServerId;
     const QVariantMap properties{{QStringLiteral("serverId"), serverId},
-                                 {QStringLiteral("server"), serverRecord()},
+                                 {QStringLiteral("server"), QVariant::fromValue(*m_server)},
                                  {QStringLiteral("myRole"), roleForPanels()}};
     const QVariant result = co_await AppNavigator::instance().pushForResult(
         AppNavigator::page(QStringLiteral("Messenger"), QStringLiteral("MessengerServerSettingsScreen")),
@@ -341,9 +333,9 @@ QCoro::Task<> MessengerHubScreenState::openServerSettingsAndWait() {
     if (!self || !self->current(epoch))
         co_return;
     // The updated record applies while that server is still the open one.
-    const QJsonObject record = QJsonObject::fromVariantMap(result.toMap());
-    if (result.isValid() && !record.isEmpty() && self->m_selectedServerId == serverId) {
-        self->m_server = MessengerServerInfo::fromJson(record);
+    if (result.metaType() == QMetaType::fromType<MessengerServerSettings>() &&
+        self->m_selectedServerId == serverId) {
+        self->m_server = result.value<MessengerServerSettings>();
         emit self->selectionChanged();
     }
 }
@@ -364,15 +356,15 @@ QCoro::Task<> MessengerHubScreenState::loadServersAndWait(bool silent) {
     std::exception_ptr failure;
     try {
         if (!silent) {
-            const QList<QJsonObject> cached = co_await cachedServers();
+            const QList<MessengerServer> cached = co_await cachedServers();
             if (!self || !self->current(epoch))
                 co_return;
             if (!cached.isEmpty()) {
-                self->m_servers.setRows(entriesOf(cached));
+                self->m_servers.setRows(cached);
                 self->setServersState(false, QString());
             }
         }
-        std::optional<QList<QJsonObject>> fetched;
+        std::optional<QList<MessengerServer>> fetched;
         if (fromStart)
             fetched = co_await SignedInStart::takeSiteServers();
         if (!fetched)
@@ -380,7 +372,7 @@ QCoro::Task<> MessengerHubScreenState::loadServersAndWait(bool silent) {
         co_await cacheServers(*fetched);
         if (!self || !self->current(epoch))
             co_return;
-        self->m_servers.setRows(entriesOf(*fetched));
+        self->m_servers.setRows(*fetched);
         self->setServersState(false, QString());
         // The open server is refreshed while the site still lists it; gone, it stays shown.
         if (self->m_selectedServerId && self->m_servers.contains(*self->m_selectedServerId))
@@ -415,16 +407,16 @@ QCoro::Task<> MessengerHubScreenState::openServerAndWait(qint64 serverId, bool s
     const auto stillAsked = [&] { return self && self->current(epoch) && self->m_askedServerId == serverId; };
     std::exception_ptr failure;
     try {
-        const std::optional<QJsonObject> cached = co_await cachedServerDetail(serverId);
+        const std::optional<MessengerServerDetail> cached = co_await cachedServerDetail(serverId);
         if (!stillAsked())
             co_return;
         if (cached)
-            self->applyServerPayload(serverId, MessengerServerPayload::fromJson(*cached));
-        const QJsonObject fetched = co_await api.fetchMessengerServer(serverId);
+            self->applyServerPayload(serverId, *cached);
+        const MessengerServerDetail fetched = co_await api.fetchMessengerServer(serverId);
         co_await cacheServerDetail(serverId, fetched);
         if (!stillAsked())
             co_return;
-        self->applyServerPayload(serverId, MessengerServerPayload::fromJson(fetched));
+        self->applyServerPayload(serverId, fetched);
         self->startVoicePresencePoll();
         co_return;
     } catch (...) {
@@ -459,16 +451,15 @@ QCoro::Task<> MessengerHubScreenState::createServerAndWait(QString name, bool is
     QPointer<MessengerHubScreenState> self(this);
     const quint64 epoch = m_memberEpoch;
     const WpApiService api = m_api;
-    QCoro::Task<QJsonObject> create = api.createMessengerServer(name, isPublic);
-    const Settled<QJsonObject> reply = co_await settle(std::move(create));
+    QCoro::Task<MessengerServer> create = api.createMessengerServer(name, isPublic);
+    const Settled<MessengerServer> reply = co_await settle(std::move(create));
     if (!self || !self->current(epoch))
         co_return;
     if (reply.failure) {
         notify(*reply.failure);
         co_return;
     }
-    const qint64 serverId =
-        Json::intOf(reply.value.value(QStringLiteral("server")).toObject().value(QStringLiteral("id")));
+    const qint64 serverId = reply.value.id;
     // The list's and the server's loads keep their own failures to themselves.
     co_await self->loadServersAndWait(true);
     if (!self || !self->current(epoch))

@@ -3,6 +3,7 @@
 #include "messenger/hub/messenger_list_models.h"
 #include "models/messenger_server.h"
 #include "services/wp_api_service.h"
+#include "widgets/load_state.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -39,7 +40,10 @@ class MessengerHubScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(VoiceChannelListModel *voiceChannels READ voiceChannels CONSTANT)
     /// The layout the view shows: in the narrow one a channel opens as a page of its own.
     Q_PROPERTY(bool wide READ wide WRITE setWide NOTIFY wideChanged)
-    Q_PROPERTY(bool loadingServers READ loadingServers NOTIFY serversStateChanged)
+    /// Where the server list's load stands: Loading while a visible load runs (from the start until
+    /// the first load ends), Failed when a visible load failed with nothing listed, else Ready or
+    /// Empty. A silent load never changes it but to end a failure.
+    Q_PROPERTY(LoadState::Value serversStatus READ serversStatus NOTIFY serversStateChanged)
     /// The failure text of the last visible server-list load that found nothing listed; "" for none.
     Q_PROPERTY(QString serversError READ serversError NOTIFY serversStateChanged)
     /// That failure is the site refusing a member who is not signed in (not a network failure): a
@@ -94,7 +98,7 @@ public:
     VoiceChannelListModel *voiceChannels() { return &m_voiceChannels; }
     bool wide() const { return m_wide; }
     void setWide(bool wide);
-    bool loadingServers() const { return m_loadingServers; }
+    LoadState::Value serversStatus() const { return m_serversStatus; }
     QString serversError() const { return m_serversError; }
     bool serversSignedOut() const { return m_serversSignedOut; }
 
@@ -102,13 +106,13 @@ public:
     qint64 selectedServerId() const { return m_selectedServerId.value_or(0); }
     bool hasServerRecord() const { return m_server.has_value(); }
     QString serverTitle() const { return m_server ? m_server->title() : QStringLiteral("Serveur"); }
-    QString serverBannerUrl() const { return m_server ? m_server->bannerUrl : QString(); }
-    QString serverIconUrl() const { return m_server ? m_server->iconUrl : QString(); }
-    /// The open server's `server` object as the site sent it (empty without one).
-    Q_INVOKABLE QVariantMap serverRecord() const;
+    QString serverBannerUrl() const { return m_server ? m_server->banner() : QString(); }
+    QString serverIconUrl() const { return m_server ? m_server->icon() : QString(); }
+    /// The open server's `server` record; none without one.
+    const std::optional<MessengerServerSettings> &serverRecord() const { return m_server; }
     QString myRole() const { return m_myRole.value_or(QString()); }
     QString roleForPanels() const;
-    bool canManage() const { return MessengerServerPayload::canManage(myRole()); }
+    bool canManage() const { return MessengerServerDetail::canManage(myRole()); }
     qint64 selectedChannelId() const { return m_selectedChannel ? m_selectedChannel->id : 0; }
     QString selectedChannelName() const { return m_selectedChannel ? m_selectedChannel->name : QString(); }
     QString selectedChannelType() const;
@@ -214,8 +218,8 @@ private:
     void onVoicePresenceChanged();
     /// Selects a channel record as it is (a reply's channel may not be listed yet).
     void selectChannelRecord(const MessengerChannel &channel);
-    /// Applies a server's payload to the selection in one change.
-    void applyServerPayload(qint64 serverId, const MessengerServerPayload &payload);
+    /// Applies a server's detail to the selection in one change.
+    void applyServerPayload(qint64 serverId, const MessengerServerDetail &payload);
     /// The server view left: no server, no channels, no channel selected.
     void resetSelection();
     /// The first load, once the member's first profile answer is known.
@@ -224,6 +228,7 @@ private:
     void onMemberChanged();
     /// Nothing shown of the member before stays: no servers, no selection, his pending work dropped.
     void dropMemberView();
+    /// The list's status follows: loading, else failed with an error, else by what is listed.
     void setServersState(bool loading, const QString &error, bool signedOut = false);
     void setChannels(const QList<MessengerChannel> &channels);
     /// The asynchronous step may still change the state: the state lives and the member is the same.
@@ -242,13 +247,13 @@ private:
     ServerListModel m_servers;
     ChannelListModel m_textChannels;
     VoiceChannelListModel m_voiceChannels;
-    bool m_loadingServers = true;
+    LoadState::Value m_serversStatus = LoadState::Loading;
     QString m_serversError;
     bool m_serversSignedOut = false;
 
     std::optional<qint64> m_selectedServerId;
     bool m_showDirectory = false;
-    std::optional<MessengerServerInfo> m_server;
+    std::optional<MessengerServerSettings> m_server;
     std::optional<QString> m_myRole;
     QList<MessengerChannel> m_channels;
     std::optional<MessengerChannel> m_selectedChannel; ///< id, name, type, icon and limit as selected

@@ -37,7 +37,7 @@ int ServerListModel::rowCount(const QModelIndex &parent) const {
 QVariant ServerListModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const MessengerServerEntry &row = m_rows.at(index.row());
+    const MessengerServer &row = m_rows.at(index.row());
     switch (role) {
     case ServerIdRole:
         return row.id;
@@ -62,13 +62,12 @@ QHash<int, QByteArray> ServerListModel::roleNames() const {
 
 bool ServerListModel::contains(qint64 serverId) const {
     return std::any_of(m_rows.cbegin(), m_rows.cend(),
-                       [serverId](const MessengerServerEntry &row) { return row.id == serverId; });
+                       [serverId](const MessengerServer &row) { return row.id == serverId; });
 }
 
-void ServerListModel::setRows(const QList<MessengerServerEntry> &rows) {
-    replace(*this, m_rows, rows, [this](auto &current, const auto &next) {
-        applyRows(current, next, idOf<MessengerServerEntry>);
-    });
+void ServerListModel::setRows(const QList<MessengerServer> &rows) {
+    replace(*this, m_rows, rows,
+            [this](auto &current, const auto &next) { applyRows(current, next, idOf<MessengerServer>); });
 }
 
 // ---- channels -----------------------------------------------------------------------------------
@@ -205,7 +204,7 @@ int DirectoryListModel::rowCount(const QModelIndex &parent) const {
 QVariant DirectoryListModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const MessengerDirectoryEntry &row = m_rows.at(index.row());
+    const MessengerDirectoryServer &row = m_rows.at(index.row());
     switch (role) {
     case ServerIdRole:
         return row.id;
@@ -235,8 +234,8 @@ QHash<int, QByteArray> DirectoryListModel::roleNames() const {
             {MemberCountRole, "memberCount"}, {JoinedRole, "joined"}};
 }
 
-void DirectoryListModel::setRows(const QList<MessengerDirectoryEntry> &rows) {
+void DirectoryListModel::setRows(const QList<MessengerDirectoryServer> &rows) {
     replace(*this, m_rows, rows, [this](auto &current, const auto &next) {
-        applyRows(current, next, idOf<MessengerDirectoryEntry>);
+        applyRows(current, next, idOf<MessengerDirectoryServer>);
     });
 }

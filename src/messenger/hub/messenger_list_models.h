@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/keyed_list_model.h"
-#include "models/messenger_directory_entry.h"
+#include "models/messenger_directory_server.h"
 #include "models/messenger_server.h"
 #include "models/voice_peer_entry.h"
 
@@ -23,15 +23,15 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     int count() const { return int(m_rows.size()); }
-    const QList<MessengerServerEntry> &rows() const { return m_rows; }
+    const QList<MessengerServer> &rows() const { return m_rows; }
     bool contains(qint64 serverId) const;
-    void setRows(const QList<MessengerServerEntry> &rows);
+    void setRows(const QList<MessengerServer> &rows);
 
 signals:
     void countChanged();
 
 private:
-    QList<MessengerServerEntry> m_rows;
+    QList<MessengerServer> m_rows;
 };
 
 /// The channels of the open server of one type ("text" or "voice"), in the site's order.
@@ -160,12 +160,12 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     int count() const { return int(m_rows.size()); }
-    const QList<MessengerDirectoryEntry> &rows() const { return m_rows; }
-    void setRows(const QList<MessengerDirectoryEntry> &rows);
+    const QList<MessengerDirectoryServer> &rows() const { return m_rows; }
+    void setRows(const QList<MessengerDirectoryServer> &rows);
 
 signals:
     void countChanged();
 
 private:
-    QList<MessengerDirectoryEntry> m_rows;
+    QList<MessengerDirectoryServer> m_rows;
 };

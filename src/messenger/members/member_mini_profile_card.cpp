@@ -4,7 +4,6 @@
 #include "services/member_facts.h"
 #include "services/wp_api_service.h"
 #include "utils/content_rules.h"
-#include "utils/json_utils.h"
 #include "widgets/app_navigator.h"
 #include "widgets/app_pages.h"
 #include "widgets/dialog_requests.h"
@@ -38,20 +37,18 @@ struct ProfileFacts {
 
 // The one place that reads the reply: the rules of apply() deal in values.
 ProfileFacts factsOf(const PublicProfileRecord &reply) {
-    const QJsonObject profile = reply.profile();
-    const auto text = [&](const char *key) { return Json::text(profile.value(QLatin1String(key))); };
     ProfileFacts facts;
     facts.id = reply.profileId();
-    facts.name = text("name").trimmed();
+    facts.name = reply.name.trimmed();
     if (facts.name.isEmpty())
-        facts.name = text("display_name").trimmed();
-    facts.login = text("username").trimmed();
-    facts.avatarUrl = WpApiService::remapMediaUrl(text("avatar_url"));
-    facts.bannerUrl = WpApiService::remapMediaUrl(text("banner_url"));
-    facts.status = text("status");
-    facts.about = text("about_description").trimmed();
-    facts.relationSelf = Json::isTrue(reply.relation().value(QStringLiteral("is_self")));
-    facts.replySelf = Json::isTrue(reply.raw.value(QStringLiteral("is_self")));
+        facts.name = reply.displayName.trimmed();
+    facts.login = reply.username.trimmed();
+    facts.avatarUrl = reply.avatarUrl;
+    facts.bannerUrl = reply.bannerUrl;
+    facts.status = reply.status;
+    facts.about = reply.about.trimmed();
+    facts.relationSelf = reply.relation.isSelf;
+    facts.replySelf = reply.selfAtTop;
     return facts;
 }
 

@@ -159,19 +159,19 @@ Item {
                 Material.accent: ZentroviaTheme.progressIndicator
                 objectName: "directorySpinner"
                 anchors.centerIn: parent
-                visible: directory.loading
+                visible: directory.status === LoadState.Loading
                 running: visible
             }
 
             ColumnLayout {
                 anchors.centerIn: parent
                 width: parent.width
-                visible: !directory.loading && directory.error !== ""
+                visible: directory.status === LoadState.Failed
                 spacing: 12
                 Text {
                     objectName: "directoryError"
                     Layout.fillWidth: true
-                    text: directory.error
+                    text: directory.errorText
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
@@ -192,7 +192,7 @@ Item {
                 objectName: "directoryEmpty"
                 anchors.centerIn: parent
                 width: Math.min(parent.width, 520)
-                visible: !directory.loading && directory.error === "" && directory.servers.count === 0
+                visible: directory.status === LoadState.Empty
                 text: qsTr("Aucun serveur public pour le moment.") + "\n\n"
                       + qsTr("Un serveur n’apparaît ici que s’il est « Listé dans l’annuaire » (à la création, ou dans Paramètres du serveur).")
                 textFormat: Text.PlainText
@@ -206,7 +206,7 @@ Item {
                 id: cards
                 objectName: "directoryCards"
                 anchors.fill: parent
-                visible: !directory.loading && directory.error === "" && directory.servers.count > 0
+                visible: directory.status === LoadState.Ready
                 clip: true
                 spacing: 10
                 model: directory.servers
@@ -234,7 +234,7 @@ Item {
                 anchors.fill: cards
                 visible: cards.visible
                 flickable: cards
-                refreshing: directory.loading
+                refreshing: directory.status === LoadState.Loading
                 onRefreshRequested: directory.load()
             }
         }

@@ -15,8 +15,8 @@ Page {
     objectName: "MessengerServerSettingsScreen"
 
     property var serverId: 0
-    /// The hub's record of the server, as the site sent it.
-    property var server: ({})
+    /// The hub's record of the server.
+    property messengerServerSettings server
     property string myRole: "member"
     property var pageResult
 

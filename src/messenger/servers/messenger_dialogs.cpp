@@ -4,7 +4,6 @@
 #include "services/transient_notifications.h"
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
-#include "utils/json_utils.h"
 #include "utils/settled_call.h"
 #include "widgets/app_navigator.h"
 #include "widgets/dialog_requests.h"
@@ -22,22 +21,12 @@ QString tr(const char *text) {
     return QCoreApplication::translate("MessengerDialogs", text);
 }
 
-/// An invitation to a server, as the site made it.
-struct InviteLink {
-    QString url;
-    QString code;
-};
-
-QCoro::Task<InviteLink> createInvite(qint64 serverId) {
+QCoro::Task<MessengerInvite> createInvite(qint64 serverId) {
     const WpApiService api;
-    const QJsonObject reply = co_await api.createMessengerInvite(serverId);
-    const QJsonValue invite = reply.value(QStringLiteral("invite"));
-    if (!invite.isObject())
+    const std::optional<MessengerInvite> invite = co_await api.createMessengerInvite(serverId);
+    if (!invite)
         throw AppError(tr("Réponse invitation invalide."));
-    InviteLink link;
-    link.url = Json::text(invite.toObject().value(QStringLiteral("url")));
-    link.code = Json::text(invite.toObject().value(QStringLiteral("code")));
-    co_return link;
+    co_return *invite;
 }
 
 } // namespace
@@ -60,8 +49,8 @@ QCoro::Task<> showCreateInviteDialog(QObject *owner, qint64 serverId, QString se
     QPointer<QObject> opener(owner);
     QPointer<DialogRequest> progress =
         DialogRequests::instance().open(dialogFile(QStringLiteral("InviteProgressDialog")), {}, owner);
-    QCoro::Task<InviteLink> create = createInvite(serverId);
-    const Settled<InviteLink> invite = co_await settle(std::move(create));
+    QCoro::Task<MessengerInvite> create = createInvite(serverId);
+    const Settled<MessengerInvite> invite = co_await settle(std::move(create));
     // Closed by the member (Escape) before the site answered: the answer is dropped.
     if (!opener || !progress || progress->finished())
         co_return;
@@ -159,18 +148,14 @@ QCoro::Task<> JoinInviteDialogState::checkAndWait() {
     m_serverName.clear();
     emit changed();
     const WpApiService api;
-    QCoro::Task<QJsonObject> fetch = api.fetchMessengerInvite(typed);
-    const Settled<QJsonObject> reply = co_await settle(std::move(fetch));
+    QCoro::Task<MessengerServer> fetch = api.fetchMessengerInvite(typed);
+    const Settled<MessengerServer> reply = co_await settle(std::move(fetch));
     if (!self)
         co_return;
-    if (reply.failure) {
+    if (reply.failure)
         self->m_error = *reply.failure;
-    } else {
-        const QJsonValue server = reply.value.value(QStringLiteral("server"));
-        self->m_serverName.clear();
-        if (server.isObject())
-            self->m_serverName = Json::text(server.toObject().value(QStringLiteral("name")));
-    }
+    else
+        self->m_serverName = reply.value.name.value_or(QString());
     self->m_busy = false;
     emit self->changed();
 }
@@ -189,8 +174,8 @@ QCoro::Task<> JoinInviteDialogState::joinAndWait() {
     emit changed();
     const WpApiService api;
     // Sent as typed: only the check takes the code out of a link.
-    QCoro::Task<QJsonObject> join = api.joinMessengerInvite(typed);
-    const Settled<QJsonObject> reply = co_await settle(std::move(join));
+    QCoro::Task<MessengerServer> join = api.joinMessengerInvite(typed);
+    const Settled<MessengerServer> reply = co_await settle(std::move(join));
     if (!self)
         co_return;
     self->m_busy = false;
@@ -199,8 +184,6 @@ QCoro::Task<> JoinInviteDialogState::joinAndWait() {
         emit self->changed();
         co_return;
     }
-    const QJsonValue server = reply.value.value(QStringLiteral("server"));
-    const qint64 id = server.isObject() ? Json::intOf(server.toObject().value(QStringLiteral("id"))) : 0;
     emit self->changed();
-    emit self->joined(id);
+    emit self->joined(reply.value.id);
 }

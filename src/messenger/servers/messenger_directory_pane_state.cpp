@@ -21,6 +21,14 @@ void MessengerDirectoryPaneState::setSearchText(const QString &text) {
     emit searchTextChanged();
 }
 
+void MessengerDirectoryPaneState::setStatus(LoadState::Value status, const QString &errorText) {
+    if (status == m_status && errorText == m_errorText)
+        return;
+    m_status = status;
+    m_errorText = errorText;
+    emit stateChanged();
+}
+
 void MessengerDirectoryPaneState::load() {
     loadAndWait();
 }
@@ -33,26 +41,20 @@ QCoro::Task<> MessengerDirectoryPaneState::loadAndWait(std::optional<QString> qu
     QPointer<MessengerDirectoryPaneState> self(this);
     const WpApiService api = m_api;
     const quint64 load = ++m_latestLoad;
-    m_loading = true;
-    m_error.clear();
-    emit stateChanged();
-    QCoro::Task<QList<QJsonObject>> fetch = api.fetchMessengerDirectory(query.value_or(m_searchText));
-    const Settled<QList<QJsonObject>> reply = co_await settle(std::move(fetch));
+    setStatus(LoadState::Loading);
+    QCoro::Task<QList<MessengerDirectoryServer>> fetch =
+        api.fetchMessengerDirectory(query.value_or(m_searchText));
+    const Settled<QList<MessengerDirectoryServer>> reply = co_await settle(std::move(fetch));
     // Only the latest load decides; an earlier one that ends after it is dropped.
     if (!self || self->m_latestLoad != load)
         co_return;
+    // A failure keeps the previous list behind the error view until a load succeeds.
     if (reply.failure) {
-        // The previous list stays behind the error view until a load succeeds.
-        self->m_error = *reply.failure;
-    } else {
-        QList<MessengerDirectoryEntry> entries;
-        entries.reserve(reply.value.size());
-        for (const QJsonObject &object : reply.value)
-            entries.append(MessengerDirectoryEntry::fromJson(object));
-        self->m_servers.setRows(entries);
+        self->setStatus(LoadState::Failed, *reply.failure);
+        co_return;
     }
-    self->m_loading = false;
-    emit self->stateChanged();
+    self->m_servers.setRows(reply.value);
+    self->setStatus(reply.value.isEmpty() ? LoadState::Empty : LoadState::Ready);
 }
 
 void MessengerDirectoryPaneState::join(int row) {
@@ -62,7 +64,7 @@ void MessengerDirectoryPaneState::join(int row) {
 QCoro::Task<> MessengerDirectoryPaneState::joinAndWait(int row) {
     if (row < 0 || row >= m_servers.count())
         co_return;
-    const MessengerDirectoryEntry entry = m_servers.rows().at(row);
+    const MessengerDirectoryServer entry = m_servers.rows().at(row);
     if (entry.id <= 0 || m_joiningId != 0)
         co_return;
     QPointer<MessengerDirectoryPaneState> self(this);
@@ -73,8 +75,8 @@ QCoro::Task<> MessengerDirectoryPaneState::joinAndWait(int row) {
     const WpApiService api = m_api;
     m_joiningId = entry.id;
     emit stateChanged();
-    QCoro::Task<QJsonObject> join = api.joinMessengerPublicServer(entry.id);
-    const Settled<QJsonObject> joined = co_await settle(std::move(join));
+    QCoro::Task<> join = api.joinMessengerPublicServer(entry.id);
+    const Settled<void> joined = co_await settle(std::move(join));
     if (!self)
         co_return;
     if (joined.failure) {

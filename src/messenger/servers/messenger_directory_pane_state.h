@@ -1,15 +1,15 @@
 #pragma once
 
+#include "messenger/hub/messenger_hub_screen_state.h"
 #include "messenger/hub/messenger_list_models.h"
 #include "services/wp_api_service.h"
+#include "widgets/load_state.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
-
-#include "messenger/hub/messenger_hub_screen_state.h"
 
 /// The directory pane's state: the public servers of the latest load, its progress and error, and
 /// the one join that may run at a time. A load's answer is shown only when no load started after it;
@@ -23,9 +23,11 @@ class MessengerDirectoryPaneState : public QObject, public QQmlParserStatus {
     /// The search field's text.
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(DirectoryListModel *servers READ servers CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
-    /// The failure text of the last load; "" for none.
-    Q_PROPERTY(QString error READ error NOTIFY stateChanged)
+    /// Where the latest load stands: Loading while it runs (the list hidden, also during a search),
+    /// Failed with its text (the previous list kept behind it), else Ready or Empty.
+    Q_PROPERTY(LoadState::Value status READ status NOTIFY stateChanged)
+    /// The failure text of the last load, in the failed state; "" otherwise.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     /// The server whose join runs; 0 for none.
     Q_PROPERTY(qint64 joiningId READ joiningId NOTIFY stateChanged)
 public:
@@ -36,8 +38,8 @@ public:
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
     DirectoryListModel *servers() { return &m_servers; }
-    bool loading() const { return m_loading; }
-    QString error() const { return m_error; }
+    LoadState::Value status() const { return m_status; }
+    QString errorText() const { return m_errorText; }
     qint64 joiningId() const { return m_joiningId; }
 
     /// Loads the directory for `query`, or for the search field's text when no query is given.
@@ -58,13 +60,14 @@ signals:
 
 private:
     QCoro::Task<> runOnJoined(qint64 serverId);
+    void setStatus(LoadState::Value status, const QString &errorText = {});
 
     WpApiService m_api;
     QPointer<MessengerHubScreenState> m_hub;
     QString m_searchText;
     DirectoryListModel m_servers;
-    bool m_loading = true;
-    QString m_error;
+    LoadState::Value m_status = LoadState::Loading;
+    QString m_errorText;
     qint64 m_joiningId = 0;
     quint64 m_latestLoad = 0;
 };

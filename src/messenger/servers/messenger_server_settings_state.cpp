@@ -9,18 +9,12 @@
 #include "widgets/app_navigator.h"
 
 #include <QHash>
-#include <QJsonObject>
 #include <QPointer>
 
 namespace {
 
 void notify(const QString &text) {
     TransientNotifications::instance().show(text);
-}
-
-/// A record's address in text form, remapped ("" when absent).
-QString mediaUrlOf(const QJsonObject &record, const QString &key) {
-    return WpApiService::remapMediaUrl(Json::text(record.value(key)));
 }
 
 } // namespace
@@ -34,7 +28,7 @@ void MessengerServerSettingsState::setServerId(qint64 serverId) {
     emit serverChanged();
 }
 
-void MessengerServerSettingsState::setServer(const QVariantMap &server) {
+void MessengerServerSettingsState::setServer(const MessengerServerSettings &server) {
     if (server == m_server)
         return;
     m_server = server;
@@ -46,11 +40,9 @@ void MessengerServerSettingsState::componentComplete() {
 }
 
 void MessengerServerSettingsState::fillFromServer() {
-    const QJsonObject record = QJsonObject::fromVariantMap(m_server);
-    setName(Json::text(record.value(QStringLiteral("name"))));
-    setMedia(mediaUrlOf(record, QStringLiteral("icon_url")),
-             mediaUrlOf(record, QStringLiteral("banner_url")));
-    setPublicValue(Json::isTruthy(record.value(QStringLiteral("is_public"))));
+    setName(m_server.name.value_or(QString()));
+    setMedia(m_server.icon(), m_server.banner());
+    setPublicValue(m_server.listed());
 }
 
 void MessengerServerSettingsState::setName(const QString &name) {
@@ -130,18 +122,16 @@ QCoro::Task<> MessengerServerSettingsState::pickAndUploadAndWait(QString kind) {
     const WpApiService api = self->m_api;
     const qint64 serverId = self->m_serverId;
     const QString path = *file;
-    QCoro::Task<QJsonObject> upload = api.uploadMessengerServerMedia(serverId, kind, path);
-    const Settled<QJsonObject> reply = co_await settle(std::move(upload));
+    QCoro::Task<UploadedServerMedia> upload = api.uploadMessengerServerMedia(serverId, kind, path);
+    const Settled<UploadedServerMedia> reply = co_await settle(std::move(upload));
     if (!self)
         co_return;
     if (reply.failure) {
         notify(*reply.failure);
     } else {
-        QString url = mediaUrlOf(reply.value, QStringLiteral("url"));
-        if (url.isEmpty()) {
-            const QJsonObject server = reply.value.value(QStringLiteral("server")).toObject();
-            url = mediaUrlOf(server, banner ? QStringLiteral("banner_url") : QStringLiteral("icon_url"));
-        }
+        QString url = reply.value.url;
+        if (url.isEmpty() && reply.value.server)
+            url = banner ? reply.value.server->banner() : reply.value.server->icon();
         if (banner)
             self->setMedia(self->m_iconUrl, url);
         else
@@ -166,24 +156,19 @@ QCoro::Task<> MessengerServerSettingsState::clearMediaAndWait(QString kind) {
     changes.clearBanner = banner;
     const WpApiService api = m_api;
     const qint64 serverId = m_serverId;
-    QCoro::Task<QJsonObject> update = api.updateMessengerServer(serverId, changes);
-    const Settled<QJsonObject> reply = co_await settle(std::move(update));
+    QCoro::Task<std::optional<MessengerServerSettings>> update = api.updateMessengerServer(serverId, changes);
+    const Settled<std::optional<MessengerServerSettings>> reply = co_await settle(std::move(update));
     if (!self)
         co_return;
     if (reply.failure) {
         notify(*reply.failure);
     } else {
-        QString icon = banner ? self->m_iconUrl : QString();
-        QString bannerUrl = banner ? QString() : self->m_bannerUrl;
-        const QJsonValue server = reply.value.value(QStringLiteral("server"));
-        if (server.isObject()) {
-            const QJsonObject record = server.toObject();
-            if (record.contains(QStringLiteral("icon_url")))
-                icon = mediaUrlOf(record, QStringLiteral("icon_url"));
-            if (record.contains(QStringLiteral("banner_url")))
-                bannerUrl = mediaUrlOf(record, QStringLiteral("banner_url"));
-        }
-        self->setMedia(icon, bannerUrl);
+        // The removed one goes at once; the site's record, when it names them, has the last word.
+        const QString icon = banner ? self->m_iconUrl : QString();
+        const QString bannerUrl = banner ? QString() : self->m_bannerUrl;
+        const std::optional<MessengerServerSettings> &server = reply.value;
+        self->setMedia(server ? server->iconUrl.value_or(icon) : icon,
+                       server ? server->bannerUrl.value_or(bannerUrl) : bannerUrl);
     }
     self->setBusy(false, self->m_uploadingIcon, self->m_uploadingBanner);
 }
@@ -204,19 +189,18 @@ QCoro::Task<> MessengerServerSettingsState::setListedAndWait(bool value) {
     changes.isPublic = value;
     const WpApiService api = m_api;
     const qint64 serverId = m_serverId;
-    QCoro::Task<QJsonObject> update = api.updateMessengerServer(serverId, changes);
-    const Settled<QJsonObject> reply = co_await settle(std::move(update));
+    QCoro::Task<std::optional<MessengerServerSettings>> update = api.updateMessengerServer(serverId, changes);
+    const Settled<std::optional<MessengerServerSettings>> reply = co_await settle(std::move(update));
     if (!self)
         co_return;
     if (reply.failure) {
         self->setPublicValue(!value);
         notify(*reply.failure);
     } else {
-        const QJsonValue server = reply.value.value(QStringLiteral("server"));
         // A record without `is_public` says nothing about the listing: the value asked for stays, so
         // that the switch (and the next save) do not quietly unlist the server.
-        if (server.isObject() && server.toObject().contains(QStringLiteral("is_public")))
-            self->setPublicValue(Json::isTruthy(server.toObject().value(QStringLiteral("is_public"))));
+        if (reply.value && reply.value->isPublic)
+            self->setPublicValue(*reply.value->isPublic);
         notify(value ? tr("Serveur listé dans l’annuaire.") : tr("Serveur retiré de l’annuaire."));
     }
     self->setBusy(false, self->m_uploadingIcon, self->m_uploadingBanner);
@@ -243,8 +227,8 @@ QCoro::Task<> MessengerServerSettingsState::saveAndWait() {
     changes.isPublic = m_isPublic;
     const WpApiService api = m_api;
     const qint64 serverId = m_serverId;
-    QCoro::Task<QJsonObject> update = api.updateMessengerServer(serverId, changes);
-    const Settled<QJsonObject> reply = co_await settle(std::move(update));
+    QCoro::Task<std::optional<MessengerServerSettings>> update = api.updateMessengerServer(serverId, changes);
+    const Settled<std::optional<MessengerServerSettings>> reply = co_await settle(std::move(update));
     if (!self)
         co_return;
     if (reply.failure) {
@@ -253,16 +237,16 @@ QCoro::Task<> MessengerServerSettingsState::saveAndWait() {
         co_return;
     }
     notify(tr("Serveur enregistré."));
-    const QJsonValue server = reply.value.value(QStringLiteral("server"));
-    QVariantMap record;
-    if (server.isObject()) {
-        record = server.toObject().toVariantMap();
+    // Without the site's record, the page's own values are the saved server.
+    MessengerServerSettings record;
+    if (reply.value) {
+        record = *reply.value;
     } else {
-        record.insert(QStringLiteral("id"), serverId);
-        record.insert(QStringLiteral("name"), name);
-        record.insert(QStringLiteral("icon_url"), self->m_iconUrl);
-        record.insert(QStringLiteral("banner_url"), self->m_bannerUrl);
-        record.insert(QStringLiteral("is_public"), self->m_isPublic ? 1 : 0);
+        record.id = serverId;
+        record.name = name;
+        record.iconUrl = self->m_iconUrl;
+        record.bannerUrl = self->m_bannerUrl;
+        record.isPublic = self->m_isPublic;
     }
     self->setBusy(false, self->m_uploadingIcon, self->m_uploadingBanner);
     emit self->saved(record);
@@ -274,7 +258,7 @@ QString MessengerServerSettingsState::inviteServerName() const {
     const QString typed = m_name.trimmed();
     if (!typed.isEmpty())
         return typed;
-    const QString recorded = Json::text(QJsonObject::fromVariantMap(m_server).value(QStringLiteral("name")));
+    const QString recorded = m_server.name.value_or(QString());
     return recorded.isEmpty() ? tr("Serveur") : recorded;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/messenger_server.h"
 #include "services/wp_api_service.h"
 #include "utils/json_utils.h"
 
@@ -7,7 +8,6 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
-#include <QVariantMap>
 
 /// The server settings page's state: the name field, the icon and banner addresses, the directory
 /// switch and the three busy flags. Pictures reach the site as soon as they are picked or removed,
@@ -21,8 +21,8 @@ class MessengerServerSettingsState : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     /// A JS number in QML: Qt 6.4's tools know no 64-bit property type.
     Q_PROPERTY(double serverId READ serverIdNumber WRITE setServerIdNumber NOTIFY serverChanged)
-    /// The hub's record of the server, as the site sent it; read once, at the start.
-    Q_PROPERTY(QVariantMap server READ server WRITE setServer NOTIFY serverChanged)
+    /// The hub's record of the server; read once, at the start.
+    Q_PROPERTY(MessengerServerSettings server READ server WRITE setServer NOTIFY serverChanged)
     /// The member's role on the server, handed to the members page ("member" when the hub knows none).
     Q_PROPERTY(QString myRole MEMBER m_myRole NOTIFY myRoleChanged)
     /// The page's role line: "Rôle : " and the role in French ("propriétaire", "administrateur",
@@ -48,8 +48,8 @@ public:
     void setServerId(qint64 serverId);
     double serverIdNumber() const { return double(m_serverId); }
     void setServerIdNumber(double serverId) { setServerId(Json::truncatedInt(serverId)); }
-    QVariantMap server() const { return m_server; }
-    void setServer(const QVariantMap &server);
+    MessengerServerSettings server() const { return m_server; }
+    void setServer(const MessengerServerSettings &server);
     QString name() const { return m_name; }
     void setName(const QString &name);
     QString iconInitial() const;
@@ -93,7 +93,7 @@ signals:
     void publicChanged();
     void busyChanged();
     /// The save succeeded: the page closes with this record.
-    void saved(const QVariantMap &record);
+    void saved(const MessengerServerSettings &record);
 
 private:
     /// Fills the fields from the hub's record.
@@ -104,7 +104,7 @@ private:
 
     WpApiService m_api;
     qint64 m_serverId = 0;
-    QVariantMap m_server;
+    MessengerServerSettings m_server;
     QString m_name;
     QString m_iconUrl;
     QString m_bannerUrl;

@@ -20,21 +20,45 @@ void GstPeakMeter::offer(float value) {
     }
 }
 
+// ---- a connection's way in ----------------------------------------------------------------------
+
+GstSendPort::GstSendPort(GstPad *payloader, GstPad *webrtc)
+    : m_handOver("encoded",
+                 gst_caps_from_string("audio/x-opus,channel-mapping-family=0,channels=1,rate=48000")),
+      m_payloader(GST_PAD(gst_object_ref(payloader))), m_webrtc(GST_PAD(gst_object_ref(webrtc))) {}
+
+GstSendPort::~GstSendPort() {
+    m_handOver.close();
+    gst_object_unref(m_payloader);
+    gst_object_unref(m_webrtc);
+}
+
+bool GstSendPort::open() {
+    return m_handOver.link(m_payloader);
+}
+
+void GstSendPort::send(GstBuffer *frame) {
+    // webrtcbin's hold on a new track is a blocking probe on its pad; once lifted it never returns.
+    if (!m_connected || gst_pad_is_blocked(m_webrtc)) {
+        gst_buffer_unref(frame);
+        return;
+    }
+    m_handOver.push(frame);
+}
+
 // ---- the pipeline (control thread and GStreamer's threads) -------------------------------------
 
-GstCapture::GstCapture(QString element, QString device)
-    : m_element(std::move(element)), m_device(std::move(device)) {}
+GstCapture::GstCapture(QString element, QString device, std::shared_ptr<GstRtcRoom> room)
+    : m_element(std::move(element)), m_device(std::move(device)), m_room(std::move(room)) {}
 
-std::shared_ptr<GstCapture> GstCapture::relay() {
-    auto relay = std::make_shared<GstCapture>(QStringLiteral("appsrc"), QString());
+std::shared_ptr<GstCapture> GstCapture::relay(std::shared_ptr<GstRtcRoom> room) {
+    auto relay = std::make_shared<GstCapture>(QStringLiteral("appsrc"), QString(), std::move(room));
     relay->m_isRelay = true;
     return relay;
 }
 
 GstCapture::~GstCapture() {
     // Torn down by `stop` on the control thread; what is left here holds no running thread.
-    for (GstElement *sink : m_sinks)
-        gst_object_unref(sink);
     if (m_pipeline)
         GstRtcUtil::releasePipeline(m_pipeline);
 }
@@ -97,6 +121,10 @@ void GstCapture::start(std::function<void(std::optional<QString>)> done) {
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
 
     m_pipeline = GstRtcUtil::newPipeline("zvr-capture");
+    // On the room's time: the frames keep their timestamps, spaced as the samples were, into every
+    // connection (the gaps of discontinuous transmission included).
+    if (m_room)
+        m_room->adopt(m_pipeline);
     gst_bin_add_many(GST_BIN(m_pipeline), source, format, m_meter, m_volume, announced, encoder, sink,
                      nullptr);
     gst_element_link_many(source, format, m_meter, m_volume, announced, encoder, sink, nullptr);
@@ -212,18 +240,28 @@ GstFlowReturn GstCapture::onEncoded(GstAppSink *appSink, gpointer data) {
     GstBuffer *buffer = gst_sample_get_buffer(sample);
     // Opus headers travel in the caps; only audio frames go to the payloaders, and only those that
     // carry sound: a frame of at most two bytes is one the decoder needs not receive (DTX). The gap it
-    // leaves shows in the next frame's timestamp, which its source stamps on arrival.
-    if (buffer && !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_HEADER) &&
-        gst_buffer_get_size(buffer) > GstRtcMedia::kDtxFrameMaxBytes) {
-        sentFrames.fetch_add(1, std::memory_order_relaxed);
+    // leaves shows in the next frame's timestamp.
+    if (!buffer || GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_HEADER) ||
+        gst_buffer_get_size(buffer) <= GstRtcMedia::kDtxFrameMaxBytes) {
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    }
+    sentFrames.fetch_add(1, std::memory_order_relaxed);
+    std::vector<std::shared_ptr<GstSendPort>> ports;
+    {
         std::lock_guard lock(self->m_mutex);
-        for (GstElement *source : self->m_sinks) {
-            // Each connection's pipeline runs on its own clock: its source stamps the frame again.
-            GstBuffer *copy = gst_buffer_copy(buffer);
-            GST_BUFFER_PTS(copy) = GST_CLOCK_TIME_NONE;
-            GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;
-            gst_app_src_push_buffer(GST_APP_SRC(source), copy);
-        }
+        ports = self->m_ports;
+    }
+    if (!ports.empty()) {
+        // The connections share the room's time: a frame goes at the running time it was captured.
+        GstBuffer *frame = gst_buffer_copy(buffer);
+        GST_BUFFER_PTS(frame) = gst_segment_to_running_time(gst_sample_get_segment(sample), GST_FORMAT_TIME,
+                                                            GST_BUFFER_PTS(buffer));
+        GST_BUFFER_DTS(frame) = GST_CLOCK_TIME_NONE;
+        // Outside the lock: a connection that goes away meanwhile refuses the frame itself.
+        for (const std::shared_ptr<GstSendPort> &port : ports)
+            port->send(gst_buffer_ref(frame));
+        gst_buffer_unref(frame);
     }
     gst_sample_unref(sample);
     return GST_FLOW_OK;
@@ -263,32 +301,22 @@ void GstCapture::stop() {
     }
     m_volume = nullptr;
     m_meter = nullptr;
-    std::vector<GstElement *> sinks;
     {
         std::lock_guard lock(m_mutex);
-        sinks.swap(m_sinks);
+        m_ports.clear();
     }
-    for (GstElement *sink : sinks)
-        gst_object_unref(sink);
     m_level.take();
+    m_room.reset();
 }
 
-void GstCapture::attach(GstElement *appSource) {
+void GstCapture::attach(const std::shared_ptr<GstSendPort> &port) {
     std::lock_guard lock(m_mutex);
-    m_sinks.push_back(GST_ELEMENT(gst_object_ref(appSource)));
+    m_ports.push_back(port);
 }
 
-void GstCapture::detach(GstElement *appSource) {
-    GstElement *found = nullptr;
-    {
-        std::lock_guard lock(m_mutex);
-        const auto it = std::find(m_sinks.begin(), m_sinks.end(), appSource);
-        if (it == m_sinks.end())
-            return;
-        found = *it;
-        m_sinks.erase(it);
-    }
-    gst_object_unref(found);
+void GstCapture::detach(const std::shared_ptr<GstSendPort> &port) {
+    std::lock_guard lock(m_mutex);
+    std::erase(m_ports, port);
 }
 
 // ---- the Qt side ------------------------------------------------------------------------------

@@ -64,6 +64,10 @@ double GstRtcRemoteStream::takeAnnouncedLevel() {
     return m_ended ? 0.0 : double(m_levels->announced.take());
 }
 
+RtcReceived GstRtcRemoteStream::received() const {
+    return RtcReceived{m_levels->packets.load(), m_levels->bytes.load()};
+}
+
 GstRtcDataChannel::GstRtcDataChannel(QString label, std::shared_ptr<GstChannelCore> core, QObject *parent)
     : m_label(std::move(label)), m_core(std::move(core)) {
     setParent(parent);
@@ -116,11 +120,12 @@ void GstRtcDataChannel::end() {
 // ---- the connection ---------------------------------------------------------------------------------
 
 GstRtcPeerConnection::GstRtcPeerConnection(const GstRtcSettings &settings,
-                                           const RtcConfiguration &configuration)
+                                           const RtcConfiguration &configuration,
+                                           std::shared_ptr<GstRtcRoom> room)
     : m_link(std::make_shared<GstQtLink<GstRtcPeerConnection>>()) {
     m_link->target = this;
-    m_core =
-        std::make_shared<GstConnectionCore>(m_link, settings, rtcIceServerUris(configuration.iceServers));
+    m_core = std::make_shared<GstConnectionCore>(m_link, settings, rtcIceServerUris(configuration.iceServers),
+                                                 std::move(room));
     GstRtcThread::run([core = m_core] { core->start(); });
 }
 

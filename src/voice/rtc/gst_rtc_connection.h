@@ -20,20 +20,31 @@ class GstRtcDataChannel;
 /// events with the link, and an event whose object has gone (or closed) falls on the floor.
 template <typename T> struct GstQtLink { T *target = nullptr; };
 
-/// A received track: what it measures (written by GStreamer's threads, read by the Qt thread) and the
-/// relays its decoded audio feeds.
+/// A received track: what it measures (written by GStreamer's threads, read by the Qt thread), and
+/// where its decoded audio goes: the room's output and the relays it feeds.
 struct GstRemoteTrack {
+    GstRemoteTrack() { gst_segment_init(&m_segment, GST_FORMAT_TIME); }
+
     GstPeakMeter decoded;
     GstPeakMeter announced;
+    std::atomic<quint64> packets{0};
+    std::atomic<quint64> bytes{0};
     int extensionId = 0; ///< the audio-level header extension's id in the far side's SDP, 0: none
 
     /// Any thread.
     void relayTo(const std::shared_ptr<GstCapture> &relay);
-    void feedRelays(GstBuffer *decoded);
+    /// Control thread: the room's output it plays to / no more (a push under way returns).
+    void playTo(std::shared_ptr<GstMixInput> output);
+    void stopPlaying();
+    /// Its decoding thread: the decoded audio and the segment it is timed in.
+    void setSegment(const GstSegment &segment) { m_segment = segment; }
+    void handleDecoded(GstBuffer *decoded);
 
 private:
     std::mutex m_mutex;
     std::vector<std::weak_ptr<GstCapture>> m_relays;
+    std::shared_ptr<GstMixInput> m_output;
+    GstSegment m_segment; ///< the decoding thread's only
 };
 
 /// One data channel of a connection on the GStreamer side.
@@ -46,13 +57,14 @@ struct GstChannelCore {
     void send(const QByteArray &data, bool text);
 };
 
-/// The pipeline of one connection: a webrtcbin, the app source and payloader of each sent track,
-/// and the decoding, measuring and playing branch of each received one. Control thread and
-/// GStreamer's threads only.
+/// The pipeline of one connection: a webrtcbin, the payloader of each sent track (fed by the capture's
+/// thread), and the decoding and measuring branch of each received one, which hands the audio to the
+/// room's output. Control thread and GStreamer's threads only.
 class GstConnectionCore : public std::enable_shared_from_this<GstConnectionCore> {
 public:
     using Link = std::shared_ptr<GstQtLink<GstRtcPeerConnection>>;
-    GstConnectionCore(Link link, GstRtcSettings settings, RtcIceServerUris iceServers);
+    GstConnectionCore(Link link, GstRtcSettings settings, RtcIceServerUris iceServers,
+                      std::shared_ptr<GstRtcRoom> room);
     ~GstConnectionCore();
 
     // Control thread.
@@ -78,20 +90,24 @@ private:
 
     void post(std::function<void(GstRtcPeerConnection &)> event);
     void playRemoteTrack(GstPad *pad);
+    /// Control thread: the room's output takes a track's decoded audio from `decoded` on.
+    void playToRoom(const std::shared_ptr<GstRemoteTrack> &track, GstPad *decoded);
     void watchChannel(const std::shared_ptr<GstChannelCore> &channel);
 
     Link m_link;
     GstRtcSettings m_settings;
     RtcIceServerUris m_iceServers;
+    std::shared_ptr<GstRtcRoom> m_room; ///< until the teardown
     GstElement *m_pipeline = nullptr;
     GstElement *m_webrtc = nullptr;
     std::vector<gulong> m_handlers;
     std::atomic<bool> m_closing{false};
 
-    std::mutex m_mutex; ///< guards what GStreamer's threads add below
+    std::mutex m_mutex;       ///< guards what GStreamer's threads add below
+    bool m_connected = false; ///< the connection has been up (its encryption too)
     std::vector<std::weak_ptr<GstCapture>> m_captures;
-    std::vector<GstElement *> m_appSources; ///< parallel to m_captures
-    std::vector<std::pair<GstElement *, std::shared_ptr<GstRemoteTrack>>> m_remoteMeters;
+    std::vector<std::shared_ptr<GstSendPort>> m_ports; ///< parallel to m_captures
+    std::vector<std::shared_ptr<GstRemoteTrack>> m_remoteTracks;
     /// Every channel, those the far side opens while this connection closes too: each is released
     /// once the pipeline has stopped, as a channel's send source does not keep its channel alive
     /// while it pushes.
@@ -112,6 +128,7 @@ public:
     QString trackId() const override { return m_trackId; }
     double takeLevel() override;
     double takeAnnouncedLevel() override;
+    RtcReceived received() const override;
     void end() { m_ended = true; }
     bool ended() const { return m_ended; }
     const std::shared_ptr<GstRemoteTrack> &track() const { return m_levels; }
@@ -151,7 +168,8 @@ private:
 class GstRtcPeerConnection final : public RtcPeerConnection {
     Q_OBJECT
 public:
-    GstRtcPeerConnection(const GstRtcSettings &settings, const RtcConfiguration &configuration);
+    GstRtcPeerConnection(const GstRtcSettings &settings, const RtcConfiguration &configuration,
+                         std::shared_ptr<GstRtcRoom> room);
     ~GstRtcPeerConnection() override;
 
     void addTrack(RtcLocalStream &stream) override;

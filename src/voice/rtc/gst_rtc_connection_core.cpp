@@ -8,7 +8,6 @@
 #include "voice/rtc/gst_rtc_util.h"
 #include "voice/rtc/gst_webrtc_api.h"
 
-#include <gst/app/gstappsrc.h>
 #include <gst/rtp/rtp.h>
 
 #include <chrono>
@@ -98,8 +97,10 @@ void drainConnectionThread(GstElement *webrtc) {
 
 } // namespace
 
-GstConnectionCore::GstConnectionCore(Link link, GstRtcSettings settings, RtcIceServerUris iceServers)
-    : m_link(std::move(link)), m_settings(std::move(settings)), m_iceServers(std::move(iceServers)) {}
+GstConnectionCore::GstConnectionCore(Link link, GstRtcSettings settings, RtcIceServerUris iceServers,
+                                     std::shared_ptr<GstRtcRoom> room)
+    : m_link(std::move(link)), m_settings(std::move(settings)), m_iceServers(std::move(iceServers)),
+      m_room(std::move(room)) {}
 
 GstConnectionCore::~GstConnectionCore() {
     // `teardown` has run on the control thread; a pipeline left here would still be playing.
@@ -121,17 +122,33 @@ void GstConnectionCore::start() {
         return;
     }
     m_pipeline = GstRtcUtil::newPipeline("zvr-connection");
+    // On the room's time, so that the capture's frames and the decoded audio keep their timestamps
+    // on their way in and out.
+    if (m_room)
+        m_room->adopt(m_pipeline);
     gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
     gst_util_set_object_arg(G_OBJECT(m_webrtc), "bundle-policy", "max-bundle");
-    if (m_settings.loopbackOnly) {
-        GObject *agent = nullptr;
-        g_object_get(m_webrtc, "ice-agent", &agent, nullptr);
-        if (agent) {
-            gboolean added = FALSE;
-            g_signal_emit_by_name(agent, "add-local-ip-address", "127.0.0.1", &added);
-            g_object_unref(agent);
+    g_object_set(m_webrtc, "latency", guint(kReceiveLatencyMs), nullptr);
+    GObject *ice = nullptr;
+    g_object_get(m_webrtc, "ice-agent", &ice, nullptr);
+    if (ice) {
+        // No UPnP: libnice would otherwise ask the local network's router to open a port for each
+        // connection, and run a thread of its own per connection to do so.
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent")) {
+            GObject *agent = nullptr;
+            g_object_get(ice, "agent", &agent, nullptr);
+            if (agent && g_object_class_find_property(G_OBJECT_GET_CLASS(agent), "upnp"))
+                g_object_set(agent, "upnp", FALSE, nullptr);
+            if (agent)
+                g_object_unref(agent);
         }
-    } else {
+        if (m_settings.loopbackOnly) {
+            gboolean added = FALSE;
+            g_signal_emit_by_name(ice, "add-local-ip-address", "127.0.0.1", &added);
+        }
+        g_object_unref(ice);
+    }
+    if (!m_settings.loopbackOnly) {
         if (!m_iceServers.stunServer.isEmpty())
             g_object_set(m_webrtc, "stun-server", m_iceServers.stunServer.toUtf8().constData(), nullptr);
         for (const QString &turn : std::as_const(m_iceServers.turnServers)) {
@@ -161,21 +178,9 @@ void GstConnectionCore::start() {
 void GstConnectionCore::addTrack(const std::shared_ptr<GstCapture> &capture, const QString &streamId) {
     if (!m_webrtc || !capture)
         return;
-    GstElement *source = GstRtcUtil::make("appsrc");
     GstElement *payloader = GstRtcUtil::make("rtpopuspay");
-    if (!source || !payloader) {
-        for (GstElement *e : {source, payloader}) {
-            if (e)
-                gst_object_unref(gst_object_ref_sink(e));
-        }
+    if (!payloader)
         return;
-    }
-    GstCaps *opus = gst_caps_from_string("audio/x-opus,channel-mapping-family=0,channels=1,rate=48000");
-    g_object_set(source, "caps", opus, "is-live", TRUE, "do-timestamp", TRUE, "format", GST_FORMAT_TIME,
-                 "max-bytes", guint64(64 * 1024), nullptr);
-    gst_caps_unref(opus);
-    // A connection that does not keep up drops its oldest frames instead of holding up the others.
-    GstRtcUtil::setIfPresent(source, "leaky-type", "downstream");
     const guint ssrc = g_random_int();
     g_object_set(payloader, "pt", guint(kOpusPayloadType), "ssrc", ssrc, nullptr);
     if (GstRTPHeaderExtension *extension = gst_rtp_header_extension_create_from_uri(kAudioLevelUri)) {
@@ -183,8 +188,7 @@ void GstConnectionCore::addTrack(const std::shared_ptr<GstCapture> &capture, con
         g_signal_emit_by_name(payloader, "add-extension", extension);
         gst_object_unref(extension);
     }
-    gst_bin_add_many(GST_BIN(m_pipeline), source, payloader, nullptr);
-    gst_element_link(source, payloader);
+    gst_bin_add(GST_BIN(m_pipeline), payloader);
 
     GstPad *sinkPad = gst_element_request_pad_simple(m_webrtc, "sink_%u");
     g_object_set(sinkPad, "msid", streamId.toUtf8().constData(), nullptr);
@@ -203,16 +207,24 @@ void GstConnectionCore::addTrack(const std::shared_ptr<GstCapture> &capture, con
     GstPad *payloaderSource = gst_element_get_static_pad(payloader, "src");
     gst_pad_link(payloaderSource, sinkPad);
     gst_object_unref(payloaderSource);
-    gst_object_unref(sinkPad);
     gst_element_sync_state_with_parent(payloader);
-    gst_element_sync_state_with_parent(source);
 
+    // The capture's thread hands its frames to the payloader itself: no thread of this connection's
+    // own waits for them.
+    GstPad *payloaderSink = gst_element_get_static_pad(payloader, "sink");
+    auto port = std::make_shared<GstSendPort>(payloaderSink, sinkPad);
+    gst_object_unref(payloaderSink);
+    gst_object_unref(sinkPad);
+    if (!port->open())
+        return;
     {
         std::lock_guard lock(m_mutex);
+        if (m_connected)
+            port->setConnected();
         m_captures.push_back(capture);
-        m_appSources.push_back(source);
+        m_ports.push_back(port);
     }
-    capture->attach(source);
+    capture->attach(port);
 }
 
 void GstConnectionCore::addReceiveOnlyTransceiver() {
@@ -326,17 +338,24 @@ void GstConnectionCore::addIceCandidate(int mLineIndex, QByteArray candidate) {
 
 void GstConnectionCore::teardown() {
     std::vector<std::weak_ptr<GstCapture>> captures;
-    std::vector<GstElement *> sources;
+    std::vector<std::shared_ptr<GstSendPort>> ports;
+    std::vector<std::shared_ptr<GstRemoteTrack>> tracks;
     {
         std::lock_guard lock(m_mutex);
         m_closing = true;
         captures.swap(m_captures);
-        sources.swap(m_appSources);
+        ports.swap(m_ports);
+        tracks.swap(m_remoteTracks);
     }
     for (size_t i = 0; i < captures.size(); ++i) {
         if (const std::shared_ptr<GstCapture> capture = captures[i].lock())
-            capture->detach(sources[i]);
+            capture->detach(ports[i]);
+        ports[i]->close();
     }
+    // The room plays on: this connection's tracks leave its output first, so that none of their
+    // decoding threads waits on it while the pipeline stops.
+    for (const std::shared_ptr<GstRemoteTrack> &track : tracks)
+        track->stopPlaying();
     if (m_pipeline) {
         stopSctpInput(m_pipeline);
         if (m_webrtc)
@@ -367,10 +386,8 @@ void GstConnectionCore::teardown() {
     }
     m_pipeline = nullptr;
     m_webrtc = nullptr;
-    {
-        std::lock_guard lock(m_mutex);
-        m_remoteMeters.clear();
-    }
+    // The last connection of a stack that has gone takes the room's output down with it, here.
+    m_room.reset();
     std::lock_guard lock(m_sdpMutex);
     if (m_remoteSdp)
         gst_sdp_message_free(m_remoteSdp);
@@ -389,10 +406,18 @@ void GstConnectionCore::onStateNotify(GObject *webrtc, GParamSpec *property, gpo
     int state = 0;
     g_object_get(webrtc, property->name, &state, nullptr);
     auto *self = static_cast<GstConnectionCore *>(data);
-    if (g_strcmp0(property->name, "signaling-state") == 0)
+    if (g_strcmp0(property->name, "signaling-state") == 0) {
         self->post([state](GstRtcPeerConnection &pc) { pc.handleSignalingState(state); });
-    else
-        self->post([state](GstRtcPeerConnection &pc) { pc.handleConnectionState(state); });
+        return;
+    }
+    if (state == GstWebRtc::PcConnected) {
+        // From now on nothing holds the sent frames back: the capture may hand them over.
+        std::lock_guard lock(self->m_mutex);
+        self->m_connected = true;
+        for (const std::shared_ptr<GstSendPort> &port : self->m_ports)
+            port->setConnected();
+    }
+    self->post([state](GstRtcPeerConnection &pc) { pc.handleConnectionState(state); });
 }
 
 GstBusSyncReply GstConnectionCore::onBusMessage(GstBus *, GstMessage *message, gpointer data) {

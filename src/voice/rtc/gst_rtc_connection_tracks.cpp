@@ -1,12 +1,11 @@
-// The tracks a connection receives: each one decoded, measured, played and fed to its relays.
-// GStreamer's threads only.
+// The tracks a connection receives: each one decoded, measured, fed to its relays and handed to the
+// room's output, which mixes it with the others. GStreamer's threads and the control thread only.
 
 #include "voice/rtc/gst_rtc_connection.h"
 
 #include "voice/rtc/gst_rtc_media.h"
 #include "voice/rtc/gst_rtc_util.h"
 
-#include <gst/audio/gstaudiobasesink.h>
 #include <gst/rtp/rtp.h>
 
 using namespace GstRtcMedia;
@@ -66,10 +65,9 @@ void GstConnectionCore::playRemoteTrack(GstPad *pad) {
         g_object_unref(transceiver);
     }
 
-    // depayloader → decoder → convert → resample → S16 48 kHz mono → level → the output, on the
-    // jitter buffer's own streaming thread: a queue would only add a hand-off per packet.
-    // Anything else than Opus, and audio when the output cannot open, ends in a fake sink so the
-    // connection goes on.
+    // depayloader → decoder → convert → resample → S16 48 kHz mono → level, on the jitter buffer's own
+    // streaming thread (a queue would only add a hand-off per packet), which then hands the audio to
+    // the room's output. The branch itself ends in a fake sink; so does anything else than Opus.
     std::vector<GstElement *> chain;
     GstElement *meter = nullptr;
     if (opus) {
@@ -83,54 +81,50 @@ void GstConnectionCore::playRemoteTrack(GstPad *pad) {
             }
             chain.clear();
         } else {
-            GstCaps *format =
-                gst_caps_from_string("audio/x-raw,format=S16LE,rate=48000,channels=1,layout=interleaved");
+            GstCaps *format = gst_caps_from_string(kDecodedCaps);
             g_object_set(chain[4], "caps", format, nullptr);
             gst_caps_unref(format);
             meter = chain.back();
             g_object_set(meter, "interval", guint64(50 * GST_MSECOND), "post-messages", TRUE, nullptr);
             g_object_set_qdata(G_OBJECT(meter), remoteTrackQuark(), levels.get());
-            GstPad *measured = gst_element_get_static_pad(meter, "src");
-            gst_pad_add_probe(measured, GST_PAD_PROBE_TYPE_BUFFER, &GstConnectionCore::onDecoded,
-                              levels.get(), nullptr);
-            gst_object_unref(measured);
         }
     }
-    GstElement *output = nullptr;
-    if (meter) {
-        output = GstRtcUtil::make(m_settings.playbackElement.toUtf8().constData());
-        if (output && !m_settings.playbackDevice.isEmpty())
-            g_object_set(output, "device", m_settings.playbackDevice.toUtf8().constData(), nullptr);
-        // Blocks of one decoded frame: the output's thread wakes once a frame, not every 10 ms, and
-        // also while the peer is silent.
-        if (output && GST_IS_AUDIO_BASE_SINK(output))
-            g_object_set(output, "latency-time", gint64(GstRtcMedia::kFrameMs * 1000), nullptr);
-        if (output && gst_element_set_state(output, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
-            gst_element_set_state(output, GST_STATE_NULL);
-            gst_object_unref(gst_object_ref_sink(output));
-            output = nullptr;
-        }
-    }
-    if (!output) {
-        output = GstRtcUtil::make("fakesink");
-        g_object_set(output, "sync", FALSE, "async", FALSE, nullptr);
-    }
-    chain.push_back(output);
+    GstElement *end = GstRtcUtil::make("fakesink");
+    g_object_set(end, "sync", FALSE, "async", FALSE, nullptr);
+    chain.push_back(end);
     for (GstElement *element : chain)
         gst_bin_add(GST_BIN(m_pipeline), element);
     for (size_t i = 1; i < chain.size(); ++i)
         gst_element_link(chain[i - 1], chain[i]);
+    GstPad *decoded = nullptr;
+    if (meter) {
+        decoded = gst_element_get_static_pad(meter, "src");
+        gst_pad_add_probe(decoded,
+                          GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                          &GstConnectionCore::onDecoded, levels.get(), nullptr);
+    }
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         gst_element_sync_state_with_parent(*it);
     GstPad *first = gst_element_get_static_pad(chain.front(), "sink");
     gst_pad_link(pad, first);
     gst_object_unref(first);
-    if (levels->extensionId > 0)
-        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &GstConnectionCore::onRtpPacket, levels.get(),
-                          nullptr);
-    m_remoteMeters.emplace_back(meter, levels);
-    if (meter)
-        post([mid, levels](GstRtcPeerConnection &pc) { pc.handleTrack(mid, levels); });
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &GstConnectionCore::onRtpPacket, levels.get(), nullptr);
+    m_remoteTracks.push_back(levels);
+    if (!meter)
+        return;
+    GstRtcThread::run([core = shared_from_this(), levels, decoded] {
+        core->playToRoom(levels, decoded);
+        gst_object_unref(decoded);
+    });
+    post([mid, levels](GstRtcPeerConnection &pc) { pc.handleTrack(mid, levels); });
+}
+
+void GstConnectionCore::playToRoom(const std::shared_ptr<GstRemoteTrack> &track, GstPad *decoded) {
+    // Here on the control thread, as the teardown: a connection closed meanwhile plays nothing.
+    if (m_closing || !m_room)
+        return;
+    if (std::shared_ptr<GstMixInput> input = m_room->openInput(decoded))
+        track->playTo(std::move(input));
 }
 
 GstPadProbeReturn GstConnectionCore::onRtpPacket(GstPad *, GstPadProbeInfo *info, gpointer data) {
@@ -139,9 +133,12 @@ GstPadProbeReturn GstConnectionCore::onRtpPacket(GstPad *, GstPadProbeInfo *info
     GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
     if (!buffer || !gst_rtp_buffer_map(buffer, GST_MAP_READ, &rtp))
         return GST_PAD_PROBE_OK;
+    levels->packets.fetch_add(1, std::memory_order_relaxed);
+    levels->bytes.fetch_add(gst_rtp_buffer_get_payload_len(&rtp), std::memory_order_relaxed);
     gpointer payload = nullptr;
     guint size = 0;
-    if (gst_rtp_buffer_get_extension_onebyte_header(&rtp, guint8(levels->extensionId), 0, &payload, &size) &&
+    if (levels->extensionId > 0 &&
+        gst_rtp_buffer_get_extension_onebyte_header(&rtp, guint8(levels->extensionId), 0, &payload, &size) &&
         size >= 1) {
         // The level is in -dBov, 127 meaning silence.
         const int level = static_cast<const guint8 *>(payload)[0] & 0x7f;
@@ -152,8 +149,15 @@ GstPadProbeReturn GstConnectionCore::onRtpPacket(GstPad *, GstPadProbeInfo *info
 }
 
 GstPadProbeReturn GstConnectionCore::onDecoded(GstPad *, GstPadProbeInfo *info, gpointer data) {
-    if (GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info))
-        static_cast<GstRemoteTrack *>(data)->feedRelays(buffer);
+    auto *track = static_cast<GstRemoteTrack *>(data);
+    // The info's accessors only cast: its type tells a buffer from an event.
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+        track->handleDecoded(GST_PAD_PROBE_INFO_BUFFER(info));
+    } else if (GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info); GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
+        const GstSegment *segment = nullptr;
+        gst_event_parse_segment(event, &segment);
+        track->setSegment(*segment);
+    }
     return GST_PAD_PROBE_OK;
 }
 
@@ -162,12 +166,39 @@ void GstRemoteTrack::relayTo(const std::shared_ptr<GstCapture> &relay) {
     m_relays.push_back(relay);
 }
 
-void GstRemoteTrack::feedRelays(GstBuffer *decoded) {
+void GstRemoteTrack::playTo(std::shared_ptr<GstMixInput> output) {
     std::lock_guard lock(m_mutex);
-    std::erase_if(m_relays, [decoded](const std::weak_ptr<GstCapture> &weak) {
-        const std::shared_ptr<GstCapture> relay = weak.lock();
-        if (relay)
-            relay->pushDecoded(decoded);
-        return !relay;
-    });
+    m_output = std::move(output);
+}
+
+void GstRemoteTrack::stopPlaying() {
+    std::shared_ptr<GstMixInput> output;
+    {
+        std::lock_guard lock(m_mutex);
+        output.swap(m_output);
+    }
+    if (output)
+        output->close();
+}
+
+void GstRemoteTrack::handleDecoded(GstBuffer *decoded) {
+    std::shared_ptr<GstMixInput> output;
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_relays, [decoded](const std::weak_ptr<GstCapture> &weak) {
+            const std::shared_ptr<GstCapture> relay = weak.lock();
+            if (relay)
+                relay->pushDecoded(decoded);
+            return !relay;
+        });
+        output = m_output;
+    }
+    if (!output)
+        return;
+    // The output runs on the room's time: the audio keeps its moment, as a running time.
+    GstBuffer *timed = gst_buffer_copy(decoded);
+    GST_BUFFER_PTS(timed) = gst_segment_to_running_time(&m_segment, GST_FORMAT_TIME, GST_BUFFER_PTS(decoded));
+    GST_BUFFER_DTS(timed) = GST_CLOCK_TIME_NONE;
+    // Outside the lock: a push may wait for room in the mixer, and leaving its output ends that wait.
+    output->push(timed);
 }

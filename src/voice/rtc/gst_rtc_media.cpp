@@ -24,10 +24,10 @@ void setAudioLevelExtension(GstCaps *caps, int id) {
 }
 
 GstCaps *opusRtpCaps() {
-    GstCaps *caps =
-        gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "audio", "encoding-name",
-                            G_TYPE_STRING, "OPUS", "clock-rate", G_TYPE_INT, 48000, "payload", G_TYPE_INT,
-                            kOpusPayloadType, "encoding-params", G_TYPE_STRING, "2", nullptr);
+    GstCaps *caps = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "audio", "encoding-name",
+                                        G_TYPE_STRING, "OPUS", "clock-rate", G_TYPE_INT, 48000, "payload",
+                                        G_TYPE_INT, kOpusPayloadType, "encoding-params", G_TYPE_STRING, "2",
+                                        "usedtx", G_TYPE_STRING, "1", nullptr);
     setAudioLevelExtension(caps, kAudioLevelExtensionId);
     return caps;
 }
@@ -52,7 +52,8 @@ GstCaps *answerCapsFor(const GstSDPMedia *media) {
         return nullptr;
     GstCaps *caps = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "audio", "encoding-name",
                                         G_TYPE_STRING, "OPUS", "clock-rate", G_TYPE_INT, 48000, "payload",
-                                        G_TYPE_INT, payload, "encoding-params", G_TYPE_STRING, "2", nullptr);
+                                        G_TYPE_INT, payload, "encoding-params", G_TYPE_STRING, "2", "usedtx",
+                                        G_TYPE_STRING, "1", nullptr);
     if (extension > 0)
         setAudioLevelExtension(caps, extension);
     return caps;

@@ -3,6 +3,7 @@
 #include "utils/app_error.h"
 #include "voice/rtc/gst_rtc_capture.h"
 #include "voice/rtc/gst_rtc_connection.h"
+#include "voice/rtc/gst_rtc_room.h"
 #include "voice/rtc/gst_rtc_thread.h"
 #include "voice/rtc/gst_rtc_util.h"
 
@@ -32,10 +33,16 @@ GstRtcSettings GstRtcSettings::defaults() {
     return settings;
 }
 
-GstRtcStack::GstRtcStack(GstRtcSettings settings) : m_settings(std::move(settings)) {}
+GstRtcStack::GstRtcStack(GstRtcSettings settings)
+    : m_settings(std::move(settings)), m_room(std::make_shared<GstRtcRoom>(m_settings)) {}
+
+GstRtcStack::~GstRtcStack() {
+    // Let go on the control thread, after the teardowns of the connections closed before.
+    GstRtcThread::run([room = std::move(m_room)] {});
+}
 
 QCoro::Task<std::unique_ptr<RtcLocalStream>> GstRtcStack::captureMicrophone() {
-    auto capture = std::make_shared<GstCapture>(m_settings.captureElement, m_settings.captureDevice);
+    auto capture = std::make_shared<GstCapture>(m_settings.captureElement, m_settings.captureDevice, m_room);
     auto pending = std::make_shared<RtcPending<void>>();
     GstRtcThread::run([capture, pending] {
         capture->start([pending](std::optional<QString> error) {
@@ -62,11 +69,11 @@ QCoro::Task<std::unique_ptr<RtcLocalStream>> GstRtcStack::captureMicrophone() {
 }
 
 std::unique_ptr<RtcPeerConnection> GstRtcStack::createConnection(const RtcConfiguration &configuration) {
-    return std::make_unique<GstRtcPeerConnection>(m_settings, configuration);
+    return std::make_unique<GstRtcPeerConnection>(m_settings, configuration, m_room);
 }
 
 std::unique_ptr<RtcLocalStream> GstRtcStack::relay(RtcRemoteStream &received, const QString &streamId) {
-    std::shared_ptr<GstCapture> relay = GstCapture::relay();
+    std::shared_ptr<GstCapture> relay = GstCapture::relay(m_room);
     auto *remote = qobject_cast<GstRtcRemoteStream *>(&received);
     if (remote && !remote->ended()) {
         GstRtcThread::run([relay, track = remote->track()] {

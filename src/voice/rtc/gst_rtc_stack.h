@@ -2,6 +2,10 @@
 
 #include "voice/rtc/rtc_stack.h"
 
+#include <memory>
+
+class GstRtcRoom;
+
 /// Which devices and network the GStreamer stack uses.
 struct GstRtcSettings {
     /// The capture and playback elements: the system's sound server on Linux, WASAPI on Windows.
@@ -18,10 +22,13 @@ struct GstRtcSettings {
 };
 
 /// The stack over GStreamer: webrtcbin connections, one microphone capture feeding all of them, and
-/// each remote track decoded, measured and played.
+/// each remote track decoded and measured on its own and played through the stack's one output.
 class GstRtcStack final : public RtcStack {
 public:
     explicit GstRtcStack(GstRtcSettings settings = GstRtcSettings::defaults());
+    ~GstRtcStack() override;
+    GstRtcStack(const GstRtcStack &) = delete;
+    GstRtcStack &operator=(const GstRtcStack &) = delete;
 
     QCoro::Task<std::unique_ptr<RtcLocalStream>> captureMicrophone() override;
     std::unique_ptr<RtcPeerConnection> createConnection(const RtcConfiguration &configuration) override;
@@ -35,4 +42,6 @@ public:
 
 private:
     GstRtcSettings m_settings;
+    /// What its pipelines share (clock, time, output); the connections still closing keep it too.
+    std::shared_ptr<GstRtcRoom> m_room;
 };

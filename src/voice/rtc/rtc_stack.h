@@ -74,8 +74,14 @@ public:
     virtual double takeLevel() = 0;
 };
 
+/// What a media line has received so far.
+struct RtcReceived {
+    quint64 packets = 0; ///< RTP packets
+    quint64 bytes = 0;   ///< their payloads
+};
+
 /// The audio a connection receives on one of its media lines. It plays to the output as soon as it
-/// arrives. Owned by its connection.
+/// arrives, mixed with the other streams of the stack into one output. Owned by its connection.
 class RtcRemoteStream : public QObject {
     Q_OBJECT
 public:
@@ -90,6 +96,9 @@ public:
     /// The largest level (0..1) the sender announced in the audio-level header extension of its
     /// packets since the previous reading; 0 when it sends none.
     virtual double takeAnnouncedLevel() = 0;
+    /// What has arrived so far; a sender in discontinuous transmission sends next to nothing while
+    /// silent.
+    virtual RtcReceived received() const = 0;
 };
 
 /// A data channel of a connection, opened by either side. Owned by its connection.

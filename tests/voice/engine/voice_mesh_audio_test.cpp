@@ -5,6 +5,8 @@
 #include "voice_room_process_test.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QMap>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +43,63 @@ TEST_F(VoiceMeshAudioTest, AToneReachesTheOtherMembersOnlyStopsOnLeaveAndReturns
         << "after the rejoin, lucas hears " << lucas->meter.frequency() << " Hz, ines "
         << ines->meter.frequency() << " Hz";
     camille->writer.setSilent();
+}
+
+TEST_F(VoiceMeshAudioTest, EachMemberHearsBothOthersThroughOneOutputAndSilenceIsHardlySent) {
+    auto camille = member("camille");
+    auto lucas = member("lucas");
+    auto ines = member("ines");
+    const QList<VoiceMemberProcess *> room{camille.get(), lucas.get(), ines.get()};
+    for (VoiceMemberProcess *m : room)
+        ASSERT_EQ(m->join(kChannel), QString()) << m->login().toStdString();
+    ASSERT_TRUE(allConnected(room)) << describe(room);
+
+    // Below half of full scale each, so that two of them mix without clipping.
+    const QMap<VoiceMemberProcess *, double> tone{
+        {camille.get(), 440}, {lucas.get(), 660}, {ines.get(), 880}};
+    for (VoiceMemberProcess *m : room)
+        m->writer.setTone(tone[m], 0.3);
+    for (VoiceMemberProcess *m : room) {
+        QList<double> others;
+        for (VoiceMemberProcess *other : room) {
+            if (other != m)
+                others.append(tone[other]);
+        }
+        EXPECT_TRUE(waitUntil([&] { return m->meter.hearsTones(others); }, 30000))
+            << m->login().toStdString() << " hears " << others[0] << " Hz at "
+            << m->meter.toneLevel(others[0]) << " and " << others[1] << " Hz at "
+            << m->meter.toneLevel(others[1]);
+        EXPECT_LT(m->meter.toneLevel(tone[m]), 0.02) << m->login().toStdString() << " hears himself";
+        EXPECT_EQ(m->devices.playbackStreams(m->processId()), 1) << m->login().toStdString();
+    }
+
+    // Ines falls silent: camille goes on hearing lucas, and receives next to nothing from her (she
+    // sends a comfort-noise update now and then).
+    ines->writer.setSilent();
+    ASSERT_TRUE(waitUntil(
+        [&] { return camille->meter.toneLevel(880) < 0.01 && camille->meter.hearsTone(660); }, 10000))
+        << camille->meter.toneLevel(880);
+    const QMap<qint64, QPair<qint64, qint64>> before = camille->received();
+    spinFor(2000);
+    const QMap<qint64, QPair<qint64, qint64>> after = camille->received();
+    const qint64 fromLucas = after.value(lucas->userId()).first - before.value(lucas->userId()).first;
+    const qint64 fromInes = after.value(ines->userId()).first - before.value(ines->userId()).first;
+    const qint64 bytesFromLucas = after.value(lucas->userId()).second - before.value(lucas->userId()).second;
+    const qint64 bytesFromInes = after.value(ines->userId()).second - before.value(ines->userId()).second;
+    EXPECT_GT(fromLucas, 60) << "50 packets a second while he talks";
+    EXPECT_LT(fromInes * 5, fromLucas) << fromInes << " packets from ines, " << fromLucas << " from lucas";
+    EXPECT_LT(bytesFromInes * 10, bytesFromLucas) << bytesFromInes << " bytes from ines, " << bytesFromLucas;
+    EXPECT_TRUE(
+        waitUntil([&] { return camille->peer(ines->userId()).value("speaking") == QJsonValue(false); }));
+
+    // When she talks again, she is heard and her level rises.
+    ines->writer.setTone(880, 0.3);
+    EXPECT_TRUE(waitUntil([&] { return camille->meter.toneLevel(880) >= 0.05; }, 10000))
+        << camille->meter.toneLevel(880);
+    EXPECT_TRUE(waitUntil([&] { return camille->peer(ines->userId()).value("audio_level").toInt() >= 10; }))
+        << QJsonDocument(camille->peer(ines->userId())).toJson().toStdString();
+    for (VoiceMemberProcess *m : room)
+        m->writer.setSilent();
 }
 
 TEST_F(VoiceMeshAudioTest, TonesCrossAOneToOneCallAndTheSidebarStaysEmpty) {

@@ -8,6 +8,7 @@
 #include "voice/rtc/gst_rtc_stack.h"
 #include "voice/rtc/rtc_sdp.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -138,6 +139,10 @@ TEST_F(GstRtcAudioTest, TonesCrossBothWaysAndMuteSilencesOneSide) {
         << alice.meter.frequency() << " Hz at " << alice.meter.peak();
     EXPECT_EQ(link.a->connectionState(), RtcConnectionState::Connected);
     EXPECT_EQ(link.a->signalingState(), RtcSignalingState::Stable);
+    // Both sides ask the other not to send silence.
+    for (RtcPeerConnection *side : {link.a.get(), link.b.get()})
+        EXPECT_TRUE(side->localDescription()->sdp.contains(QLatin1String("usedtx=1")))
+            << side->localDescription()->sdp.toStdString();
 
     // Candidates name their media line both ways, and stay on loopback.
     ASSERT_GE(candidates.count(), 1);
@@ -175,11 +180,13 @@ TEST_F(GstRtcAudioTest, TonesCrossBothWaysAndMuteSilencesOneSide) {
     EXPECT_TRUE(waitUntil([&] { return bruno.meter.hearsTone(440); }, 10000));
 }
 
-/// The encoded frames the process's microphones send their connections over `ms`.
-quint64 framesSentOver(int ms) {
-    const quint64 before = GstRtcStack::framesSentForTesting();
+/// The encoded frames the process's microphones send their connections over `ms`, and the packets
+/// `heard` receives meanwhile.
+std::pair<quint64, quint64> sentAndReceivedOver(int ms, const RtcRemoteStream &heard) {
+    const quint64 sent = GstRtcStack::framesSentForTesting();
+    const quint64 received = heard.received().packets;
     spinFor(ms);
-    return GstRtcStack::framesSentForTesting() - before;
+    return {GstRtcStack::framesSentForTesting() - sent, heard.received().packets - received};
 }
 
 TEST_F(GstRtcAudioTest, SilenceIsHardlySentAndSpeechAfterItPlaysAtOnce) {
@@ -191,13 +198,18 @@ TEST_F(GstRtcAudioTest, SilenceIsHardlySentAndSpeechAfterItPlaysAtOnce) {
     ASSERT_TRUE(waitUntil([&] { return bruno.meter.hearsTone(440); }));
     RtcRemoteStream *heard = link.b->remoteStreams().value(0);
     ASSERT_NE(heard, nullptr);
-    // Speech: 50 frames a second (alice's is the only microphone).
-    EXPECT_GT(framesSentOver(1000), 30u);
+    // Speech: 50 frames a second (alice's is the only microphone), and as many packets arrive.
+    const auto [spoken, arrived] = sentAndReceivedOver(1000, *heard);
+    EXPECT_GT(spoken, 30u);
+    EXPECT_GT(arrived, 30u);
+    EXPECT_GT(heard->received().bytes, 30u * 20);
 
     alice.writer.setSilent();
     ASSERT_TRUE(waitUntil([&] { return bruno.meter.hearsSilence(); }, 10000)) << bruno.meter.peak();
     // Silence: a comfort-noise update now and then, which the far side measures as silence.
-    EXPECT_LT(framesSentOver(1000), 10u);
+    const auto [sentInSilence, arrivedInSilence] = sentAndReceivedOver(1000, *heard);
+    EXPECT_LT(sentInSilence, 10u);
+    EXPECT_LT(arrivedInSilence, 10u);
     double seen = 0;
     EXPECT_TRUE(readsBelow([&] { return heard->takeLevel(); }, 0.01, &seen)) << seen;
     EXPECT_TRUE(readsBelow([&] { return heard->takeAnnouncedLevel(); }, 0.01, &seen)) << seen;
@@ -234,9 +246,15 @@ TEST_F(GstRtcAudioTest, TwoMembersAreHeardTogetherAndMeasuredApart) {
     EXPECT_TRUE(readsAbove([&] { return brunoHeard->takeLevel(); }, 0.2, &seen)) << seen;
     EXPECT_TRUE(readsBelow([&] { return aliceHeard->takeLevel(); }, 0.01, &seen)) << seen;
 
-    // Both at once: the output peaks above what either tone reaches alone.
+    // Both at once, mixed into the one stream chloe's stack plays.
     alice.writer.setTone(440);
-    EXPECT_TRUE(waitUntil([&] { return chloe.meter.peak() > 0.7; }, 10000)) << chloe.meter.peak();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return chloe.meter.hearsTones({440, 660});
+        },
+        10000))
+        << chloe.meter.toneLevel(440) << " at 440 Hz, " << chloe.meter.toneLevel(660) << " at 660 Hz";
+    EXPECT_EQ(chloe.devices.playbackStreams(QCoreApplication::applicationPid()), 1);
 
     // One member's connection closes: the other plays on.
     fromBruno.a->close();

@@ -1,11 +1,11 @@
-#include "models/messenger_directory_entry.h"
+#include "models/messenger_directory_server.h"
 
 #include "models/messenger_server.h"
 #include "utils/json_utils.h"
 #include "utils/site_origin.h"
 
-MessengerDirectoryEntry MessengerDirectoryEntry::fromJson(const QJsonObject &object) {
-    MessengerDirectoryEntry entry;
+MessengerDirectoryServer MessengerDirectoryServer::fromJson(const QJsonObject &object) {
+    MessengerDirectoryServer entry;
     entry.id = Json::intOf(object.value(QStringLiteral("id")));
     const QJsonValue name = object.value(QStringLiteral("name"));
     if (!name.isUndefined() && !name.isNull())
@@ -18,6 +18,6 @@ MessengerDirectoryEntry MessengerDirectoryEntry::fromJson(const QJsonObject &obj
     return entry;
 }
 
-QString MessengerDirectoryEntry::initials() const {
+QString MessengerDirectoryServer::initials() const {
     return messengerServerInitials(name.value_or(QString()));
 }
