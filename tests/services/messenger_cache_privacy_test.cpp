@@ -1,3 +1,4 @@
+#include "models/messenger_server.h"
 #include "services/messenger_local_cache.h"
 #include "services/wp_api_service_testing.h"
 #include "support/test_support.h"
@@ -48,7 +49,7 @@ protected:
 };
 
 TEST_F(MessengerCachePrivacyTest, TheFolderTheFileAndItsJournalAreTheOwnersAlone) {
-    runSync(cache().putServers(QJsonArray{QJsonObject{{"id", 1}, {"name", "Rétro"}}}));
+    runSync(cache().putServers({MessengerServer::fromJson(QJsonObject{{"id", 1}, {"name", "Rétro"}})}));
     EXPECT_EQ(modeOf(folder()), 0700u);
     EXPECT_EQ(modeOf(dbPath()), 0600u);
 
@@ -66,7 +67,7 @@ TEST_F(MessengerCachePrivacyTest, TheFolderTheFileAndItsJournalAreTheOwnersAlone
 }
 
 TEST_F(MessengerCachePrivacyTest, AnEarlierRunsOpenFilesAreNarrowedAtTheNextStart) {
-    runSync(cache().putServers(QJsonArray{QJsonObject{{"id", 1}}}));
+    runSync(cache().putServers({MessengerServer::fromJson(QJsonObject{{"id", 1}})}));
     MessengerLocalCache::resetForTesting();
     // As an earlier version left them: a folder and files readable by everyone, a WAL beside.
     ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0);
