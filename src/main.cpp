@@ -1,3 +1,4 @@
+#include "messenger/message/voice_recordings.h"
 #include "platform/qt/qml_file_picker.h"
 #include "platform/qt/qt_audio_player.h"
 #include "platform/qt/qt_audio_recorder.h"
@@ -13,6 +14,7 @@
 #include "theme/zentrovia_theme.h"
 #include "ui_plugins.h"
 #include "utils/app_error.h"
+#include "utils/background_work.h"
 #include "voice/dm_call_controller.h"
 #include "voice/rtc/gst_looping_sound.h"
 #include "voice/voice_room_call_media.h"
@@ -82,6 +84,8 @@ QCoro::Task<> startUp(Application &app) {
     ThemeModeController::instance().load();
     ZentroviaTheme::instance().refresh();
     openCacheInBackground();
+    // Recordings an earlier run left (a crash, a window closed mid-recording) go without waiting.
+    BackgroundWork::run([] { return VoiceRecordings::removeLeftovers(); });
 
     routeServiceNotifications();
     // Before the view is made: the remembered member's cached servers are read on the cache's thread

@@ -99,8 +99,11 @@ QString decodeManifestBody(const QByteArray &body, const QByteArray &contentType
 
 // GETs `url` on a client of its own and writes the body to `file` as it arrives, so that the
 // installer is never held in memory. `onChunk` runs after each chunk with the bytes received so far
-// and the expected size (0 when the reply gives no length).
-QCoro::Task<> streamToFile(QUrl url, QFile &file, std::function<void(qint64, qint64)> onChunk) {
+// and the expected size (0 when the reply gives no length). More than `maxBytes` fails the download
+// however the body arrives: announced, in pieces, or whole with the reply's end.
+QCoro::Task<> streamToFile(QUrl url, QFile &file, qint64 maxBytes,
+                           std::function<void(qint64, qint64)> onChunk) {
+    const AppError tooLarge(QStringLiteral("Installateur trop volumineux."));
     std::optional<AppError> failure;
     bool statusJudged = false;
     qint64 expected = 0;
@@ -129,6 +132,11 @@ QCoro::Task<> streamToFile(QUrl url, QFile &file, std::function<void(qint64, qin
             return false;
         }
         expected = std::max<qint64>(0, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        if (expected > maxBytes) {
+            failure = tooLarge;
+            reply->abort();
+            return false;
+        }
         return true;
     };
     const auto drain = [&] {
@@ -141,6 +149,11 @@ QCoro::Task<> streamToFile(QUrl url, QFile &file, std::function<void(qint64, qin
         const QByteArray chunk = reply->readAll();
         if (chunk.isEmpty())
             return;
+        if (received + chunk.size() > maxBytes) {
+            failure = tooLarge;
+            reply->abort();
+            return;
+        }
         if (file.write(chunk) != chunk.size()) {
             failure = AppError(
                 QStringLiteral("Écriture de l’installateur impossible : %1").arg(file.errorString()));
@@ -494,7 +507,9 @@ QCoro::Task<> AppUpdateService::downloadAndInstall(QPointer<QObject> context, QS
             QFile::remove(path);
         {
             QFile file(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            // NewOnly: a file or a link put in its place meanwhile (the folder may be the shared
+            // temporary one) is never written through.
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
                 throw AppError(
                     QStringLiteral("Écriture de l’installateur impossible : %1").arg(file.errorString()));
             // A named function, not a temporary in the co_await expression: GCC 12 destroys such
@@ -507,7 +522,7 @@ QCoro::Task<> AppUpdateService::downloadAndInstall(QPointer<QObject> context, QS
                 else
                     dialog->setProgress(static_cast<double>(received) / static_cast<double>(expected));
             };
-            co_await streamToFile(url, file, onChunk);
+            co_await streamToFile(url, file, m_env.maxInstallerBytes, onChunk);
             if (!file.flush())
                 throw AppError(
                     QStringLiteral("Écriture de l’installateur impossible : %1").arg(file.errorString()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/transfer_limits.h"
+
 #include "services/app_update_dialog_state.h"
 #include "services/wp_api_service.h"
 
@@ -58,6 +60,8 @@ struct AppUpdateEnvironment {
     std::chrono::milliseconds exitDelay{600};         ///< between starting the installer and leaving
     std::function<qint64()> clock;                    ///< milliseconds since the epoch
     QString plainHttpInstallerOrigin; ///< test hook: an http origin whose installers are accepted
+    /// An installer larger than this fails its download, however its body arrives.
+    qint64 maxInstallerBytes = TransferLimits::kMaxInstallerBytes;
     /// The downloaded installer can run here (Windows); elsewhere the offer leads to `downloadPage`.
     bool canInstall = false;
     QString downloadPage; ///< the site's page where the member downloads the application himself

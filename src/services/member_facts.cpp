@@ -5,13 +5,14 @@
 
 namespace {
 
+// The map is implicitly shared: whoever holds a copy keeps it unchanged (the insert detaches from
+// it), and nobody holding one, nothing is copied. Copying the whole map for every fact made a reply
+// of thousands of members cost the square of their number.
 template <typename Value> bool replaceEntry(QHash<qint64, Value> &map, qint64 key, const Value &value) {
     const auto it = map.constFind(key);
     if (it != map.constEnd() && *it == value)
         return false;
-    QHash<qint64, Value> next = map;
-    next.insert(key, value);
-    map = std::move(next);
+    map.insert(key, value);
     return true;
 }
 

@@ -20,8 +20,9 @@ struct FollowCounts {
 /// profile, the own profile page) and the community notifications' unread count (every bell).
 ///
 /// Every reply that carries a fact hands it in (note…); every view reads the fact from here and
-/// follows the change signals. The newest reply wins. The maps are never changed in place: a change
-/// builds new ones, replaces them and then notifies, and a fact that does not change notifies nothing.
+/// follows the change signals. The newest reply wins. A copy of a map never changes under its holder
+/// (the maps are implicitly shared: a change detaches from any copy), the store is changed before it
+/// notifies, and a fact that does not change notifies nothing.
 /// Everything is forgotten when another member signs in in place of one, or none: the facts are the
 /// viewer's. The
 /// signed-in member's own counts are forgotten whenever his session's profile changes, which is then

@@ -164,15 +164,39 @@ std::atomic<bool> settingAsideDone{false};
 /// How long a statement waits for another client's lock on the file before it fails.
 constexpr int kBusyTimeoutMs = 1000;
 
+constexpr QFile::Permissions kOwnerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+
+/// The cache holds the member's messages and servers: nobody else on the machine may read it,
+/// whatever the umask. A new file is made owner-only before SQLite opens it, since SQLite gives its
+/// journal and WAL files the database file's mode. A file that cannot be made is left to SQLite,
+/// whose own error then tells why.
+void createPrivateFile(const QString &path) {
+    if (QFileInfo::exists(path))
+        return;
+    QFile created(path);
+    if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnlyFile))
+        created.close();
+}
+
+/// Narrows the files an earlier version left readable by others.
+void narrowFiles(const QString &path) {
+    for (const QString &file : databaseFiles(path)) {
+        if (QFileInfo::exists(file) && !QFile::setPermissions(file, kOwnerOnlyFile))
+            throw AppError(QStringLiteral("Impossible de protéger le cache local : %1").arg(file));
+    }
+}
+
 sqlite3 *openChecked(const QString &path) {
     if (QFileInfo(path).isDir())
         throw UnusableFile{QStringLiteral("un dossier à sa place")};
+    createPrivateFile(path);
     sqlite3 *handle = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     try {
         if (rc != SQLITE_OK)
             throwSqlite(handle, rc);
+        narrowFiles(path);
         sqlite3_busy_timeout(handle, kBusyTimeoutMs);
         checkFile(handle);
         Statement version(handle, "PRAGMA user_version");
@@ -216,8 +240,12 @@ void writeValue(sqlite3 *db, const QString &key, const QByteArray &value) {
 void openDatabase(sqlite3 *&db, const QString &path) {
     if (db)
         return;
-    // SQLite creates the file but not the folders above it.
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // SQLite creates the file but not the folders above it. The cache's own folder is the
+    // owner's alone, like its files.
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir().mkpath(folder);
+    if (QFileInfo(folder).isDir())
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     try {
         db = openChecked(path);
     } catch (const UnusableFile &unusable) {

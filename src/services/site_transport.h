@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/transfer_limits.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
@@ -31,8 +33,9 @@ struct HttpRequest {
     Redirects redirects = Redirects::None;
     /// Aborts the request when it has not finished by then (none: only the idle limit applies).
     std::optional<std::chrono::steady_clock::time_point> deadline;
-    /// A reply body beyond this many bytes fails before it is read on (none: no limit).
-    std::optional<qint64> maxBodyBytes;
+    /// A reply body beyond this many bytes fails before it is read on. Every request has one: a page
+    /// or a form's answer is read into memory like a JSON body.
+    std::optional<qint64> maxBodyBytes = TransferLimits::kMaxReplyBytes;
     /// A multipart body sent in place of `body`, its parts read as the socket takes them (a file part
     /// from disk); its content type comes with it.
     std::shared_ptr<QHttpMultiPart> multipart;

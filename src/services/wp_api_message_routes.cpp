@@ -181,7 +181,7 @@ QCoro::Task<HttpReply> WpApiService::postUpload(QUrl uri, UploadRules::Kind kind
     // for the stored jar so that it leaves with the member's login cookie.
     co_await ensureCookiesLoaded();
     std::shared_ptr<QHttpMultiPart> form =
-        streamedForm(fields, fileField, fileName, fileContentType, filePath);
+        streamedForm(fields, fileField, fileName, fileContentType, filePath, UploadRules::maxBytes(kind));
     HeaderList headers{{"content-type", "multipart/form-data; boundary=" + form->boundary()}};
     headers += siteHeaders();
     HttpRequest request{"POST", uri, headers, {}, HttpRequest::Redirects::None};

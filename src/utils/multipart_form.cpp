@@ -68,9 +68,49 @@ QString uploadFileName(const QString &filePath) {
     return filePath.mid(cut + 1);
 }
 
+namespace {
+
+/// A file read as the length it had when opened, never further: the form's length is announced
+/// from it, and a file that grows meanwhile (a recording still written, a download) can neither
+/// send more than its limit nor make the body disagree with its announced length.
+class FixedLengthFile final : public QIODevice {
+public:
+    FixedLengthFile(const QString &path, QObject *parent) : QIODevice(parent), m_file(path) {}
+    bool openAt(qint64 maxBytes) {
+        if (!m_file.open(QIODevice::ReadOnly))
+            return false;
+        m_length = m_file.size();
+        m_tooLarge = m_length > maxBytes;
+        return QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool tooLarge() const { return m_tooLarge; }
+    qint64 size() const override { return m_length; }
+    bool isSequential() const override { return false; }
+    bool seek(qint64 position) override {
+        return position <= m_length && m_file.seek(position) && QIODevice::seek(position);
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override {
+        const qint64 left = m_length - m_file.pos();
+        if (left <= 0)
+            return 0;
+        return m_file.read(data, std::min(maxSize, left));
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QFile m_file;
+    qint64 m_length = 0;
+    bool m_tooLarge = false;
+};
+
+} // namespace
+
 std::shared_ptr<QHttpMultiPart> streamedForm(const QList<std::pair<QByteArray, QString>> &fields,
                                              const QByteArray &fileField, const QString &fileName,
-                                             const QByteArray &contentType, const QString &filePath) {
+                                             const QByteArray &contentType, const QString &filePath,
+                                             qint64 maxFileBytes) {
     auto form = std::make_shared<QHttpMultiPart>(QHttpMultiPart::FormDataType);
     // A boundary of letters and digits only, which the content type carries without quotes.
     form->setBoundary(MultipartForm().boundary());
@@ -80,9 +120,12 @@ std::shared_ptr<QHttpMultiPart> streamedForm(const QList<std::pair<QByteArray, Q
         part.setBody(value.toUtf8());
         form->append(part);
     }
-    auto *file = new QFile(filePath, form.get());
-    if (!file->open(QIODevice::ReadOnly))
+    auto *file = new FixedLengthFile(filePath, form.get());
+    if (!file->openAt(maxFileBytes))
         throw AppError(QStringLiteral("Fichier illisible : %1").arg(uploadFileName(filePath)));
+    // Checked again on the file as it is sent: it may have grown since it was picked.
+    if (file->tooLarge())
+        throw AppError(QStringLiteral("Fichier trop volumineux : %1").arg(uploadFileName(filePath)));
     QHttpPart part;
     part.setRawHeader("Content-Disposition", "form-data; name=\"" + dispositionParam(fileField) +
                                                  "\"; filename=\"" + dispositionParam(fileName.toUtf8()) +

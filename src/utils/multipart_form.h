@@ -35,8 +35,10 @@ private:
 QString uploadFileName(const QString &filePath);
 
 /// A multipart/form-data body of text fields and one file part whose content is read from disk as
-/// the request sends it, a piece at a time: an upload never holds the whole file in memory. Throws
-/// AppError when the file cannot be opened.
+/// the request sends it, a piece at a time: an upload never holds the whole file in memory. The file
+/// is sent as long as it was when opened, and no longer than `maxFileBytes`. Throws AppError when the
+/// file cannot be opened or is over that limit.
 std::shared_ptr<QHttpMultiPart> streamedForm(const QList<std::pair<QByteArray, QString>> &fields,
                                              const QByteArray &fileField, const QString &fileName,
-                                             const QByteArray &contentType, const QString &filePath);
+                                             const QByteArray &contentType, const QString &filePath,
+                                             qint64 maxFileBytes);

@@ -18,6 +18,11 @@ constexpr qint64 kMaxAudioBytes = 20 * 1024 * 1024;
 /// The largest video file.
 constexpr qint64 kMaxVideoBytes = 64 * 1024 * 1024;
 
+/// The largest file of that kind.
+constexpr qint64 maxBytes(Kind kind) {
+    return kind == Kind::Image ? kMaxImageBytes : kind == Kind::Audio ? kMaxAudioBytes : kMaxVideoBytes;
+}
+
 /// How many first bytes the checks read.
 constexpr int kHeadBytes = 16;
 

@@ -1,4 +1,5 @@
 #include "messenger/message/message_composer_state.h"
+#include "messenger/message/voice_recordings.h"
 #include "services/messenger_route_fixture.h"
 #include "services/transient_notifications.h"
 #include "ui_support/fake_media.h"
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace {
 
@@ -18,6 +21,8 @@ class MessageComposerTest : public MessengerRouteTest {
 protected:
     void SetUp() override {
         MessengerRouteTest::SetUp();
+        ASSERT_TRUE(recordings.isValid());
+        VoiceRecordings::setDirectoryForTesting(recordings.path());
         FilePicker::setInstance(&picker);
         recorder = std::make_shared<FakeRecorderLog>();
         FakeAudioRecorder::install(recorder);
@@ -36,6 +41,7 @@ protected:
         FilePicker::setInstance(nullptr);
         AudioRecorder::setFactory({});
         MessageComposerState::setRecordTickForTesting(1000);
+        VoiceRecordings::setDirectoryForTesting({});
         MessengerRouteTest::TearDown();
     }
 
@@ -53,6 +59,16 @@ protected:
                                           16));
     }
 
+    /// Records one voice message and waits until it is pending; gives its file.
+    QString recordOne() {
+        composer->toggleRecord();
+        EXPECT_TRUE(waitUntil([this] { return composer->recording(); }));
+        composer->toggleRecord();
+        EXPECT_TRUE(waitUntil([this] { return composer->voicePending(); }));
+        return composer->pendingVoiceFile().value_or(QString());
+    }
+
+    QTemporaryDir recordings; ///< stands for the member's runtime folder
     FakeFilePicker picker;
     std::shared_ptr<FakeRecorderLog> recorder;
     FakeComposerHost host;
@@ -252,7 +268,8 @@ TEST_F(MessageComposerTest, VoiceAndVideoGoThroughTheHostsUploads) {
     EXPECT_EQ(host.sent.last().videoFileUrl, QStringLiteral("https://site.example/clip-1.mp4"));
 }
 
-TEST_F(MessageComposerTest, RecordingsAreWavFilesInTheTemporaryFolderAndASecondReplacesTheFirst) {
+TEST_F(MessageComposerTest, RecordingsArePrivateWavFilesAndASecondReplacesTheFirst) {
+    const mode_t previousMask = ::umask(022);
     composer->toggleRecord();
     ASSERT_TRUE(waitUntil([this] { return composer->recording(); }));
     ASSERT_EQ(recorder->configs.size(), 1);
@@ -262,17 +279,24 @@ TEST_F(MessageComposerTest, RecordingsAreWavFilesInTheTemporaryFolderAndASecondR
     EXPECT_EQ(config.bitRate, 128000);
     EXPECT_FALSE(config.autoGain || config.echoCancel || config.noiseSuppress);
     const QFileInfo first(recorder->started.first());
-    EXPECT_EQ(first.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
-    EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("^zvr-voice-\\d{13}\\.wav$")).match(first.fileName()).hasMatch())
+    // In a folder and a file of the member's alone, under a name nobody can guess.
+    EXPECT_EQ(first.absolutePath(), QDir(recordings.path()).filePath("zvr-voice"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^zvr-voice-\\d{13}-\\d+-[0-9a-f]{32}\\.wav$"))
+                    .match(first.fileName())
+                    .hasMatch())
         << first.fileName().toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(first.absoluteFilePath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(first.absolutePath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ::umask(previousMask);
     composer->toggleRecord();
     ASSERT_TRUE(waitUntil([this] { return composer->voicePending(); }));
     EXPECT_EQ(composer->pendingVoiceFile(), std::optional<QString>(recorder->started.first()));
 
     // A GIF chosen before stays while the second recording runs; the new recording replaces both.
     composer->chooseGif(QStringLiteral("https://gifs.example/a.gif"));
-    spinFor(2); // a new millisecond for the second file name
     composer->toggleRecord();
     ASSERT_TRUE(waitUntil([this] { return composer->recording(); }));
     EXPECT_TRUE(composer->gifPending());
@@ -282,6 +306,77 @@ TEST_F(MessageComposerTest, RecordingsAreWavFilesInTheTemporaryFolderAndASecondR
     EXPECT_FALSE(composer->gifPending());
     EXPECT_EQ(composer->pendingVoiceFile(), std::optional<QString>(recorder->started.last()));
     EXPECT_NE(recorder->started.first(), recorder->started.last());
+    // The first one, replaced, is gone.
+    EXPECT_FALSE(QFile::exists(recorder->started.first()));
+    EXPECT_TRUE(QFile::exists(recorder->started.last()));
+}
+
+TEST_F(MessageComposerTest, ARecordingGoesOnceSentOrDiscardedAndStaysAfterAFailedSend) {
+    // Sent: gone.
+    const QString sent = recordOne();
+    ASSERT_TRUE(QFile::exists(sent));
+    ASSERT_TRUE(sendAndWait());
+    ASSERT_EQ(host.audioUploads, QList<QString>{sent});
+    EXPECT_FALSE(QFile::exists(sent));
+
+    // A failed send keeps it for the next try, which sends and removes it.
+    const QString retried = recordOne();
+    host.uploadFailure = QStringLiteral("Upload impossible (500): panne");
+    ASSERT_TRUE(sendAndWait());
+    EXPECT_EQ(composer->pendingVoiceFile(), std::optional<QString>(retried));
+    EXPECT_TRUE(QFile::exists(retried));
+    host.uploadFailure.clear();
+    ASSERT_TRUE(sendAndWait());
+    EXPECT_FALSE(QFile::exists(retried));
+
+    // Discarded by "Retirer", replaced by a GIF, or left in a composer that goes away.
+    const QString removed = recordOne();
+    composer->clearPendingMedia();
+    EXPECT_FALSE(QFile::exists(removed));
+    const QString replaced = recordOne();
+    composer->chooseGif(QStringLiteral("https://gifs.example/a.gif"));
+    EXPECT_FALSE(QFile::exists(replaced));
+    const QString left = recordOne();
+    composer.reset();
+    EXPECT_FALSE(QFile::exists(left));
+
+    // A composer that goes while it records takes the file along.
+    composer = std::make_unique<MessageComposerState>();
+    composer->setHost(&host);
+    composer->toggleRecord();
+    ASSERT_TRUE(waitUntil([this] { return composer->recording(); }));
+    const QString recording = recorder->started.last();
+    composer.reset();
+    EXPECT_FALSE(QFile::exists(recording));
+    EXPECT_TRUE(QDir(recordings.path() + "/zvr-voice").isEmpty());
+}
+
+TEST_F(MessageComposerTest, RecordingsLeftByAnEndedRunGoAtStartAndNothingElseDoes) {
+    const QString folder = VoiceRecordings::directory();
+    const auto make = [](const QString &path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return path;
+    };
+    const QString random(32, QLatin1Char('a'));
+    const QString ended = make(folder + "/zvr-voice-1700000000000-999999999-" + random + ".wav");
+    const QString ours = make(folder + QStringLiteral("/zvr-voice-1700000000000-%1-%2.wav")
+                                           .arg(QCoreApplication::applicationPid())
+                                           .arg(random));
+    const QString earlier = make(recordings.path() + "/zvr-voice-1700000000000.wav");
+    const QString other = make(folder + "/notes.wav");
+    const QString otherEarlier = make(recordings.path() + "/zvr-voice-notes.wav");
+
+    EXPECT_EQ(VoiceRecordings::removeLeftovers(), 2);
+    EXPECT_FALSE(QFile::exists(ended));
+    EXPECT_FALSE(QFile::exists(earlier));
+    // The running client's own, and files that are no recording of this client, stay.
+    EXPECT_TRUE(QFile::exists(ours));
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_TRUE(QFile::exists(otherEarlier));
+    // Nor does a removal reach outside the folder.
+    VoiceRecordings::remove(other);
+    EXPECT_TRUE(QFile::exists(other));
 }
 
 TEST_F(MessageComposerTest, ARecordingStopsItselfAtSixtySeconds) {

@@ -558,6 +558,16 @@ TEST(ChannelMessageRows, WhatTheTileReads) {
     EXPECT_EQ(reactions[0].toMap().value("count").toInt(), 0);
     EXPECT_EQ(reactions[1].toMap().value("count").toInt(), 2);
     EXPECT_FALSE(reactions[1].toMap().value("mine").toBool());
+
+    // However many entries the site sends, a tile makes a bounded number of chips.
+    ChannelMessage crowded;
+    crowded.id = 9;
+    for (int i = 0; i < 500; ++i)
+        crowded.reactions.append(ChannelMessageReaction{QStringLiteral("👍"), {}, i, false});
+    model.setRows({crowded});
+    const QVariantList shown = model.index(0).data(ChannelMessageListModel::ReactionsRole).toList();
+    ASSERT_EQ(shown.size(), ChannelMessageListModel::kMaxReactionChips);
+    EXPECT_EQ(shown.last().toMap().value("count").toInt(), ChannelMessageListModel::kMaxReactionChips - 1);
 }
 
 TEST(ChannelMessageRows, AppliedByDifference) {

@@ -127,6 +127,39 @@ TEST_F(UpdateTransferTest, AnInstallerThatStopsComingFailsAndASlowOneCompletes) 
     EXPECT_EQ(launcher.starts.size(), 1);
 }
 
+TEST_F(UpdateTransferTest, AnInstallerOverItsBoundFailsHoweverItsBodyArrives) {
+    const QByteArray bytes = demoInstallerBytes(64 * 1024);
+    T::environment().maxInstallerBytes = bytes.size() - 1;
+    site->store<UpdateSiteState>().installers.insert(kInstaller, bytes);
+    const struct {
+        const char *name;
+        const char *route;
+        int paceMs;
+    } cases[] = {
+        {"announced, at once", "/downloads/", 0},
+        {"unannounced, at once", "/downloads/flux/", 0},
+        {"unannounced, in pieces", "/downloads/flux/", 20},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        notifications.clear();
+        site->store<UpdateSiteState>().installerPaceMs = c.paceMs;
+        siteOffers(site->origin() + QLatin1String(c.route) + kInstaller);
+        check();
+        EXPECT_EQ(notifications, QStringList{kFailed + QStringLiteral("Installateur trop volumineux.")});
+        EXPECT_TRUE(verifier.checkedBytes.isEmpty());
+        EXPECT_TRUE(launcher.starts.isEmpty());
+    }
+
+    // At the bound it is installed.
+    notifications.clear();
+    T::environment().maxInstallerBytes = bytes.size();
+    siteOffers(site->origin() + QStringLiteral("/downloads/flux/") + kInstaller);
+    check();
+    EXPECT_TRUE(notifications.isEmpty()) << notifications.join(" | ").toStdString();
+    EXPECT_EQ(verifier.checkedBytes, bytes);
+}
+
 // A TLS server on loopback with a certificate made for the test, trusted by the process meanwhile.
 class LoopbackHttps {
 public:

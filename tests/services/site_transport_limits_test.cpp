@@ -105,6 +105,18 @@ TEST_F(TransferLimitsTest, AJsonReplyOverItsLimitFailsBeforeItIsDecoded) {
     EXPECT_EQ(runSync(T::getJson(uri("/juste"))).toString().size(), TransferLimits::kMaxJsonReplyBytes - 2);
 }
 
+TEST_F(TransferLimitsTest, APageOrAFormsAnswerIsBoundedTooHoweverItArrives) {
+    TransferLimits::setIdleForTesting(30s);
+    const QByteArray overLimit(TransferLimits::kMaxReplyBytes + 1, 'x');
+    SiteReply paced = SiteReply::html(overLimit);
+    paced.paceMs = 5;
+    site->script("GET", "/page", SiteReply::html(overLimit)); // at once
+    site->script("POST", "/formulaire", paced);
+    const QString tooLarge = QStringLiteral("Réponse du site trop volumineuse.");
+    EXPECT_APP_ERROR(runSync(T::fetchHtml(uri("/page"))), tooLarge);
+    EXPECT_APP_ERROR(runSync(T::postForm(uri("/formulaire"), {{"a", "1"}})), tooLarge);
+}
+
 TEST_F(TransferLimitsTest, JsonIsReadFromTheBodyAsItsCharsetSays) {
     const struct {
         QByteArray body;

@@ -159,6 +159,39 @@ TEST_F(SiteImagesTest, AnImageThatNeverComesEndsAfterTheIdleLimit) {
     spinFor(50);
 }
 
+TEST_F(SiteImagesTest, NoPictureIsReadPastItsBoundHoweverItsBodyArrives) {
+    // The stand-in takes a while to build and send 16 MiB on a loaded machine.
+    TransferLimits::setIdleForTesting(std::chrono::seconds(30));
+    const QByteArray over(TransferLimits::kMaxImageBytes + 1, 'x');
+    const QByteArray atBound(TransferLimits::kMaxImageBytes, 'x');
+    SiteReply paced = SiteReply::text(over, "image/png");
+    paced.paceMs = 5;
+    const struct {
+        const char *name;
+        SiteReply reply;
+        qsizetype readable;
+    } cases[] = {
+        {"at once", SiteReply::text(over, "image/png"), 0},
+        {"in pieces", paced, 0},
+        {"at the bound", SiteReply::text(atBound, "image/png"), atBound.size()},
+    };
+    SiteImageNetworkAccessManager network;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        site->script("GET", "/grand.png", c.reply);
+        std::unique_ptr<QNetworkReply> reply(
+            network.get(QNetworkRequest(QUrl(site->origin() + "/grand.png"))));
+        // A view reads the picture when its reply finishes, as Qt Quick's image reader does.
+        qsizetype read = -1;
+        QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(),
+                         [&read, r = reply.get()] { read = r->readAll().size(); });
+        ASSERT_TRUE(QmlView::waitFor([&] { return read >= 0; }, 30000));
+        EXPECT_EQ(read, c.readable);
+    }
+    TransferLimits::restoreIdleForTesting();
+    spinFor(50);
+}
+
 TEST_F(SiteImagesTest, WithoutAnOverrideImagesGoOutUnchanged) {
     site->script("GET", "/avatar.png", SiteReply::text("png"));
     SiteImageNetworkAccessManager network;

@@ -15,7 +15,11 @@ ChannelMessageListModel::Row ChannelMessageListModel::makeRow(const ChannelMessa
     row.avatarUrl = message.shownAvatarUrl();
     row.time = message.time();
     row.status = message.shownStatus();
+    // Reactions come from a table of six emoji, but the site decides how many entries a message
+    // carries: every chip is made when its tile comes into view, so the tile shows the first few.
     for (const ChannelMessageReaction &reaction : message.reactions) {
+        if (row.reactions.size() == kMaxReactionChips)
+            break;
         row.reactions.append(QVariantMap{
             {QStringLiteral("emoji"), reaction.emoji},
             {QStringLiteral("count"), reaction.count},

@@ -38,6 +38,9 @@ public:
     };
     Q_ENUM(Role)
 
+    /// A message tile shows at most this many reaction chips, the first in the site's order.
+    static constexpr int kMaxReactionChips = 24;
+
     explicit ChannelMessageListModel(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;

@@ -72,94 +72,107 @@ Rectangle {
             onRefresh: sidebar.hubState.refreshOpenServer()
         }
 
-        Flickable {
+        // One list of both kinds, each after its section's title: only the channels in sight have
+        // a tile, however many the server has.
+        ListView {
+            id: channels
+            objectName: "channelList"
+            readonly property real inset: sidebar.wide ? 0 : 8
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            contentHeight: channels.implicitHeight + 16
             boundsBehavior: Flickable.StopAtBounds
+            topMargin: 8
+            bottomMargin: 8
+            leftMargin: inset
+            rightMargin: inset
+            spacing: 2
+            model: SectionedListModel {
+                first: sidebar.hubState.textChannels
+                second: sidebar.hubState.voiceChannels
+            }
 
-            ColumnLayout {
-                id: channels
-                x: sidebar.wide ? 0 : 8
-                y: 8
-                width: parent.width - 2 * x
-                spacing: 2
+            // Ids of this file inside the delegate's components: valid QML that the linter of
+            // Qt 6.4 cannot follow.
+            // qmllint disable unqualified
+            delegate: Loader {
+                id: row
+                required property string rowKind
+                required property int section
+                required property var model
+                width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
+                sourceComponent: rowKind === "section" ? sectionRow : section === 0 ? textRow : voiceRow
 
-                SectionHeader {
-                    objectName: "textSection"
-                    title: qsTr("Salons textuels")
-                    canAdd: sidebar.hubState.canManage
-                    onAdd: sidebar.hubState.showCreateChannelDialog("text")
-                }
-                // qmllint disable unqualified
-                Repeater {
-                    model: sidebar.hubState.textChannels
-                    delegate: ChannelTile {
-                        required property var channelId
-                        required name
-                        required iconName
-                        objectName: "channelTile-" + channelId
-                        Layout.fillWidth: true
-                        selected: Number(channelId) === Number(sidebar.hubState.selectedChannelId)
-                        compact: !sidebar.wide
-                        canManage: sidebar.hubState.canManage
-                        onTapped: sidebar.hubState.openChannelPage(Number(channelId))
-                        onEdit: sidebar.hubState.showEditChannelDialog(Number(channelId))
+                Component {
+                    id: sectionRow
+                    Item {
+                        id: sectionBox
+                        // The voice section keeps its distance from the last text channel.
+                        readonly property real headerTop: (row.section === 1 ? 14 : 0) + 6
+                        implicitHeight: headerTop + header.implicitHeight
+                        SectionHeader {
+                            id: header
+                            objectName: row.section === 0 ? "textSection" : "voiceSection"
+                            x: 10
+                            y: sectionBox.headerTop
+                            width: sectionBox.width - 10
+                            title: row.section === 0 ? qsTr("Salons textuels") : qsTr("Salons vocaux")
+                            canAdd: sidebar.hubState.canManage
+                            onAdd: sidebar.hubState.showCreateChannelDialog(row.section === 0 ? "text" : "voice")
+                        }
                     }
                 }
-                Item { Layout.preferredHeight: 12 }
-                SectionHeader {
-                    objectName: "voiceSection"
-                    title: qsTr("Salons vocaux")
-                    canAdd: sidebar.hubState.canManage
-                    onAdd: sidebar.hubState.showCreateChannelDialog("voice")
+                Component {
+                    id: textRow
+                    ChannelTile {
+                        objectName: "channelTile-" + row.model.channelId
+                        name: row.model.name
+                        iconName: row.model.iconName
+                        selected: Number(row.model.channelId) === Number(sidebar.hubState.selectedChannelId)
+                        compact: !sidebar.wide
+                        canManage: sidebar.hubState.canManage
+                        onTapped: sidebar.hubState.openChannelPage(Number(row.model.channelId))
+                        onEdit: sidebar.hubState.showEditChannelDialog(Number(row.model.channelId))
+                    }
                 }
-                Repeater {
-                    model: sidebar.hubState.voiceChannels
-                    delegate: ColumnLayout {
-                        id: voiceChannel
-                        required property var channelId
-                        required property string name
-                        required property string iconName
-                        required property string badgeText
-                        required property bool badgeFull
-                        required property var occupants
-                        Layout.fillWidth: true
+                Component {
+                    id: voiceRow
+                    ColumnLayout {
                         spacing: 2
 
                         ChannelTile {
-                            objectName: "channelTile-" + voiceChannel.channelId
+                            objectName: "channelTile-" + row.model.channelId
                             Layout.fillWidth: true
-                            name: voiceChannel.name
-                            iconName: voiceChannel.iconName
-                            badgeText: voiceChannel.badgeText
-                            badgeFull: voiceChannel.badgeFull
-                            selected: Number(voiceChannel.channelId) === Number(sidebar.hubState.selectedChannelId)
+                            name: row.model.name
+                            iconName: row.model.iconName
+                            badgeText: row.model.badgeText
+                            badgeFull: row.model.badgeFull
+                            selected: Number(row.model.channelId) === Number(sidebar.hubState.selectedChannelId)
                             compact: !sidebar.wide
                             canManage: sidebar.hubState.canManage
-                            onTapped: sidebar.hubState.openChannelPage(Number(voiceChannel.channelId))
-                            onEdit: sidebar.hubState.showEditChannelDialog(Number(voiceChannel.channelId))
+                            onTapped: sidebar.hubState.openChannelPage(Number(row.model.channelId))
+                            onEdit: sidebar.hubState.showEditChannelDialog(Number(row.model.channelId))
                         }
+                        // The few members sitting in this one room.
                         Repeater {
-                            model: voiceChannel.occupants
+                            model: row.model.occupants
                             delegate: VoiceChannelMemberRow {
                                 required property var modelData
                                 objectName: "voiceMember-" + modelData.userId
                                 Layout.fillWidth: true
-                                Layout.leftMargin: 22 - channels.x
+                                Layout.leftMargin: 22 - channels.inset
                                 displayName: modelData.displayName
                                 avatarUrl: modelData.avatarUrl
                                 muted: modelData.muted
                                 speaking: modelData.speaking
                                 level: modelData.level
-                                onTapped: sidebar.hubState.openChannelPage(Number(voiceChannel.channelId))
+                                onTapped: sidebar.hubState.openChannelPage(Number(row.model.channelId))
                             }
                         }
                     }
                 }
-                // qmllint enable unqualified
             }
+            // qmllint enable unqualified
         }
 
         Loader {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Zentrovia.Theme
 import Zentrovia.Messenger
 
@@ -16,43 +15,91 @@ Rectangle {
 
     color: ZentroviaTheme.navRailBackground
 
-    Flickable {
+    // The strip scrolls as one list of servers, the buttons before them as its header and the
+    // add-server button as its footer: only the servers in sight have a button.
+    ListView {
+        id: servers
+        objectName: "serverButtons"
         anchors.fill: parent
-        contentWidth: row.implicitWidth + 24
-        contentHeight: height
-        flickableDirection: Flickable.HorizontalFlick
-        boundsBehavior: Flickable.StopAtBounds
+        orientation: ListView.Horizontal
+        spacing: 8
+        leftMargin: 12
+        rightMargin: 12
         clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: strip.hubState.servers
 
-        RowLayout {
-            id: row
-            x: 12
-            height: parent.height
+        // Ids of this file inside the header, the delegate and the footer: valid QML that the
+        // linter of Qt 6.4 cannot follow.
+        // qmllint disable unqualified
+        header: Row {
+            height: servers.height
+            rightPadding: strip.hubState.servers.count > 0 ? 8 : 0
             spacing: 8
 
             ToolboxButton {
+                anchors.verticalCenter: parent.verticalCenter
                 onOpenSection: section => strip.openSection(section)
                 onOpenDms: strip.hubState.openDms()
             }
             HubNavButtons {
+                anchors.verticalCenter: parent.verticalCenter
                 hubState: strip.hubState
                 horizontal: true
                 spacing: 8
             }
             Rectangle {
-                Layout.preferredWidth: 1
-                Layout.preferredHeight: 28
+                anchors.verticalCenter: parent.verticalCenter
+                width: 1
+                height: 28
                 color: Qt.rgba(1, 1, 1, 0.18)
             }
-            ServerList {
-                Layout.fillHeight: true
-                Layout.preferredWidth: implicitWidth
-                hubState: strip.hubState
-                horizontal: true
+            // With no server listed: the first load's spinner, its failure or "not connected".
+            Loader {
+                height: parent.height
+                active: strip.hubState.servers.count === 0
+                visible: active
+                sourceComponent: ServerList {
+                    height: servers.height
+                    width: implicitWidth
+                    hubState: strip.hubState
+                    horizontal: true
+                }
             }
+        }
+
+        delegate: Item {
+            id: cell
+            required property var serverId
+            required property string tooltip
+            required property string iconUrl
+            required property string initials
+            width: 48
+            height: servers.height
+
+            ServerButton {
+                objectName: "serverButton-" + cell.serverId
+                anchors.centerIn: parent
+                width: 48
+                height: 48
+                selected: Number(cell.serverId) === Number(strip.hubState.selectedServerId)
+                tooltip: cell.tooltip
+                iconUrl: cell.iconUrl
+                initials: cell.initials
+                onTapped: strip.hubState.openServer(Number(cell.serverId))
+            }
+        }
+
+        footer: Item {
+            width: add.width + 8
+            height: servers.height
             AddServerButton {
+                id: add
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
                 onTapped: strip.addServer()
             }
         }
+        // qmllint enable unqualified
     }
 }

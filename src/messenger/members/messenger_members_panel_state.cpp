@@ -168,15 +168,22 @@ MembersPanelListModel::MembersPanelListModel(QObject *parent) : KeyedListModel(p
 }
 
 void MembersPanelListModel::presenceChanged(qint64 memberId) {
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        const MembersPanelRow &row = m_rows.at(i);
-        if (row.kind == MembersPanelRow::Kind::Member && row.member.userId == memberId)
-            emit dataChanged(index(int(i)), index(int(i)), {PresenceRole});
-    }
+    // A lookup, not a scan: a refresh notes every member's state, and a scan each time made it
+    // quadratic in the number of members.
+    const auto range = m_rowsOfMember.equal_range(memberId);
+    for (auto it = range.first; it != range.second; ++it)
+        emit dataChanged(index(*it), index(*it), {PresenceRole});
 }
 
 void MembersPanelListModel::setRows(const QList<MembersPanelRow> &rows) {
     applyRows(m_rows, rows, [](const MembersPanelRow &row) { return row.key; });
+    m_rowsOfMember.clear();
+    m_rowsOfMember.reserve(m_rows.size());
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const MembersPanelRow &row = m_rows.at(i);
+        if (row.kind == MembersPanelRow::Kind::Member)
+            m_rowsOfMember.insert(row.member.userId, int(i));
+    }
 }
 
 // ---- state ----------------------------------------------------------------------------------------

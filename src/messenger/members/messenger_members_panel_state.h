@@ -7,6 +7,7 @@
 #include "widgets/load_state.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QQmlEngine>
@@ -87,6 +88,7 @@ private:
     void presenceChanged(qint64 memberId);
 
     QList<MembersPanelRow> m_rows;
+    QMultiHash<qint64, int> m_rowsOfMember; ///< the rows of each member
 };
 
 /// The members panel's state: a server's members from the site (the latest load or action reply),

@@ -1,14 +1,12 @@
 #include "messenger/message/message_composer_state.h"
 
 #include "messenger/message/message_rich_content.h"
+#include "messenger/message/voice_recordings.h"
 #include "platform/file_picker.h"
 #include "services/transient_notifications.h"
 #include "utils/app_error.h"
 #include "utils/upload_rules.h"
 #include "utils/video_link_utils.h"
-
-#include <QDateTime>
-#include <QDir>
 
 namespace {
 
@@ -55,7 +53,13 @@ MessageComposerState::MessageComposerState(QObject *parent)
     connect(&m_recordTicker, &QTimer::timeout, this, &MessageComposerState::onRecordTick);
 }
 
-MessageComposerState::~MessageComposerState() = default;
+MessageComposerState::~MessageComposerState() {
+    // What the member did not send goes with the composer: a recording under way and a pending one.
+    if (m_pending.voiceFile)
+        VoiceRecordings::remove(*m_pending.voiceFile);
+    if (!m_recordingFile.isEmpty())
+        VoiceRecordings::remove(m_recordingFile);
+}
 
 void MessageComposerState::setRecordTickForTesting(int milliseconds) {
     recordTickMs() = milliseconds;
@@ -129,6 +133,9 @@ QString MessageComposerState::detectedVideoLabel() const {
 }
 
 void MessageComposerState::setPending(Pending pending) {
+    // A recording replaced or removed is discarded: its file goes at once.
+    if (m_pending.voiceFile && m_pending.voiceFile != pending.voiceFile)
+        VoiceRecordings::remove(*m_pending.voiceFile);
     m_pending = std::move(pending);
     emit stateChanged();
 }
@@ -206,6 +213,9 @@ QCoro::Task<> MessageComposerState::runSubmit() {
     } catch (...) {
         failure = std::current_exception();
     }
+    // A recording sent, or one that nobody can send again (the composer went), is deleted.
+    if (snapshot.voiceFile && (!failure || !self))
+        VoiceRecordings::remove(*snapshot.voiceFile);
     if (!self)
         co_return;
     if (failure) {
@@ -298,8 +308,12 @@ QCoro::Task<> MessageComposerState::runToggleRecord() {
         if (m_recording) {
             m_recordTicker.stop();
             const std::optional<QString> path = co_await recorder->stop();
-            if (!self)
+            if (!self) {
+                if (path)
+                    VoiceRecordings::remove(*path);
                 co_return;
+            }
+            m_recordingFile.clear();
             m_recordElapsed = 0;
             setFlag(m_recording, false);
             if (path && !path->isEmpty()) {
@@ -316,14 +330,25 @@ QCoro::Task<> MessageComposerState::runToggleRecord() {
                 notify(QStringLiteral("Autorisez le micro pour envoyer un message vocal."));
                 co_return;
             }
-            const QString path =
-                QDir(QDir::tempPath())
-                    .filePath(QStringLiteral("zvr-voice-%1.wav").arg(QDateTime::currentMSecsSinceEpoch()));
+            const QString path = VoiceRecordings::create();
+            m_recordingFile = path;
             AudioRecorder::Config config;
-            co_await recorder->start(path, config);
-            if (!self)
+            try {
+                co_await recorder->start(path, config);
+            } catch (...) {
+                VoiceRecordings::remove(path);
+                if (self)
+                    m_recordingFile.clear();
+                throw;
+            }
+            if (!self) {
+                // The composer's end removed the file; the recorder still writes into nothing.
+                co_await recorder->stop();
                 co_return;
+            }
             m_recordElapsed = 0;
+            if (m_pending.voiceFile)
+                VoiceRecordings::remove(*m_pending.voiceFile);
             m_pending.voiceFile.reset();
             setFlag(m_recording, true);
             emit stateChanged();

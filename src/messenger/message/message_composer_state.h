@@ -165,6 +165,7 @@ private:
     QTimer m_recordTicker;
     QString m_text;
     Pending m_pending;
+    QString m_recordingFile; ///< the file the recorder writes, while a recording runs
     bool m_sending = false;
     bool m_recording = false;
     bool m_recordBusy = false; ///< a start or a stop of the recorder is under way

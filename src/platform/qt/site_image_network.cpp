@@ -17,6 +17,26 @@ public:
     bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
 };
 
+/// No picture is read past TransferLimits::kMaxImageBytes, however its body arrives: announced, in
+/// pieces, or whole with the end of the reply. The views read a picture once its reply finished, so
+/// a body over the bound is dropped before they see it (they then show no picture).
+void limitBody(QNetworkReply *reply) {
+    constexpr qint64 limit = TransferLimits::kMaxImageBytes;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > limit || total > limit)
+            reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply] {
+        if (reply->bytesAvailable() > limit)
+            reply->abort();
+    });
+    // Connected before any reader's, so it runs first.
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
+        if (reply->bytesAvailable() > limit)
+            reply->skip(reply->bytesAvailable());
+    });
+}
+
 bool isSiteHost(const QUrl &url) {
     const QUrl origin(SiteOrigin::origin());
     return url.host().compare(origin.host(), Qt::CaseInsensitive) == 0 && url.port(-1) == origin.port(-1) &&
@@ -50,6 +70,7 @@ QNetworkReply *SiteImageNetworkAccessManager::createRequest(Operation op, const 
                               QNetworkRequest::UserVerifiedRedirectPolicy);
     }
     QNetworkReply *reply = QNetworkAccessManager::createRequest(op, prepared, outgoingData);
+    limitBody(reply);
     if (withSiteHeaders) {
         connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
             if (isSiteHost(reply->url().resolved(target)))
