@@ -1,7 +1,8 @@
 // A cache file as members have it on disk (tests/fixtures/messenger_cache_v1.db, written by the
-// client before the cache carried records) reads as records, and what this client writes back keeps
-// the file's shape.
+// client before the cache carried records) reads as records (its servers and its channels' messages,
+// rows in the odd shapes of a site included), and what this client writes back keeps the file's shape.
 
+#include "models/channel_message.h"
 #include "services/messenger_local_cache.h"
 #include "services/wp_api_service_testing.h"
 #include "support/test_support.h"
@@ -108,6 +109,65 @@ TEST_F(MessengerCacheFixtureTest, WhatIsWrittenBackKeepsTheFilesShapeAndReadsBac
     runSync(cache().setSignedInMember(1));
     EXPECT_EQ(runSync(cache().getServers()), kServers);
     EXPECT_EQ(runSync(cache().getServerDetail(1)), serverOne());
+}
+
+TEST_F(MessengerCacheFixtureTest, AChannelAsTheSiteAnsweredReadsWhole) {
+    const std::optional<ChannelMessagePage> page = runSync(cache().getChannelMessages(10));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->canPin, std::optional<bool>(true));
+    ASSERT_EQ(page->messages.size(), 3);
+    ChannelMessage welcome;
+    welcome.id = 50;
+    welcome.userId = 1;
+    welcome.displayName = QStringLiteral("Camille Laurent");
+    welcome.username = QStringLiteral("camille");
+    welcome.status = QStringLiteral("online");
+    welcome.content = QStringLiteral("Bienvenue sur le serveur ! Présentez-vous ici 🙂");
+    welcome.createdAt = QStringLiteral("2026-12-14 18:02:11");
+    welcome.pinned = true;
+    welcome.reactions = {{QStringLiteral("👍"), QStringLiteral("thumbsup"), 1, false}};
+    EXPECT_EQ(page->messages[0], welcome);
+    EXPECT_EQ(page->pinned, QList<ChannelMessage>{welcome});
+    EXPECT_EQ(page->messages[1].id, 51);
+    EXPECT_EQ(page->messages[1].shownStatus(), QStringLiteral("idle"));
+    EXPECT_TRUE(page->messages[1].reactions.isEmpty());
+    EXPECT_EQ(page->messages[2].id, 52);
+    EXPECT_EQ(page->messages[2].reactions,
+              (QList<ChannelMessageReaction>{{QStringLiteral("🔥"), QStringLiteral("fire"), 2, true}}));
+    EXPECT_EQ(page->messages[2].time(), QStringLiteral("14/12/2026 18:07"));
+
+    // Written again by this release, the entry reads back as the same records.
+    runSync(cache().putChannelMessages(10, *page));
+    EXPECT_EQ(runSync(cache().getChannelMessages(10)), page);
+}
+
+TEST_F(MessengerCacheFixtureTest, RowsInTheOddShapesOfASiteRead) {
+    const std::optional<ChannelMessagePage> page = runSync(cache().getChannelMessages(9001));
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->canPin.has_value()) << "stored as null: the site said nothing";
+    ASSERT_EQ(page->messages.size(), 2);
+
+    const ChannelMessage &textIds = page->messages[0];
+    EXPECT_EQ(textIds.id, 41);
+    EXPECT_EQ(textIds.userId, 3);
+    EXPECT_FALSE(textIds.displayName.has_value());
+    EXPECT_EQ(textIds.shownName(), QStringLiteral("Membre"));
+    EXPECT_FALSE(textIds.pinned) << "only the value true pins";
+    EXPECT_EQ(textIds.reactions, (QList<ChannelMessageReaction>{{QStringLiteral("👍"), QString(), 2, true}}));
+    EXPECT_EQ(page->pinned, QList<ChannelMessage>{textIds});
+
+    const ChannelMessage &image = page->messages[1];
+    EXPECT_EQ(image.id, 42);
+    EXPECT_EQ(image.userId, 2);
+    EXPECT_FALSE(image.displayName.has_value());
+    EXPECT_EQ(image.initial(), QStringLiteral("M"));
+    EXPECT_EQ(image.content, QString());
+    EXPECT_EQ(image.imageUrl, QStringLiteral("https://www.zentrovia.fr/wp-content/uploads/a.png"));
+    EXPECT_TRUE(image.reactions.isEmpty());
+
+    runSync(cache().putChannelMessages(9001, *page));
+    EXPECT_EQ(runSync(cache().getChannelMessages(9001)), page);
+    EXPECT_FALSE(runSync(cache().getChannelMessages(11)).has_value());
 }
 
 } // namespace
