@@ -55,6 +55,13 @@ void collectTargets(QQuickItem *item, QList<QQuickItem *> &found) {
         collectTargets(child, found);
 }
 
+// Controls give their accessible names and roles only while accessibility is active (an assistive
+// tool is listening); the walk reads the tree as such a tool would.
+void activateAccessibility() {
+    if (!QAccessible::isActive())
+        QAccessible::setActive(true);
+}
+
 } // namespace
 
 QList<QQuickItem *> tabChain(QQuickWindow *window, bool backwards, int limit) {
@@ -81,11 +88,18 @@ QList<QQuickItem *> pointerTargets(QQuickItem *root) {
 }
 
 QString accessibleName(QQuickItem *item) {
+    activateAccessibility();
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
-    return face ? face->text(QAccessible::Name).trimmed() : QString();
+    const QString name = face ? face->text(QAccessible::Name).trimmed() : QString();
+    // A button takes its text as its name when it is made while an assistive tool listens; a
+    // platform without one (offscreen) never does, so the text stands in for it here.
+    if (name.isEmpty() && item->inherits("QQuickAbstractButton"))
+        return item->property("text").toString().trimmed();
+    return name;
 }
 
 int accessibleRole(QQuickItem *item) {
+    activateAccessibility();
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
     return face ? int(face->role()) : -1;
 }
