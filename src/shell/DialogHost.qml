@@ -32,6 +32,9 @@ Item {
             // The request is released once it has finished, maybe before the closing ends: it is
             // touched only while it has not.
             let finished = false
+            // The keyboard focus goes back where it was once the dialog has closed.
+            const returnFocusTo = host.Window.activeFocusItem
+            const returnWithMark = returnFocusTo !== null && returnFocusTo.visualFocus === true
             request.closeRequested.connect(dialog.close)
             request.finishedChanged.connect(() => {
                 finished = true
@@ -44,6 +47,8 @@ Item {
                 dialog.destroy()
                 if (!finished)
                     request.finish()
+                if (returnFocusTo && returnFocusTo.visible)
+                    returnFocusTo.forceActiveFocus(returnWithMark ? Qt.TabFocusReason : Qt.PopupFocusReason)
             })
             dialog.open()
         }

@@ -23,6 +23,7 @@ Page {
         background: Rectangle {
             color: ZentroviaTheme.appBarBackground
         }
+        BarFocusMark {}
 
         ToolButton {
             id: back

@@ -56,6 +56,7 @@ BottomSheet {
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 placeholderText: qsTr("Rechercher…")
+                Accessible.name: qsTr("Rechercher un GIF")
                 placeholderTextColor: ZentroviaTheme.placeholderText
                 leftPadding: 40
                 topPadding: 8
@@ -110,6 +111,20 @@ BottomSheet {
                     cellHeight: cellWidth
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {}
+                    // One Tab stop: the arrow keys walk the GIFs, Enter or Space chooses one.
+                    activeFocusOnTab: true
+                    keyNavigationEnabled: true
+                    Accessible.role: Accessible.List
+                    Accessible.name: qsTr("GIF")
+                    Keys.onReturnPressed: chooseCurrent()
+                    Keys.onEnterPressed: chooseCurrent()
+                    Keys.onSpacePressed: chooseCurrent()
+                    // qmllint disable unqualified
+                    function chooseCurrent() {
+                        if (currentItem)
+                            sheet.choose(currentItem.url);
+                    }
+                    // qmllint enable unqualified
                     delegate: Item {
                         id: cell
                         required property string url
@@ -120,6 +135,15 @@ BottomSheet {
                         // qmllint enable unqualified
                         Accessible.role: Accessible.Button
                         Accessible.name: qsTr("Choisir ce GIF")
+                        Accessible.focusable: true
+                        Accessible.focused: GridView.isCurrentItem && GridView.view.activeFocus
+
+                        FocusMark {
+                            shown: cell.GridView.isCurrentItem && cell.GridView.view.activeFocus
+                            background: ZentroviaTheme.surfaceContainerLow
+                            anchors.margins: 2
+                            radius: 12
+                        }
 
                         Item {
                             anchors.fill: parent

@@ -6,18 +6,39 @@ import QtQuick.Templates as T
 // holder is declared in as its parent area, as if it were declared there itself.
 //   LazyPopup { id: sheet; sourceComponent: AddServerSheet { onChosen: key => hub.choose(key) } }
 //   sheet.open(); sheet.close(); sheet.item   // null until the first opening
+// The keyboard focus goes back, once the popup has closed, to what held it when it opened.
 Loader {
     id: holder
 
     anchors.fill: parent
     active: false
 
+    property Item returnFocusTo: null
+    /// Whether it showed the focus ring (it was reached with the keyboard): it does again.
+    property bool returnWithMark: false
+
     function open() {
         holder.active = true;
-        (holder.item as T.Popup).open();
+        const popup = holder.item as T.Popup;
+        if (!popup.visible) {
+            holder.returnFocusTo = holder.Window.activeFocusItem;
+            const control = holder.returnFocusTo as T.Control;
+            holder.returnWithMark = control !== null && control.visualFocus;
+        }
+        popup.open();
     }
     function close() {
         if (holder.item)
             (holder.item as T.Popup).close();
+    }
+
+    Connections {
+        target: holder.item as T.Popup
+        function onClosed() {
+            const back = holder.returnFocusTo;
+            holder.returnFocusTo = null;
+            if (back && back.visible)
+                back.forceActiveFocus(holder.returnWithMark ? Qt.TabFocusReason : Qt.PopupFocusReason);
+        }
     }
 }
