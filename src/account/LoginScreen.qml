@@ -153,6 +153,9 @@ AppPage {
                 Layout.fillWidth: true
                 placeholderText: qsTr("Identifiant ou email")
                 placeholderTextColor: ZentroviaTheme.placeholderText
+                // The hint is the field's only visible label.
+                Accessible.name: placeholderText
+                Accessible.description: loginState.usernameError
                 leftPadding: 44
                 text: loginState.username
                 onTextEdited: loginState.username = text
@@ -183,6 +186,8 @@ AppPage {
                 Layout.fillWidth: true
                 placeholderText: qsTr("Mot de passe")
                 placeholderTextColor: ZentroviaTheme.placeholderText
+                Accessible.name: placeholderText
+                Accessible.description: loginState.passwordError
                 echoMode: TextInput.Password
                 leftPadding: 44
                 text: loginState.password

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Zentrovia.Theme
+import Zentrovia.Widgets
 
 // A 46 × 36 button of the title bar: its background turns to hoverColor while the pointer is on it
 // (80 ms), its tooltip appears after 400 ms of rest.
@@ -20,7 +22,13 @@ Item {
     // An icon alone: assistive tools read the tooltip as its name.
     Accessible.role: Accessible.Button
     Accessible.name: button.tooltip
+    Accessible.focusable: true
+    Accessible.focused: activeFocus
     Accessible.onPressAction: button.pressed()
+    activeFocusOnTab: true
+    Keys.onReturnPressed: button.pressed()
+    Keys.onEnterPressed: button.pressed()
+    Keys.onSpacePressed: button.pressed()
 
     Rectangle {
         anchors.fill: parent
@@ -29,6 +37,11 @@ Item {
         Behavior on color {
             ColorAnimation { duration: 80 }
         }
+    }
+
+    FocusMark {
+        background: ZentroviaTheme.titleBarSurface
+        gap: -2
     }
 
     Item {

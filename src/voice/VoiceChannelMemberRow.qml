@@ -24,8 +24,21 @@ Rectangle {
                    ZentroviaTheme.surfaceContainerHighest.b, 0.65)
     border.width: ringing ? 1 : 0
     border.color: Qt.rgba(0x23 / 255, 0xA5 / 255, 0x5A / 255, 0.7)
+    activeFocusOnTab: true
     Accessible.role: Accessible.Button
-    Accessible.name: displayName
+    Accessible.name: muted ? qsTr("%1, micro coupé").arg(displayName) : displayName
+    Accessible.focusable: true
+    Accessible.focused: activeFocus
+    Accessible.onPressAction: row.tapped()
+    Keys.onReturnPressed: row.tapped()
+    Keys.onEnterPressed: row.tapped()
+    Keys.onSpacePressed: row.tapped()
+
+    FocusMark {
+        background: ZentroviaTheme.surfaceContainerLow
+        radius: row.radius + gap
+        gap: 0
+    }
 
     RowLayout {
         anchors.fill: parent

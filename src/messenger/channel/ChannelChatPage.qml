@@ -27,6 +27,7 @@ Page {
         background: Rectangle {
             color: ZentroviaTheme.appBarBackground
         }
+        BarFocusMark {}
         ToolButton {
             id: back
             objectName: "backButton"

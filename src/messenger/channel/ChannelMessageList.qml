@@ -13,6 +13,12 @@ ListView {
     leftMargin: 4
     rightMargin: 4
     boundsBehavior: Flickable.StopAtBounds
+    // One Tab stop: the arrow keys walk the messages (the current one holds the focus, Tab goes on
+    // to its own controls).
+    activeFocusOnTab: true
+    keyNavigationEnabled: true
+    Accessible.role: Accessible.List
+    Accessible.name: qsTr("Messages")
     ScrollBar.vertical: ScrollBar {
         id: bar
         objectName: "channelScrollBar"

@@ -41,7 +41,46 @@ Item {
     readonly property bool hovered: hover.hovered
     readonly property bool openable: userId >= 1
 
+    /// The list's current message while the list has the focus: its own controls are Tab stops then,
+    /// those of the other messages are not (the arrow keys go from message to message).
+    readonly property bool keyboardCurrent: ListView.isCurrentItem && ListView.view !== null && ListView.view.activeFocus
+    /// What a screen reader reads for the whole message.
+    readonly property string spokenText: {
+        const parts = [displayName];
+        if (time !== "")
+            parts.push(time);
+        if (pinned)
+            parts.push(qsTr("épinglé"));
+        if (content !== "")
+            parts.push(content);
+        if (imageUrl !== "")
+            parts.push(qsTr("image"));
+        if (gifUrl !== "")
+            parts.push(qsTr("GIF"));
+        if (videoUrl !== "" || videoFileUrl !== "")
+            parts.push(qsTr("vidéo"));
+        if (audioUrl !== "")
+            parts.push(qsTr("message vocal"));
+        for (const reaction of reactions)
+            parts.push(qsTr("réaction %1 %2").arg(reaction.emoji).arg(Math.max(1, reaction.count)));
+        return parts.join(", ");
+    }
+
     implicitHeight: row.implicitHeight + 12
+    Accessible.role: Accessible.ListItem
+    Accessible.name: spokenText
+    Accessible.focusable: true
+    Accessible.focused: activeFocus
+    // The toolbar's actions from the keyboard: Enter, the menu key or Shift+F10.
+    Keys.onReturnPressed: tile.more()
+    Keys.onEnterPressed: tile.more()
+    Keys.onMenuPressed: tile.more()
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+            event.accepted = true;
+            tile.more();
+        }
+    }
     // The hovered tile's toolbar overhangs the tile above it.
     z: hovered ? 1 : 0
 
@@ -77,6 +116,11 @@ Item {
         }
     }
 
+    FocusMark {
+        shown: tile.activeFocus
+        gap: 0
+        radius: 6
+    }
     HoverHandler {
         id: hover
     }
@@ -105,8 +149,19 @@ Item {
             objectName: "tileAvatar"
             width: 40
             height: 40
+            activeFocusOnTab: tile.openable && tile.keyboardCurrent
             Accessible.role: tile.openable ? Accessible.Button : Accessible.Graphic
             Accessible.name: qsTr("Profil de %1").arg(tile.displayName)
+            Accessible.focusable: tile.openable
+            Accessible.focused: activeFocus
+            Accessible.onPressAction: tile.openProfile()
+            Keys.onReturnPressed: tile.openProfile()
+            Keys.onEnterPressed: tile.openProfile()
+            Keys.onSpacePressed: tile.openProfile()
+
+            FocusMark {
+                radius: width / 2
+            }
 
             Rectangle {
                 id: initialDisc
@@ -226,6 +281,7 @@ Item {
                         emoji: modelData.emoji
                         count: modelData.count
                         mine: modelData.mine
+                        tabStop: tile.keyboardCurrent
                         onTapped: tile.react(modelData.emoji)
                     }
                     // qmllint enable unqualified
@@ -241,8 +297,19 @@ Item {
                     border.width: 1
                     border.color: Qt.rgba(ZentroviaTheme.outlineVariant.r, ZentroviaTheme.outlineVariant.g,
                                           ZentroviaTheme.outlineVariant.b, 0.55)
+                    activeFocusOnTab: tile.keyboardCurrent
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTr("Ajouter une réaction")
+                    Accessible.focusable: true
+                    Accessible.focused: activeFocus
+                    Accessible.onPressAction: tile.showReactionPicker(addReaction)
+                    Keys.onReturnPressed: tile.showReactionPicker(addReaction)
+                    Keys.onEnterPressed: tile.showReactionPicker(addReaction)
+                    Keys.onSpacePressed: tile.showReactionPicker(addReaction)
+                    FocusMark {
+                        radius: parent.radius + gap
+                        gap: 2
+                    }
                     AppIcon {
                         anchors.centerIn: parent
                         name: "add_reaction"

@@ -43,8 +43,6 @@ Dialog {
                     height: 44
                     radius: 12
                     color: ZentroviaTheme.surfaceContainerHighest
-                    Accessible.role: Accessible.Button
-                    Accessible.name: square.modelData.emoji
                     Text {
                         anchors.centerIn: parent
                         text: square.modelData.emoji
@@ -52,13 +50,16 @@ Dialog {
                         font.family: RichContent.emojiFamily
                         font.pixelSize: 22
                     }
-                    HoverHandler { cursorShape: Qt.PointingHandCursor }
-                    TapHandler {
-                        onTapped: {
+                    PressArea {
+                        name: qsTr("Réagir avec %1").arg(square.modelData.emoji)
+                        markBackground: ZentroviaTheme.surfaceContainerHigh
+                        markRadius: square.radius
+                        onActivated: {
                             const id = actions.messageId
                             actions.close()
                             actions.channel.react(id, square.modelData.emoji, square.modelData.key)
                         }
+                        HoverHandler { cursorShape: Qt.PointingHandCursor }
                     }
                 }
             }

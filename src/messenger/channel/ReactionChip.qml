@@ -1,5 +1,6 @@
 import QtQuick
 import Zentrovia.Theme
+import Zentrovia.Widgets
 import Zentrovia.Messenger
 
 // One reaction under a message: the emoji and its count (1 when the site says 0), in the brand orange
@@ -10,6 +11,8 @@ Rectangle {
     property string emoji
     property int count: 0
     property bool mine: false
+    /// Whether Tab stops on it (the chips of the message that has the keyboard).
+    property bool tabStop: true
     signal tapped
 
     readonly property color brand: ZentroviaTheme.primary
@@ -23,8 +26,22 @@ Rectangle {
                                  ZentroviaTheme.outlineVariant.b, 0.55)
     color: mine ? Qt.rgba(0xFC / 255, 0x5F / 255, 0x20 / 255, ZentroviaTheme.dark ? 0.22 : 0.14)
                 : (ZentroviaTheme.dark ? "#2B2D31" : ZentroviaTheme.surfaceContainerHighest)
+    activeFocusOnTab: tabStop
     Accessible.role: Accessible.Button
     Accessible.name: qsTr("Réaction %1, %2").arg(chip.emoji).arg(chip.count > 0 ? chip.count : 1)
+    Accessible.checkable: true
+    Accessible.checked: mine
+    Accessible.focusable: true
+    Accessible.focused: activeFocus
+    Accessible.onPressAction: chip.tapped()
+    Keys.onReturnPressed: chip.tapped()
+    Keys.onEnterPressed: chip.tapped()
+    Keys.onSpacePressed: chip.tapped()
+
+    FocusMark {
+        radius: chip.radius + gap
+        gap: 2
+    }
 
     Rectangle {
         anchors.fill: parent

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Zentrovia.Theme
+import Zentrovia.Widgets
 import Zentrovia.Messenger
 
 // The reaction popup of a channel message: the six reactions in a row, placed by the pane at the
@@ -14,6 +15,7 @@ Popup {
     modal: false
     focus: true
     background: Rectangle {
+        objectName: "reactionPickerBackground"
         radius: 12
         color: ZentroviaTheme.surfaceContainerHigh
         border.width: 1
@@ -32,13 +34,12 @@ Popup {
             delegate: Rectangle {
                 id: pick
                 required property var modelData
+                required property int index
                 width: 40
                 height: 40
                 radius: 8
-                color: pickHover.hovered ? Qt.rgba(ZentroviaTheme.onSurface.r, ZentroviaTheme.onSurface.g,
+                color: pickPress.hovered ? Qt.rgba(ZentroviaTheme.onSurface.r, ZentroviaTheme.onSurface.g,
                                                    ZentroviaTheme.onSurface.b, 0.08) : "transparent"
-                Accessible.role: Accessible.Button
-                Accessible.name: pick.modelData.emoji
                 Text {
                     anchors.centerIn: parent
                     text: pick.modelData.emoji
@@ -47,15 +48,20 @@ Popup {
                     font.pixelSize: 22
                     lineHeight: 1.0
                 }
-                HoverHandler {
-                    id: pickHover
-                    cursorShape: Qt.PointingHandCursor
-                }
-                TapHandler {
-                    onTapped: {
+                PressArea {
+                    id: pickPress
+                    name: qsTr("Réagir avec %1").arg(pick.modelData.emoji)
+                    markBackground: ZentroviaTheme.surfaceContainerHigh
+                    markRadius: pick.radius
+                    // The first reaction takes the focus: the picker opens from the keyboard too.
+                    focus: pick.index === 0
+                    onActivated: {
                         const id = picker.messageId
                         picker.close()
                         picker.channel.react(id, pick.modelData.emoji, pick.modelData.key)
+                    }
+                    HoverHandler {
+                        cursorShape: Qt.PointingHandCursor
                     }
                 }
             }

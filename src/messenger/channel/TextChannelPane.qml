@@ -150,7 +150,7 @@ Item {
                     Layout.preferredWidth: 40
                     Layout.preferredHeight: 40
                     padding: 0
-                    Accessible.name: qsTr("Actualiser")
+                    Accessible.name: qsTr("Actualiser les messages")
                     ToolTip.visible: hovered
                     ToolTip.delay: 400
                     ToolTip.text: qsTr("Actualiser")

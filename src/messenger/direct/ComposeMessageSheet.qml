@@ -47,6 +47,7 @@ BottomSheet {
             objectName: "composeRecipient"
             Layout.fillWidth: true
             placeholderText: qsTr("Pseudo ou e-mail du membre")
+            Accessible.name: placeholderText
             placeholderTextColor: ZentroviaTheme.placeholderText
             text: compose.recipient
             onTextEdited: compose.recipient = text
@@ -60,6 +61,7 @@ BottomSheet {
                 id: messageField
                 objectName: "composeMessage"
                 placeholderText: qsTr("Message")
+                Accessible.name: placeholderText
                 placeholderTextColor: ZentroviaTheme.placeholderText
                 wrapMode: TextArea.Wrap
                 text: compose.message

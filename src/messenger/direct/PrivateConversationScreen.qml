@@ -98,6 +98,7 @@ Item {
             background: Rectangle {
                 color: ZentroviaTheme.appBarBackground
             }
+            BarFocusMark {}
 
             RowLayout {
                 anchors.fill: parent
@@ -187,10 +188,13 @@ Item {
                             }
                         }
 
-                        TapHandler {
+                        PressArea {
                             id: titleTap
                             enabled: screen.otherUserId >= 1
-                            onTapped: conversation.openMiniProfile()
+                            name: qsTr("Profil de %1").arg(screen.otherName)
+                            markBackground: ZentroviaTheme.appBarBackground
+                            markRadius: 8
+                            onActivated: conversation.openMiniProfile()
                         }
                     }
                 }
@@ -238,9 +242,12 @@ Item {
                     size: 40
                     name: screen.otherName
                     source: conversation.shownAvatarUrl
-                    TapHandler {
+                    PressArea {
                         enabled: screen.otherUserId >= 1
-                        onTapped: conversation.openMiniProfile()
+                        name: qsTr("Profil de %1").arg(screen.otherName)
+                        markBackground: ZentroviaTheme.pageBackground
+                        markRadius: width / 2
+                        onActivated: conversation.openMiniProfile()
                     }
                 }
                 ColumnLayout {
@@ -261,6 +268,8 @@ Item {
                         statusColor: conversation.statusColor
                         text: conversation.statusText
                     }
+                    // The same card as the avatar before it, which is its key stop.
+                    objectName: "conversationNameBlock"
                     TapHandler {
                         enabled: screen.otherUserId >= 1
                         onTapped: conversation.openMiniProfile()
@@ -322,10 +331,37 @@ Item {
                 model: conversation.messages
                 reuseItems: true
                 ScrollBar.vertical: ScrollBar {}
+                // One Tab stop: the arrow keys walk the messages.
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                Accessible.role: Accessible.List
+                Accessible.name: qsTr("Messages")
 
                 delegate: Item {
                     id: row
                     objectName: "messageRow"
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: {
+                        const parts = [row.mine ? qsTr("Vous") : screen.otherName];
+                        if (row.subject !== "")
+                            parts.push(row.subject);
+                        if (row.content !== "")
+                            parts.push(row.content);
+                        if (row.imageUrl !== "")
+                            parts.push(qsTr("image"));
+                        if (row.gifUrl !== "")
+                            parts.push(qsTr("GIF"));
+                        if (row.videoUrl !== "")
+                            parts.push(qsTr("vidéo"));
+                        return parts.join(", ");
+                    }
+                    Accessible.focusable: true
+                    Accessible.focused: activeFocus
+
+                    FocusMark {
+                        gap: 0
+                        radius: 14
+                    }
 
                     required property bool mine
                     required property string content

@@ -193,6 +193,16 @@ Item {
             model: pane.visible ? pane.threads.threads : null
             boundsBehavior: Flickable.DragOverBounds
             ScrollBar.vertical: ScrollBar {}
+            // One Tab stop: the arrow keys walk the threads, Enter or Space opens the current one.
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            Accessible.role: Accessible.List
+            Accessible.name: qsTr("Conversations")
+            Keys.onReturnPressed: model.activate(currentIndex)
+            Keys.onEnterPressed: model.activate(currentIndex)
+            Keys.onSpacePressed: model.activate(currentIndex)
+
+            FirstFocus {}
 
             delegate: Rectangle {
                 id: tile
@@ -218,6 +228,22 @@ Item {
                                                                       ZentroviaTheme.onSurface.b, 0.05)
                                                             : "transparent"
 
+                Accessible.role: Accessible.ListItem
+                Accessible.name: tile.unreadCount > 0
+                                 ? qsTr("%1, %2, %n non lu(s)", "", tile.unreadCount).arg(tile.name).arg(tile.subtitle)
+                                 : qsTr("%1, %2").arg(tile.name).arg(tile.subtitle)
+                Accessible.selectable: true
+                Accessible.selected: tile.selected
+                Accessible.focusable: true
+                Accessible.focused: tile.ListView.isCurrentItem && tile.ListView.view.activeFocus
+                Accessible.onPressAction: tile.ListView.view.model.activate(tile.index)
+
+                FocusMark {
+                    shown: tile.ListView.isCurrentItem && tile.ListView.view.activeFocus
+                    background: ZentroviaTheme.surfaceContainerLow
+                    radius: tile.radius + gap
+                    gap: 0
+                }
                 HoverHandler {
                     id: hover
                     cursorShape: tile.openable ? Qt.PointingHandCursor : Qt.ArrowCursor
@@ -332,6 +358,7 @@ Item {
             background: Rectangle {
                 color: ZentroviaTheme.appBarBackground
             }
+            BarFocusMark {}
 
             ToolButton {
                 id: back
@@ -390,6 +417,7 @@ Item {
                 HeaderIconButton {
                     objectName: "refreshButton"
                     tip: qsTr("Actualiser")
+                    Accessible.name: qsTr("Actualiser les conversations")
                     iconName: "refresh"
                     iconColor: ZentroviaTheme.appBarForeground
                     iconSize: 22
@@ -520,6 +548,7 @@ Item {
                     HeaderIconButton {
                         objectName: "refreshButton"
                         tip: qsTr("Actualiser")
+                        Accessible.name: qsTr("Actualiser les conversations")
                         iconName: "refresh"
                         onClicked: dms.reload()
                     }

@@ -27,8 +27,24 @@ Rectangle {
     color: selected ? ZentroviaTheme.listRowSelectedBackground
                     : hover.hovered ? Qt.rgba(ZentroviaTheme.onSurface.r, ZentroviaTheme.onSurface.g,
                                               ZentroviaTheme.onSurface.b, 0.06) : "transparent"
+    // A Tab stop of its own, its edit button the next one; the list brings it into sight.
+    activeFocusOnTab: true
     Accessible.role: Accessible.Button
-    Accessible.name: name
+    Accessible.name: badgeText !== "" ? qsTr("%1, %2").arg(name).arg(badgeText) : name
+    Accessible.selectable: true
+    Accessible.selected: selected
+    Accessible.focusable: true
+    Accessible.focused: activeFocus
+    Accessible.onPressAction: tile.tapped()
+    Keys.onReturnPressed: tile.tapped()
+    Keys.onEnterPressed: tile.tapped()
+    Keys.onSpacePressed: tile.tapped()
+
+    FocusMark {
+        background: ZentroviaTheme.surfaceContainerLow
+        radius: tile.radius + gap
+        gap: 0
+    }
 
     RowLayout {
         anchors.fill: parent
@@ -79,7 +95,7 @@ Rectangle {
             Layout.preferredHeight: 28
             padding: 0
             onClicked: tile.edit()
-            Accessible.name: qsTr("Modifier le salon")
+            Accessible.name: qsTr("Modifier le salon %1").arg(tile.name)
             contentItem: AppIcon {
                 name: "edit"
                 size: 16

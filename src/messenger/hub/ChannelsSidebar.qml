@@ -23,6 +23,8 @@ Rectangle {
         id: section
         property string title
         property bool canAdd: false
+        /// What the add button makes, for the screen reader.
+        property string addName
         signal add
         Layout.fillWidth: true
         Layout.leftMargin: 10
@@ -44,7 +46,7 @@ Rectangle {
             Layout.preferredHeight: 28
             padding: 0
             onClicked: section.add()
-            Accessible.name: qsTr("Ajouter")
+            Accessible.name: section.addName
             contentItem: AppIcon {
                 name: "add"
                 size: 18
@@ -101,6 +103,9 @@ Rectangle {
                 required property int section
                 required property var model
                 width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
+                // A row that takes the keyboard focus comes into sight, so the next one is made.
+                onActiveFocusChanged: if (activeFocus) channels.positionViewAtIndex(row.index, ListView.Contain)
+                required property int index
                 sourceComponent: rowKind === "section" ? sectionRow : section === 0 ? textRow : voiceRow
 
                 Component {
@@ -118,6 +123,7 @@ Rectangle {
                             width: sectionBox.width - 10
                             title: row.section === 0 ? qsTr("Salons textuels") : qsTr("Salons vocaux")
                             canAdd: sidebar.hubState.canManage
+                            addName: row.section === 0 ? qsTr("Ajouter un salon textuel") : qsTr("Ajouter un salon vocal")
                             onAdd: sidebar.hubState.showCreateChannelDialog(row.section === 0 ? "text" : "voice")
                         }
                     }

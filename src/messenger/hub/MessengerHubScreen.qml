@@ -39,6 +39,7 @@ Item {
             displayName: hub.displayName
             avatarUrl: hub.avatarUrl
             signedIn: hub.signedIn
+            offerSignIn: messengerState.serversSignedOut
             status: messengerState.shownPresence
             onOpenAccount: hub.openAccount()
             onEditProfile: hub.editProfile()

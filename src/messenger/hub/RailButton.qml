@@ -1,9 +1,11 @@
 import QtQuick
+import Zentrovia.Theme
 import Zentrovia.Widgets
 
 // A square button of the server rail and strip: 48 × 48, brand orange with corners of 16 px while it
 // stands for what is shown, else a dark-blue circle, or, as `accent` (add a server), a green ring.
-// Shape and fill move over 160 ms. `tooltip` names it for the pointer and for accessibility.
+// Shape and fill move over 160 ms. `tooltip` names it for the pointer and for accessibility. It is a
+// Tab stop of its own (Enter or Space press it) unless it is a row of a list that is one stop.
 Item {
     id: button
 
@@ -16,14 +18,27 @@ Item {
     /// The tile's fill, for what is written on it.
     readonly property alias tileColor: tile.color
     default property alias child: slot.data
+    /// False for the rows of a list that is one Tab stop; `current` then marks the list's row.
+    property bool tabStop: true
+    property bool current: false
 
     signal tapped
 
     implicitWidth: 48
     implicitHeight: 48
+    activeFocusOnTab: tabStop
     Accessible.role: Accessible.Button
     Accessible.name: tooltip
+    // A list's row speaks for it.
+    Accessible.ignored: !tabStop
+    Accessible.selectable: true
+    Accessible.selected: selected
+    Accessible.focusable: true
+    Accessible.focused: activeFocus || current
     Accessible.onPressAction: button.tapped()
+    Keys.onReturnPressed: button.tapped()
+    Keys.onEnterPressed: button.tapped()
+    Keys.onSpacePressed: button.tapped()
 
     Rectangle {
         id: tile
@@ -43,6 +58,13 @@ Item {
     Item {
         id: slot
         anchors.fill: parent
+    }
+
+    // The rail is dark in both themes.
+    FocusMark {
+        shown: button.activeFocus || button.current
+        background: ZentroviaTheme.navRailBackground
+        radius: tile.radius + gap
     }
 
     HoverHandler {

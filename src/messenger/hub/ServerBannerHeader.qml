@@ -72,6 +72,13 @@ Item {
             visible: bannerButton.hovered
             text: bannerButton.tip
         }
+        // White, as the glyphs are, over the banner's shade.
+        FocusMark {
+            shown: bannerButton.visualFocus
+            border.color: "#FFFFFF"
+            radius: width / 2
+            gap: 0
+        }
     }
 
     RowLayout {
@@ -121,6 +128,7 @@ Item {
             objectName: "bannerRefresh"
             iconName: "refresh"
             tip: qsTr("Actualiser")
+            Accessible.name: qsTr("Actualiser le serveur")
             onClicked: banner.refresh()
         }
     }

@@ -44,9 +44,10 @@ Item {
         y: 8
         width: 48
         height: 48
-        Accessible.role: serverList.signedOut ? Accessible.StaticText : Accessible.Button
-        Accessible.name: serverList.signedOut ? serverList.signedOutText : qsTr("Réessayer")
-        Accessible.onPressAction: serverList.hubState.loadServers()
+        // Signed out, a plain statement; otherwise its press area is the retry button.
+        Accessible.role: Accessible.StaticText
+        Accessible.name: serverList.signedOutText
+        Accessible.ignored: !serverList.signedOut
 
         AppIcon {
             objectName: "serversErrorGlyph"
@@ -60,9 +61,12 @@ Item {
         HoverHandler {
             id: errorHover
         }
-        TapHandler {
-            enabled: !serverList.signedOut
-            onTapped: serverList.hubState.loadServers()
+        PressArea {
+            visible: !serverList.signedOut
+            name: qsTr("Réessayer")
+            markBackground: ZentroviaTheme.navRailBackground
+            markRadius: width / 2
+            onActivated: serverList.hubState.loadServers()
         }
         PlainToolTip {
             visible: errorHover.hovered
@@ -126,6 +130,11 @@ Item {
         topMargin: serverList.horizontal ? 0 : 8
         bottomMargin: serverList.horizontal ? 0 : 8
         model: serverList.hubState.servers
+        // One Tab stop: the arrow keys walk the servers, Enter or Space opens the current one.
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        Accessible.role: Accessible.List
+        Accessible.name: qsTr("Serveurs")
 
         // qmllint disable unqualified
         delegate: Item {
@@ -137,12 +146,26 @@ Item {
 
             width: serverList.horizontal ? 48 : buttons.width
             height: serverList.horizontal ? buttons.height : 48
+            // The current cell holds the list's focus: it is what the reader reads and Enter opens.
+            Accessible.role: Accessible.Button
+            Accessible.name: cell.tooltip
+            Accessible.selectable: true
+            Accessible.selected: server.selected
+            Accessible.focusable: true
+            Accessible.focused: activeFocus
+            Accessible.onPressAction: server.tapped()
+            Keys.onReturnPressed: server.tapped()
+            Keys.onEnterPressed: server.tapped()
+            Keys.onSpacePressed: server.tapped()
 
             ServerButton {
+                id: server
                 objectName: "serverButton-" + cell.serverId
                 anchors.centerIn: parent
                 width: 48
                 height: 48
+                tabStop: false
+                current: cell.ListView.isCurrentItem && buttons.activeFocus
                 selected: Number(cell.serverId) === Number(serverList.hubState.selectedServerId)
                 tooltip: cell.tooltip
                 iconUrl: cell.iconUrl

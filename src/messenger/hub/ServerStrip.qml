@@ -74,10 +74,13 @@ Rectangle {
             required property string tooltip
             required property string iconUrl
             required property string initials
+            required property int index
             width: 48
             height: servers.height
 
             ServerButton {
+                // Each server is a Tab stop of the strip, brought into sight when it takes focus.
+                onActiveFocusChanged: if (activeFocus) servers.positionViewAtIndex(cell.index, ListView.Contain)
                 objectName: "serverButton-" + cell.serverId
                 anchors.centerIn: parent
                 width: 48

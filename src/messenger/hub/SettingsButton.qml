@@ -68,4 +68,12 @@ Button {
             }
         }
     }
+
+    // Material's focus tint on the tonal fill reads at about 1.1:1.
+    FocusMark {
+        anchors.fill: button.background
+        shown: button.visualFocus
+        radius: height / 2
+        gap: 2
+    }
 }

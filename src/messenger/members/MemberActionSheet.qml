@@ -70,10 +70,8 @@ BottomSheet {
             objectName: "action-" + modelData
             Layout.fillWidth: true
             implicitHeight: 52
-            color: entryHover.hovered ? Qt.rgba(ZentroviaTheme.onSurface.r, ZentroviaTheme.onSurface.g,
+            color: entryPress.hovered ? Qt.rgba(ZentroviaTheme.onSurface.r, ZentroviaTheme.onSurface.g,
                                                 ZentroviaTheme.onSurface.b, 0.06) : "transparent"
-            Accessible.role: Accessible.Button
-            Accessible.name: entry.info.label
 
             RowLayout {
                 anchors.fill: parent
@@ -93,12 +91,14 @@ BottomSheet {
                     font.pixelSize: 15
                 }
             }
-            HoverHandler {
-                id: entryHover
-                cursorShape: Qt.PointingHandCursor
-            }
-            TapHandler {
-                onTapped: sheet.answer(entry.modelData)
+            PressArea {
+                id: entryPress
+                name: entry.info.label
+                markBackground: ZentroviaTheme.surfaceContainerLow
+                onActivated: sheet.answer(entry.modelData)
+                HoverHandler {
+                    cursorShape: Qt.PointingHandCursor
+                }
             }
         }
         // qmllint enable unqualified

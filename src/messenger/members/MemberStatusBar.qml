@@ -17,6 +17,8 @@ Rectangle {
     property bool signedIn: false
     /// The status shown: the member's own presence key, "offline" while signed out.
     property string status: "offline"
+    /// Whether the sign-in entry takes the first focus (once the member is known to be signed out).
+    property bool offerSignIn: false
 
     signal pickStatus
     signal openAccount
@@ -37,9 +39,24 @@ Rectangle {
             objectName: "statusAvatar"
             Layout.preferredWidth: 32
             Layout.preferredHeight: 32
+            activeFocusOnTab: true
             Accessible.role: Accessible.Button
             Accessible.name: bar.signedIn ? qsTr("Changer le statut") : qsTr("Se connecter")
-            Accessible.onPressAction: bar.signedIn ? bar.pickStatus() : bar.openAccount()
+            Accessible.focusable: true
+            Accessible.focused: activeFocus
+            Accessible.onPressAction: pressed()
+            Keys.onReturnPressed: pressed()
+            Keys.onEnterPressed: pressed()
+            Keys.onSpacePressed: pressed()
+
+            function pressed() {
+                bar.signedIn ? bar.pickStatus() : bar.openAccount();
+            }
+
+            FocusMark {
+                background: bar.color
+                radius: width / 2
+            }
 
             AvatarCircle {
                 anchors.fill: parent
@@ -61,32 +78,60 @@ Rectangle {
             }
         }
 
-        ColumnLayout {
+        // The name and the status: one button that opens the account.
+        Item {
+            id: nameBlock
+            objectName: "statusNameBlock"
             Layout.fillWidth: true
-            spacing: 0
-            Text {
-                objectName: "statusName"
-                Layout.fillWidth: true
-                text: bar.shownName
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: ZentroviaTheme.onSurface
-                font.pixelSize: 13
-                font.weight: Font.ExtraBold
-            }
-            Text {
-                objectName: "statusLine"
-                Layout.fillWidth: true
-                text: bar.signedIn ? MemberPresence.label(bar.status) : qsTr("Se connecter")
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: bar.signedIn ? MemberPresence.textColor(MemberPresence.color(bar.status), bar.color)
-                                     : ZentroviaTheme.primary
-                font.pixelSize: 12
-                font.weight: Font.DemiBold
+            implicitHeight: nameColumn.implicitHeight
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: bar.signedIn ? qsTr("Ouvrir le compte de %1, %2").arg(bar.shownName).arg(statusLine.text)
+                                          : qsTr("Se connecter")
+            Accessible.focusable: true
+            Accessible.focused: activeFocus
+            Accessible.onPressAction: bar.openAccount()
+            Keys.onReturnPressed: bar.openAccount()
+            Keys.onEnterPressed: bar.openAccount()
+            Keys.onSpacePressed: bar.openAccount()
+
+            ColumnLayout {
+                id: nameColumn
+                anchors.fill: parent
+                spacing: 0
+                Text {
+                    objectName: "statusName"
+                    Layout.fillWidth: true
+                    text: bar.shownName
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: ZentroviaTheme.onSurface
+                    font.pixelSize: 13
+                    font.weight: Font.ExtraBold
+                }
+                Text {
+                    id: statusLine
+                    objectName: "statusLine"
+                    Layout.fillWidth: true
+                    text: bar.signedIn ? MemberPresence.label(bar.status) : qsTr("Se connecter")
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: bar.signedIn ? MemberPresence.textColor(MemberPresence.color(bar.status), bar.color)
+                                         : ZentroviaTheme.primary
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                }
             }
             TapHandler {
                 onTapped: bar.openAccount()
+            }
+            FocusMark {
+                background: bar.color
+                radius: 4
+                gap: 2
+            }
+            FirstFocus {
+                when: bar.offerSignIn && !bar.signedIn && nameBlock.visible
             }
         }
 

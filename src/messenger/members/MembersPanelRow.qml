@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Zentrovia.Theme
 import Zentrovia.Widgets
 import Zentrovia.Messenger
@@ -20,7 +21,33 @@ Item {
 
     readonly property var rowsModel: ListView.view ? ListView.view.model : null
 
+    /// The list's current row while the list has the focus: its menu button is then a Tab stop.
+    readonly property bool keyboardCurrent: ListView.isCurrentItem && ListView.view !== null && ListView.view.activeFocus
+    readonly property string spokenText: {
+        const parts = [label, MemberPresence.label(presence)];
+        if (owner)
+            parts.push(qsTr("propriétaire"));
+        return parts.join(", ");
+    }
+
     objectName: kind === "member" ? "memberRow" : kind === "header" ? "roleHeader" : "sectionGap"
+    Accessible.role: kind === "member" ? Accessible.ListItem : Accessible.Heading
+    Accessible.name: kind === "member" ? spokenText : label
+    Accessible.ignored: kind === "gap"
+    Accessible.focusable: kind === "member"
+    Accessible.focused: activeFocus
+    Accessible.onPressAction: if (kind === "member") rowsModel.activate(index)
+    // Enter opens the profile card, the menu key or Shift+F10 the member's menu.
+    Keys.onReturnPressed: if (kind === "member") rowsModel.activate(index)
+    Keys.onEnterPressed: if (kind === "member") rowsModel.activate(index)
+    Keys.onSpacePressed: if (kind === "member") rowsModel.activate(index)
+    Keys.onMenuPressed: if (actionable) rowsModel.openMenu(index)
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier) && row.actionable) {
+            event.accepted = true;
+            row.rowsModel.openMenu(row.index);
+        }
+    }
     height: kind === "member" ? 40 : kind === "header" ? 30 : 10
 
     // _RoleHeader
@@ -48,8 +75,11 @@ Item {
         radius: 8
         color: hover.hovered ? Qt.rgba(ZentroviaTheme.onSurface.r, ZentroviaTheme.onSurface.g,
                                        ZentroviaTheme.onSurface.b, 0.06) : "transparent"
-        Accessible.role: Accessible.Button
-        Accessible.name: row.label
+        FocusMark {
+            shown: row.activeFocus
+            gap: 0
+            radius: memberRow.radius
+        }
 
         Item {
             id: avatar
@@ -106,17 +136,45 @@ Item {
             font.weight: Font.DemiBold
         }
 
-        AppIcon {
+        Item {
             id: mark
-            objectName: row.owner ? "ownerBadge" : row.actionable ? "memberMenuMark" : "noMark"
             anchors.right: parent.right
-            anchors.rightMargin: 8
+            anchors.rightMargin: 2
             anchors.verticalCenter: parent.verticalCenter
-            visible: row.owner || row.actionable
-            name: row.owner ? "workspace_premium" : "more_vert"
-            size: 16
-            color: row.owner ? ZentroviaTheme.primary : ZentroviaTheme.onSurface
-            opacity: row.owner ? 1 : 0.5
+            width: 28
+            height: 28
+
+            AppIcon {
+                objectName: "ownerBadge"
+                anchors.centerIn: parent
+                visible: row.owner
+                name: "workspace_premium"
+                size: 16
+                color: ZentroviaTheme.primary
+                // The row's name says it.
+                Accessible.ignored: true
+            }
+            ToolButton {
+                objectName: "memberMenuMark"
+                anchors.fill: parent
+                visible: row.actionable && !row.owner
+                padding: 0
+                focusPolicy: row.keyboardCurrent ? Qt.StrongFocus : Qt.NoFocus
+                onClicked: row.rowsModel.openMenu(row.index)
+                Accessible.name: qsTr("Actions pour %1").arg(row.label)
+                contentItem: AppIcon {
+                    name: "more_vert"
+                    size: 16
+                    color: ZentroviaTheme.onSurface
+                    opacity: 0.5
+                }
+                FocusMark {
+                    shown: parent.visualFocus
+                    background: ZentroviaTheme.surface
+                    radius: width / 2
+                    gap: 0
+                }
+            }
         }
 
         HoverHandler {

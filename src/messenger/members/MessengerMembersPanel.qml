@@ -45,7 +45,7 @@ Rectangle {
             ToolButton {
                 objectName: "membersRefresh"
                 onClicked: membersState.load()
-                Accessible.name: qsTr("Actualiser")
+                Accessible.name: qsTr("Actualiser les membres")
                 contentItem: AppIcon {
                     name: "refresh"
                     size: 22
@@ -82,7 +82,7 @@ Rectangle {
                 Layout.preferredWidth: 32
                 Layout.preferredHeight: 32
                 onClicked: membersState.load()
-                Accessible.name: qsTr("Actualiser")
+                Accessible.name: qsTr("Actualiser les membres")
                 contentItem: AppIcon {
                     name: "refresh"
                     size: 18
@@ -148,6 +148,11 @@ Rectangle {
                 boundsBehavior: Flickable.StopAtBounds
                 model: membersState.rows
                 ScrollBar.vertical: ScrollBar {}
+                // One Tab stop: the arrow keys walk the rows.
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                Accessible.role: Accessible.List
+                Accessible.name: qsTr("Membres")
                 delegate: MembersPanelRow {
                     width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
                 }

@@ -23,10 +23,8 @@ BottomSheet {
             objectName: "status-" + modelData
             Layout.fillWidth: true
             implicitHeight: 52
-            color: rowHover.hovered ? Qt.rgba(ZentroviaTheme.onSurface.r, ZentroviaTheme.onSurface.g,
+            color: rowPress.hovered ? Qt.rgba(ZentroviaTheme.onSurface.r, ZentroviaTheme.onSurface.g,
                                               ZentroviaTheme.onSurface.b, 0.06) : "transparent"
-            Accessible.role: Accessible.Button
-            Accessible.name: MemberPresence.label(modelData)
 
             RowLayout {
                 anchors.fill: parent
@@ -53,11 +51,14 @@ BottomSheet {
                     color: ZentroviaTheme.primary
                 }
             }
-            HoverHandler {
-                id: rowHover
-            }
-            TapHandler {
-                onTapped: sheet.choose(row.modelData)
+            PressArea {
+                id: rowPress
+                name: MemberPresence.label(row.modelData)
+                markBackground: ZentroviaTheme.surfaceContainerLow
+                Accessible.role: Accessible.RadioButton
+                Accessible.checkable: true
+                Accessible.checked: row.modelData === sheet.current
+                onActivated: sheet.choose(row.modelData)
             }
         }
         // qmllint enable unqualified

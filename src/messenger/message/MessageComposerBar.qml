@@ -258,10 +258,20 @@ ColumnLayout {
                     objectName: "composerField"
 
                     property bool everFocused: false
+                    /// Set when the field should have taken the focus back while it was disabled (the
+                    /// picker and the upload that the attach menu started): it takes it once enabled.
+                    property bool focusWhenEnabled: false
                     readonly property real lineHeight: fontMetrics.lineSpacing
 
                     placeholderText: root.hintText
                     placeholderTextColor: ZentroviaTheme.placeholderText
+                    Accessible.name: root.hintText
+                    onEnabledChanged: {
+                        if (enabled && focusWhenEnabled) {
+                            focusWhenEnabled = false;
+                            forceActiveFocus();
+                        }
+                    }
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
                     persistentSelection: true
@@ -296,6 +306,10 @@ ColumnLayout {
                     FontMetrics {
                         id: fontMetrics
                         font: field.font
+                    }
+                    // A channel or a conversation opens on its field.
+                    FirstFocus {
+                        when: field.visible && field.enabled
                     }
                 }
             }
@@ -342,7 +356,12 @@ ColumnLayout {
         Menu {
             objectName: "composerAttachMenu"
             y: -height - 8
-            onClosed: field.forceActiveFocus()
+            onClosed: {
+                if (field.enabled)
+                    field.forceActiveFocus();
+                else
+                    field.focusWhenEnabled = true;
+            }
             AttachItem {
                 objectName: "attachImage"
                 glyph: "upload"

@@ -20,11 +20,9 @@ BottomSheet {
 
         Layout.fillWidth: true
         implicitHeight: 64
-        color: hover.hovered ? Qt.rgba(ZentroviaTheme.onSurface.r, ZentroviaTheme.onSurface.g,
+        color: press.hovered ? Qt.rgba(ZentroviaTheme.onSurface.r, ZentroviaTheme.onSurface.g,
                                        ZentroviaTheme.onSurface.b, 0.06) : "transparent"
         objectName: "addServer-" + key
-        Accessible.role: Accessible.Button
-        Accessible.name: title
 
         RowLayout {
             anchors.fill: parent
@@ -65,11 +63,12 @@ BottomSheet {
                 }
             }
         }
-        HoverHandler {
-            id: hover
-        }
-        TapHandler {
-            onTapped: row.activated()
+        PressArea {
+            id: press
+            name: row.title
+            markBackground: ZentroviaTheme.surfaceContainerLow
+            Accessible.description: row.subtitle
+            onActivated: row.activated()
         }
     }
 

@@ -55,11 +55,16 @@ Dialog {
     onOpened: nameField.forceActiveFocus()
 
     Flickable {
+        id: formScroll
         implicitWidth: 420
         implicitHeight: Math.min(column.implicitHeight, 520)
         contentHeight: column.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+
+        KeepFocusInView {
+            flickable: formScroll
+        }
 
         ColumnLayout {
             id: column
@@ -90,6 +95,7 @@ Dialog {
                     Layout.fillWidth: true
                     text: form.name
                     maximumLength: 100
+                    Accessible.name: qsTr("Nom du salon")
                     onTextEdited: form.name = text
                     onAccepted: dialog.confirm()
                 }
@@ -122,6 +128,8 @@ Dialog {
                     placeholderText: qsTr("Vide = max 8 (défaut)")
                     placeholderTextColor: ZentroviaTheme.placeholderText
                     inputMethodHints: Qt.ImhDigitsOnly
+                    Accessible.name: qsTr("Limite de places")
+                    Accessible.description: qsTr("1 à 8 personnes. Laissez vide pour le maximum.")
                     onTextEdited: form.limitText = text
                     onAccepted: dialog.confirm()
                 }
@@ -159,14 +167,43 @@ Dialog {
                 cellWidth: width / 6
                 cellHeight: cellWidth
                 model: ChannelIcons.entries
+                // One Tab stop: the arrow keys walk the icons from the chosen one, Enter or Space
+                // chooses the current one.
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                Accessible.role: Accessible.List
+                Accessible.name: qsTr("Icône")
+                onActiveFocusChanged: {
+                    if (activeFocus) {
+                        const chosen = ChannelIcons.entries.findIndex(entry => entry.key === form.selectedKey);
+                        if (chosen >= 0)
+                            currentIndex = chosen;
+                    }
+                }
+                Keys.onReturnPressed: chooseCurrent()
+                Keys.onEnterPressed: chooseCurrent()
+                Keys.onSpacePressed: chooseCurrent()
+                function chooseCurrent() {
+                    if (currentIndex >= 0)
+                        form.selectedKey = ChannelIcons.entries[currentIndex].key;
+                }
 
                 // qmllint disable unqualified
                 delegate: Item {
                     id: cell
                     required property var modelData
                     readonly property bool selected: modelData.key === form.selectedKey
+                    readonly property bool keyboardCurrent: GridView.isCurrentItem && icons.activeFocus
                     width: icons.cellWidth
                     height: icons.cellHeight
+                    // The current cell holds the grid's focus: it is what the reader reads.
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.name: cell.modelData.label
+                    Accessible.checkable: true
+                    Accessible.checked: cell.selected
+                    Accessible.focusable: true
+                    Accessible.focused: cell.keyboardCurrent
+                    Accessible.onPressAction: form.selectedKey = cell.modelData.key
 
                     Rectangle {
                         anchors.fill: parent
@@ -179,8 +216,12 @@ Dialog {
                                              : Qt.rgba(ZentroviaTheme.surfaceContainerHighest.r,
                                                        ZentroviaTheme.surfaceContainerHighest.g,
                                                        ZentroviaTheme.surfaceContainerHighest.b, 0.55)
-                        Accessible.role: Accessible.Button
-                        Accessible.name: cell.modelData.label
+                        FocusMark {
+                            shown: cell.keyboardCurrent
+                            background: ZentroviaTheme.surfaceContainerHigh
+                            radius: parent.radius + gap
+                            gap: 2
+                        }
 
                         AppIcon {
                             anchors.centerIn: parent

@@ -42,6 +42,7 @@ Dialog {
             objectName: "serverNameField"
             Layout.fillWidth: true
             placeholderText: qsTr("ex. Guilde Zentrovia")
+            Accessible.name: qsTr("Nom du serveur")
             placeholderTextColor: ZentroviaTheme.placeholderText
             maximumLength: 120
             onAccepted: dialog.submit()

@@ -162,7 +162,8 @@ Rectangle {
             enabled: !card.joining
             text: card.joined ? qsTr("Ouvrir") : qsTr("Rejoindre")
             font.capitalization: Font.MixedCase
-            Accessible.name: card.joining ? qsTr("Connexion…") : text
+            Accessible.name: card.joining ? qsTr("Connexion…")
+                                          : card.joined ? qsTr("Ouvrir %1").arg(card.title) : qsTr("Rejoindre %1").arg(card.title)
             onClicked: card.join()
             contentItem: Text {
                 text: joinButton.text

@@ -61,6 +61,7 @@ Dialog {
             Layout.fillWidth: true
             leftPadding: 36
             placeholderText: qsTr("https://…/messenger/invite/Ab12Cd34")
+            Accessible.name: qsTr("Lien ou code")
             placeholderTextColor: ZentroviaTheme.placeholderText
             onAccepted: joinState.check()
             AppIcon {

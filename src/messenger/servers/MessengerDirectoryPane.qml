@@ -55,6 +55,7 @@ Item {
             objectName: "directorySearch"
             Layout.fillWidth: true
             placeholderText: qsTr("Rechercher un serveur…")
+            Accessible.name: placeholderText
             placeholderTextColor: ZentroviaTheme.placeholderText
             leftPadding: 44
             rightPadding: 48

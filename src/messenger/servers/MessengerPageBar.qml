@@ -17,6 +17,7 @@ ToolBar {
     background: Rectangle {
         color: ZentroviaTheme.appBarBackground
     }
+    BarFocusMark {}
 
     RowLayout {
         anchors.fill: parent

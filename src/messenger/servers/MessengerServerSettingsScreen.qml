@@ -105,6 +105,10 @@ Page {
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
+        KeepFocusInView {
+            flickable: scroller
+        }
+
         ColumnLayout {
             id: column
             x: Math.max(16, (scroller.width - width) / 2)
@@ -139,6 +143,7 @@ Page {
                     leftPadding: 14
                     rightPadding: 14
                     text: settings.name
+                    Accessible.name: nameLabel.text
                     onTextEdited: settings.name = text
                     onAccepted: settings.save()
                     background: Rectangle {
@@ -297,6 +302,10 @@ Page {
                     checked: settings.isPublic
                     onClicked: settings.setListed(!settings.isPublic)
                     Accessible.name: qsTr("Listé dans l’annuaire")
+                    // Not checkable for the toolkit (the state decides), yet a switch for the reader.
+                    Accessible.role: Accessible.CheckBox
+                    Accessible.checkable: true
+                    Accessible.checked: settings.isPublic
                 }
             }
 

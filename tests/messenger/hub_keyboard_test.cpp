@@ -1,0 +1,209 @@
+#include "messenger/hub/messenger_hub_screen_state.h"
+#include "messenger/hub/messenger_list_models.h"
+#include "site_accounts.h"
+#include "support/kept_login.h"
+#include "support/test_support.h"
+#include "ui_support/keyboard_reach.h"
+#include "ui_support/qml_view.h"
+#include "ui_support/quick_items.h"
+
+#include <QAccessible>
+#include <QQuickItem>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+/// The whole application on the stand-in site, walked with the keyboard alone.
+class HubKeyboardTest : public SiteTest {
+protected:
+    bool withAllRoutes() const override { return true; }
+
+    void TearDown() override {
+        view.reset();
+        spinFor(50);
+        SiteTest::TearDown();
+    }
+
+    void open(bool signedIn, int width = 1280) {
+        if (signedIn)
+            keepLoginCookie(store, site->store<SiteAccounts>().openSession(1));
+        view = std::make_unique<QmlView>(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"),
+                                         QSize(width, 720));
+        ASSERT_NE(view->root(), nullptr);
+        QQuickItem *hubItem = view->find(QStringLiteral("MessengerHubScreen"));
+        ASSERT_NE(hubItem, nullptr);
+        hub = hubItem->property("hubState").value<MessengerHubScreenState *>();
+        ASSERT_NE(hub, nullptr);
+        if (signedIn)
+            ASSERT_TRUE(QmlView::waitFor([&] { return hub->signedIn() && hub->servers()->count() == 3; }));
+        else
+            ASSERT_TRUE(QmlView::waitFor([&] { return hub->serversSignedOut(); }));
+        ASSERT_TRUE(QmlView::waitFor([&] { return view->window->isExposed(); }));
+        spinFor(100);
+    }
+
+    void openServer(qint64 id) {
+        hub->openServer(id);
+        ASSERT_TRUE(QmlView::waitFor(
+            [&] { return hub->selectedServerId() == id && hub->textChannels()->count() > 0; }));
+        spinFor(150);
+    }
+
+    /// What a walk with Tab over the whole window finds wrong, one line per fault.
+    std::string walkFaults() {
+        const QList<QQuickItem *> chain = tabChain(view->window);
+        // The title bar's drag area moves the window: the window manager's keys do that. The name
+        // beside a conversation's avatar opens the same card as the avatar.
+        static const QSet<QString> exempt = {QStringLiteral("titleBarDragArea"),
+                                             QStringLiteral("conversationNameBlock")};
+        QStringList faults = keyboardFaults(view->window->contentItem(), chain, exempt);
+        if (chain.size() < 2)
+            faults.prepend(QStringLiteral("Tab stays on %1").arg(describeItem(chain.value(0))));
+        return faults.join('\n').toStdString();
+    }
+
+    std::unique_ptr<QmlView> view;
+    MessengerHubScreenState *hub = nullptr;
+};
+
+TEST_F(HubKeyboardTest, SignedOutTabReachesTheSignInEntryAndTheRailBothWays) {
+    open(false);
+    const QList<QQuickItem *> forwards = tabChain(view->window);
+    const QList<QQuickItem *> backwards = tabChain(view->window, true);
+    QStringList names;
+    for (QQuickItem *stop : forwards)
+        names << accessibleName(stop);
+    EXPECT_TRUE(names.contains(QStringLiteral("Se connecter"))) << names.join(" | ").toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Boîte à outils"))) << names.join(" | ").toStdString();
+    EXPECT_GE(backwards.size(), forwards.size() - 1) << "Shift+Tab walks the same stops";
+    EXPECT_EQ(walkFaults(), "");
+}
+
+TEST_F(HubKeyboardTest, SignedInEveryControlOfTheHubIsOnTheTabChainAndNamed) {
+    open(true);
+    EXPECT_EQ(walkFaults(), "") << "private messages";
+    openServer(1);
+    EXPECT_EQ(walkFaults(), "") << "server 1, its text channel";
+    hub->selectChannel(12);
+    spinFor(150);
+    EXPECT_EQ(walkFaults(), "") << "server 1, its voice channel";
+    hub->openDirectory();
+    spinFor(150);
+    EXPECT_EQ(walkFaults(), "") << "directory";
+}
+
+TEST_F(HubKeyboardTest, TheArrowKeysWalkTheServersAndEnterOpensOne) {
+    open(true);
+    QQuickItem *servers = visibleItem(view->window->contentItem(), QStringLiteral("serverButtons"));
+    ASSERT_NE(servers, nullptr);
+    for (int press = 0; press < 30 && !servers->hasActiveFocus(); ++press)
+        QTest::keyClick(view->window, Qt::Key_Tab);
+    ASSERT_TRUE(servers->hasActiveFocus()) << "the servers are one Tab stop";
+    QTest::keyClick(view->window, Qt::Key_Down);
+    QTest::keyClick(view->window, Qt::Key_Return);
+    ASSERT_TRUE(QmlView::waitFor([&] { return hub->selectedServerId() > 0; }));
+    EXPECT_EQ(hub->selectedServerId(),
+              hub->servers()->data(hub->servers()->index(1), ServerListModel::ServerIdRole).toLongLong())
+        << "the second server of the rail";
+}
+
+// The popup that holds the window's focus (its item is a Tab fence), or nullptr.
+QQuickItem *focusedPopup(QQuickWindow *window) {
+    for (QQuickItem *up = window->activeFocusItem(); up; up = up->parentItem()) {
+        if (up->inherits("QQuickPopupItem"))
+            return up;
+    }
+    return nullptr;
+}
+
+TEST_F(HubKeyboardTest, DialogsAndSheetsKeepTabInsideNameEveryControlAndGiveFocusBack) {
+    open(true);
+    openServer(3);
+    struct Case {
+        const char *name;
+        std::function<void()> open;
+    };
+    const QList<Case> cases = {
+        {"channel editor",
+         [&] {
+             hub->showEditChannelDialog(
+                 hub->textChannels()
+                     ->data(hub->textChannels()->index(0), ChannelListModel::ChannelIdRole)
+                     .toLongLong());
+         }},
+        {"new voice channel", [&] { hub->showCreateChannelDialog(QStringLiteral("voice")); }},
+        {"add a server",
+         [&] { QMetaObject::invokeMethod(view->find(QStringLiteral("addServerButton")), "tapped"); }},
+        {"status",
+         [&] {
+             QMetaObject::invokeMethod(
+                 visibleItem(view->window->contentItem(), QStringLiteral("memberStatusBar")), "pickStatus");
+         }},
+    };
+    for (const Case &sheet : cases) {
+        QQuickItem *before = visibleItem(view->window->contentItem(), QStringLiteral("statusButton"));
+        ASSERT_NE(before, nullptr);
+        before->forceActiveFocus(Qt::TabFocusReason);
+        sheet.open();
+        ASSERT_TRUE(QmlView::waitFor([&] { return focusedPopup(view->window) != nullptr; })) << sheet.name;
+        spinFor(300);
+        QQuickItem *popup = focusedPopup(view->window);
+        const QList<QQuickItem *> chain = tabChain(view->window);
+        for (QQuickItem *stop : chain) {
+            bool inside = false;
+            for (QQuickItem *up = stop; up && !inside; up = up->parentItem())
+                inside = up == popup;
+            EXPECT_TRUE(inside) << sheet.name << ": Tab leaves for " << describeItem(stop).toStdString();
+        }
+        EXPECT_EQ(keyboardFaults(popup, chain, {QStringLiteral("reactionPickerBackground")})
+                      .join('\n')
+                      .toStdString(),
+                  "")
+            << sheet.name;
+        QTest::keyClick(view->window, Qt::Key_Escape);
+        EXPECT_TRUE(QmlView::waitFor([&] { return view->window->activeFocusItem() == before; }))
+            << sheet.name << ": the focus is on "
+            << describeItem(view->window->activeFocusItem()).toStdString();
+        spinFor(250);
+    }
+}
+
+// Every accessible node under `face`, depth first.
+void collect(QAccessibleInterface *face, QList<QAccessibleInterface *> &into, int depth = 0) {
+    if (!face || depth > 60)
+        return;
+    into.append(face);
+    for (int i = 0; i < face->childCount(); ++i)
+        collect(face->child(i), into, depth + 1);
+}
+
+TEST_F(HubKeyboardTest, AChannelMessageReadsWholeInTheAccessibleTree) {
+    open(true);
+    openServer(1);
+    ASSERT_TRUE(QmlView::waitFor([&] {
+        return !visibleItems(view->window->contentItem(), QStringLiteral("channelMessageTile")).isEmpty();
+    }));
+    spinFor(200);
+    QQuickItem *tile =
+        visibleItems(view->window->contentItem(), QStringLiteral("channelMessageTile")).constFirst();
+    const QString author = tile->property("displayName").toString();
+    const QString time = tile->property("time").toString();
+    const QString body = tile->property("content").toString();
+    ASSERT_FALSE(author.isEmpty() || time.isEmpty() || body.isEmpty());
+
+    QList<QAccessibleInterface *> nodes;
+    collect(QAccessible::queryAccessibleInterface(view->window), nodes);
+    QAccessibleInterface *message = nullptr;
+    for (QAccessibleInterface *node : nodes) {
+        const QString name = node->text(QAccessible::Name);
+        if (name.contains(author) && name.contains(time) && name.contains(body))
+            message = node;
+    }
+    ASSERT_NE(message, nullptr) << "no one node names the author, the time and the text";
+    EXPECT_EQ(message->role(), QAccessible::ListItem);
+    EXPECT_EQ(message->parent()->role(), QAccessible::List);
+}
+
+} // namespace
