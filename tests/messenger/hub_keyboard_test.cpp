@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QQuickItem>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -168,6 +169,38 @@ TEST_F(HubKeyboardTest, DialogsAndSheetsKeepTabInsideNameEveryControlAndGiveFocu
             << describeItem(view->window->activeFocusItem()).toStdString();
         spinFor(250);
     }
+}
+
+TEST_F(HubKeyboardTest, ServerSettingsScrollToEachControlTabReaches) {
+    open(true);
+    openServer(3);
+    hub->openServerSettings();
+    ASSERT_TRUE(QmlView::waitFor([&] {
+        return findOnTop(*view, QStringLiteral("settingsScroller")) != nullptr && view->stacksStill();
+    }));
+    spinFor(200);
+    QQuickItem *scroller = findOnTop(*view, QStringLiteral("settingsScroller"));
+    const QRectF shown = scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()));
+    const QList<QQuickItem *> chain = tabChain(view->window);
+    int inside = 0;
+    qreal farthest = 0;
+    for (QQuickItem *stop : chain) {
+        stop->forceActiveFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        if (!scroller->isAncestorOf(stop))
+            continue;
+        ++inside;
+        const QRectF at = stop->mapRectToScene(QRectF(0, 0, stop->width(), stop->height()));
+        EXPECT_TRUE(shown.contains(at))
+            << describeItem(stop).toStdString() << " lies outside the visible area";
+        farthest = std::max(farthest, scroller->property("contentY").toReal());
+    }
+    EXPECT_GE(inside, 6);
+    EXPECT_GT(farthest, 0) << "the page fits the window: nothing was out of sight";
+    EXPECT_EQ(keyboardFaults(findOnTop(*view, QStringLiteral("MessengerServerSettingsScreen")), chain)
+                  .join('\n')
+                  .toStdString(),
+              "");
 }
 
 // Every accessible node under `face`, depth first.
