@@ -16,6 +16,9 @@ T.AbstractButton {
     property color markBackground: ZentroviaTheme.pageBackground
     property real markRadius: 0
 
+    /// It draws its own focus ring (see BarFocusMark).
+    readonly property bool marksOwnFocus: true
+
     signal activated
 
     anchors.fill: parent

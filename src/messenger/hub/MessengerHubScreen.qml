@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Zentrovia.Theme
 import Zentrovia.Widgets
 import Zentrovia.Messenger
 
@@ -45,6 +46,11 @@ Item {
             onEditProfile: hub.editProfile()
             onPickStatus: statusSheet.open()
         }
+    }
+
+    // The ring of the hub's toolkit buttons (the status bar's, the headers', the composer's).
+    BarFocusMark {
+        background: ZentroviaTheme.pageBackground
     }
 
     Loader {

@@ -59,6 +59,7 @@ Item {
         id: bannerButton
         property string iconName
         property string tip
+        readonly property bool marksOwnFocus: true
         implicitWidth: 32
         implicitHeight: 32
         padding: 0

@@ -13,6 +13,7 @@ Button {
     property string look: "tonal"
     property string iconName
     property bool working: false
+    readonly property bool marksOwnFocus: true
 
     readonly property color ink: look === "filled" ? ZentroviaTheme.filledButtonForeground
                                  : look === "tonal" ? ZentroviaTheme.onSecondaryContainer

@@ -156,6 +156,7 @@ Item {
             }
             ToolButton {
                 objectName: "memberMenuMark"
+                readonly property bool marksOwnFocus: true
                 anchors.fill: parent
                 visible: row.actionable && !row.owner
                 padding: 0

@@ -95,6 +95,10 @@ Page {
         font.pixelSize: 13
     }
 
+    BarFocusMark {
+        background: ZentroviaTheme.pageBackground
+    }
+
     Flickable {
         id: scroller
         objectName: "settingsScroller"
