@@ -203,6 +203,26 @@ TEST_F(HubKeyboardTest, ServerSettingsScrollToEachControlTabReaches) {
               "");
 }
 
+TEST_F(HubKeyboardTest, TheMenuKeyOnAMessageOpensItsActionsAndEscapeComesBackToIt) {
+    open(true);
+    openServer(1);
+    QQuickItem *list = visibleItem(view->window->contentItem(), QStringLiteral("channelMessages"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QmlView::waitFor([&] { return list->property("count").toInt() > 0; }));
+    list->forceActiveFocus(Qt::TabFocusReason);
+    QQuickItem *message = view->window->activeFocusItem();
+    ASSERT_NE(message, nullptr);
+    ASSERT_EQ(message->objectName(), QString("channelMessageTile"));
+    for (const auto &[key, modifiers] :
+         {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+        QTest::keyClick(view->window, key, modifiers);
+        ASSERT_TRUE(QmlView::waitFor([&] { return focusedPopup(view->window) != nullptr; })) << key;
+        QTest::keyClick(view->window, Qt::Key_Escape);
+        EXPECT_TRUE(QmlView::waitFor([&] { return view->window->activeFocusItem() == message; }))
+            << "the focus is on " << describeItem(view->window->activeFocusItem()).toStdString();
+    }
+}
+
 // Every accessible node under `face`, depth first.
 void collect(QAccessibleInterface *face, QList<QAccessibleInterface *> &into, int depth = 0) {
     if (!face || depth > 60)

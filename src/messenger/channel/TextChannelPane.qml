@@ -37,8 +37,25 @@ Item {
     property QtObject reactionPicker: null
     property QtObject actionsDialog: null
     property QtObject pinnedDialog: null
+    // The keyboard focus goes back, once a popup has closed, to what held it when it opened.
+    property Item returnFocusTo: null
+    property bool returnWithMark: false
     function popup(current, component) {
-        return current ? current : component.createObject(pane)
+        if (current)
+            return current
+        const made = component.createObject(pane)
+        made.closed.connect(() => {
+            const back = pane.returnFocusTo
+            pane.returnFocusTo = null
+            if (back && back.visible)
+                back.forceActiveFocus(pane.returnWithMark ? Qt.TabFocusReason : Qt.PopupFocusReason)
+        })
+        return made
+    }
+    function keepFocus() {
+        returnFocusTo = pane.Window.activeFocusItem
+        const control = returnFocusTo as Control
+        returnWithMark = control !== null && control.visualFocus
     }
 
     /// The reaction popup beside the control that was used, or the actions when it is not laid out.
@@ -52,16 +69,19 @@ Item {
         reactionPicker.messageId = messageId
         reactionPicker.x = Math.max(0, Math.min(at.x, pane.width - reactionPicker.implicitWidth))
         reactionPicker.y = Math.max(0, Math.min(at.y, pane.height - reactionPicker.implicitHeight))
+        keepFocus()
         reactionPicker.open()
     }
     function showMessageActions(messageId) {
         actionsDialog = popup(actionsDialog, actionsComponent)
         actionsDialog.messageId = messageId
         actionsDialog.pinned = channel.isPinned(messageId)
+        keepFocus()
         actionsDialog.open()
     }
     function openPinnedMessages() {
         pinnedDialog = popup(pinnedDialog, pinnedComponent)
+        keepFocus()
         pinnedDialog.open()
     }
 
