@@ -64,6 +64,7 @@
 #include "utils/video_link_utils.h"
 #include "widgets/app_navigator.h"
 #include "widgets/app_pages.h"
+#include "platform/qt/toolkit_language.h"
 
 #include <algorithm>
 
@@ -130,6 +131,8 @@ int fail(const QString &message) {
 int main(int argc, char **argv) {
     QStandardPaths::setTestModeEnabled(true);
     QGuiApplication app(argc, argv);
+    // As the program runs: French locale and Qt's French texts.
+    ToolkitLanguage::useFrench(app);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 4)
