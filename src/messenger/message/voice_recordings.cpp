@@ -2,6 +2,7 @@
 
 #include "utils/app_error.h"
 
+#include <QDebug>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -102,8 +103,10 @@ QString create() {
             file.close();
             return file.fileName();
         }
-        if (!file.exists())
-            throw AppError(QStringLiteral("Impossible de créer l’enregistrement : ") + file.errorString());
+        if (!file.exists()) {
+            qWarning().noquote() << "recording file" << file.fileName() << "not created:" << file.errorString();
+            throw AppError(QStringLiteral("Impossible de créer l’enregistrement."));
+        }
     }
     throw AppError(QStringLiteral("Impossible de créer l’enregistrement."));
 }
