@@ -68,8 +68,9 @@ Item {
                             Layout.fillWidth: true
                             Layout.preferredHeight: 0
                             Accessible.role: Accessible.StaticText
-                            Accessible.name: [body.profileState.displayName, body.profileState.handle,
-                                              body.profileState.about].filter(part => part !== "").join(", ")
+                            Accessible.name: body.profileState.displayName
+                                             + (body.profileState.handle !== "" ? ", " + body.profileState.handle : "")
+                                             + (body.profileState.about !== "" ? ", " + body.profileState.about : "")
                         }
                         Text {
                             objectName: "profileName"

@@ -184,7 +184,8 @@ QCoro::Task<> streamToFile(QUrl url, QFile &file, qint64 maxBytes,
     if (!statusJudged || reply->error() != QNetworkReply::NoError) {
         // Qt's words name its internals, in English: the log keeps them.
         qWarning().noquote() << "installer download failed:" << reply->errorString();
-        throw AppError(QStringLiteral("Téléchargement de la mise à jour interrompu."), AppError::Kind::Transport);
+        throw AppError(QStringLiteral("Téléchargement de la mise à jour interrompu."),
+                       AppError::Kind::Transport);
     }
 }
 

@@ -39,7 +39,8 @@ protected:
         SiteTest::TearDown();
     }
     void signIn() {
-        WpApiServiceTesting::setCookie(SiteAccounts::kLoginCookie, site->store<SiteAccounts>().openSession(1));
+        WpApiServiceTesting::setCookie(SiteAccounts::kLoginCookie,
+                                       site->store<SiteAccounts>().openSession(1));
     }
     QQuickItem *topPage() const {
         QQuickItem *stack = view->root()->property("pageStack").value<QQuickItem *>();
@@ -68,7 +69,8 @@ protected:
                     continue;
                 if (!page->isAncestorOf(stop))
                     return true;
-                if (stop->inherits("QQuickAbstractButton") && !stop->property("text").toString().trimmed().isEmpty())
+                if (stop->inherits("QQuickAbstractButton") &&
+                    !stop->property("text").toString().trimmed().isEmpty())
                     return true;
             }
             return false;
@@ -88,10 +90,16 @@ TEST_F(SitePagesKeyboardTest, NewsPagesAreWalkedWholeWithNamedStops) {
     };
     const Case cases[] = {
         {"home",
-         [] { AppNavigator::instance().push(AppNavigator::page(QStringLiteral("News"), QStringLiteral("HomeScreen"))); },
+         [] {
+             AppNavigator::instance().push(
+                 AppNavigator::page(QStringLiteral("News"), QStringLiteral("HomeScreen")));
+         },
          "homeList"},
         {"games",
-         [] { AppNavigator::instance().push(AppNavigator::page(QStringLiteral("News"), QStringLiteral("GamesScreen"))); },
+         [] {
+             AppNavigator::instance().push(
+                 AppNavigator::page(QStringLiteral("News"), QStringLiteral("GamesScreen")));
+         },
          "gamesList"},
         {"game",
          [this] {
@@ -137,7 +145,8 @@ TEST_F(SitePagesKeyboardTest, TheHomeDrawerIsWalkedWholeAndGivesTheKeyboardBackT
 
     QTest::keyClick(view->window, Qt::Key_Escape);
     ASSERT_TRUE(QmlView::waitFor([&] { return !drawer->property("visible").toBool(); }));
-    EXPECT_EQ(view->window->activeFocusItem(), menu) << describeItem(view->window->activeFocusItem()).toStdString();
+    EXPECT_EQ(view->window->activeFocusItem(), menu)
+        << describeItem(view->window->activeFocusItem()).toStdString();
 }
 
 TEST_F(SitePagesKeyboardTest, CommunityAndAccountPagesAreWalkedWholeWithNamedStops) {
@@ -156,7 +165,8 @@ TEST_F(SitePagesKeyboardTest, CommunityAndAccountPagesAreWalkedWholeWithNamedSto
          "feedList"},
         {"own profile", [this] { opening = AppPages::account(); }, "profileList"},
         {"public profile", [this] { opening = AppPages::publicProfile(2); }, "profileBody"},
-        {"edit profile", [] { AppNavigator::instance().push(AppNavigator::screen(QStringLiteral("EditProfileScreen"))); },
+        {"edit profile",
+         [] { AppNavigator::instance().push(AppNavigator::screen(QStringLiteral("EditProfileScreen"))); },
          "formList"},
     };
     for (const Case &c : cases) {

@@ -35,7 +35,8 @@ TEST_F(ToolkitLanguageTest, TheApplicationsOwnFormsDoNotFollowTheLocale) {
         {GameRules::oneDecimal(8), QStringLiteral("8.0")},
         {ContentRules::longDateLabel(QStringLiteral("2024-03-05T10:00:00")), QStringLiteral("5 mars 2024")},
         {ContentRules::listDateLabel(QStringLiteral("2024-03-05")), QStringLiteral("05/03/2024")},
-        {ChannelMessage::formatTimestamp(QStringLiteral("2024-03-05 14:05:09")), QStringLiteral("05/03/2024 14:05")},
+        {ChannelMessage::formatTimestamp(QStringLiteral("2024-03-05 14:05:09")),
+         QStringLiteral("05/03/2024 14:05")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.got, c.expected);

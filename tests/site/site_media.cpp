@@ -55,13 +55,13 @@ void drawDigit(QPainter &painter, int digit, QRectF box) {
     static const unsigned char segments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
     const qreal w = box.width(), h = box.height(), t = w / 5;
     const QRectF bars[7] = {
-        {0, 0, w, t},                   // top
-        {w - t, 0, t, h / 2},           // top right
-        {w - t, h / 2, t, h / 2},       // bottom right
-        {0, h - t, w, t},               // bottom
-        {0, h / 2, t, h / 2},           // bottom left
-        {0, 0, t, h / 2},               // top left
-        {0, (h - t) / 2, w, t},         // middle
+        {0, 0, w, t},             // top
+        {w - t, 0, t, h / 2},     // top right
+        {w - t, h / 2, t, h / 2}, // bottom right
+        {0, h - t, w, t},         // bottom
+        {0, h / 2, t, h / 2},     // bottom left
+        {0, 0, t, h / 2},         // top left
+        {0, (h - t) / 2, w, t},   // middle
     };
     for (int i = 0; i < 7; ++i) {
         if (segments[digit] & (1 << i))

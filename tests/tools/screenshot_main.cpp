@@ -43,6 +43,7 @@
 #include "platform/colour_scheme.h"
 #include "platform/preferences.h"
 #include "platform/qt/qt_window_manager.h"
+#include "platform/qt/toolkit_language.h"
 #include "routes_update.h"
 #include "screenshot_home.h"
 #include "screenshot_private_messages.h"
@@ -64,7 +65,6 @@
 #include "utils/video_link_utils.h"
 #include "widgets/app_navigator.h"
 #include "widgets/app_pages.h"
-#include "platform/qt/toolkit_language.h"
 
 #include <algorithm>
 

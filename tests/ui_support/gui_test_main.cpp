@@ -1,6 +1,6 @@
+#include "platform/qt/toolkit_language.h"
 #include "support/glib_criticals.h"
 #include "ui_plugins.h"
-#include "platform/qt/toolkit_language.h"
 
 #include <QGuiApplication>
 #include <QQuickStyle>

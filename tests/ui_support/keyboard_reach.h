@@ -25,8 +25,10 @@ int accessibleRole(QQuickItem *item);
 
 /// One line per fault of the keyboard walk over `root`: a pointer target that no stop of `chain`
 /// holds (itself or an ancestor; a list walked with the arrow keys whose current row is a stop holds
-/// all its rows), a stop without an accessible name. Targets whose objectName is in `exempt` are not checked. Empty when all is well.
-QStringList keyboardFaults(QQuickItem *root, const QList<QQuickItem *> &chain, const QSet<QString> &exempt = {});
+/// all its rows), a stop without an accessible name. Targets whose objectName is in `exempt` are not checked.
+/// Empty when all is well.
+QStringList keyboardFaults(QQuickItem *root, const QList<QQuickItem *> &chain,
+                           const QSet<QString> &exempt = {});
 
 /// A short description of `item` for a failure message: its type, objectName, text and position.
 QString describeItem(QQuickItem *item);

@@ -2,9 +2,9 @@
 
 #include "utils/app_error.h"
 
-#include <QDebug>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -104,7 +104,8 @@ QString create() {
             return file.fileName();
         }
         if (!file.exists()) {
-            qWarning().noquote() << "recording file" << file.fileName() << "not created:" << file.errorString();
+            qWarning().noquote() << "recording file" << file.fileName()
+                                 << "not created:" << file.errorString();
             throw AppError(QStringLiteral("Impossible de créer l’enregistrement."));
         }
     }

@@ -3,9 +3,9 @@
 #include "utils/app_error.h"
 #include "utils/wav_header.h"
 
-#include <QDebug>
 #include <QAudioFormat>
 #include <QAudioSource>
+#include <QDebug>
 #include <QMediaDevices>
 
 QtAudioRecorder::QtAudioRecorder(QAudioDevice device) : m_device(std::move(device)) {}

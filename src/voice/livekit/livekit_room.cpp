@@ -7,8 +7,8 @@
 #include "voice/livekit/livekit_room_private.h"
 #include "voice/livekit/livekit_url.h"
 
-#include <QDebug>
 #include <QDateTime>
+#include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>

@@ -69,8 +69,7 @@ QCoro::Task<std::unique_ptr<RtcLocalStream>> GstRtcStack::captureMicrophone() {
                                return;
                            if (std::shared_ptr<GstCapture> capture = weak.lock())
                                GstRtcThread::run([capture] { capture->stop(); });
-                           pending->fail(
-                               std::make_exception_ptr(captureTimeout()));
+                           pending->fail(std::make_exception_ptr(captureTimeout()));
                        });
     RtcPending<void>::Wait wait{pending};
     co_await wait;
