@@ -20,6 +20,7 @@ TEST_F(ToolkitLanguageTest, QtsOwnDialogTextsSpeakFrench) {
     // What Qt Quick's file dialog shows: its standard buttons, its filter, sizes and dates.
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Annuler");
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Open"), "Ouvrir");
+    EXPECT_EQ(QCoreApplication::translate("FileDialog", "Filter"), "Filtre"); // missing from Qt's catalogue
     EXPECT_EQ(QLocale().formattedDataSize(598), "598 octets");
     EXPECT_EQ(QLocale().toString(QDate(2026, 3, 5), QLocale::ShortFormat), "05/03/2026");
 }
