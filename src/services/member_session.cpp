@@ -39,7 +39,9 @@ Reach reachOf(const std::exception_ptr &failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const AppError &error) {
-        if (error.kind() == AppError::Kind::Transport)
+        // A site that fails (a server error, a page instead of JSON) answers nothing about the
+        // session either: only its refusal of the member's cookies signs her out.
+        if (error.kind() == AppError::Kind::Transport || error.kind() == AppError::Kind::SiteFailing)
             return Reach::Unreachable;
     } catch (...) {
     }

@@ -18,7 +18,7 @@ class SharedOperation;
 /// C++ (state objects, services):
 ///   MemberSession &session = MemberSession::instance();
 ///   session.signedIn(), session.userId(), session.profile()   // profile(): the site's whole record
-///   co_await session.reload();                 // refetches the profile; any failure means signed out
+///   co_await session.reload();                 // refetches the profile; a refusal means signed out
 ///   co_await session.signIn(login, password, remember)        // true when signed in; throws on transport
 ///   co_await session.completeOauthSignIn(state)               // the browser sign-in's end, likewise
 ///   co_await session.signOut();                // never fails; the member is signed out afterwards
@@ -32,16 +32,18 @@ class SharedOperation;
 /// - A new member (or none, at sign-out) reaches the messenger cache first: the cache is scoped to
 ///   that member before `memberChanged` is emitted, so a listener reads and writes the new member's
 ///   entries only. Only signOut() and the site's own "not signed in" answer empty the cache.
-/// - A network failure is no sign-out. When the site cannot be reached (refused, cut, silent, or its
-///   certificate refused) while the jar holds a login cookie, the member stays signed in as far as
+/// - A network failure is no sign-out, nor is a site that fails. When the site cannot be reached
+///   (refused, cut, silent, or its certificate refused), or answers with a server error or a page
+///   that is not JSON, while the jar holds a login cookie, the member stays signed in as far as
 ///   this client knows, `siteUnreachable` is true and the member is told once. Who she is comes
 ///   from the member the cache is scoped to (kept with the preferences from her sign-in to her
 ///   sign-out), which is the member that login cookie was given to: the cookie alone names nobody
 ///   the client can read, and the scope alone would outlive a jar that is gone. Her full profile
 ///   comes once the site answers. The reload is tried again with growing delays, and at once when
 ///   the system reports the network back; a refused certificate is not tried again by itself
-///   (another try would meet the same certificate). Any other failure (a refusal, a reply of the
-///   wrong shape) signs the session out, the cache kept.
+///   (another try would meet the same certificate). The site's own word that nobody is signed in
+///   (`rest_not_logged_in`, a guest's nonce) ends the session as signOut() does; any other refusal,
+///   or JSON of the wrong shape, signs the session out, the cache kept.
 /// - The outcome of the latest request decides: a reload that was overtaken by a sign-in, a sign-out
 ///   or a later reload changes nothing when it ends. A reload asked while one of the same state is
 ///   running waits for that one instead of fetching again.
@@ -81,7 +83,8 @@ public:
     /// Signed in, but the site did not answer the last reload: what is shown is what the client kept.
     bool siteUnreachable() const { return m_unreachable; }
 
-    /// Fetches the member's profile: signed in with it, signed out on any failure. Never fails.
+    /// Fetches the member's profile: signed in with it, signed out when the site refuses it, kept
+    /// while the site cannot be reached or fails (see the rules). Never fails.
     QCoro::Task<> reload();
     /// Starts a reload without waiting for it.
     Q_INVOKABLE void refresh();

@@ -60,15 +60,27 @@ QList<WpApiServiceTesting::SentRequest> *&requestLog() {
 // One client per thread for the life of that thread (the application's, for the window's thread),
 // so that requests reuse its open connections: one TCP and TLS handshake per host instead of one per
 // request, and no new network thread each time.
+thread_local QPointer<QNetworkAccessManager> t_client;
+
+void deleteApplicationClient() {
+    delete t_client.data();
+}
+
 QNetworkAccessManager &threadClient() {
-    thread_local QPointer<QNetworkAccessManager> client;
+    QPointer<QNetworkAccessManager> &client = t_client;
     if (!client) {
         QThread *const thread = QThread::currentThread();
         QCoreApplication *const app = QCoreApplication::instance();
-        client = new QNetworkAccessManager(app && app->thread() == thread ? app : nullptr);
+        const bool applicationThread = app && app->thread() == thread;
+        client = new QNetworkAccessManager(applicationThread ? app : nullptr);
         client->setCookieJar(new NoCookieJar(client));
         client->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        if (!client->parent()) {
+        if (applicationThread) {
+            // Gone while the application still is: its network thread closes its TLS connections as
+            // it ends, and Qt's TLS layer then connects to the application (a null one among the
+            // application's children, which go after it).
+            qAddPostRoutine(deleteApplicationClient);
+        } else {
             // Deferred deletions still run once a thread's loop has stopped.
             QObject::connect(thread, &QThread::finished, client, &QObject::deleteLater);
         }

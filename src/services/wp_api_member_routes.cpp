@@ -63,14 +63,18 @@ QCoro::Task<MemberProfileRecord> WpApiService::fetchMemberProfile() const {
     // its 404, the member is known one round trip sooner there. A site that has the route answered
     // once no longer gets the nonce asked.
     std::optional<QCoro::Task<std::optional<QByteArray>>> nonce;
+    int nonceStatus = 0; // the status of a nonce reply that was neither a nonce nor a guest's "0"
     if (hasWpSession() && !siteHasProfileRoute())
-        nonce.emplace(restNonce(true));
+        nonce.emplace(restNonce(true, true, &nonceStatus));
     // getJson's request, with a site that lacks the plugin's route read through core WordPress.
     const HttpReply profile = co_await getReply(mobileProfileUri());
     if (profile.status == 404 && restErrorCode(profile) == QLatin1String("rest_no_route")) {
         if (!nonce)
-            nonce.emplace(restNonce(true));
+            nonce.emplace(restNonce(true, true, &nonceStatus));
         const std::optional<QByteArray> fresh = co_await std::move(*nonce);
+        // No nonce from a site that fails is no word on the session, unlike a guest's "0".
+        if (!fresh && nonceStatus != 0 && hasWpSession())
+            throw AppError(unavailableText(nonceStatus), AppError::Kind::SiteFailing);
         QCoro::Task<MemberProfileRecord> core = coreMemberProfile(fresh);
         co_return co_await std::move(core);
     }

@@ -17,6 +17,14 @@ bool isSuccess(int status) {
     return status >= 200 && status <= 299;
 }
 
+/// A server error told apart from a refusal: a failing site has said nothing about the member or
+/// the request (a refusal that asks to sign in stays one).
+AppError failingUnlessRefused(AppError failure, int status) {
+    if (status < 500 || failure.kind() != AppError::Kind::Plain)
+        return failure;
+    return AppError(failure.message(), AppError::Kind::SiteFailing, failure.siteCode());
+}
+
 } // namespace
 
 // ---- shared state and static helpers ----------------------------------------------------------
@@ -113,7 +121,7 @@ bool WpApiService::isMissingRoute(const std::exception &error) {
 
 AppError WpApiService::replyFailure(const HttpReply &reply) {
     if (isBlankBody(reply))
-        return SiteErrors::byStatus(refusalOf(reply, {}));
+        return failingUnlessRefused(SiteErrors::byStatus(refusalOf(reply, {})), reply.status);
     // A site that fails (a PHP fatal, the database down, a proxy in front of it) is not the member's
     // doing, and its page is not for him to read.
     QJsonValue decoded;
@@ -124,12 +132,12 @@ AppError WpApiService::replyFailure(const HttpReply &reply) {
         // of a body over its limit, which the member can act on.
         if (reply.status == 413)
             return SiteErrors::byStatus(refusalOf(reply, {}));
-        return AppError(unavailableText(reply.status));
+        return AppError(unavailableText(reply.status), AppError::Kind::SiteFailing);
     }
     const QJsonObject error = decoded.toObject();
     const SiteErrors::Refusal refusal = refusalOf(reply, error);
     if (std::optional<AppError> known = SiteErrors::known(refusal))
-        return *known;
+        return failingUnlessRefused(*known, reply.status);
     // The site's own routes write their refusals for the member: heard as one plain line. Not the
     // words of WordPress's fatal-error handler, though (English, with markup).
     const QJsonValue message = error.value(QStringLiteral("message"));
@@ -139,11 +147,13 @@ AppError WpApiService::replyFailure(const HttpReply &reply) {
         const QString text = siteText(Json::textOf(message));
         const bool guestRefused = reply.status == 401 && !refusal.signedIn;
         if (!text.isEmpty())
-            return AppError(text, guestRefused ? AppError::Kind::SignInRequired : AppError::Kind::Plain,
-                            refusal.code);
+            return failingUnlessRefused(
+                AppError(text, guestRefused ? AppError::Kind::SignInRequired : AppError::Kind::Plain,
+                         refusal.code),
+                reply.status);
     }
     if (reply.status >= 500)
-        return AppError(unavailableText(reply.status), AppError::Kind::Plain, refusal.code);
+        return AppError(unavailableText(reply.status), AppError::Kind::SiteFailing, refusal.code);
     return SiteErrors::byStatus(refusal);
 }
 
@@ -152,7 +162,7 @@ QJsonValue WpApiService::decodeReply(const HttpReply &reply) {
         return Json::decode(jsonBytes(reply));
     } catch (const AppError &) {
         // A cache or a firewall answering 200 with its own page.
-        throw AppError(unreadableText());
+        throw AppError(unreadableText(), AppError::Kind::SiteFailing);
     }
 }
 

@@ -14,6 +14,9 @@ public:
         Transport, ///< no connection, a cut connection, TLS, name resolution
         /// The site lets only its members read this: signing in may help (a view offers it).
         SignInRequired,
+        /// The site answered but failed (a server error, a page instead of JSON): it said nothing
+        /// about what was asked, and a later try may find it working.
+        SiteFailing,
     };
 
     explicit AppError(QString message, Kind kind = Kind::Plain);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
@@ -94,6 +95,32 @@ TEST_F(MessageComposerTest, WhatCanBeSent) {
     composer->toggleRecord();
     ASSERT_TRUE(waitUntil([this] { return composer->recording(); }));
     EXPECT_FALSE(composer->canSend());
+}
+
+TEST_F(MessageComposerTest, NothingIsComposedOrSentWhileTheSiteCannotBeReachedAndTheTextStays) {
+    QSignalSpy changes(composer.get(), &MessageComposerState::stateChanged);
+    composer->setText(QStringLiteral("on se retrouve à 21 h"));
+    ASSERT_NO_FATAL_FAILURE(loseTheSite());
+    EXPECT_TRUE(composer->siteUnreachable());
+    EXPECT_GT(changes.count(), 1) << "the view hears of it";
+    EXPECT_FALSE(composer->canSend());
+    composer->submit();
+    composer->chooseGif(QStringLiteral("https://gifs.example/bravo.gif"));
+    composer->insertEmojiAt(QStringLiteral("🎮"), -1, -1);
+    composer->toggleRecord();
+    spinFor(50);
+    EXPECT_FALSE(composer->sending());
+    EXPECT_FALSE(composer->recording());
+    EXPECT_FALSE(composer->hasPending());
+    EXPECT_TRUE(host.sent.isEmpty());
+    EXPECT_EQ(composer->text(), QStringLiteral("on se retrouve à 21 h"));
+
+    ASSERT_NO_FATAL_FAILURE(reachAgain());
+    EXPECT_FALSE(composer->siteUnreachable());
+    ASSERT_TRUE(composer->canSend());
+    ASSERT_TRUE(sendAndWait());
+    ASSERT_EQ(host.sent.size(), 1);
+    EXPECT_EQ(host.sent[0].content, QStringLiteral("on se retrouve à 21 h"));
 }
 
 TEST_F(MessageComposerTest, GifAloneGoesWithEmptyContentAndTheFieldEmpties) {

@@ -169,6 +169,43 @@ TEST_F(MessageRichContentPartsTest, FieldsAreTrimmedRemappedAndTheTextPlainUnles
     EXPECT_EQ(card.value("thumbnailUrl").toString(), QString());
 }
 
+TEST_F(MessageRichContentPartsTest, AVeryLongTextIsShownUpToTheBoundAndEndsWithAnEllipsis) {
+    const qsizetype bound = RichContent::kMaxShownChars;
+    const QString words = QStringLiteral("partie ").repeated(200000 / 7);
+    const QString solid = QString(200000, QLatin1Char('a'));
+    // An emoji (two code units) astride the bound.
+    const QString emojiAtBound = QString(bound - 1, QLatin1Char('b')) + QStringLiteral("🎮🎮 fin");
+    const QString link = QStringLiteral("https://www.zentrovia.fr/") + QString(bound, QLatin1Char('x'));
+    struct Case {
+        const char *name;
+        QString text;
+        QString shown; // without the ellipsis
+    };
+    for (const Case &c : {
+             Case{"at the bound", QString(bound, QLatin1Char('c')), QString(bound, QLatin1Char('c'))},
+             Case{"words: cut at the last blank", words, words.left(bound - bound % 7 - 1)},
+             Case{"one unbroken run", solid, solid.left(bound)},
+             Case{"not inside a character", emojiAtBound, emojiAtBound.left(bound - 1)},
+         }) {
+        SCOPED_TRACE(c.name);
+        bool cut = false;
+        EXPECT_EQ(RichContent::shownPart(c.text, &cut), c.shown);
+        EXPECT_EQ(cut, c.text.size() > bound);
+        MessageRichContentParts parts;
+        parts.setText(c.text);
+        EXPECT_EQ(parts.shownText(), cut ? c.shown + QStringLiteral("…") : c.shown);
+    }
+
+    // A link the bound goes through is no link: it would open another address.
+    MessageRichContentParts parts;
+    parts.setText(QStringLiteral("voir https://www.zentrovia.fr/jeu et ") + link);
+    EXPECT_EQ(parts.links(), QStringList{QStringLiteral("https://www.zentrovia.fr/jeu")});
+    EXPECT_TRUE(parts.shownText().endsWith(QStringLiteral("xxx…")));
+    // Video links past the bound make no card either: nothing of them is shown.
+    parts.setText(words + QStringLiteral(" https://vimeo.com/76979871"));
+    EXPECT_TRUE(parts.videoCards().isEmpty());
+}
+
 TEST_F(MessageRichContentPartsTest, OnlyWebAndMailLinksReachTheSystem) {
     struct Case {
         QString url;

@@ -130,6 +130,34 @@ TEST_F(MessageViewsTest, AfterAPickerTheKeysGoBackToTheFieldAndTabMovesOn) {
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("aaa"));
 }
 
+TEST_F(MessageViewsTest, TheFieldIsReadOnlyAndSaysWhyWhileTheSiteCannotBeReached) {
+    FakeComposerHost host;
+    host.audio = true;
+    QmlView view(QStringLiteral("qrc:/Zentrovia/Messenger/MessageComposerBar.qml"));
+    ASSERT_TRUE(view.root());
+    view.root()->setProperty("host", QVariant::fromValue<QObject *>(&host));
+    QQuickItem *field = view.find(QStringLiteral("composerField"));
+    QQuickItem *notice = view.find(QStringLiteral("composerUnreachable"));
+    ASSERT_TRUE(field && notice);
+    field->setProperty("text", QStringLiteral("à ce soir"));
+    EXPECT_FALSE(notice->isVisible());
+
+    ASSERT_NO_FATAL_FAILURE(loseTheSite());
+    ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+    EXPECT_TRUE(notice->property("text").toString().startsWith(QStringLiteral("Le site est injoignable")));
+    EXPECT_TRUE(field->property("readOnly").toBool());
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("à ce soir"));
+    for (const char *control : {"composerAttach", "composerGif", "composerEmoji"})
+        EXPECT_FALSE(view.find(QString::fromLatin1(control))->isEnabled()) << control;
+    EXPECT_FALSE(view.find(QStringLiteral("composerSend"))->isVisible());
+
+    ASSERT_NO_FATAL_FAILURE(reachAgain());
+    ASSERT_TRUE(waitUntil([&] { return !notice->isVisible(); }));
+    EXPECT_FALSE(field->property("readOnly").toBool());
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("à ce soir"));
+    EXPECT_TRUE(view.find(QStringLiteral("composerSend"))->isVisible());
+}
+
 TEST_F(MessageViewsTest, TheLastControlFollowsTheHostAndTheText) {
     struct Case {
         bool audio;

@@ -404,6 +404,32 @@ TEST_F(PrivateMessagesScreenTest, TheComposeSheetNeedsBothFieldsAndKeepsThemOnFa
     EXPECT_FALSE(sheet.sending());
 }
 
+TEST_F(PrivateMessagesScreenTest, TheComposeSheetSendsNothingWhileTheSiteCannotBeReached) {
+    const QString send = mobile("/messages/send");
+    MemberSession::setRetryDelaysForTesting(std::chrono::seconds(60), std::chrono::seconds(60));
+    runSync(MemberSession::instance().reload());
+    ComposeMessageSheetState sheet;
+    QSignalSpy reach(&sheet, &ComposeMessageSheetState::siteUnreachableChanged);
+    QSignalSpy sent(&sheet, &ComposeMessageSheetState::sent);
+    sheet.setRecipient("lucas");
+    sheet.setMessage("Bonjour !");
+    site->scriptOnce("GET", mobile("/profile"), SiteReply::html("<p>Erreur critique</p>", 500));
+    runSync(MemberSession::instance().reload());
+    ASSERT_TRUE(sheet.siteUnreachable());
+    EXPECT_EQ(reach.count(), 1);
+    sheet.submit();
+    EXPECT_FALSE(sheet.sending());
+    EXPECT_EQ(requestCount(send), 0);
+    EXPECT_EQ(sheet.recipient(), "lucas");
+    EXPECT_EQ(sheet.message(), "Bonjour !");
+
+    runSync(MemberSession::instance().reload());
+    ASSERT_FALSE(sheet.siteUnreachable());
+    sheet.submit();
+    ASSERT_TRUE(waitUntil([&] { return sent.count() == 1; }));
+    MemberSession::setRetryDelaysForTesting(std::chrono::seconds(2), std::chrono::seconds(60));
+}
+
 // What the list pane shows follows where the load stands: one view at a time.
 TEST_F(PrivateMessagesScreenTest, TheListPaneShowsTheWaitTheFailureTheEmptyListOrTheThreads) {
     QmlView view(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"), QSize(1280, 720));

@@ -78,7 +78,7 @@ TEST_F(MemberSessionTest, SignInLoadsTheMemberAndNotifiesOnce) {
     EXPECT_EQ(profile.count(), 1);
 }
 
-TEST_F(MemberSessionTest, ReloadFollowsTheJarAndAFailureSignsOutWithoutEmptyingTheCache) {
+TEST_F(MemberSessionTest, ReloadFollowsTheJarAndARefusalSignsOutWithoutEmptyingTheCache) {
     runSync(session().reload());
     EXPECT_FALSE(session().signedIn());
     EXPECT_EQ(session().displayName(), QString());
@@ -89,8 +89,9 @@ TEST_F(MemberSessionTest, ReloadFollowsTheJarAndAFailureSignsOutWithoutEmptyingT
     EXPECT_EQ(session().displayName(), "Lucas Moreau");
     runSync(cache().putServers({{7, QStringLiteral("Speedrun"), {}}}));
 
-    // The site fails once: signed out for the views, but the member's cache stays for their return.
-    site->scriptOnce("GET", kProfilePath, SiteReply::wpError(500, "oops", "Erreur interne"));
+    // The site refuses her once: signed out for the views, but her cache stays for her return.
+    site->scriptOnce("GET", kProfilePath,
+                     SiteReply::wpError(403, "rest_forbidden", "Sorry, you are not allowed to do that."));
     QSignalSpy member(&session(), &MemberSession::memberChanged);
     runSync(session().reload());
     EXPECT_FALSE(session().signedIn());
@@ -181,14 +182,6 @@ TEST_F(MemberSessionTest, ASessionTheSiteEndedSignsOutAndSaysSo) {
         EXPECT_EQ(TransientNotifications::instance().text(), "Session expirée : reconnectez-vous.");
         EXPECT_TRUE(waitUntil([&] { return runSync(cache().getServers()).isEmpty(); }));
     }
-
-    // A site that fails is no ended session: the cookies stay.
-    ASSERT_TRUE(runSync(session().signIn("camille", "motdepasse", true)));
-    TransientNotifications::instance().dismiss();
-    site->scriptOnce("GET", kProfilePath, SiteReply::html("<html>Erreur</html>", 500));
-    runSync(session().reload());
-    EXPECT_FALSE(WpApiServiceTesting::jar().isEmpty());
-    EXPECT_FALSE(TransientNotifications::instance().visible());
 }
 
 // A listener that hears of a new member reads and writes that member's cache: the old member's
@@ -316,6 +309,41 @@ TEST_F(MemberSessionTest, ASiteThatDoesNotAnswerKeepsTheMemberUntilItAnswersAgai
     EXPECT_EQ(profileRequests(), 4) << "the sign-in's, the two cut ones, the one that answered";
     EXPECT_EQ(session().displayName(), "Camille Laurent");
     EXPECT_EQ(member.count(), 1) << "the same member all along";
+    MemberSession::setRetryDelaysForTesting(std::chrono::seconds(2), std::chrono::seconds(60));
+}
+
+TEST_F(MemberSessionTest, ASiteThatFailsAtStartKeepsTheMemberAsOneThatDoesNotAnswer) {
+    struct Case {
+        const char *name;
+        SiteReply reply;
+    };
+    const QList<Case> cases{
+        {"a PHP fatal", SiteReply::html("<p>There has been a critical error on this website.</p>", 500)},
+        {"a server error as JSON", SiteReply::wpError(500, "internal_server_error", "Critical error")},
+        {"a gateway with nothing to say", SiteReply::empty(502)},
+        {"a maintenance page sent as 200", SiteReply::html("<p>Maintenance en cours.</p>")},
+    };
+    ASSERT_TRUE(runSync(session().signIn("camille", "motdepasse", true)));
+    runSync(cache().putServers({{5, QStringLiteral("Rolistes"), {}}}));
+    MemberSession::setRetryDelaysForTesting(std::chrono::milliseconds(20), std::chrono::milliseconds(40));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A new run whose first profile request meets the failing site.
+        MemberSession::resetForTesting();
+        TransientNotifications::instance().dismiss();
+        site->scriptOnce("GET", kProfilePath, c.reply);
+        runSync(session().reload());
+        EXPECT_TRUE(session().signedIn());
+        EXPECT_EQ(session().userId(), 1);
+        EXPECT_TRUE(session().siteUnreachable());
+        EXPECT_TRUE(
+            TransientNotifications::instance().text().startsWith(QStringLiteral("Le site ne répond pas")));
+        EXPECT_FALSE(WpApiServiceTesting::jar().isEmpty()) << "no ended session: the cookies stay";
+        EXPECT_EQ(runSync(cache().getServers()).size(), 1);
+        // Tried again by itself, and the site answers.
+        ASSERT_TRUE(waitUntil([&] { return !session().siteUnreachable(); }));
+        EXPECT_EQ(session().displayName(), "Camille Laurent");
+    }
     MemberSession::setRetryDelaysForTesting(std::chrono::seconds(2), std::chrono::seconds(60));
 }
 

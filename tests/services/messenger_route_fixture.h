@@ -1,6 +1,7 @@
 #pragma once
 
 #include "messenger_site_state.h"
+#include "services/member_session.h"
 #include "services/site_route_prefixes.h"
 #include "services/wp_api_service.h"
 #include "services/wp_api_service_testing.h"
@@ -34,6 +35,25 @@ protected:
     }
 
     MessengerSiteState &state() { return site->store<MessengerSiteState>(); }
+
+    /// The session signed in as camille while the site fails to answer her profile (until
+    /// reachAgain), as after a start while the site is down; the retry waits a minute meanwhile.
+    void loseTheSite() {
+        registerMemberRoutes(*site);
+        MemberSession::setRetryDelaysForTesting(std::chrono::seconds(60), std::chrono::seconds(60));
+        runSync(MemberSession::instance().reload());
+        ASSERT_TRUE(MemberSession::instance().signedIn());
+        site->scriptOnce("GET", SiteRoutePrefix::kMobile + QStringLiteral("/profile"),
+                         SiteReply::html("<p>There has been a critical error on this website.</p>", 500));
+        runSync(MemberSession::instance().reload());
+        ASSERT_TRUE(MemberSession::instance().siteUnreachable());
+    }
+    /// The site answers again.
+    void reachAgain() {
+        runSync(MemberSession::instance().reload());
+        ASSERT_FALSE(MemberSession::instance().siteUnreachable());
+        MemberSession::setRetryDelaysForTesting(std::chrono::seconds(2), std::chrono::seconds(60));
+    }
 
     static QString messenger(const QString &tail) { return SiteRoutePrefix::kMessenger + tail; }
 

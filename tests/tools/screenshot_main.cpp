@@ -29,7 +29,8 @@
 // hub-settings (the server settings page), hub-settings-end (its end), hub-settings-members (its members
 // page); view-<name> for a gallery of views (tests/ui_support/qml/<Name>Gallery.qml: view-rich-content
 // is RichContentGallery.qml; view-community-notifications shows the notifications button with a badge
-// of 128; view-text-channel+pinned gives TextChannelGallery.qml the variant "pinned"); the private-message
+// of 128; view-text-channel+pinned gives TextChannelGallery.qml the variant "pinned"; view-composer+
+// unreachable signs in and shows the composers while the site fails); the private-message
 // screens of screenshot_private_messages.h (signed in). TARGET scrolls the article page: "end", the index of
 // a body block, or the objectName of one of its views (readerReviewsSlot, commentsPanel) brought to the top;
 // on the game pages "end" or a distance from the top in pixels. Run it under Xvfb for faithful Material
@@ -48,6 +49,7 @@
 #include "screenshot_home.h"
 #include "screenshot_private_messages.h"
 #include "services/app_update_service_testing.h"
+#include "services/member_session.h"
 #include "services/site_route_prefixes.h"
 #include "services/theme_mode_controller.h"
 #include "services/transient_notifications.h"
@@ -264,6 +266,13 @@ int main(int argc, char **argv) {
 
     if (PrivateMessagesShots::handles(screen))
         PrivateMessagesShots::prepareSite(site, screen);
+    // "+unreachable": the member signed in while the site fails to answer (the composers locked).
+    if (gallery && galleryVariant == QLatin1String("unreachable")) {
+        runSync(MemberSession::instance().reload());
+        site.script("GET", SiteRoutePrefix::kMobile + QStringLiteral("/profile"),
+                    SiteReply::html("<p>There has been a critical error on this website.</p>", 500));
+        runSync(MemberSession::instance().reload());
+    }
 
     std::unique_ptr<QtWindowManager> windowManager;
     const bool contentHarness = screen.startsWith(QLatin1String("content-"));

@@ -5,6 +5,8 @@
 //     as a site with a broken plugin or theme answers;
 //   - a member whose login holds "rest-casse" or "rest-page": the password is taken, but the REST
 //     routes fail for that member, with a PHP fatal or with an HTML page sent as 200;
+//   - the cookie zvr_rest=panne or zvr_rest=page: the REST routes fail for whoever sends it, as
+//     for those members, so that a member already signed in meets a site that broke since;
 //   - the cookie zvr_rest=fermee: REST closed to guests, as the usual setting of security plugins
 //     closes it (every route answers 401 rest_not_logged_in to a visitor who is not signed in).
 function zvr_fault_if($text) {
@@ -23,10 +25,11 @@ add_filter('rest_pre_insert_comment', function ($comment) {
 
 add_filter('rest_pre_dispatch', function ($result) {
     $login = wp_get_current_user()->user_login;
-    if (strpos($login, 'rest-casse') !== false) {
+    $fault = $_COOKIE['zvr_rest'] ?? '';
+    if (strpos($login, 'rest-casse') !== false || $fault === 'panne') {
         zvr_missing_function_of_a_broken_plugin();
     }
-    if (strpos($login, 'rest-page') !== false) {
+    if (strpos($login, 'rest-page') !== false || $fault === 'page') {
         status_header(200);
         header('Content-Type: text/html; charset=UTF-8');
         echo '<!DOCTYPE html><html><body><p>Maintenance en cours.</p></body></html>';

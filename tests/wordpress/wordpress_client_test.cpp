@@ -279,6 +279,34 @@ TEST_F(WordPressClientTest, SessionEndedAtTheSiteSignsTheMemberOut) {
     MemberSession::resetForTesting();
 }
 
+TEST_F(WordPressClientTest, SiteThatFailsAtStartKeepsTheMemberSignedIn) {
+    // The faults plugin: with this cookie every REST route fails, with a PHP fatal error or with an
+    // HTML page sent as 200, as a site whose plugin broke since the member last ran the client.
+    for (const char *fault : {"panne", "page"}) {
+        SCOPED_TRACE(fault);
+        T::resetJar();
+        MemberSession::resetForTesting();
+        TransientNotifications::instance().dismiss();
+        ASSERT_TRUE(runSync(MemberSession::instance().signIn("camille", "motdepasse", true)));
+        T::setCookie(QStringLiteral("zvr_rest"), QString::fromLatin1(fault));
+        // A new run: the shell's first reload meets the failing site.
+        MemberSession::resetForTesting();
+        runSync(MemberSession::instance().reload());
+        EXPECT_TRUE(MemberSession::instance().signedIn());
+        EXPECT_EQ(MemberSession::instance().userId(), wp.memberId("camille"));
+        EXPECT_TRUE(MemberSession::instance().siteUnreachable());
+        EXPECT_TRUE(WpApiService::hasWpSession());
+        EXPECT_TRUE(TransientNotifications::instance().text().startsWith("Le site ne répond pas"));
+
+        // The site works again: the next reload finds her whole profile.
+        T::setCookie(QStringLiteral("zvr_rest"), QStringLiteral("ouverte"));
+        runSync(MemberSession::instance().reload());
+        EXPECT_FALSE(MemberSession::instance().siteUnreachable());
+        EXPECT_EQ(MemberSession::instance().displayName(), "Camille Laurent");
+    }
+    MemberSession::resetForTesting();
+}
+
 TEST_F(WordPressClientTest, SignInWithoutRememberLastsTheBrowserSession) {
     wp.member("souvenir");
     // WordPress gives a remembered session 14 days, another 2 days (its cookies then have no expiry).

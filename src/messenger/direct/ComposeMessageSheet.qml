@@ -49,6 +49,7 @@ BottomSheet {
             placeholderText: qsTr("Pseudo ou e-mail du membre")
             placeholderTextColor: ZentroviaTheme.placeholderText
             text: compose.recipient
+            readOnly: compose.siteUnreachable
             onTextEdited: compose.recipient = text
         }
         ScrollView {
@@ -62,6 +63,7 @@ BottomSheet {
                 placeholderText: qsTr("Message")
                 placeholderTextColor: ZentroviaTheme.placeholderText
                 wrapMode: TextArea.Wrap
+                readOnly: compose.siteUnreachable
                 text: compose.message
                 onTextChanged: if (text !== compose.message) compose.message = text
             }
@@ -70,13 +72,23 @@ BottomSheet {
             id: fontMetrics
             font: messageField.font
         }
+        Label {
+            objectName: "composeUnreachable"
+            Layout.fillWidth: true
+            visible: compose.siteUnreachable
+            text: qsTr("Le site est injoignable : l’envoi reprendra quand il répondra.")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: ZentroviaTheme.onSurfaceVariant
+            font.pixelSize: 13
+        }
         Button {
             id: sendButton
             objectName: "composeSend"
             Layout.fillWidth: true
             Layout.preferredHeight: 48
             highlighted: true
-            enabled: !compose.sending
+            enabled: !compose.sending && !compose.siteUnreachable
             text: compose.sending ? qsTr("Envoi…") : qsTr("Envoyer")
             Material.background: ZentroviaTheme.filledButtonBackground
             Material.foreground: ZentroviaTheme.filledButtonForeground

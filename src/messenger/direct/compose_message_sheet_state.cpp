@@ -1,9 +1,19 @@
 #include "messenger/direct/compose_message_sheet_state.h"
 
+#include "services/member_session.h"
 #include "services/transient_notifications.h"
 #include "utils/app_error.h"
 
 #include <QPointer>
+
+ComposeMessageSheetState::ComposeMessageSheetState(QObject *parent) : QObject(parent) {
+    connect(&MemberSession::instance(), &MemberSession::reachabilityChanged, this,
+            &ComposeMessageSheetState::siteUnreachableChanged);
+}
+
+bool ComposeMessageSheetState::siteUnreachable() const {
+    return MemberSession::instance().siteUnreachable();
+}
 
 void ComposeMessageSheetState::setRecipient(const QString &recipient) {
     if (recipient == m_recipient)
@@ -27,7 +37,7 @@ void ComposeMessageSheetState::setSending(bool sending) {
 }
 
 void ComposeMessageSheetState::submit() {
-    if (m_sending)
+    if (m_sending || siteUnreachable())
         return;
     const QString recipient = m_recipient.trimmed();
     const QString message = m_message.trimmed();

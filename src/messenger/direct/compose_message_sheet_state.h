@@ -14,23 +14,28 @@ class ComposeMessageSheetState : public QObject {
     Q_PROPERTY(QString recipient READ recipient WRITE setRecipient NOTIFY recipientChanged)
     Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY messageChanged)
     Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
+    /// The site cannot be reached: nothing is sent; the fields keep what was typed.
+    Q_PROPERTY(bool siteUnreachable READ siteUnreachable NOTIFY siteUnreachableChanged)
 public:
-    explicit ComposeMessageSheetState(QObject *parent = nullptr) : QObject(parent) {}
+    explicit ComposeMessageSheetState(QObject *parent = nullptr);
 
     QString recipient() const { return m_recipient; }
     void setRecipient(const QString &recipient);
     QString message() const { return m_message; }
     void setMessage(const QString &message);
     bool sending() const { return m_sending; }
+    bool siteUnreachable() const;
 
     /// Sends the trimmed message to the trimmed recipient; both are required ("Destinataire et
     /// message requis."). A failure is shown as a notification and the fields keep their text.
+    /// Does nothing while the site cannot be reached.
     Q_INVOKABLE void submit();
 
 signals:
     void recipientChanged();
     void messageChanged();
     void sendingChanged();
+    void siteUnreachableChanged();
     /// The message was posted: the recipient's user id as the site found him (0 when it does not
     /// say) and the recipient as typed, trimmed.
     void sent(qint64 recipientId, const QString &recipient);

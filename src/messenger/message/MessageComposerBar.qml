@@ -21,6 +21,8 @@ ColumnLayout {
 
     readonly property color brand: ZentroviaTheme.primary
     readonly property bool busy: composer.sending || composer.recording
+    // Nothing goes to a site that does not answer; the field keeps what was typed, read-only.
+    readonly property bool locked: composer.siteUnreachable && !composer.recording
 
     spacing: 6
 
@@ -213,7 +215,21 @@ ColumnLayout {
         }
     }
 
-    // 4. The bar.
+    // 4. Why nothing can be sent.
+    Text {
+        objectName: "composerUnreachable"
+        visible: composer.siteUnreachable
+        Layout.fillWidth: true
+        Layout.leftMargin: 12
+        Layout.rightMargin: 12
+        text: qsTr("Le site est injoignable : l’envoi reprendra quand il répondra.")
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: ZentroviaTheme.onSurfaceVariant
+        font.pixelSize: 13
+    }
+
+    // 5. The bar.
     Rectangle {
         Layout.fillWidth: true
         implicitHeight: Math.max(48, barRow.implicitHeight + 8)
@@ -234,7 +250,7 @@ ColumnLayout {
                 objectName: "composerAttach"
                 glyph: "add_circle_outline"
                 tip: qsTr("Joindre")
-                enabled: !root.busy || (root.attachMenu !== null && root.attachMenu.visible)
+                enabled: (!root.busy && !root.locked) || (root.attachMenu !== null && root.attachMenu.visible)
                 onClicked: {
                     if (!root.attachMenu)
                         root.attachMenu = attachMenuComponent.createObject(attach)
@@ -266,6 +282,7 @@ ColumnLayout {
                     textFormat: TextEdit.PlainText
                     persistentSelection: true
                     enabled: !root.busy
+                    readOnly: root.locked
                     background: null
                     topPadding: 8
                     bottomPadding: 8
@@ -304,14 +321,14 @@ ColumnLayout {
                 objectName: "composerGif"
                 glyph: "gif_box"
                 tip: qsTr("GIF")
-                enabled: !root.busy
+                enabled: !root.busy && !root.locked
                 onClicked: root.openGifSheet()
             }
             BarButton {
                 objectName: "composerEmoji"
                 glyph: "emoji_emotions"
                 tip: qsTr("Emoji")
-                enabled: !root.busy
+                enabled: !root.busy && !root.locked
                 onClicked: root.openEmojiSheet()
             }
             BarButton {
@@ -328,7 +345,7 @@ ColumnLayout {
                 glyph: composer.recording ? "stop" : "mic"
                 iconColor: composer.recording ? ZentroviaTheme.error : ZentroviaTheme.onSurface
                 tip: composer.recording ? qsTr("Arrêter l’enregistrement") : qsTr("Vocal") // own text
-                enabled: !composer.sending
+                enabled: !composer.sending && !root.locked
                 onClicked: composer.toggleRecord()
             }
         }

@@ -3,6 +3,7 @@
 #include "messenger/message/message_rich_content.h"
 #include "messenger/message/voice_recordings.h"
 #include "platform/file_picker.h"
+#include "services/member_session.h"
 #include "services/transient_notifications.h"
 #include "utils/app_error.h"
 #include "utils/upload_rules.h"
@@ -51,6 +52,8 @@ MessageComposerState::MessageComposerState(QObject *parent)
     : QObject(parent), m_recorder(AudioRecorder::create()) {
     m_recordTicker.setInterval(recordTickMs());
     connect(&m_recordTicker, &QTimer::timeout, this, &MessageComposerState::onRecordTick);
+    connect(&MemberSession::instance(), &MemberSession::reachabilityChanged, this,
+            &MessageComposerState::stateChanged);
 }
 
 MessageComposerState::~MessageComposerState() {
@@ -121,8 +124,12 @@ bool MessageComposerState::hasPending() const {
     return gifPending() || imagePending() || videoPending() || voicePending();
 }
 
+bool MessageComposerState::siteUnreachable() const {
+    return MemberSession::instance().siteUnreachable();
+}
+
 bool MessageComposerState::canSend() const {
-    if (m_sending || m_recording)
+    if (m_sending || m_recording || siteUnreachable())
         return false;
     return !m_text.trimmed().isEmpty() || hasPending();
 }
@@ -157,7 +164,7 @@ void MessageComposerState::clearPendingMedia() {
 }
 
 void MessageComposerState::chooseGif(const QString &url) {
-    if (url.isEmpty())
+    if (url.isEmpty() || siteUnreachable())
         return;
     Pending pending;
     pending.gifUrl = url;
@@ -165,6 +172,8 @@ void MessageComposerState::chooseGif(const QString &url) {
 }
 
 void MessageComposerState::insertEmojiAt(const QString &emoji, int selectionStart, int selectionEnd) {
+    if (siteUnreachable())
+        return;
     const EmojiInsertion inserted = insertEmoji(m_text, selectionStart, selectionEnd, emoji);
     setFieldText(inserted.text, inserted.caret);
 }
@@ -227,7 +236,7 @@ QCoro::Task<> MessageComposerState::runSubmit() {
 }
 
 void MessageComposerState::pickImage() {
-    if (m_sending || m_recording)
+    if (m_sending || m_recording || siteUnreachable())
         return;
     runPickImage();
 }
@@ -255,7 +264,7 @@ QCoro::Task<> MessageComposerState::runPickImage() {
 }
 
 void MessageComposerState::pickVideo() {
-    if (m_sending || m_recording || !offersVideo())
+    if (m_sending || m_recording || siteUnreachable() || !offersVideo())
         return;
     runPickVideo();
 }
@@ -284,6 +293,9 @@ QCoro::Task<> MessageComposerState::runPickVideo() {
 void MessageComposerState::toggleRecord() {
     // One recording at most: a press while the recorder starts or stops is ignored.
     if (m_sending || m_recordBusy || !offersAudio())
+        return;
+    // A recording under way can still be stopped; none starts while nothing can be sent.
+    if (!m_recording && siteUnreachable())
         return;
     runToggleRecord();
 }

@@ -68,6 +68,8 @@ class MessageComposerState : public QObject {
     /// The recording's elapsed time, MM:SS.
     Q_PROPERTY(QString recordElapsedText READ recordElapsedText NOTIFY stateChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY stateChanged)
+    /// The site cannot be reached: nothing can be sent or attached; what was typed stays.
+    Q_PROPERTY(bool siteUnreachable READ siteUnreachable NOTIFY stateChanged)
     Q_PROPERTY(bool hasPending READ hasPending NOTIFY stateChanged)
     Q_PROPERTY(bool gifPending READ gifPending NOTIFY stateChanged)
     Q_PROPERTY(bool imagePending READ imagePending NOTIFY stateChanged)
@@ -96,6 +98,7 @@ public:
     int recordElapsedSeconds() const { return m_recordElapsed; }
     QString recordElapsedText() const;
     bool canSend() const;
+    bool siteUnreachable() const;
     bool hasPending() const;
     bool gifPending() const { return !m_pending.gifUrl.isEmpty(); }
     bool imagePending() const { return m_pending.imageFile.has_value() || !m_pending.imageUrl.isEmpty(); }

@@ -11,6 +11,23 @@
 
 namespace RichContent {
 
+QString shownPart(const QString &text, bool *cut) {
+    if (cut)
+        *cut = text.size() > kMaxShownChars;
+    if (text.size() <= kMaxShownChars)
+        return text;
+    qsizetype end = kMaxShownChars;
+    for (qsizetype i = kMaxShownChars; i > kMaxShownChars - 200; --i) {
+        if (text.at(i).isSpace()) {
+            end = i;
+            break;
+        }
+    }
+    if (text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.left(end);
+}
+
 QList<TextSpan> textSpans(const QString &text) {
     QList<TextSpan> spans;
     qsizetype cursor = 0;
@@ -169,23 +186,31 @@ void MessageRichContentParts::componentComplete() {
 void MessageRichContentParts::rebuild() {
     if (m_building)
         return;
-    m_hasText = !m_text.trimmed().isEmpty();
+    bool cut = false;
+    const QString shown = RichContent::shownPart(m_text, &cut);
+    m_hasText = !shown.trimmed().isEmpty();
     m_links.clear();
     m_shownText.clear();
     if (m_hasText) {
-        const QList<RichContent::TextSpan> spans = RichContent::textSpans(m_text);
+        QList<RichContent::TextSpan> spans = RichContent::textSpans(shown);
+        // A link that the cut went through would open another address than the one written.
+        if (cut && !spans.isEmpty() && spans.last().link && !m_text.at(shown.size()).isSpace())
+            spans.last().link = false;
+        if (cut)
+            spans.append(RichContent::TextSpan{QStringLiteral("…"), false});
         for (const RichContent::TextSpan &span : spans) {
             if (span.link)
                 m_links.append(span.text);
         }
-        m_shownText = m_links.isEmpty() ? m_text : RichContent::spansToHtml(spans);
+        m_shownText =
+            m_links.isEmpty() ? (cut ? shown + QStringLiteral("…") : shown) : RichContent::spansToHtml(spans);
     }
     m_gifSource = SiteOrigin::remapMediaUrl(m_gifUrl);
     m_imageSource = SiteOrigin::remapMediaUrl(m_imageUrl);
     m_audioSource = SiteOrigin::remapMediaUrl(m_audioUrl);
     m_videoFileSource = SiteOrigin::remapMediaUrl(m_videoFileUrl);
     m_videoCards.clear();
-    for (const VideoLinkInfo &card : RichContent::videoCards(m_videoUrl.trimmed(), m_text)) {
+    for (const VideoLinkInfo &card : RichContent::videoCards(m_videoUrl.trimmed(), shown)) {
         m_videoCards.append(QVariantMap{
             {QStringLiteral("provider"), card.provider()},
             {QStringLiteral("label"), RichContent::providerLabel(card.provider())},

@@ -21,6 +21,16 @@ struct TextSpan {
     bool operator==(const TextSpan &) const = default;
 };
 
+/// The most of a message text that a message body lays out. The site sets no length on messages, and
+/// laying out a text of hundreds of thousands of characters holds the window's thread for a long
+/// time (and draws pages of it in a list); the rest of a longer text is left out, with an ellipsis.
+inline constexpr qsizetype kMaxShownChars = 4000;
+
+/// `text` cut for the view: whole when within kMaxShownChars, else its start up to the last blank of
+/// the bound's last 200 characters (the bound itself when there is none), never inside a character
+/// made of two code units. Sets `cut` when something was left out.
+QString shownPart(const QString &text, bool *cut = nullptr);
+
 /// The text cut at each URL (the pattern of the video-link rules): a URL without its trailing run of
 /// ")", "," and "." is a link span; everything else, those characters included, is plain text.
 /// Every character of the text stands in exactly one span, in order.
@@ -59,7 +69,8 @@ bool isWebMedia(const QString &url);
 } // namespace RichContent
 
 /// The body of one message as its view draws it: the given fields read trimmed and remapped, the
-/// text's spans and the video cards. Set the fields; everything else follows.
+/// text's spans and the video cards, of the text's shown part (RichContent::shownPart, which ends
+/// with "…" when it leaves the rest out). Set the fields; everything else follows.
 class MessageRichContentParts : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
