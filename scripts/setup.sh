@@ -13,6 +13,8 @@ PACKAGES=(
   qml6-module-qtqml-workerscript qml6-module-qttest qml6-module-qtmultimedia qml6-module-qt5compat-graphicaleffects
   # Qt Quick's file dialog needs the folder model at run time (without it opening the dialog crashes).
   qml6-module-qt-labs-folderlistmodel
+  # Qt's own French texts (file dialog, standard buttons, sizes and dates).
+  qt6-translations-l10n
   libsqlite3-dev libgumbo-dev qt6-image-formats-plugins
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
   gstreamer1.0-pulseaudio libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev

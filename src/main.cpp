@@ -7,6 +7,7 @@
 #include "platform/qt/qt_url_launcher.h"
 #include "platform/qt/qt_window_manager.h"
 #include "platform/qt/site_image_network.h"
+#include "platform/qt/toolkit_language.h"
 #include "services/messenger_local_cache.h"
 #include "services/signed_in_start.h"
 #include "services/theme_mode_controller.h"
@@ -21,7 +22,6 @@
 
 #include <QCoroTask>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
@@ -103,9 +103,7 @@ int main(int argc, char *argv[]) {
     QGuiApplication qtApp(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Zentrovia"));
     QGuiApplication::setApplicationName(QStringLiteral("Zentrovia Messenger"));
-    // The one supported locale: the toolkit's own texts stay in US English, every text of the
-    // application is French.
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ToolkitLanguage::useFrench(qtApp);
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     Application app;

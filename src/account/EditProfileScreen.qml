@@ -128,7 +128,7 @@ AppPage {
             FormField {
                 id: firstField
                 field: "display_name"
-                label: qsTr("Nom affiche")
+                label: qsTr("Nom affiché")
             }
             FormField {
                 field: "email"
@@ -139,7 +139,7 @@ AppPage {
                 Layout.fillWidth: true
                 spacing: 4
                 Text {
-                    text: qsTr("A propos")
+                    text: qsTr("À propos")
                     textFormat: Text.PlainText
                     color: screen.muted
                     font.pixelSize: ZentroviaTheme.labelMedium.size
@@ -154,13 +154,16 @@ AppPage {
                     TextArea {
                         id: about
                         objectName: "about_descriptionField"
+                        // Tab leaves the field, as in every other field.
+                        Keys.onTabPressed: event => about.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: event => about.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
 
                         readonly property real lineHeight: fontMetrics.lineSpacing
 
                         text: form.status === LoadState.Ready ? form.textOf("about_description") : ""
                         wrapMode: TextEdit.Wrap
                         textFormat: TextEdit.PlainText
-                        Accessible.name: qsTr("A propos")
+                        Accessible.name: qsTr("À propos")
                         onTextChanged: if (activeFocus) form.setText("about_description", text)
                         FontMetrics {
                             id: fontMetrics
@@ -176,7 +179,7 @@ AppPage {
                 Layout.bottomMargin: 4
                 spacing: 4
                 Text {
-                    text: qsTr("Visibilite")
+                    text: qsTr("Visibilité")
                     textFormat: Text.PlainText
                     color: screen.muted
                     font.pixelSize: ZentroviaTheme.labelMedium.size
@@ -190,7 +193,7 @@ AppPage {
                     textRole: "label"
                     valueRole: "value"
                     currentIndex: form.visibilityIndex
-                    Accessible.name: qsTr("Visibilite")
+                    Accessible.name: qsTr("Visibilité")
                     onActivated: index => form.profileVisibility = form.visibilityOptions[index].value
                     // A stored value the form does not know is site text: shown as plain text.
                     contentItem: Text {
@@ -226,7 +229,7 @@ AppPage {
             }
 
             SectionTitle {
-                text: qsTr("Reseaux")
+                text: qsTr("Réseaux")
             }
             FormField {
                 field: "social_x"
@@ -263,7 +266,7 @@ AppPage {
             }
 
             SectionTitle {
-                text: qsTr("Consoles possedees")
+                text: qsTr("Consoles possédées")
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -294,7 +297,7 @@ AppPage {
                     objectName: "showSocialsSwitch"
                     Layout.fillWidth: true
                     padding: 0
-                    text: qsTr("Afficher mes reseaux") // own text
+                    text: qsTr("Afficher mes réseaux") // own text
                     checked: form.showSocials
                     onToggled: form.showSocials = checked
                 }
@@ -310,7 +313,7 @@ AppPage {
                     objectName: "communityMentionsSwitch"
                     Layout.fillWidth: true
                     padding: 0
-                    text: qsTr("Autoriser les interactions communaute") // own text
+                    text: qsTr("Autoriser les interactions communauté") // own text
                     checked: form.communityMentions
                     onToggled: form.communityMentions = checked
                 }

@@ -9,6 +9,8 @@ ToolButton {
 
     property string iconName
     property string tip
+    /// What a screen reader says: the tooltip, or a longer text naming what the button acts on.
+    property string spokenName: tip
 
     implicitWidth: 44
     implicitHeight: 44
@@ -17,7 +19,7 @@ ToolButton {
         size: 24
         color: ZentroviaTheme.appBarForeground
     }
-    Accessible.name: tip
+    Accessible.name: spokenName
     PlainToolTip {
         visible: barButton.hovered
         text: barButton.tip

@@ -123,6 +123,8 @@ Item {
                     objectName: "messagesButton"
                     iconName: "mail_outlined"
                     tip: qsTr("Messages privés")
+                    spokenName: profileState.unreadBadge !== ""
+                                ? qsTr("Messages privés, %1 non lus").arg(profileState.unreadBadge) : tip
                     onClicked: profileState.openPrivateMessages()
 
                     // Over the icon's top right corner, 2 px beyond its edges.
@@ -164,6 +166,7 @@ Item {
                     objectName: "refreshButton"
                     iconName: "refresh"
                     tip: qsTr("Rafraîchir")
+                    spokenName: qsTr("Rafraîchir le profil")
                     onClicked: profileState.reloadUser()
                 }
             }
@@ -217,10 +220,17 @@ Item {
                             width: parent.width
                             spacing: 8
                             ColumnLayout {
+                                objectName: "profileIdentity"
                                 Layout.fillWidth: true
                                 spacing: 4
+                                // The name and the handle read as one line of the tree.
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: profileState.handleLine !== ""
+                                                 ? profileState.nameLine + ", " + profileState.handleLine
+                                                 : profileState.nameLine
                                 Text {
                                     objectName: "profileName"
+                                    Accessible.ignored: true
                                     Layout.fillWidth: true
                                     text: profileState.nameLine
                                     textFormat: Text.PlainText
@@ -234,6 +244,7 @@ Item {
                                     Layout.fillWidth: true
                                     text: profileState.handleLine
                                     textFormat: Text.PlainText
+                                    Accessible.ignored: true
                                     elide: Text.ElideRight
                                     color: screen.muted
                                     font.pixelSize: ZentroviaTheme.bodyMedium.size
@@ -243,6 +254,7 @@ Item {
                                 objectName: "editButton"
                                 iconName: "edit_outlined"
                                 tip: qsTr("Modifier")
+                                spokenName: qsTr("Modifier le profil")
                                 contentItem: AppIcon {
                                     name: "edit_outlined"
                                     size: 24
@@ -271,7 +283,7 @@ Item {
                             objectName: "followersChip"
                             width: counts.width / 3
                             value: profileState.followers
-                            label: qsTr("Abonnes")
+                            label: qsTr("Abonnés")
                         }
                         ProfileStatChip {
                             objectName: "followingChip"
@@ -339,6 +351,7 @@ Item {
                     leftPadding: 16
                     rightPadding: 20
                     onClicked: profileState.openPublicProfile()
+                    Accessible.name: qsTr("Voir mon profil public")
                     background: Rectangle {
                         implicitHeight: 44
                         radius: ZentroviaTheme.buttonRadius
@@ -371,6 +384,7 @@ Item {
                     flat: true
                     enabled: !profileState.signingOut
                     onClicked: profileState.signOut()
+                    Accessible.name: qsTr("Se déconnecter")
                     background: Rectangle {
                         implicitHeight: 48
                         radius: ZentroviaTheme.buttonRadius
@@ -405,7 +419,7 @@ Item {
 
                 Text {
                     Layout.fillWidth: true
-                    text: qsTr("Astuce : ouvre Modifier pour gerer ton profil complet.")
+                    text: qsTr("Astuce : ouvre Modifier pour gérer ton profil complet.")
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: screen.muted

@@ -17,6 +17,9 @@ Rectangle {
 
     implicitHeight: chipColumn.implicitHeight + 2 * verticalPadding
     color: tint
+    // Read as one: "12 Abonnés", not two loose texts.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: chip.value + " " + chip.label
     Column {
         id: chipColumn
         anchors.centerIn: parent
@@ -25,6 +28,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: chip.value
             textFormat: Text.PlainText
+            Accessible.ignored: true
             color: ZentroviaTheme.onSurface
             font.pixelSize: chip.valuePixelSize
             font.weight: chip.valueWeight
@@ -33,6 +37,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: chip.label
             textFormat: Text.PlainText
+            Accessible.ignored: true
             color: ZentroviaTheme.onSurfaceVariant
             font.pixelSize: chip.labelPixelSize
             font.weight: chip.labelWeight

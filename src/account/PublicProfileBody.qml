@@ -62,8 +62,19 @@ Item {
                     ColumnLayout {
                         width: parent.width
                         spacing: 4
+                        // The name, the handle and the self-description read as one entry.
+                        Item {
+                            objectName: "profileIdentity"
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 0
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: body.profileState.displayName
+                                             + (body.profileState.handle !== "" ? ", " + body.profileState.handle : "")
+                                             + (body.profileState.about !== "" ? ", " + body.profileState.about : "")
+                        }
                         Text {
                             objectName: "profileName"
+                            Accessible.ignored: true
                             Layout.fillWidth: true
                             text: body.profileState.displayName
                             textFormat: Text.PlainText
@@ -74,6 +85,7 @@ Item {
                         }
                         Text {
                             objectName: "profileHandle"
+                            Accessible.ignored: true
                             Layout.fillWidth: true
                             visible: body.profileState.handle !== ""
                             text: body.profileState.handle
@@ -86,6 +98,7 @@ Item {
                         }
                         Text {
                             objectName: "profileAbout"
+                            Accessible.ignored: true
                             Layout.fillWidth: true
                             visible: body.profileState.about !== ""
                             text: body.profileState.about
@@ -102,6 +115,16 @@ Item {
                             color: ZentroviaTheme.primary
                             font.pixelSize: 12
                             font.underline: true
+                            activeFocusOnTab: visible
+                            Accessible.role: Accessible.Link
+                            Accessible.name: text
+                            Accessible.onPressAction: body.profileState.openProfileLink()
+                            Keys.onReturnPressed: body.profileState.openProfileLink()
+                            Keys.onEnterPressed: body.profileState.openProfileLink()
+                            Keys.onSpacePressed: body.profileState.openProfileLink()
+                            KeyboardFocusFrame {
+                                cornerRadius: 2
+                            }
                             MouseArea {
                                 anchors.fill: parent
                                 cursorShape: Qt.PointingHandCursor
@@ -258,6 +281,9 @@ Item {
                         TextArea {
                             id: draftField
                             objectName: "postDraft"
+                            // Tab leaves the field, as in every other field.
+                            Keys.onTabPressed: event => draftField.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                            Keys.onBacktabPressed: event => draftField.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                             Layout.fillWidth: true
                             readonly property real lineHeight: fontMetrics2.height
                             Layout.preferredHeight: Math.min(Math.max(implicitHeight, 2 * lineHeight + topPadding
@@ -385,14 +411,19 @@ Item {
             background: Rectangle {
                 color: ZentroviaTheme.pageBackground
             }
+            // Written as the words are, not in the style's capitals.
             TabButton {
                 text: qsTr("Posts")
+                font.capitalization: Font.MixedCase
             }
             TabButton {
                 text: qsTr("Collection")
+                font.capitalization: Font.MixedCase
             }
             TabButton {
-                text: qsTr("Hype")
+                // The games the member awaits.
+                text: qsTr("Attendus")
+                font.capitalization: Font.MixedCase
             }
         }
     }

@@ -40,7 +40,7 @@ void EditProfileFormState::setProfileVisibility(const QString &value) {
 QVariantList EditProfileFormState::visibilityOptions() const {
     QVariantList options{
         QVariantMap{{QStringLiteral("value"), kPublic}, {QStringLiteral("label"), tr("Profil public")}},
-        QVariantMap{{QStringLiteral("value"), kPrivate}, {QStringLiteral("label"), tr("Profil prive")}},
+        QVariantMap{{QStringLiteral("value"), kPrivate}, {QStringLiteral("label"), tr("Profil privé")}},
     };
     // A value the site knows and the form does not: shown as it is, sent back unless the member picks.
     if (!m_storedVisibility.isEmpty() && m_storedVisibility != kPublic && m_storedVisibility != kPrivate)
@@ -211,6 +211,6 @@ QCoro::Task<> EditProfileFormState::runSave() {
         TransientNotifications::instance().show(tr("Erreur: ") + *saving.failure);
         co_return;
     }
-    TransientNotifications::instance().show(tr("Profil mis a jour."));
+    TransientNotifications::instance().show(tr("Profil mis à jour."));
     emit saved();
 }

@@ -29,7 +29,7 @@ class EditProfileFormState : public QObject, public QQmlParserStatus {
     /// `social_x`…); changed by setText, renewed (with `formLoaded`) by each load.
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY formLoaded)
     Q_PROPERTY(QString profileVisibility READ profileVisibility WRITE setProfileVisibility NOTIFY formChanged)
-    /// The visibility choices, {value, label}: "Profil public", "Profil prive", then a stored value
+    /// The visibility choices, {value, label}: "Profil public", "Profil privé", then a stored value
     /// that is neither, shown as its text.
     Q_PROPERTY(QVariantList visibilityOptions READ visibilityOptions NOTIFY formLoaded)
     Q_PROPERTY(int visibilityIndex READ visibilityIndex NOTIFY formChanged)
@@ -72,7 +72,7 @@ public:
     Q_INVOKABLE void setConsole(const QString &key, bool owned);
     /// Reads the profile (again, after a failure).
     Q_INVOKABLE void load();
-    /// Writes the form: "Profil mis a jour." and `saved` on success, "Erreur: " and the failure
+    /// Writes the form: "Profil mis à jour." and `saved` on success, "Erreur: " and the failure
     /// otherwise, the form unchanged.
     Q_INVOKABLE void save();
     QCoro::Task<> runLoad();

@@ -111,6 +111,11 @@ Pane {
                     id: field
                     objectName: "composerField"
                     placeholderText: qsTr("Quoi de neuf ? @mention, #mot-clé, lien YouTube…")
+                    Accessible.name: qsTr("Votre publication")
+                    // Tab leaves the field for the tools, as in every other field; a post has no use
+                    // for a tab character.
+                    Keys.onTabPressed: event => field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: event => field.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     placeholderTextColor: ZentroviaTheme.placeholderText
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
@@ -245,6 +250,7 @@ Pane {
                 highlighted: true
                 enabled: composer.composerState !== null && composer.composerState.canPublish
                 onClicked: composer.composerState.publish()
+                Accessible.name: qsTr("Publier")
                 // own text
                 contentItem: Row {
                     spacing: 8

@@ -222,8 +222,17 @@ Rectangle {
         property communityPostParts post
         signal opened(string videoId)
         implicitHeight: Math.round(width * 9 / 16)
+        activeFocusOnTab: true
         Accessible.role: Accessible.Button
         Accessible.name: qsTr("Lire la vidéo")
+        Accessible.onPressAction: preview.opened(preview.post.youtubeId)
+        Keys.onReturnPressed: preview.opened(preview.post.youtubeId)
+        Keys.onEnterPressed: preview.opened(preview.post.youtubeId)
+        Keys.onSpacePressed: preview.opened(preview.post.youtubeId)
+
+        KeyboardFocusFrame {
+            cornerRadius: 10
+        }
 
         SiteImage {
             objectName: "youtubeThumbnail"
@@ -267,8 +276,18 @@ Rectangle {
         implicitHeight: articleColumn.implicitHeight
         radius: 12
         color: ZentroviaTheme.surfaceContainerHighest
-        Accessible.role: Accessible.Link
+        readonly property bool opens: article.post.sharedArticleUrl !== ""
+        activeFocusOnTab: opens
+        Accessible.role: opens ? Accessible.Link : Accessible.StaticText
         Accessible.name: article.post.sharedArticleUnavailable ? unavailable.text : article.post.sharedArticleTitle
+        Accessible.onPressAction: if (opens) CommunityPostLinks.openUrl(article.post.sharedArticleUrl)
+        Keys.onReturnPressed: if (opens) CommunityPostLinks.openUrl(article.post.sharedArticleUrl)
+        Keys.onEnterPressed: if (opens) CommunityPostLinks.openUrl(article.post.sharedArticleUrl)
+        Keys.onSpacePressed: if (opens) CommunityPostLinks.openUrl(article.post.sharedArticleUrl)
+
+        KeyboardFocusFrame {
+            cornerRadius: 12
+        }
 
         ColumnLayout {
             id: articleColumn
@@ -353,10 +372,8 @@ Rectangle {
         }
 
         TapHandler {
-            onTapped: {
-                if (article.post.sharedArticleUrl !== "")
-                    CommunityPostLinks.openUrl(article.post.sharedArticleUrl)
-            }
+            enabled: article.opens
+            onTapped: CommunityPostLinks.openUrl(article.post.sharedArticleUrl)
         }
         HoverHandler {
             cursorShape: article.post.sharedArticleUrl !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
@@ -370,12 +387,34 @@ Rectangle {
         width: card.contentWidth
         spacing: 10
 
+        // The author's picture, name and date: one stop that opens the author's profile.
         RowLayout {
+            id: authorRow
+            objectName: "postAuthorRow"
             Layout.fillWidth: true
             spacing: 10
+            activeFocusOnTab: card.post.opensAuthor
+            Accessible.role: card.post.opensAuthor ? Accessible.Button : Accessible.StaticText
+            Accessible.name: card.post.opensAuthor
+                             ? qsTr("%1, %2 : voir son profil").arg(card.post.authorName).arg(card.post.date)
+                             : card.post.authorName + ", " + card.post.date
+            Accessible.onPressAction: if (card.post.opensAuthor) card.openAuthor()
+            Keys.onReturnPressed: if (card.post.opensAuthor) card.openAuthor()
+            Keys.onEnterPressed: if (card.post.opensAuthor) card.openAuthor()
+            Keys.onSpacePressed: if (card.post.opensAuthor) card.openAuthor()
+
+            KeyboardFocusFrame {}
+            TapHandler {
+                enabled: card.post.opensAuthor
+                onTapped: card.openAuthor()
+            }
+            HoverHandler {
+                cursorShape: card.post.opensAuthor ? Qt.PointingHandCursor : Qt.ArrowCursor
+            }
 
             Rectangle {
                 objectName: "postAvatar"
+                Accessible.ignored: true
                 implicitWidth: 44
                 implicitHeight: 44
                 radius: 22
@@ -394,16 +433,11 @@ Rectangle {
                     radius: 22
                     source: card.post.avatarUrl
                 }
-                TapHandler {
-                    onTapped: if (card.post.opensAuthor) card.openAuthor()
-                }
-                HoverHandler {
-                    cursorShape: card.post.opensAuthor ? Qt.PointingHandCursor : Qt.ArrowCursor
-                }
             }
 
             ColumnLayout {
                 objectName: "postAuthor"
+                Accessible.ignored: true
                 Layout.fillWidth: true
                 spacing: 1
 
@@ -424,13 +458,6 @@ Rectangle {
                     elide: Text.ElideRight
                     color: ZentroviaTheme.onSurfaceVariant
                     font.pixelSize: ZentroviaTheme.labelSmall.size
-                }
-
-                TapHandler {
-                    onTapped: if (card.post.opensAuthor) card.openAuthor()
-                }
-                HoverHandler {
-                    cursorShape: card.post.opensAuthor ? Qt.PointingHandCursor : Qt.ArrowCursor
                 }
             }
         }

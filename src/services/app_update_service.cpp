@@ -34,6 +34,12 @@ const QString kSkipBuildKey = QStringLiteral("zvr_update_skip_build");
 const QString kStaticManifestPath = QStringLiteral("/wp-content/uploads/zentrovia-messenger/update.json");
 constexpr qint64 kLaunchCheckIntervalMs = 3'600'000;
 
+/// The file system's reason (English, with the path) goes to the log, not to the member.
+AppError installerWriteError(const QFile &file) {
+    qWarning().noquote() << "installer" << file.fileName() << "not written:" << file.errorString();
+    return AppError(QStringLiteral("Écriture de l’installateur impossible."));
+}
+
 void debugLine(const QString &line) {
     qDebug().noquote() << line;
 }
@@ -155,8 +161,7 @@ QCoro::Task<> streamToFile(QUrl url, QFile &file, qint64 maxBytes,
             return;
         }
         if (file.write(chunk) != chunk.size()) {
-            failure = AppError(
-                QStringLiteral("Écriture de l’installateur impossible : %1").arg(file.errorString()));
+            failure = installerWriteError(file);
             reply->abort();
             return;
         }
@@ -176,8 +181,12 @@ QCoro::Task<> streamToFile(QUrl url, QFile &file, qint64 maxBytes,
     // transfer is Qt's transfer time-out.
     if (reply->error() == QNetworkReply::OperationCanceledError)
         throw AppError(TransferLimits::idleMessage(), AppError::Kind::Transport);
-    if (!statusJudged || reply->error() != QNetworkReply::NoError)
-        throw AppError(reply->errorString(), AppError::Kind::Transport);
+    if (!statusJudged || reply->error() != QNetworkReply::NoError) {
+        // Qt's words name its internals, in English: the log keeps them.
+        qWarning().noquote() << "installer download failed:" << reply->errorString();
+        throw AppError(QStringLiteral("Téléchargement de la mise à jour interrompu."),
+                       AppError::Kind::Transport);
+    }
 }
 
 } // namespace
@@ -510,8 +519,7 @@ QCoro::Task<> AppUpdateService::downloadAndInstall(QPointer<QObject> context, QS
             // NewOnly: a file or a link put in its place meanwhile (the folder may be the shared
             // temporary one) is never written through.
             if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                throw AppError(
-                    QStringLiteral("Écriture de l’installateur impossible : %1").arg(file.errorString()));
+                throw installerWriteError(file);
             // A named function, not a temporary in the co_await expression: GCC 12 destroys such
             // temporaries twice.
             const std::function<void(qint64, qint64)> onChunk = [dialog](qint64 received, qint64 expected) {
@@ -524,8 +532,7 @@ QCoro::Task<> AppUpdateService::downloadAndInstall(QPointer<QObject> context, QS
             };
             co_await streamToFile(url, file, m_env.maxInstallerBytes, onChunk);
             if (!file.flush())
-                throw AppError(
-                    QStringLiteral("Écriture de l’installateur impossible : %1").arg(file.errorString()));
+                throw installerWriteError(file);
             file.close();
         }
 

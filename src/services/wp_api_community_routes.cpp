@@ -62,7 +62,7 @@ QCoro::Task<QList<CommunityNotificationEntry>> WpApiService::fetchCommunityNotif
 QCoro::Task<> WpApiService::markCommunityNotificationsRead() const {
     FormFields fields{{QStringLiteral("read_all"), QStringLiteral("1")}};
     const int status = co_await postForm(siteUri(mobileCommunityNotificationsPath()), std::move(fields));
-    requireSuccess(status, QStringLiteral("Mise a jour notifications impossible ("));
+    requireSuccess(status, QStringLiteral("Mise à jour notifications impossible ("));
 }
 
 QCoro::Task<> WpApiService::createCommunityPost(QString content, QString imageUrl,

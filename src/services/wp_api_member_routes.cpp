@@ -142,7 +142,7 @@ MemberProfileRecord WpApiService::profileOfCoreUser(const QJsonObject &user) {
 QCoro::Task<MemberProfileRecord> WpApiService::updateMemberProfile(FormFields fields) const {
     const int status = co_await postForm(mobileProfileUri(), std::move(fields));
     if (status < 200 || status > 299)
-        throw AppError(QStringLiteral("Mise a jour profil impossible (%1).").arg(status));
+        throw AppError(QStringLiteral("Mise à jour profil impossible (%1).").arg(status));
     // Read back what the site now holds. A handle of its own: the caller's may be gone by now.
     const WpApiService reader;
     co_return co_await reader.fetchMemberProfile();

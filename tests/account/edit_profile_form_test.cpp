@@ -100,7 +100,7 @@ TEST_F(EditProfileFormTest, TheFormOpensWithTheProfileAndSendsItBackInOrder) {
     EXPECT_EQ(sent("owned_consoles"), "ps5,switch,pc");
     EXPECT_EQ(sent("privacy_show_socials"), "1");
     EXPECT_EQ(saved.count(), 1);
-    EXPECT_EQ(shown, QStringList{"Profil mis a jour."});
+    EXPECT_EQ(shown, QStringList{"Profil mis à jour."});
 }
 
 TEST_F(EditProfileFormTest, AProfileWithoutSocialsHandlesOrConsolesOpensEmpty) {
@@ -156,7 +156,7 @@ TEST_F(EditProfileFormTest, ConsolesKeepTheirOrderAndUnknownValuesGoBack) {
     const QVariantList options = form->visibilityOptions();
     ASSERT_EQ(options.size(), 3);
     EXPECT_EQ(options.at(0).toMap().value("label").toString(), "Profil public");
-    EXPECT_EQ(options.at(1).toMap().value("label").toString(), "Profil prive");
+    EXPECT_EQ(options.at(1).toMap().value("label").toString(), "Profil privé");
     EXPECT_EQ(options.at(2).toMap().value("label").toString(), "amis");
     EXPECT_EQ(form->visibilityIndex(), 2);
 
@@ -189,7 +189,7 @@ TEST_F(EditProfileFormTest, AFailedSaveKeepsTheFormAndCanBeTriedAgain) {
     form->save(); // a second press while it runs sends nothing more
     ASSERT_TRUE(waitUntil([&] { return !form->saving(); }));
     EXPECT_EQ(posts(), 1);
-    EXPECT_EQ(shown, QStringList{"Erreur: Mise a jour profil impossible (500)."});
+    EXPECT_EQ(shown, QStringList{"Erreur: Mise à jour profil impossible (500)."});
     EXPECT_EQ(saved.count(), 0);
     EXPECT_TRUE(form->canSave());
     EXPECT_EQ(form->texts().value("about_description").toString(), "Nouveau texte");

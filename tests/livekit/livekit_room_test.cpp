@@ -294,7 +294,7 @@ TEST(LiveKitRoomTest, ConnectingFailsInFrenchWithoutTheTokenOrTheQuery) {
         {"token without a room", server->url(),
          LiveKitToken::mint(keys.apiKey, keys.apiSecret, {QStringLiteral("u1"), QString(), QString()}),
          QStringLiteral("Jeton LiveKit refusé par le serveur.")},
-        {"nobody listens", closedUrl, token, QStringLiteral("Serveur LiveKit injoignable : …")},
+        {"nobody listens", closedUrl, token, QStringLiteral("Serveur LiveKit injoignable.")},
         {"not a LiveKit server", server->url() + QStringLiteral("/ailleurs"), token,
          QStringLiteral("Serveur LiveKit injoignable : réponse HTTP 404.")},
         {"no answer", muteUrl, token,

@@ -147,8 +147,14 @@ TEST_F(HomeScreenTest, ACategoryOfTheDrawerOpensItsListAboveTheHomePage) {
         return find("drawerCategories") && shown(find("drawerCategories"));
     }));
     find("categorySearch")->setProperty("text", QStringLiteral(" actus "));
+    // The filtered list replaces its rows over the next frames: the tiles shown count.
     QQuickItem *tile = nullptr;
-    ASSERT_TRUE(QmlView::waitFor([&] { return (tile = find("drawerCategory")) != nullptr; }));
+    ASSERT_TRUE(QmlView::waitFor([&] {
+        const QList<QQuickItem *> tiles =
+            visibleItems(view->root()->window()->contentItem(), QStringLiteral("drawerCategory"));
+        tile = tiles.size() == 1 ? tiles.first() : nullptr;
+        return tile != nullptr;
+    }));
     EXPECT_EQ(tile->property("label").toString(), "ACTUS");
     QMetaObject::invokeMethod(tile, "tapped");
     QQuickItem *page = nullptr;

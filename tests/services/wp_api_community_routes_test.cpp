@@ -143,7 +143,7 @@ TEST_F(CommunityRoutesTest, WritesFailWithTheirTextAndStatus) {
     const QList<std::tuple<QString, std::function<QCoro::Task<>(WpApiService)>, QString>> cases{
         {kCommunity + "/notifications",
          [](WpApiService a) -> QCoro::Task<> { co_await a.markCommunityNotificationsRead(); },
-         "Mise a jour notifications impossible (302)."},
+         "Mise à jour notifications impossible (302)."},
         {kCommunity + "/post", [](WpApiService a) -> QCoro::Task<> { co_await a.createCommunityPost("x"); },
          "Publication impossible (302)."},
         {kCommunity + "/share",

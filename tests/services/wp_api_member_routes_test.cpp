@@ -174,7 +174,7 @@ TEST_F(MemberRoutesTest, UpdateProfileRefusedDoesNotReadBack) {
     signIn(1);
     site->script("POST", kMobile + "/profile", SiteReply::wpError(403, "forbidden", "Interdit"));
     EXPECT_APP_ERROR(runSync(api.updateMemberProfile({{"display_name", "X"}})),
-                     QStringLiteral("Mise a jour profil impossible (403)."));
+                     QStringLiteral("Mise à jour profil impossible (403)."));
     EXPECT_EQ(site->requestsTo(kMobile + "/profile").size(), 1);
 }
 

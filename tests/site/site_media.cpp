@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QImageWriter>
+#include <QPainter>
 #include <QRegularExpression>
 
 namespace {
@@ -49,6 +50,47 @@ QImage pictureFor(const QString &path, QSize size) {
     return image;
 }
 
+// A digit drawn as the seven segments of a display: the stand-in runs without fonts.
+void drawDigit(QPainter &painter, int digit, QRectF box) {
+    static const unsigned char segments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    const qreal w = box.width(), h = box.height(), t = w / 5;
+    const QRectF bars[7] = {
+        {0, 0, w, t},             // top
+        {w - t, 0, t, h / 2},     // top right
+        {w - t, h / 2, t, h / 2}, // bottom right
+        {0, h - t, w, t},         // bottom
+        {0, h / 2, t, h / 2},     // bottom left
+        {0, 0, t, h / 2},         // top left
+        {0, (h - t) / 2, w, t},   // middle
+    };
+    for (int i = 0; i < 7; ++i) {
+        if (segments[digit] & (1 << i))
+            painter.fillRect(bars[i].translated(box.topLeft()), Qt::white);
+    }
+}
+
+// A rating badge ("/pegi/pegi-16…", "/pegi/7.png") shows its age as the real ones do, white figures
+// on the age class's colour, so that a page showing the picture in place of the label still tells it.
+std::optional<QImage> ratingPictureFor(const QString &path, QSize size) {
+    static const QRegularExpression rating(QStringLiteral("/pegi/(?:pegi-)?(\\d{1,2})(?:[-.]|$)"));
+    const QRegularExpressionMatch match = rating.match(path);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString age = match.captured(1);
+    const int years = age.toInt();
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(years <= 7 ? QColor(0xFF4CAF50) : years <= 12 ? QColor(0xFFF39200) : QColor(0xFFD7191C));
+    QPainter painter(&image);
+    const qreal digitWidth = size.width() * 0.3, gap = size.width() * 0.06;
+    const qreal total = age.size() * digitWidth + (age.size() - 1) * gap;
+    qreal x = (size.width() - total) / 2;
+    for (const QChar c : age) {
+        drawDigit(painter, c.digitValue(), QRectF(x, size.height() * 0.2, digitWidth, size.height() * 0.6));
+        x += digitWidth + gap;
+    }
+    return image;
+}
+
 } // namespace
 
 QSize siteMediaSize(const QString &path) {
@@ -64,6 +106,8 @@ QSize siteMediaSize(const QString &path) {
     }
     if (path.contains(QLatin1String("/banners/")))
         return QSize(1200, 360);
+    if (path.contains(QLatin1String("/pegi/")))
+        return QSize(120, 120);
     return QSize(1200, 675);
 }
 
@@ -81,7 +125,8 @@ QByteArray siteMediaImage(const QString &path, QByteArray *contentType) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format->writer);
-    writer.write(pictureFor(path, siteMediaSize(path)));
+    const QSize size = siteMediaSize(path);
+    writer.write(ratingPictureFor(path, size).value_or(pictureFor(path, size)));
     made.insert(path, bytes);
     return bytes;
 }

@@ -44,6 +44,7 @@
 #include "platform/colour_scheme.h"
 #include "platform/preferences.h"
 #include "platform/qt/qt_window_manager.h"
+#include "platform/qt/toolkit_language.h"
 #include "routes_update.h"
 #include "screenshot_home.h"
 #include "screenshot_private_messages.h"
@@ -132,6 +133,8 @@ int fail(const QString &message) {
 int main(int argc, char **argv) {
     QStandardPaths::setTestModeEnabled(true);
     QGuiApplication app(argc, argv);
+    // As the program runs: French locale and Qt's French texts.
+    ToolkitLanguage::useFrench(app);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 4)

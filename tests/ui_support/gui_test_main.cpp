@@ -1,3 +1,4 @@
+#include "platform/qt/toolkit_language.h"
 #include "support/glib_criticals.h"
 #include "ui_plugins.h"
 
@@ -12,6 +13,8 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // As the program runs: French locale and Qt's French texts.
+    ToolkitLanguage::useFrench(app);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     ::testing::InitGoogleTest(&argc, argv);
     const int status = RUN_ALL_TESTS();

@@ -166,7 +166,7 @@ ColumnLayout {
         }
         Text {
             Layout.fillWidth: true
-            text: qsTr("Enregistrement %1 — Stop pour joindre").arg(composer.recordElapsedText)
+            text: qsTr("Enregistrement %1 — Arrêter pour joindre").arg(composer.recordElapsedText)
             textFormat: Text.PlainText
             color: ZentroviaTheme.error
             font.pixelSize: 13
@@ -174,7 +174,7 @@ ColumnLayout {
         }
         Button {
             flat: true
-            text: qsTr("Stop")
+            text: qsTr("Arrêter")
             font.capitalization: Font.MixedCase
             enabled: !composer.sending
             onClicked: composer.toggleRecord()
@@ -358,7 +358,7 @@ ColumnLayout {
                 visible: !composer.canSend && composer.offersAudio
                 glyph: composer.recording ? "stop" : "mic"
                 iconColor: composer.recording ? ZentroviaTheme.error : ZentroviaTheme.onSurface
-                tip: composer.recording ? qsTr("Stop") : qsTr("Vocal") // own text
+                tip: composer.recording ? qsTr("Arrêter l’enregistrement") : qsTr("Vocal") // own text
                 enabled: !composer.sending && !root.locked
                 onClicked: composer.toggleRecord()
             }

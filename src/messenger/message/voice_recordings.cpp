@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -102,8 +103,11 @@ QString create() {
             file.close();
             return file.fileName();
         }
-        if (!file.exists())
-            throw AppError(QStringLiteral("Impossible de créer l’enregistrement : ") + file.errorString());
+        if (!file.exists()) {
+            qWarning().noquote() << "recording file" << file.fileName()
+                                 << "not created:" << file.errorString();
+            throw AppError(QStringLiteral("Impossible de créer l’enregistrement."));
+        }
     }
     throw AppError(QStringLiteral("Impossible de créer l’enregistrement."));
 }

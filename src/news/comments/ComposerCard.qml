@@ -97,6 +97,8 @@ Rectangle {
                 objectName: "guestName"
                 width: (parent.width - parent.spacing) / 2
                 placeholderText: qsTr("Nom")
+                // The hint is the field's only visible label.
+                Accessible.name: placeholderText
                 placeholderTextColor: ZentroviaTheme.placeholderText
                 inputMethodHints: Qt.ImhNoPredictiveText
                 text: card.panelState.guestName
@@ -106,6 +108,7 @@ Rectangle {
                 objectName: "guestEmail"
                 width: (parent.width - parent.spacing) / 2
                 placeholderText: qsTr("Email")
+                Accessible.name: placeholderText
                 placeholderTextColor: ZentroviaTheme.placeholderText
                 inputMethodHints: Qt.ImhEmailCharactersOnly
                 text: card.panelState.guestEmail
@@ -126,6 +129,11 @@ Rectangle {
                 id: commentField
                 objectName: "commentField"
                 placeholderText: card.panelState.replying ? qsTr("Écrire une réponse…") : qsTr("Écrire un commentaire…")
+                Accessible.name: card.panelState.replying ? qsTr("Votre réponse") : qsTr("Votre commentaire")
+                // Tab leaves the field, as in every other field; a comment has no use for a tab
+                // character.
+                Keys.onTabPressed: event => commentField.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onBacktabPressed: event => commentField.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                 placeholderTextColor: ZentroviaTheme.placeholderText
                 wrapMode: TextArea.Wrap
                 textFormat: TextEdit.PlainText

@@ -16,6 +16,9 @@ Item {
     signal clicked
 
     implicitHeight: Math.max(cover.height, about.implicitHeight) + 24
+    Keys.onReturnPressed: card.clicked()
+    Keys.onEnterPressed: card.clicked()
+    Keys.onSpacePressed: card.clicked()
 
     BoxShadow {
         anchors.fill: surface
@@ -140,4 +143,9 @@ Item {
     }
     Accessible.role: Accessible.Button
     Accessible.name: card.gameName
+    Accessible.onPressAction: card.clicked()
+
+    KeyboardFocusFrame {
+        cornerRadius: 14
+    }
 }

@@ -58,6 +58,12 @@ AppPage {
         spacing: 10
         boundsBehavior: Flickable.DragAndOvershootBounds
         ScrollBar.vertical: ScrollBar {}
+        // One stop of the Tab walk; the arrow keys go from game to game and keep the one they reach
+        // in view.
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        Accessible.role: Accessible.List
+        Accessible.name: qsTr("Jeux")
 
         // The state's id inside the delegate: valid QML that Qt 6.4's qmllint cannot follow.
         // qmllint disable unqualified

@@ -2,9 +2,9 @@ import QtQuick
 import Zentrovia.Theme
 import Zentrovia.Widgets
 
-// The PEGI rating as the site gives it: its picture, or its label while the picture is not there
-// (not yet loaded, or failed; a shield when a failed picture has no label either). Nothing depends
-// on the age class. The card is white in both modes, so its texts keep the light scheme's colours.
+// The PEGI rating as the site gives it: its picture, or its label when the picture failed (a shield
+// when it has no label either). Nothing depends on the age class. The card is white in both modes,
+// so its texts keep the light scheme's colours.
 Item {
     id: badge
 
@@ -46,8 +46,11 @@ Item {
             objectName: "pegiImageBox"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: badge.imageUrl !== ""
-            // A rating written out in place of its picture ("PEGI 16") is wider than the picture.
-            width: fallbackLabel.visible ? Math.max(56, fallbackLabel.implicitWidth) : 56
+            // A rating written out in place of its picture ("PEGI 16") is wider than the picture. The
+            // width follows the failure alone: a picture's loading depends on its box, so a width that
+            // followed the loading would feed back into it.
+            width: showsLabel ? Math.max(56, fallbackLabel.implicitWidth) : 56
+            readonly property bool showsLabel: picture.failed && badge.label !== ""
             height: 56
 
             SiteImage {
@@ -61,7 +64,7 @@ Item {
                 id: fallbackLabel
                 objectName: "pegiImageFallbackLabel"
                 anchors.centerIn: parent
-                visible: !picture.ready && badge.label !== ""
+                visible: parent.showsLabel
                 text: badge.label
                 textFormat: Text.PlainText
                 color: "#111827"

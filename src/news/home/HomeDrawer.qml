@@ -49,7 +49,14 @@ Drawer {
         Accessible.role: Accessible.Button
         Accessible.name: label
         Accessible.onPressAction: tapped()
+        activeFocusOnTab: true
+        Keys.onReturnPressed: circle.tapped()
+        Keys.onEnterPressed: circle.tapped()
+        Keys.onSpacePressed: circle.tapped()
 
+        KeyboardFocusFrame {
+            cornerRadius: 17
+        }
         AppIcon {
             anchors.centerIn: parent
             name: circle.icon
@@ -75,8 +82,20 @@ Drawer {
         height: tileRow.implicitHeight + 22
         color: tileTap.pressed ? "#1A4EA3FF" : tileTap.containsMouse ? "#0D4EA3FF" : "transparent"
         Accessible.role: Accessible.Button
-        Accessible.name: label
+        Accessible.name: countText !== "" ? qsTr("%1, %2 articles").arg(label).arg(countText) : label
         Accessible.onPressAction: tapped()
+        /// A tile of the category list shares the list's one stop; the others are stops of their own.
+        property bool tabStop: true
+        activeFocusOnTab: tabStop
+        Keys.onReturnPressed: tile.tapped()
+        Keys.onEnterPressed: tile.tapped()
+        Keys.onSpacePressed: tile.tapped()
+
+        KeyboardFocusFrame {
+            // The category list clips: the ring lies inside the tile.
+            outset: -2
+            cornerRadius: 4
+        }
 
         Behavior on color {
             ColorAnimation {
@@ -163,6 +182,8 @@ Drawer {
         TextField {
             id: search
             objectName: "categorySearch"
+            // The hint is the field's only visible label.
+            Accessible.name: qsTr("Rechercher une catégorie")
             width: parent.width
             text: drawer.home.categorySearch
             onTextChanged: drawer.home.categorySearch = text
@@ -250,9 +271,14 @@ Drawer {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: drawer.home.categories
+                // One stop of the Tab walk; the arrow keys go from category to category.
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                Accessible.role: Accessible.List
+                Accessible.name: qsTr("Catégories")
 
                 // qmllint disable unqualified
-                delegate: Column {
+                delegate: FocusScope {
                     id: row
 
                     required property int index
@@ -263,22 +289,29 @@ Drawer {
                     required property bool critique
 
                     width: ListView.view.width
+                    height: rowColumn.implicitHeight
 
-                    Rectangle {
-                        visible: row.index > 0
+                    Column {
+                        id: rowColumn
                         width: parent.width
-                        height: 1
-                        color: "#2E4EA3FF"
-                    }
-                    MenuTile {
-                        objectName: "drawerCategory"
-                        width: parent.width
-                        icon: row.critique ? "rate_review_outlined" : "label_outline_rounded"
-                        label: row.label
-                        countText: row.countText
-                        onTapped: {
-                            drawer.close()
-                            drawer.home.openCategoryArticles(row.categoryId, row.name)
+                        Rectangle {
+                            visible: row.index > 0
+                            width: parent.width
+                            height: 1
+                            color: "#2E4EA3FF"
+                        }
+                        MenuTile {
+                            objectName: "drawerCategory"
+                            width: parent.width
+                            icon: row.critique ? "rate_review_outlined" : "label_outline_rounded"
+                            label: row.label
+                            countText: row.countText
+                            tabStop: false
+                            focus: true
+                            onTapped: {
+                                drawer.close()
+                                drawer.home.openCategoryArticles(row.categoryId, row.name)
+                            }
                         }
                     }
                 }

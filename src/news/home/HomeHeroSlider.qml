@@ -45,6 +45,12 @@ Item {
         onContentXChanged: if (width > 0) sliderState.setIndex(Math.round((contentX - originX) / width))
         onMovementStarted: sliderState.scrollStarted()
         onMovementEnded: sliderState.scrollEnded()
+        // One stop of the Tab walk; the arrow keys go from slide to slide.
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        highlightMoveDuration: 250
+        Accessible.role: Accessible.List
+        Accessible.name: qsTr("À la une")
 
         // Ids of this file inside the delegate: valid QML that Qt 6.4's qmllint cannot follow.
         // qmllint disable unqualified
@@ -61,6 +67,12 @@ Item {
 
             width: pages.width
             height: pages.height
+            Accessible.role: Accessible.Button
+            Accessible.name: slide.title
+            Accessible.onPressAction: slider.articleOpened(slide.article)
+            Keys.onReturnPressed: slider.articleOpened(slide.article)
+            Keys.onEnterPressed: slider.articleOpened(slide.article)
+            Keys.onSpacePressed: slider.articleOpened(slide.article)
 
             Rectangle {
                 anchors.fill: parent
@@ -99,6 +111,14 @@ Item {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: slider.articleOpened(slide.article)
+            }
+            KeyboardFocusFrame {
+                // The view clips: the ring lies inside the slide.
+                outset: -2
+                cornerRadius: 0
+                // White over the slide's dark foot and picture.
+                border.color: "#FFFFFF"
+                border.width: 3
             }
 
             Column {

@@ -21,6 +21,16 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.onPressAction: clicked()
+    /// A card of a grid is a stop of its own; a list's rows share the list's one stop.
+    property bool tabStop: true
+    activeFocusOnTab: tabStop
+    Keys.onReturnPressed: card.clicked()
+    Keys.onEnterPressed: card.clicked()
+    Keys.onSpacePressed: card.clicked()
+
+    KeyboardFocusFrame {
+        cornerRadius: 12
+    }
 
     Rectangle {
         anchors.fill: parent

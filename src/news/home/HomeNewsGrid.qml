@@ -120,6 +120,7 @@ ColumnLayout {
         Layout.alignment: Qt.AlignRight
         flat: true
         onClicked: grid.seeAllRequested()
+        Accessible.name: qsTr("Voir toutes les news")
         // own text
         contentItem: Row {
             spacing: 6

@@ -55,6 +55,7 @@ Page {
                 Accessible.name: ToolTip.text
             }
             ToolButton {
+                id: menuButton
                 objectName: "menuButton"
                 onClicked: drawer.open()
                 contentItem: AppIcon {
@@ -94,6 +95,8 @@ Page {
 
     HomeDrawer {
         id: drawer
+        // The keyboard comes back to the button that opened the drawer, not to the window.
+        onClosed: menuButton.forceActiveFocus(Qt.PopupFocusReason)
         width: Math.round((screen.Window.window ? screen.Window.window.width : screen.width) * 0.9)
         home: home
         onAboutToShow: {

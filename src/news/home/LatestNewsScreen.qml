@@ -75,6 +75,11 @@ AppPage {
                     boundsBehavior: Flickable.DragAndOvershootBounds
                     ScrollBar.vertical: ScrollBar {}
                     model: pageState.items
+                    // One stop of the Tab walk; the arrow keys go from article to article.
+                    activeFocusOnTab: true
+                    keyNavigationEnabled: true
+                    Accessible.role: Accessible.List
+                    Accessible.name: qsTr("Toutes les actualités")
 
                     header: Text {
                         x: 16
@@ -86,7 +91,7 @@ AppPage {
                         font.pixelSize: ZentroviaTheme.titleLarge.size
                         font.weight: Font.Black
                     }
-                    delegate: Item {
+                    delegate: FocusScope {
                         id: row
 
                         required property int index
@@ -107,6 +112,8 @@ AppPage {
                             imageUrl: row.imageUrl
                             dateText: row.dateText
                             commentCount: row.commentCount
+                            tabStop: false
+                            focus: true
                             onClicked: pageState.items.openArticle(row.index)
                         }
                     }

@@ -36,6 +36,10 @@ Column {
         TextArea {
             id: reviewText
             objectName: "readerReviewText"
+            // Tab leaves the field, as in every other field.
+            Keys.onTabPressed: event => reviewText.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+            Keys.onBacktabPressed: event => reviewText.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+            Accessible.name: qsTr("Votre texte")
             placeholderText: qsTr("Votre texte")
             placeholderTextColor: ZentroviaTheme.placeholderText
             wrapMode: TextArea.Wrap

@@ -5,6 +5,7 @@
 
 #include <QAudioFormat>
 #include <QAudioSource>
+#include <QDebug>
 #include <QMediaDevices>
 
 QtAudioRecorder::QtAudioRecorder(QAudioDevice device) : m_device(std::move(device)) {}
@@ -31,8 +32,10 @@ QCoro::Task<> QtAudioRecorder::start(QString path, Config config) {
     format.setSampleFormat(QAudioFormat::Int16);
 
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw AppError(QStringLiteral("Impossible d’écrire l’enregistrement : ") + m_file.errorString());
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qWarning().noquote() << "recording file" << path << "not writable:" << m_file.errorString();
+        throw AppError(QStringLiteral("Impossible d’écrire l’enregistrement."));
+    }
     m_sampleRate = config.sampleRate;
     m_channels = config.channels;
     // The sizes are written once the recording ends.

@@ -8,6 +8,7 @@
 #include "voice/livekit/livekit_url.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>
@@ -309,9 +310,14 @@ void LiveKitRoom::Private::onSocketError() {
         failConnect(QStringLiteral("Jeton LiveKit refusé par le serveur."));
         return;
     }
-    // Qt words a refused upgrade after its own internals; the status is what tells.
-    failConnect(QStringLiteral("Serveur LiveKit injoignable : ") +
-                (status.hasMatch() ? QStringLiteral("réponse HTTP %1.").arg(status.captured(1)) : reason));
+    // Qt words a refused upgrade after its own internals, in English; the status is what tells, and
+    // Qt's text is only logged.
+    if (status.hasMatch()) {
+        failConnect(QStringLiteral("Serveur LiveKit injoignable : réponse HTTP %1.").arg(status.captured(1)));
+        return;
+    }
+    qWarning().noquote() << "LiveKit connection failed:" << withoutSecrets(reason);
+    failConnect(QStringLiteral("Serveur LiveKit injoignable."));
 }
 
 void LiveKitRoom::Private::onSocketClosed() {

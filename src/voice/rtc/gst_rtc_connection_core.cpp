@@ -13,6 +13,8 @@
 #include <chrono>
 #include <semaphore>
 
+#include <QDebug>
+
 using namespace GstRtcMedia;
 
 namespace {
@@ -27,9 +29,10 @@ std::optional<QString> promiseError(GstPromise *promise) {
     GError *error = nullptr;
     if (gst_structure_has_field(reply, "error") &&
         gst_structure_get(reply, "error", G_TYPE_ERROR, &error, nullptr) && error) {
-        const QString text = QString::fromUtf8(error->message);
+        // webrtcbin's words (English, naming its internals) stay in the log.
+        qWarning().noquote() << "webrtcbin:" << QString::fromUtf8(error->message);
         g_error_free(error);
-        return text;
+        return QStringLiteral("refusée par le moteur audio");
     }
     return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include "voice/rtc/gst_rtc_util.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QTimer>
 
 namespace {
@@ -15,8 +16,16 @@ namespace {
 /// A capture that has not started after this long counts as failed (a sound server that hangs).
 constexpr int kCaptureStartTimeoutMs = 10000;
 
-AppError captureError(const QString &reason) {
-    return AppError(QStringLiteral("Micro indisponible : ") + reason);
+/// The member reads what failed in French; the sound system's own words (English, naming its
+/// internals) go to the log only.
+AppError captureError(const QString &detail) {
+    qWarning().noquote() << "microphone capture failed:" << detail;
+    return AppError(QStringLiteral("Micro indisponible : impossible d’ouvrir le micro."));
+}
+
+AppError captureTimeout() {
+    qWarning().noquote() << "microphone capture did not start within" << kCaptureStartTimeoutMs << "ms";
+    return AppError(QStringLiteral("Micro indisponible : le micro ne répond pas."));
 }
 
 } // namespace
@@ -60,8 +69,7 @@ QCoro::Task<std::unique_ptr<RtcLocalStream>> GstRtcStack::captureMicrophone() {
                                return;
                            if (std::shared_ptr<GstCapture> capture = weak.lock())
                                GstRtcThread::run([capture] { capture->stop(); });
-                           pending->fail(
-                               std::make_exception_ptr(captureError(QStringLiteral("délai dépassé"))));
+                           pending->fail(std::make_exception_ptr(captureTimeout()));
                        });
     RtcPending<void>::Wait wait{pending};
     co_await wait;

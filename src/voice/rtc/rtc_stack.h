@@ -173,8 +173,9 @@ class RtcStack {
 public:
     virtual ~RtcStack() = default;
 
-    /// Starts the microphone. Fails with "Micro indisponible : " followed by the reason when there
-    /// is no sound server or no input; nothing then stays running.
+    /// Starts the microphone. Fails with "Micro indisponible : " followed by a French reason when
+    /// there is no sound server or no input (the system's own text only in the log); nothing then
+    /// stays running.
     virtual QCoro::Task<std::unique_ptr<RtcLocalStream>> captureMicrophone() = 0;
     virtual std::unique_ptr<RtcPeerConnection> createConnection(const RtcConfiguration &configuration) = 0;
     /// A stream that sends on what `received` receives, decoded and encoded again (a media server

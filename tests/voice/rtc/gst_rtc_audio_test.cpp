@@ -392,7 +392,7 @@ TEST_F(GstRtcAudioTest, CaptureFailuresAreFrenchAndLeaveNoPipeline) {
         const char *name;
         QString element;
         QString device;
-        QString reasonHas;
+        QString systemWords;
     };
     const Case cases[] = {
         {"no such input", QStringLiteral("pulsesrc"), QStringLiteral("zvr_no_such_source"),
@@ -409,9 +409,9 @@ TEST_F(GstRtcAudioTest, CaptureFailuresAreFrenchAndLeaveNoPipeline) {
             runSync(stack.captureMicrophone());
             ADD_FAILURE() << "the capture started";
         } catch (const AppError &error) {
-            EXPECT_TRUE(error.message().startsWith(QStringLiteral("Micro indisponible : ")))
-                << error.message().toStdString();
-            EXPECT_TRUE(error.message().contains(c.reasonHas)) << error.message().toStdString();
+            // The member reads French; GStreamer's words and element names stay in the log.
+            EXPECT_EQ(error.message(), QStringLiteral("Micro indisponible : impossible d’ouvrir le micro."));
+            EXPECT_FALSE(error.message().contains(c.systemWords)) << error.message().toStdString();
         }
         // Earlier tests' connections may still be going down on the control thread.
         EXPECT_TRUE(waitUntil([] { return GstRtcStack::pipelinesForTesting() == 0; }, 3000));

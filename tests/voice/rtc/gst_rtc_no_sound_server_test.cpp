@@ -34,8 +34,8 @@ TEST(GstRtcNoSoundServerTest, CaptureFailsInFrenchAndLeavesNothingRunning) {
     // A first failure loads GStreamer and its plugins; the second one must leave no more threads
     // behind than there were before it.
     const QString first = captureFailure(stack);
-    EXPECT_TRUE(first.startsWith(QStringLiteral("Micro indisponible : "))) << first.toStdString();
-    EXPECT_GT(first.size(), QStringLiteral("Micro indisponible : ").size()) << "GStreamer's reason follows";
+    // The sound server's own words ("Failed to connect: Connection refused") stay in the log.
+    EXPECT_EQ(first, QStringLiteral("Micro indisponible : impossible d’ouvrir le micro."));
     EXPECT_EQ(GstRtcStack::pipelinesForTesting(), 0);
     spinFor(200);
     const int before = threadCount();
