@@ -122,7 +122,7 @@ Item {
                             Keys.onReturnPressed: body.profileState.openProfileLink()
                             Keys.onEnterPressed: body.profileState.openProfileLink()
                             Keys.onSpacePressed: body.profileState.openProfileLink()
-                            KeyboardFocusFrame {
+                            FocusMark {
                                 cornerRadius: 2
                             }
                             MouseArea {

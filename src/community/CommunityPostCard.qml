@@ -230,7 +230,7 @@ Rectangle {
         Keys.onEnterPressed: preview.opened(preview.post.youtubeId)
         Keys.onSpacePressed: preview.opened(preview.post.youtubeId)
 
-        KeyboardFocusFrame {
+        FocusMark {
             cornerRadius: 10
         }
 
@@ -285,7 +285,7 @@ Rectangle {
         Keys.onEnterPressed: if (opens) CommunityPostLinks.openUrl(article.post.sharedArticleUrl)
         Keys.onSpacePressed: if (opens) CommunityPostLinks.openUrl(article.post.sharedArticleUrl)
 
-        KeyboardFocusFrame {
+        FocusMark {
             cornerRadius: 12
         }
 
@@ -387,12 +387,14 @@ Rectangle {
         width: card.contentWidth
         spacing: 10
 
-        // The author's picture, name and date: one stop that opens the author's profile.
-        RowLayout {
+        // The author's picture, name and date: one stop that opens the author's profile (an item
+        // round the row, so that the focus ring is not one of the row's laid-out cells).
+        Item {
             id: authorRow
             objectName: "postAuthorRow"
             Layout.fillWidth: true
-            spacing: 10
+            implicitWidth: authorRowLayout.implicitWidth
+            implicitHeight: authorRowLayout.implicitHeight
             activeFocusOnTab: card.post.opensAuthor
             Accessible.role: card.post.opensAuthor ? Accessible.Button : Accessible.StaticText
             Accessible.name: card.post.opensAuthor
@@ -403,7 +405,7 @@ Rectangle {
             Keys.onEnterPressed: if (card.post.opensAuthor) card.openAuthor()
             Keys.onSpacePressed: if (card.post.opensAuthor) card.openAuthor()
 
-            KeyboardFocusFrame {}
+            FocusMark {}
             TapHandler {
                 enabled: card.post.opensAuthor
                 onTapped: card.openAuthor()
@@ -412,52 +414,58 @@ Rectangle {
                 cursorShape: card.post.opensAuthor ? Qt.PointingHandCursor : Qt.ArrowCursor
             }
 
-            Rectangle {
-                objectName: "postAvatar"
-                Accessible.ignored: true
-                implicitWidth: 44
-                implicitHeight: 44
-                radius: 22
-                color: ZentroviaTheme.primaryContainer
+            RowLayout {
+                id: authorRowLayout
+                anchors.fill: parent
+                spacing: 10
 
-                AppIcon {
-                    anchors.centerIn: parent
-                    visible: !avatar.ready
-                    name: "person"
-                    size: 26
-                    color: ZentroviaTheme.onPrimaryContainer
-                }
-                SiteImage {
-                    id: avatar
-                    anchors.fill: parent
+                Rectangle {
+                    objectName: "postAvatar"
+                    Accessible.ignored: true
+                    implicitWidth: 44
+                    implicitHeight: 44
                     radius: 22
-                    source: card.post.avatarUrl
-                }
-            }
+                    color: ZentroviaTheme.primaryContainer
 
-            ColumnLayout {
-                objectName: "postAuthor"
-                Accessible.ignored: true
-                Layout.fillWidth: true
-                spacing: 1
-
-                Text {
-                    objectName: "authorName"
-                    Layout.fillWidth: true
-                    text: card.post.authorName
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: ZentroviaTheme.onSurface
-                    font.pixelSize: ZentroviaTheme.titleMedium.size
-                    font.weight: 700
+                    AppIcon {
+                        anchors.centerIn: parent
+                        visible: !avatar.ready
+                        name: "person"
+                        size: 26
+                        color: ZentroviaTheme.onPrimaryContainer
+                    }
+                    SiteImage {
+                        id: avatar
+                        anchors.fill: parent
+                        radius: 22
+                        source: card.post.avatarUrl
+                    }
                 }
-                Text {
+
+                ColumnLayout {
+                    objectName: "postAuthor"
+                    Accessible.ignored: true
                     Layout.fillWidth: true
-                    text: card.post.date
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: ZentroviaTheme.onSurfaceVariant
-                    font.pixelSize: ZentroviaTheme.labelSmall.size
+                    spacing: 1
+
+                    Text {
+                        objectName: "authorName"
+                        Layout.fillWidth: true
+                        text: card.post.authorName
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: ZentroviaTheme.onSurface
+                        font.pixelSize: ZentroviaTheme.titleMedium.size
+                        font.weight: 700
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: card.post.date
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: ZentroviaTheme.onSurfaceVariant
+                        font.pixelSize: ZentroviaTheme.labelSmall.size
+                    }
                 }
             }
         }

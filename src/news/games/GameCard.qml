@@ -145,7 +145,7 @@ Item {
     Accessible.name: card.gameName
     Accessible.onPressAction: card.clicked()
 
-    KeyboardFocusFrame {
+    FocusMark {
         cornerRadius: 14
     }
 }

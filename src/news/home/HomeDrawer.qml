@@ -54,7 +54,7 @@ Drawer {
         Keys.onEnterPressed: circle.tapped()
         Keys.onSpacePressed: circle.tapped()
 
-        KeyboardFocusFrame {
+        FocusMark {
             cornerRadius: 17
         }
         AppIcon {
@@ -91,9 +91,9 @@ Drawer {
         Keys.onEnterPressed: tile.tapped()
         Keys.onSpacePressed: tile.tapped()
 
-        KeyboardFocusFrame {
+        FocusMark {
             // The category list clips: the ring lies inside the tile.
-            outset: -2
+            gap: -2
             cornerRadius: 4
         }
 

@@ -112,9 +112,9 @@ Item {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: slider.articleOpened(slide.article)
             }
-            KeyboardFocusFrame {
+            FocusMark {
                 // The view clips: the ring lies inside the slide.
-                outset: -2
+                gap: -2
                 cornerRadius: 0
                 // White over the slide's dark foot and picture.
                 border.color: "#FFFFFF"

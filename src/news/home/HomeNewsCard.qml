@@ -28,7 +28,7 @@ Item {
     Keys.onEnterPressed: card.clicked()
     Keys.onSpacePressed: card.clicked()
 
-    KeyboardFocusFrame {
+    FocusMark {
         cornerRadius: 12
     }
 
