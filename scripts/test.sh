@@ -19,7 +19,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   shift
   build_dir=build-asan
   # The tools, benchmarks and programs are built once, in build/; here only what the suite runs.
-  # Line tables are enough for the sanitizers' reports and keep the folder a few GB instead of ten.
+  # Line tables are enough for the sanitizers' reports and keep the folder small enough for an ordinary disk.
   extra=(-DZVR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZVR_BUILD_BENCH=OFF)
   targets=(--target zvr_tests)
 fi
