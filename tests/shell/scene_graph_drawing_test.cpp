@@ -3,10 +3,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 // The client draws with Qt Quick's software scene graph where OpenGL has no GPU: the main screens
 // must look the same there as with OpenGL. Each screen is rendered by the screenshot harness with
@@ -19,10 +18,10 @@ namespace {
 class PrivateDisplay {
 public:
     PrivateDisplay() {
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
         if (!m_server.waitForStarted(10000))
             return;
         // The number comes once the server accepts connections.
@@ -63,8 +62,9 @@ QImage render(const QString &display, const Screen &screen, bool software, const
     QProcess tool;
     tool.setProcessEnvironment(env);
     tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(QStringLiteral(ZVR_SCREENSHOT_TOOL), {QString::fromLatin1(screen.name), QString::fromLatin1(screen.theme),
-                                                     QString::number(screen.width), out});
+    tool.start(QStringLiteral(ZVR_SCREENSHOT_TOOL),
+               {QString::fromLatin1(screen.name), QString::fromLatin1(screen.theme),
+                QString::number(screen.width), out});
     if (!tool.waitForFinished(150000)) {
         tool.kill();
         tool.waitForFinished();
@@ -136,12 +136,12 @@ TEST(SceneGraphDrawing, TheSoftwareSceneGraphDrawsTheMainScreensAsOpenGlDoes) {
         QString glLog;
         QString softwareLog;
         const QImage gl = render(display.name(), screen, false, base + QStringLiteral("opengl.png"), glLog);
-        const QImage software = render(display.name(), screen, true, base + QStringLiteral("software.png"), softwareLog);
+        const QImage software =
+            render(display.name(), screen, true, base + QStringLiteral("software.png"), softwareLog);
         ASSERT_FALSE(gl.isNull()) << glLog.toStdString();
         ASSERT_FALSE(software.isNull()) << softwareLog.toStdString();
         ASSERT_EQ(gl.size(), software.size());
         const Parting parting = compare(gl, software);
-        std::printf("%s: %.5f of the blocks apart\n", screen.name, parting.blockShare);
         EXPECT_LT(parting.blockShare, 0.002)
             << "first block apart at " << parting.firstBlock.x() << "," << parting.firstBlock.y();
     }
