@@ -10,10 +10,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QRunnable>
 #include <QThreadPool>
+#include <algorithm>
 #include <functional>
 
 /// The frames of one animation, decoded once and shared by every item that shows it.
@@ -318,11 +320,54 @@ void SiteAnimation::advance() {
         emit runningChanged();
 }
 
+void SiteAnimation::setRadius(qreal radius) {
+    if (qFuzzyCompare(radius + 1, m_radius + 1))
+        return;
+    m_radius = radius;
+    emit radiusChanged();
+    update();
+}
+
+void SiteAnimation::setCover(bool cover) {
+    if (cover == m_cover)
+        return;
+    m_cover = cover;
+    emit coverChanged();
+    update();
+}
+
 void SiteAnimation::paint(QPainter *painter) {
     if (!m_animation || m_frame >= m_animation->frames.size())
         return;
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(boundingRect(), m_animation->frames.at(m_frame));
+    const QImage &frame = m_animation->frames.at(m_frame);
+    QRectF part(QPointF(0, 0), QSizeF(frame.size()));
+    if (m_cover && width() > 0 && height() > 0) {
+        const QSizeF kept = size().scaled(part.size(), Qt::KeepAspectRatio);
+        part = QRectF(part.center() - QPointF(kept.width(), kept.height()) / 2, kept);
+    }
+    painter->drawImage(boundingRect(), frame, part);
+    if (m_radius <= 0 || width() <= 0 || height() <= 0)
+        return;
+    // The item's own buffer holds only this frame: keeping it where the outline covers cuts smooth
+    // corners (a clip path would not be smooth), the outline made once for the size.
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QSize pixels = (size() * ratio).toSize();
+    if (m_cornerMask.size() != pixels || !qFuzzyCompare(m_cornerMask.devicePixelRatio(), ratio)) {
+        m_cornerMask = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_cornerMask.setDevicePixelRatio(ratio);
+        m_cornerMask.fill(Qt::transparent);
+        QPainter mask(&m_cornerMask);
+        mask.setRenderHint(QPainter::Antialiasing);
+        const qreal radius = std::min({m_radius, width() / 2, height() / 2});
+        QPainterPath outline;
+        outline.addRoundedRect(boundingRect(), radius, radius);
+        mask.fillPath(outline, Qt::black);
+    }
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter->drawImage(QPointF(0, 0), m_cornerMask);
+    painter->restore();
 }
 
 void SiteAnimation::clearCacheForTesting() {

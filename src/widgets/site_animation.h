@@ -35,6 +35,10 @@ class SiteAnimation : public QQuickPaintedItem {
     Q_PROPERTY(int currentFrame READ currentFrame NOTIFY currentFrameChanged)
     /// True while the frames advance (loaded, playing, on screen, several frames).
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+    /// The corners' radius: frames are cut to it (smooth edges) as they are drawn, with any backend.
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
+    /// true: frames cover the box, cropped around their centre; false: they are stretched to it.
+    Q_PROPERTY(bool cover READ cover WRITE setCover NOTIFY coverChanged)
 public:
     enum Status { Null, Loading, Ready, Error };
     Q_ENUM(Status)
@@ -62,6 +66,10 @@ public:
     int frameCount() const;
     int currentFrame() const { return m_frame; }
     bool running() const { return m_timer.isActive(); }
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
+    bool cover() const { return m_cover; }
+    void setCover(bool cover);
 
     void paint(QPainter *painter) override;
 
@@ -80,6 +88,8 @@ signals:
     void statusChanged();
     void currentFrameChanged();
     void runningChanged();
+    void radiusChanged();
+    void coverChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
@@ -104,4 +114,7 @@ private:
     quint64 m_generation = 0;
     QTimer m_timer;
     QMetaObject::Connection m_frameWatch;
+    qreal m_radius = 0;
+    bool m_cover = false;
+    QImage m_cornerMask; ///< the rounded outline at the size last painted, made once per size
 };

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Zentrovia.Theme
 import Zentrovia.Widgets
 import Zentrovia.Messenger
@@ -343,12 +342,12 @@ Item {
             height: tools.implicitHeight + 4
             radius: 8
             color: ZentroviaTheme.dark ? "#2B2D31" : ZentroviaTheme.surfaceContainerHigh
-            layer.enabled: true
-            layer.effect: DropShadow {
-                cached: true
-                verticalOffset: 2
-                radius: 8
-                samples: 17
+            BoxShadow {
+                anchors.fill: parent
+                z: -1
+                radius: parent.radius
+                blur: 8
+                offsetY: 2
                 color: Qt.rgba(0, 0, 0, 0.25)
             }
 

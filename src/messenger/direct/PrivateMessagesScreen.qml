@@ -87,13 +87,26 @@ Item {
         anchors.bottom: parent.bottom
         anchors.rightMargin: 16
         anchors.bottomMargin: 20
-        Material.elevation: 3
-        Material.background: ZentroviaTheme.fabBackground
         Material.foreground: ZentroviaTheme.fabForeground
         radius: 16
         leftPadding: 16
         rightPadding: 20
         implicitHeight: 56
+        // Its own panel and drawn shadow: Material's button panel is drawn through a shader effect,
+        // which the software scene graph does not draw.
+        background: Rectangle {
+            radius: fab.radius
+            color: fab.down ? Qt.darker(ZentroviaTheme.fabBackground, 1.12)
+                            : fab.hovered ? Qt.lighter(ZentroviaTheme.fabBackground, 1.08) : ZentroviaTheme.fabBackground
+            BoxShadow {
+                anchors.fill: parent
+                z: -1
+                radius: parent.radius
+                blur: 8
+                offsetY: 3
+                color: Qt.rgba(0, 0, 0, 0.3)
+            }
+        }
         contentItem: RowLayout {
             spacing: 8
             AppIcon {

@@ -24,12 +24,12 @@ Item {
     readonly property bool animated: isGif || /\.gif($|[?#])/i.test(url)
     readonly property bool loadable: RichContent.isWebMedia(url)
     readonly property bool failed: !loadable || (animated ? moving.status === SiteAnimation.Error
-                                                          : still.status === Image.Error)
+                                                          : still.status === SitePicture.Error)
     readonly property bool loaded: !failed && (animated ? moving.status === SiteAnimation.Ready
-                                                        : still.status === Image.Ready)
+                                                        : still.status === SitePicture.Ready)
     readonly property size shown: loaded
-        ? RichContent.displaySize(animated ? moving.pictureSize.width : still.implicitWidth,
-                                  animated ? moving.pictureSize.height : still.implicitHeight, maxWidth, maxHeight)
+        ? RichContent.displaySize(animated ? moving.pictureSize.width : still.pictureSize.width,
+                                  animated ? moving.pictureSize.height : still.pictureSize.height, maxWidth, maxHeight)
         : Qt.size(0, 0)
 
     implicitWidth: loaded ? shown.width : maxWidth * 0.55
@@ -67,15 +67,13 @@ Item {
     FramedMedia {
         anchors.fill: parent
         visible: root.loaded
-        Image {
+        // Decoded at the box in device pixels at most; the picture shown stays while a new size decodes.
+        SitePicture {
             id: still
             anchors.fill: parent
             source: root.loadable && !root.animated ? root.url : ""
-            asynchronous: true
-            smooth: true
-            fillMode: Image.Stretch
-            sourceSize.width: Math.ceil(root.maxWidth * root.pixelRatio)
-            sourceSize.height: Math.ceil(root.maxHeight * root.pixelRatio)
+            topRadius: 8
+            bottomRadius: 8
         }
         // Frames decoded at the bounds at most, kept within limits, and advancing only on screen.
         SiteAnimation {
@@ -86,6 +84,7 @@ Item {
             sourceSize.width: Math.ceil(root.maxWidth * root.pixelRatio)
             sourceSize.height: Math.ceil(root.maxHeight * root.pixelRatio)
             playing: root.loaded && root.visible
+            radius: 8
         }
     }
 }

@@ -1,8 +1,9 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 
 // A media block's frame: corners of radius 8, a 1 px border in black at 12 %, a soft shadow 2 px
-// below, and the content clipped to the rounded outline (anti-aliased).
+// below, and the content inside the rounded outline. The content rounds its own corners to
+// `radius` (SitePicture, SiteAnimation, rounded rectangles): a mask over it would take a shader
+// effect, which the software scene graph does not draw.
 Item {
     id: frame
 
@@ -10,13 +11,6 @@ Item {
     property real radius: 8
     property color fill: "transparent"
 
-    Rectangle {
-        id: outline
-        anchors.fill: parent
-        radius: frame.radius
-        color: "black"
-        visible: false
-    }
     // The soft shadow 2 px below, drawn as two faint rounded layers: a blur effect would be drawn
     // again at every frame of a scrolling list.
     Rectangle {
@@ -42,16 +36,9 @@ Item {
         color: frame.fill
     }
 
-    // The content is drawn once, through the rounded outline.
     Item {
         id: inner
         anchors.fill: parent
-        visible: false
-    }
-    OpacityMask {
-        anchors.fill: parent
-        source: inner
-        maskSource: outline
     }
 
     Rectangle {

@@ -50,6 +50,7 @@ ColumnLayout {
 
         Rectangle {
             anchors.fill: parent
+            radius: fileCard.radius
             color: "#2B2D31"
             Column {
                 anchors.centerIn: parent
@@ -98,15 +99,20 @@ ColumnLayout {
         Accessible.role: Accessible.Button
         Accessible.name: qsTr("Ouvrir la vidéo %1").arg(card.modelData.label)
 
+        // Its layers round the card's top corners themselves: each reaches a radius below the area,
+        // which cuts that part off square above the caption.
         Item {
             id: pictureArea
             width: parent.width
             height: RichContent.cardHeight(card.mediaWidth)
+            clip: true
 
             Rectangle {
-                anchors.fill: parent
+                width: parent.width
+                height: parent.height + card.radius
+                radius: card.radius
                 color: "#2B2D31"
-                visible: thumbnail.status !== Image.Ready
+                visible: thumbnail.status !== SitePicture.Ready
                 AppIcon {
                     anchors.centerIn: parent
                     name: "videocam"
@@ -114,19 +120,23 @@ ColumnLayout {
                     color: Qt.rgba(1, 1, 1, 0.54)
                 }
             }
-            Image {
+            SitePicture {
                 id: thumbnail
                 anchors.fill: parent
                 source: RichContent.isWebMedia(card.modelData.thumbnailUrl) ? card.modelData.thumbnailUrl : ""
-                asynchronous: true
-                fillMode: Image.PreserveAspectCrop
-                sourceSize.width: Math.ceil(card.mediaWidth * 2)
-                visible: status === Image.Ready
+                topRadius: card.radius
+                visible: status === SitePicture.Ready
             }
             Rectangle {
-                anchors.fill: parent
+                width: parent.width
+                height: parent.height + card.radius
+                radius: card.radius
                 gradient: Gradient {
                     GradientStop { position: 0; color: "transparent" }
+                    GradientStop {
+                        position: pictureArea.height / (pictureArea.height + card.radius)
+                        color: "#66000000"
+                    }
                     GradientStop { position: 1; color: "#66000000" }
                 }
             }
