@@ -72,6 +72,9 @@ TEST_F(ChannelReloadTest, AReloadOfTheSameRowsChangesAndDrawsNothing) {
         }
         return shown;
     };
+    // The channel opens on its composer, whose cursor blinks: that is the cursor's drawing, not the
+    // reload's. The keyboard goes to the messages, as a member reading them would have it.
+    list->forceActiveFocus(Qt::OtherFocusReason);
     // Whatever the first show still moves (the scroll bar fading out, pictures) comes to rest.
     int frames = 0;
     QObject::connect(view.window, &QQuickWindow::frameSwapped, view.window, [&] { ++frames; });
