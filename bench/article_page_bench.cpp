@@ -6,7 +6,7 @@
 // the floor's median (the scroll has no floor of its own).
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/article_page_bench [RUNS]
 
-#include "bench_summary.h"
+#include "bench_start.h"
 #include "content_fixtures.h"
 #include "platform/preferences.h"
 #include "services/app_update_service_testing.h"
@@ -24,8 +24,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
-#include <QQuickStyle>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -58,22 +56,17 @@ struct FrameClock {
 } // namespace
 
 int main(int argc, char **argv) {
-    BenchSummary::noteBuild();
-    QStandardPaths::setTestModeEnabled(true);
-    qputenv("QSG_RENDER_LOOP", "basic");
+    BenchStart::beforeApplication();
     QGuiApplication app(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    BenchStart::afterApplication();
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
     QTemporaryDir temp;
     Preferences::useFileForTesting(temp.filePath(QStringLiteral("preferences.ini")));
-    MemorySecureStore store;
-    SecureStore::setInstanceForTesting(&store);
-    StandInSite site;
-    registerAllRoutes(site);
-    if (!site.listen())
+    BenchStart::Site stand;
+    StandInSite &site = stand.site;
+    if (!stand.listen())
         return 2;
-    WpApiServiceTesting::setSettings(site.origin());
     WpApiServiceTesting::resetJar();
     setYoutubeThumbnailOriginForTesting(site.origin());
     AppUpdateServiceTesting::environment().manifestOrigin = site.origin();

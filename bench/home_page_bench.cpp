@@ -7,7 +7,7 @@
 // to the floor's median.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/home_page_bench [RUNS]
 
-#include "bench_summary.h"
+#include "bench_start.h"
 #include "content_catalog.h"
 #include "platform/preferences.h"
 #include "services/app_update_service_testing.h"
@@ -23,8 +23,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
-#include <QQuickStyle>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -84,23 +82,18 @@ bool picturesDecoded(QQuickItem *root) {
 } // namespace
 
 int main(int argc, char **argv) {
-    BenchSummary::noteBuild();
-    QStandardPaths::setTestModeEnabled(true);
-    qputenv("QSG_RENDER_LOOP", "basic");
+    BenchStart::beforeApplication();
     QGuiApplication app(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    BenchStart::afterApplication();
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
     QTemporaryDir temp;
     Preferences::useFileForTesting(temp.filePath(QStringLiteral("preferences.ini")));
-    MemorySecureStore store;
-    SecureStore::setInstanceForTesting(&store);
-    StandInSite site;
-    registerAllRoutes(site);
+    BenchStart::Site stand;
+    StandInSite &site = stand.site;
     seedHomeContent(site);
-    if (!site.listen())
+    if (!stand.listen())
         return 2;
-    WpApiServiceTesting::setSettings(site.origin());
     WpApiServiceTesting::resetJar();
     AppUpdateServiceTesting::environment().manifestOrigin = site.origin();
 

@@ -7,7 +7,7 @@
 // and then given its rows anew, in the same run. Each figure is the median of a few runs and its ratio
 // to the floor's. The target is 16 ms in a Release build.
 
-#include "bench_summary.h"
+#include "bench_start.h"
 #include "messenger/hub/messenger_hub_screen_state.h"
 #include "messenger/members/messenger_members_panel_state.h"
 #include "services/messenger_local_cache.h"
@@ -24,9 +24,7 @@
 #include <QJsonObject>
 #include <QQmlComponent>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
-#include <QStandardPaths>
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -120,21 +118,14 @@ struct Figure {
 } // namespace
 
 int main(int argc, char **argv) {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    BenchSummary::noteBuild();
-    QStandardPaths::setTestModeEnabled(true);
-    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
-        qputenv("QSG_RENDER_LOOP", "basic");
+    BenchStart::beforeApplication();
     QGuiApplication app(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    BenchStart::afterApplication();
     QTemporaryDir dir;
-    MemorySecureStore store;
-    SecureStore::setInstanceForTesting(&store);
-    StandInSite site;
-    registerAllRoutes(site);
-    if (!dir.isValid() || !site.listen())
+    BenchStart::Site stand;
+    StandInSite &site = stand.site;
+    if (!dir.isValid() || !stand.listen())
         return 1;
-    WpApiServiceTesting::setSettings(site.origin());
     WpApiServiceTesting::setCookie(SiteAccounts::kLoginCookie, site.store<SiteAccounts>().openSession(1));
     MessengerLocalCache::setDirectoryForTesting(dir.path());
 

@@ -10,7 +10,7 @@
 // last, so the two passes' ratios come after it.
 
 #include "bench_process.h"
-#include "bench_summary.h"
+#include "bench_start.h"
 #include "services/messenger_local_cache.h"
 #include "services/wp_api_service_testing.h"
 #include "site_routes.h"
@@ -25,9 +25,7 @@
 #include <QJsonObject>
 #include <QQmlComponent>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -179,23 +177,14 @@ std::vector<double> scrollFrames(QQuickWindow *window, QQuickItem *list) {
 } // namespace
 
 int main(int argc, char **argv) {
-    // Each figure is out as soon as it is measured, also when a later part hangs or crashes. The
-    // buffering is set before anything is written, as the C library asks.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    BenchSummary::noteBuild();
-    QStandardPaths::setTestModeEnabled(true);
-    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
-        qputenv("QSG_RENDER_LOOP", "basic");
+    BenchStart::beforeApplication();
     QGuiApplication app(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    BenchStart::afterApplication();
     QTemporaryDir dir;
-    MemorySecureStore store;
-    SecureStore::setInstanceForTesting(&store);
-    StandInSite site;
-    registerAllRoutes(site);
-    if (!dir.isValid() || !site.listen())
+    BenchStart::Site stand;
+    StandInSite &site = stand.site;
+    if (!dir.isValid() || !stand.listen())
         return 1;
-    WpApiServiceTesting::setSettings(site.origin());
     // The site holds its answer back: the panes show what the cache has.
     SiteReply held;
     held.hang = true;
