@@ -15,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -33,7 +34,7 @@ protected:
     void TearDown() override {
         while (AppNavigator::instance().depth() > 1) {
             AppNavigator::instance().pop();
-            QmlView::waitFor([] { return false; }, 350);
+            QmlView::waitFor([&] { return view->stacksStill(); });
         }
         view.reset();
         SiteTest::TearDown();
@@ -46,6 +47,22 @@ protected:
         QQuickItem *stack = view->root()->property("pageStack").value<QQuickItem *>();
         return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
     }
+    struct Page {
+        const char *name;
+        std::function<void()> open;
+        /// An item of the page that says it is shown.
+        const char *ready;
+    };
+    /// Each page opened over the home, walked, and closed again.
+    void walkEach(const std::vector<Page> &pages) {
+        for (const Page &page : pages) {
+            SCOPED_TRACE(page.name);
+            page.open();
+            EXPECT_EQ(faultsOnceShown(page.ready), QStringList());
+            AppNavigator::instance().popToRoot();
+            ASSERT_TRUE(QmlView::waitFor([] { return AppNavigator::instance().depth() == 1; }));
+        }
+    }
     /// The faults of the page on top once `ready` names an item of it, walked forwards from the
     /// window's first stop.
     QStringList faultsOnceShown(const char *ready) {
@@ -54,8 +71,19 @@ protected:
             return {QStringLiteral("never showed ") + name};
         if (!QmlView::waitFor([&] { return view->stacksStill(); }))
             return {QStringLiteral("the page stack never settled")};
-        // The page's lists build their rows over the frames after the first.
-        QmlView::waitFor([] { return false; }, 300);
+        // The page's lists build their rows over the frames after the first: the walk is taken again
+        // until it finds nothing or the limit passes, and what the last walk found is the answer.
+        QStringList faults;
+        QmlView::waitFor(
+            [&] {
+                faults = pageFaults();
+                return faults.isEmpty();
+            },
+            3000);
+        return faults;
+    }
+    /// The faults of the page on top, walked forwards from the window's first stop.
+    QStringList pageFaults() {
         QQuickItem *page = topPage();
         const QList<QQuickItem *> chain = tabChain(view->window);
         QStringList faults = keyboardFaults(page, chain);
@@ -83,12 +111,7 @@ protected:
 };
 
 TEST_F(SitePagesKeyboardTest, NewsPagesAreWalkedWholeWithNamedStops) {
-    struct Case {
-        const char *page;
-        std::function<void()> open;
-        const char *ready;
-    };
-    const Case cases[] = {
+    walkEach({
         {"home",
          [] {
              AppNavigator::instance().push(
@@ -116,14 +139,7 @@ TEST_F(SitePagesKeyboardTest, NewsPagesAreWalkedWholeWithNamedStops) {
              opening = AppPages::article(article);
          },
          "articleList"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.page);
-        c.open();
-        EXPECT_EQ(faultsOnceShown(c.ready), QStringList());
-        AppNavigator::instance().popToRoot();
-        ASSERT_TRUE(QmlView::waitFor([] { return AppNavigator::instance().depth() == 1; }));
-    }
+    });
 }
 
 TEST_F(SitePagesKeyboardTest, TheHomeDrawerIsWalkedWholeAndGivesTheKeyboardBackToItsButton) {
@@ -139,9 +155,17 @@ TEST_F(SitePagesKeyboardTest, TheHomeDrawerIsWalkedWholeAndGivesTheKeyboardBackT
     ASSERT_TRUE(QmlView::waitFor([&] { return drawer->property("opened").toBool(); }));
     QObject *home = drawer->property("home").value<QObject *>();
     ASSERT_TRUE(QmlView::waitFor([&] { return !home->property("categoriesLoading").toBool(); }));
-    QmlView::waitFor([] { return false; }, 200); // the list builds its rows
     QQuickItem *panel = drawer->property("contentItem").value<QQuickItem *>()->parentItem();
-    EXPECT_EQ(keyboardFaults(panel, tabChain(view->window)), QStringList());
+    // The list builds its rows over the frames after the first: walked again until it finds nothing
+    // or the limit passes.
+    QStringList faults;
+    QmlView::waitFor(
+        [&] {
+            faults = keyboardFaults(panel, tabChain(view->window));
+            return faults.isEmpty();
+        },
+        3000);
+    EXPECT_EQ(faults, QStringList());
 
     QTest::keyClick(view->window, Qt::Key_Escape);
     ASSERT_TRUE(QmlView::waitFor([&] { return !drawer->property("visible").toBool(); }));
@@ -151,12 +175,7 @@ TEST_F(SitePagesKeyboardTest, TheHomeDrawerIsWalkedWholeAndGivesTheKeyboardBackT
 
 TEST_F(SitePagesKeyboardTest, CommunityAndAccountPagesAreWalkedWholeWithNamedStops) {
     signIn();
-    struct Case {
-        const char *page;
-        std::function<void()> open;
-        const char *ready;
-    };
-    const Case cases[] = {
+    walkEach({
         {"community",
          [] {
              AppNavigator::instance().push(
@@ -168,14 +187,7 @@ TEST_F(SitePagesKeyboardTest, CommunityAndAccountPagesAreWalkedWholeWithNamedSto
         {"edit profile",
          [] { AppNavigator::instance().push(AppNavigator::screen(QStringLiteral("EditProfileScreen"))); },
          "formList"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.page);
-        c.open();
-        EXPECT_EQ(faultsOnceShown(c.ready), QStringList());
-        AppNavigator::instance().popToRoot();
-        ASSERT_TRUE(QmlView::waitFor([] { return AppNavigator::instance().depth() == 1; }));
-    }
+    });
 }
 
 } // namespace
