@@ -151,12 +151,9 @@ AppPage {
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.min(Math.max(about.implicitHeight, about.lineHeight * 3 + about.topPadding + about.bottomPadding),
                                                      about.lineHeight * 5 + about.topPadding + about.bottomPadding)
-                    TextArea {
+                    MultiLineField {
                         id: about
                         objectName: "about_descriptionField"
-                        // Tab leaves the field, as in every other field.
-                        Keys.onTabPressed: event => about.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                        Keys.onBacktabPressed: event => about.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
 
                         readonly property real lineHeight: fontMetrics.lineSpacing
 

@@ -278,12 +278,9 @@ Item {
                             size: 24
                             color: ZentroviaTheme.onSurfaceVariant
                         }
-                        TextArea {
+                        MultiLineField {
                             id: draftField
                             objectName: "postDraft"
-                            // Tab leaves the field, as in every other field.
-                            Keys.onTabPressed: event => draftField.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                            Keys.onBacktabPressed: event => draftField.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                             Layout.fillWidth: true
                             readonly property real lineHeight: fontMetrics2.height
                             Layout.preferredHeight: Math.min(Math.max(implicitHeight, 2 * lineHeight + topPadding

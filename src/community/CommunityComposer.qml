@@ -107,15 +107,11 @@ Pane {
             ScrollView {
                 anchors.fill: parent
                 anchors.leftMargin: 38
-                TextArea {
+                MultiLineField {
                     id: field
                     objectName: "composerField"
                     placeholderText: qsTr("Quoi de neuf ? @mention, #mot-clé, lien YouTube…")
                     Accessible.name: qsTr("Votre publication")
-                    // Tab leaves the field for the tools, as in every other field; a post has no use
-                    // for a tab character.
-                    Keys.onTabPressed: event => field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                    Keys.onBacktabPressed: event => field.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     placeholderTextColor: ZentroviaTheme.placeholderText
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText

@@ -125,15 +125,11 @@ Rectangle {
                                       + commentField.bottomPadding),
                              6 * lineHeight + commentField.topPadding + commentField.bottomPadding)
 
-            TextArea {
+            MultiLineField {
                 id: commentField
                 objectName: "commentField"
                 placeholderText: card.panelState.replying ? qsTr("Écrire une réponse…") : qsTr("Écrire un commentaire…")
                 Accessible.name: card.panelState.replying ? qsTr("Votre réponse") : qsTr("Votre commentaire")
-                // Tab leaves the field, as in every other field; a comment has no use for a tab
-                // character.
-                Keys.onTabPressed: event => commentField.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                Keys.onBacktabPressed: event => commentField.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                 placeholderTextColor: ZentroviaTheme.placeholderText
                 wrapMode: TextArea.Wrap
                 textFormat: TextEdit.PlainText

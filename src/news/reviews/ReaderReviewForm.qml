@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Zentrovia.Theme
+import Zentrovia.Widgets
 import Zentrovia.News
 
 // A signed-in member's reader review of the game: title, text, a rating from 0 to 10 in steps of 0.5
@@ -33,12 +34,9 @@ Column {
         width: parent.width
         height: Math.min(Math.max(reviewText.implicitHeight, 3 * lineHeight + fieldPadding), 8 * lineHeight + fieldPadding)
 
-        TextArea {
+        MultiLineField {
             id: reviewText
             objectName: "readerReviewText"
-            // Tab leaves the field, as in every other field.
-            Keys.onTabPressed: event => reviewText.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-            Keys.onBacktabPressed: event => reviewText.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
             Accessible.name: qsTr("Votre texte")
             placeholderText: qsTr("Votre texte")
             placeholderTextColor: ZentroviaTheme.placeholderText
