@@ -59,15 +59,18 @@ bool contentSettled(QObject *state) {
     return true;
 }
 
-// Every site picture inside the window that is shown has its picture or has failed.
+// Every site picture inside the window that is shown has its picture or has failed. A picture is
+// hidden until it has one (its wrapper shows its fallback meanwhile): whether it is shown is its
+// wrapper's visibility.
 bool picturesDecoded(QQuickItem *root) {
     const QRectF window(QPointF(), root->window()->size());
     QList<QQuickItem *> queue{root};
     while (!queue.isEmpty()) {
         QQuickItem *item = queue.takeFirst();
-        if (!item->isVisible())
+        auto *picture = qobject_cast<SitePicture *>(item);
+        if (!(picture && item->parentItem() ? item->parentItem() : item)->isVisible())
             continue;
-        if (auto *picture = qobject_cast<SitePicture *>(item)) {
+        if (picture) {
             const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
             const bool inView = box.intersects(window) && !picture->source().isEmpty();
             if (inView &&
