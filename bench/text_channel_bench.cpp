@@ -25,6 +25,7 @@
 #include "ui_support/quick_items.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,6 +36,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -194,9 +196,10 @@ Idle idleFor(QQuickWindow *window, int ms) {
     const auto counting =
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [&idle] { ++idle.frames; });
     const double start = BenchProcess::cpuMs(CLOCK_PROCESS_CPUTIME_ID);
-    QElapsedTimer clock;
-    clock.start();
-    QmlView::waitFor([&] { return clock.elapsed() >= ms; }, ms + 1000);
+    // An event loop that sleeps until its timer: a wait that polls would be the figure.
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
     idle.cpuMs = BenchProcess::cpuMs(CLOCK_PROCESS_CPUTIME_ID) - start;
     QObject::disconnect(counting);
     return idle;
