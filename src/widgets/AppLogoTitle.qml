@@ -8,23 +8,23 @@ Item {
 
     // `height` is the logo's height; the width follows the image.
     implicitHeight: 28
-    implicitWidth: remote.visible ? remote.paintedWidth : asset.visible ? asset.paintedWidth : word.implicitWidth
+    implicitWidth: remote.visible ? remote.width : asset.visible ? asset.paintedWidth : word.implicitWidth
 
     readonly property bool remoteShown: remote.visible
 
     Component.onCompleted: BrandingLogo.ensureRequested()
 
-    Image {
+    // Fetched and decoded off the window's thread; a site that cannot be reached leaves the asset.
+    SitePicture {
         id: remote
         height: logoTitle.height
-        width: status === Image.Ready && sourceSize.height > 0
-               ? sourceSize.width * logoTitle.height / sourceSize.height : 0
+        // A box to decode into until the picture's own proportions are known.
+        width: pictureSize.height > 0 ? pictureSize.width * logoTitle.height / pictureSize.height
+                                      : logoTitle.height * 4
         anchors.centerIn: parent
-        fillMode: Image.PreserveAspectFit
-        smooth: true
-        mipmap: true
+        cover: false
         source: BrandingLogo.url
-        visible: BrandingLogo.url !== "" && status === Image.Ready
+        visible: BrandingLogo.url !== "" && status === SitePicture.Ready
     }
 
     Image {

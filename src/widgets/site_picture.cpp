@@ -271,6 +271,10 @@ void SitePicture::reload() {
         QStringLiteral("%1|%2x%3|%4").arg(address).arg(box.width()).arg(box.height()).arg(int(fit));
     if (key == m_requestKey)
         return;
+    // A failure is the address's, not the box's: a new size does not ask again (a view whose size
+    // follows the failure would otherwise go round between the two).
+    if (m_status == Error && m_requestKey.startsWith(address + QLatin1Char('|')))
+        return;
     m_requestKey = key;
     const quint64 generation = ++m_generation;
     if (m_status != Ready)
@@ -286,12 +290,17 @@ void SitePicture::reload() {
 }
 
 void SitePicture::setResult(Status status, const QImage &image, QSize pictureSize) {
-    const bool changed = status != m_status || pictureSize != m_pictureSize || image.size() != m_image.size();
+    // The same picture decoded at another size changes only what is drawn: views that size themselves
+    // from the status or the picture's own size are not told again.
+    const bool changed = status != m_status || pictureSize != m_pictureSize;
+    const bool resized = image.size() != m_image.size();
     m_status = status;
     m_image = image;
     m_pictureSize = pictureSize;
     if (changed)
         emit statusChanged();
+    if (resized)
+        emit decodedSizeChanged();
     update();
 }
 

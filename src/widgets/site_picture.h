@@ -29,7 +29,7 @@ class SitePicture : public QQuickPaintedItem {
     /// The picture's own size (before any scaling); empty until it is known.
     Q_PROPERTY(QSize pictureSize READ pictureSize NOTIFY statusChanged)
     /// The size it was decoded at.
-    Q_PROPERTY(QSize decodedSize READ decodedSize NOTIFY statusChanged)
+    Q_PROPERTY(QSize decodedSize READ decodedSize NOTIFY decodedSizeChanged)
 public:
     enum Status { Null, Loading, Ready, Error };
     Q_ENUM(Status)
@@ -60,6 +60,7 @@ signals:
     void sourceChanged();
     void layoutChanged();
     void statusChanged();
+    void decodedSizeChanged();
 
 protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;

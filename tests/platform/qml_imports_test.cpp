@@ -1,6 +1,7 @@
 #include "platform/qt/qml_file_picker.h"
 #include "platform/qt/qml_imports.h"
 #include "support/test_support.h"
+#include "ui_support/qml_warnings.h"
 #include "utils/app_error.h"
 
 #include <QDirIterator>
@@ -81,9 +82,13 @@ TEST(QmlImports, AFilePickerThatCannotOpenSaysSoInFrench) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // The missing module is logged, for whoever reads the log; the member reads the French.
+        const QmlWarnings logged;
         QmlFilePicker picker(c.engine, nullptr, c.modules);
         EXPECT_APP_ERROR(runSync(picker.pickImage(FilePicker::ImageRequest{})), kPickerUnavailable);
         EXPECT_APP_ERROR(runSync(picker.pickVideo(FilePicker::VideoRequest{})), kPickerUnavailable);
+        for (const QString &line : logged.all())
+            EXPECT_TRUE(line.startsWith(QLatin1String("file dialog unavailable: "))) << line.toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/qt/toolkit_language.h"
 #include "support/glib_criticals.h"
+#include "ui_support/qml_warnings.h"
 #include "ui_plugins.h"
 
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 int main(int argc, char **argv) {
     QStandardPaths::setTestModeEnabled(true);
     watchGlibCriticals(true);
+    QmlWarnings::failRunningTests();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -16,6 +16,12 @@ public:
 
     QStringList all() const;
 
+    /// Whether Qt's message is one of those warnings.
+    static bool isQmlWarning(QtMsgType type, const QMessageLogContext &context, const QString &message);
+    /// From now on each such warning fails the running test, as a GLib CRITICAL does (printed in the
+    /// middle of a passing test it would go unseen), unless a collector lives: then the test checks.
+    static void failRunningTests();
+
 private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message);
 

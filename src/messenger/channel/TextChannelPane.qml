@@ -45,6 +45,9 @@ Item {
             return current
         const made = component.createObject(pane)
         made.closed.connect(() => {
+            // A popup may close as the pane goes (the channel left while it was open).
+            if (!pane)
+                return
             const back = pane.returnFocusTo
             pane.returnFocusTo = null
             if (back && back.visible)

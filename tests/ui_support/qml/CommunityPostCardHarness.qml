@@ -25,7 +25,11 @@ Rectangle {
             y: 12
             width: harness.width - 24
             height: implicitHeight
-            post: harness.post
+            // Bound once the test has set a post: a card's post is a value, never undefined.
+            Binding on post {
+                when: harness.post !== undefined
+                value: harness.post
+            }
             onOpenAuthor: harness.authorOpenings++
             onOpenYoutube: videoId => harness.youtubeOpenings = harness.youtubeOpenings.concat([videoId])
         }
