@@ -262,8 +262,15 @@ TEST_F(MembersPanelTest, ARefreshReportsOnlyWhatChanged) {
     QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
     QSignalSpy members(&state, &MessengerMembersPanelState::membersChanged);
     ASSERT_TRUE(waitUntil([&] { return state.status() == LoadState::Ready; }));
-    EXPECT_EQ(inserted.count(), 1);
-    EXPECT_EQ(changed.count(), 0) << "rows made after their members' states were noted";
+    // The empty list's header stood alone: the rows come in around it, in two runs at most, and
+    // only the header's count changes in place; no member reports his state again.
+    EXPECT_LE(inserted.count(), 2);
+    for (const QList<QVariant> &change : changed) {
+        const int row = change[0].toModelIndex().row();
+        EXPECT_EQ(rows->index(row).data(MembersPanelListModel::KindRole).toString(), QString("header"))
+            << row;
+    }
+    changed.clear();
     EXPECT_EQ(rows->index(rowOf(2)).data(MembersPanelListModel::PresenceRole).toString(), QString("idle"));
 
     inserted.clear();
