@@ -105,9 +105,11 @@ TEST_F(SiteAnimationTest, OnlyAPictureInSightAdvances) {
     // Rows 0 and 1 fill the list; the others wait in its cache, inside the window but outside the
     // list's clip.
     EXPECT_TRUE(QmlView::waitFor([&] { return row(0)->running() && row(1)->running(); }));
+    // (A row the list makes ahead may start where it is made, before the list places it: it stops
+    // at the next frame.)
     for (int i : {2, 5}) {
         EXPECT_TRUE(row(i)->playing()) << i;
-        EXPECT_FALSE(row(i)->running()) << i;
+        EXPECT_TRUE(QmlView::waitFor([&] { return !row(i)->running(); })) << i;
     }
     QObject *list = listView.root()->property("list").value<QObject *>();
     list->setProperty("contentY", 500);
