@@ -182,13 +182,21 @@ QCoro::Task<PublicProfileRecord> WpApiService::fetchPublicProfile(qint64 userId,
 }
 
 QCoro::Task<QList<DmThreadEntry>> WpApiService::fetchPrivateMessageThreads() const {
-    const QJsonValue reply = co_await getJson(mobileMessageThreadsUri());
-    const QString failure = QStringLiteral("Format messagerie invalide.");
-    const QJsonValue threads = Json::requireObject(reply, failure).value(QStringLiteral("threads"));
-    QList<DmThreadEntry> entries;
-    for (const QJsonValue &thread : threads.toArray())
-        entries.append(DmThreadEntry::fromJson(Json::requireObject(thread, failure)));
-    co_return entries;
+    const HttpReply reply = co_await getReply(mobileMessageThreadsUri());
+    if (reply.status != 200)
+        throw replyFailure(reply);
+    // As many threads as the member ever had: read on a worker. (The future is named: GCC 12 destroys
+    // a temporary of a co_await expression twice.)
+    const QFuture<QList<DmThreadEntry>> reading = BackgroundWork::run([reply] {
+        const QString failure = QStringLiteral("Format messagerie invalide.");
+        const QJsonValue threads =
+            Json::requireObject(decodeReply(reply), failure).value(QStringLiteral("threads"));
+        QList<DmThreadEntry> entries;
+        for (const QJsonValue &thread : threads.toArray())
+            entries.append(DmThreadEntry::fromJson(Json::requireObject(thread, failure)));
+        return entries;
+    });
+    co_return co_await reading;
 }
 
 QCoro::Task<PrivateConversation> WpApiService::fetchPrivateConversation(qint64 otherUserId) const {

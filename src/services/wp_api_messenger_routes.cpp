@@ -3,8 +3,10 @@
 #include "services/site_route_prefixes.h"
 #include "services/wp_api_service.h"
 #include "utils/app_error.h"
+#include "utils/background_work.h"
 #include "utils/multipart_form.h"
 
+#include <QCoroFuture>
 #include <QJsonArray>
 #include <QRegularExpression>
 
@@ -99,16 +101,30 @@ bool mentionsMissingRoute(const QString &printedError) {
 
 } // namespace
 
+// The site decides how long these lists are: thousands of servers, channels or members are tens of
+// milliseconds of decoding and reading, done on a worker so that the window's thread only takes the
+// records. (The futures are named: GCC 12 destroys a temporary of a co_await expression twice.)
+
 QCoro::Task<QList<MessengerServer>> WpApiService::fetchMessengerServers() const {
-    const QString formatError = QStringLiteral("Format serveurs Messenger invalide.");
-    const QJsonValue reply = co_await getJson(siteUri(serversPath()));
-    co_return serverList<MessengerServer>(Json::requireObject(reply, formatError), formatError);
+    const HttpReply reply = co_await getReply(siteUri(serversPath()));
+    if (reply.status != 200)
+        throw replyFailure(reply);
+    const QFuture<QList<MessengerServer>> reading = BackgroundWork::run([reply] {
+        const QString formatError = QStringLiteral("Format serveurs Messenger invalide.");
+        return serverList<MessengerServer>(Json::requireObject(decodeReply(reply), formatError), formatError);
+    });
+    co_return co_await reading;
 }
 
 QCoro::Task<MessengerServerDetail> WpApiService::fetchMessengerServer(qint64 serverId) const {
-    const QJsonValue reply = co_await getJson(siteUri(serverPath(serverId)));
-    co_return MessengerServerDetail::fromJson(
-        Json::requireObject(reply, QStringLiteral("Format serveur Messenger invalide.")));
+    const HttpReply reply = co_await getReply(siteUri(serverPath(serverId)));
+    if (reply.status != 200)
+        throw replyFailure(reply);
+    const QFuture<MessengerServerDetail> reading = BackgroundWork::run([reply] {
+        return MessengerServerDetail::fromJson(
+            Json::requireObject(decodeReply(reply), QStringLiteral("Format serveur Messenger invalide.")));
+    });
+    co_return co_await reading;
 }
 
 QCoro::Task<MessengerServer> WpApiService::createMessengerServer(QString name, bool isPublic) const {
@@ -167,9 +183,14 @@ QCoro::Task<UploadedServerMedia> WpApiService::uploadMessengerServerMedia(qint64
 }
 
 QCoro::Task<MessengerMembersReply> WpApiService::fetchMessengerServerMembers(qint64 serverId) const {
-    const QJsonValue reply = co_await getJson(siteUri(serverMembersPath(serverId)));
-    co_return MessengerMembersReply::fromJson(
-        Json::requireObject(reply, QStringLiteral("Format membres Messenger invalide.")));
+    const HttpReply reply = co_await getReply(siteUri(serverMembersPath(serverId)));
+    if (reply.status != 200)
+        throw replyFailure(reply);
+    const QFuture<MessengerMembersReply> reading = BackgroundWork::run([reply] {
+        return MessengerMembersReply::fromJson(
+            Json::requireObject(decodeReply(reply), QStringLiteral("Format membres Messenger invalide.")));
+    });
+    co_return co_await reading;
 }
 
 QCoro::Task<MessengerMembersReply> WpApiService::updateMessengerMemberRole(qint64 serverId, qint64 userId,

@@ -210,6 +210,8 @@ void SiteAnimation::itemChange(ItemChange change, const ItemChangeData &value) {
     if (change == ItemSceneChange) {
         watchWindow(value.window);
         updateRunning();
+    } else if (change == ItemVisibleHasChanged || change == ItemOpacityHasChanged) {
+        updateRunning();
     }
 }
 
@@ -266,14 +268,18 @@ void SiteAnimation::setResult(Status status, std::shared_ptr<const DecodedAnimat
 }
 
 bool SiteAnimation::onScreen() const {
-    // The item's own visibility is not asked: a media frame draws its content through a hidden
-    // layer source. Whoever shows the item says whether it is shown, through `playing`.
+    // Seen, not merely `visible`: a delegate a list keeps ready beyond its edge, a page under
+    // another or a window in the task bar would otherwise draw a frame for nobody at every delay.
+    // isVisible() is the effective visibility (every ancestor's too); a transparent ancestor hides
+    // as well.
     QQuickWindow *shownIn = window();
-    if (!shownIn || !shownIn->isVisible() || (shownIn->windowStates() & Qt::WindowMinimized) ||
-        width() <= 0 || height() <= 0)
+    if (!isVisible() || opacity() <= 0 || !shownIn || !shownIn->isVisible() || !shownIn->isExposed() ||
+        (shownIn->windowStates() & Qt::WindowMinimized) || width() <= 0 || height() <= 0)
         return false;
     QRectF shown = mapRectToScene(boundingRect()).intersected(QRectF(QPointF(0, 0), shownIn->size()));
     for (const QQuickItem *parent = parentItem(); parent && !shown.isEmpty(); parent = parent->parentItem()) {
+        if (parent->opacity() <= 0)
+            return false;
         if (parent->clip())
             shown = shown.intersected(parent->mapRectToScene(parent->boundingRect()));
     }

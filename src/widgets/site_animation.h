@@ -73,7 +73,8 @@ public:
 
     void paint(QPainter *painter) override;
 
-    /// Whether the item shows on its window: visible, inside the window and every clipping parent.
+    /// Whether the item shows on its window: visible with all its ancestors, none of them
+    /// transparent, inside the window (shown and exposed) and every clipping parent.
     bool onScreen() const;
 
     /// Forgets the animations kept in the shared store (tests).

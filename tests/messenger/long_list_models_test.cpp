@@ -83,6 +83,39 @@ TEST_F(LongListModelsTest, AThreadsCountersChangeTheirRowAloneAtAConstantCost) {
     EXPECT_LT(arrival, 24) << "the cost grew faster than the list";
 }
 
+// A first list is one insertion (its counters noted before its rows, not reported again row by row)
+// and a reload of the same threads tells the view nothing.
+TEST_F(LongListModelsTest, AThreadsReloadReportsOnlyWhatChanged) {
+    DmThreadListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy count(&model, &DmThreadListModel::countChanged);
+    model.replace(threads(500));
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(model.index(0).data(DmThreadListModel::UnreadCountRole).toInt(), 1);
+    EXPECT_TRUE(model.index(0).data(DmThreadListModel::OnlineRole).toBool());
+
+    inserted.clear();
+    count.clear();
+    model.replace(threads(500));
+    EXPECT_EQ(inserted.count() + changed.count() + count.count(), 0);
+
+    // One thread's count: its row alone, still found after the reload that kept the rows.
+    QList<DmThreadEntry> next = threads(500);
+    next[7].unreadCount = 4;
+    model.replace(next);
+    ASSERT_FALSE(changed.isEmpty());
+    for (const QList<QVariant> &change : changed)
+        EXPECT_EQ(change[0].toModelIndex().row(), 7);
+    EXPECT_EQ(model.index(7).data(DmThreadListModel::UnreadCountRole).toInt(), 4);
+    changed.clear();
+    MemberFacts::instance().notePresence(9, QStringLiteral("dnd"));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 8);
+}
+
 TEST_F(LongListModelsTest, AMembersPresenceChangesItsRowAloneAtAConstantCost) {
     MembersPanelListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -242,6 +243,36 @@ TEST_F(HubStateTest, AServerOpensFromTheCacheThenTheSiteAndAFailedOpenKeepsTheVi
     runSync(hub->openServerAndWait(2));
     EXPECT_EQ(hub->selectedServerId(), 2);
     EXPECT_EQ(notification(), "");
+}
+
+// Refreshing the open server with what it shows already (the cached copy, then the site's) tells
+// the views nothing; a renamed channel reports its row and the selection that names it.
+TEST_F(HubStateTest, ARefreshOfTheOpenServerReportsOnlyWhatChanged) {
+    start();
+    ASSERT_TRUE(waitLoaded());
+    const auto detail = [](const QString &general) {
+        return SiteReply::json(payload(
+            "Speedrun FR",
+            {channel(20, general, "text"), channel(21, "annonces", "text"), channel(22, "vocal", "voice")},
+            "admin"));
+    };
+    site->script("GET", path("/servers/2"), detail("records"));
+    runSync(hub->openServerAndWait(2));
+    ASSERT_EQ(hub->selectedChannelId(), 20);
+    QSignalSpy selection(hub.get(), &MessengerHubScreenState::selectionChanged);
+    QSignalSpy changed(hub->textChannels(), &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(hub->textChannels(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy voice(hub->voiceChannels(), &QAbstractItemModel::dataChanged);
+    runSync(hub->openServerAndWait(2, true));
+    EXPECT_EQ(selection.count() + changed.count() + inserted.count() + voice.count(), 0);
+
+    site->script("GET", path("/servers/2"), detail("records-fr"));
+    runSync(hub->openServerAndWait(2, true));
+    EXPECT_EQ(selection.count(), 1);
+    EXPECT_EQ(hub->selectedChannelName(), QString("records-fr"));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 0);
+    EXPECT_EQ(inserted.count() + voice.count(), 0);
 }
 
 TEST_F(HubStateTest, ALaterTapWinsOverALateReply) {

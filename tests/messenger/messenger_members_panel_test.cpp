@@ -11,6 +11,7 @@
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -239,6 +240,55 @@ TEST_F(MembersPanelTest, AVisibleLoadShowsItsProgressThenTheListAndTheSitesRole)
     runSync(std::move(reload));
     EXPECT_EQ(state.status(), LoadState::Ready);
     EXPECT_EQ(state.count(), 2);
+}
+
+// A list arrives as one insertion, and a refresh that brings it again tells the view nothing; a
+// member whose state changed reports his row alone.
+TEST_F(MembersPanelTest, ARefreshReportsOnlyWhatChanged) {
+    const auto reply = [](const char *lucasStatus) {
+        return SiteReply::json(QJsonObject{
+            {"members", QJsonArray{QJsonObject{{"user_id", 1}, {"role", "owner"}, {"status", "online"}},
+                                   QJsonObject{{"user_id", 2}, {"role", "member"}, {"status", lucasStatus}},
+                                   QJsonObject{{"user_id", 3}, {"role", "member"}, {"status", "offline"}}}},
+            {"my_role", "owner"}});
+    };
+    site->script("GET", kMembers, reply("idle"));
+    MessengerMembersPanelState &state = start("owner", false);
+    MembersPanelListModel *rows = state.rows();
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(rows, &QAbstractItemModel::rowsMoved);
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy members(&state, &MessengerMembersPanelState::membersChanged);
+    ASSERT_TRUE(waitUntil([&] { return state.status() == LoadState::Ready; }));
+    // The empty list's header stood alone: the rows come in around it, in two runs at most, and
+    // only the header's count changes in place; no member reports his state again.
+    EXPECT_LE(inserted.count(), 2);
+    for (const QList<QVariant> &change : changed) {
+        const int row = change[0].toModelIndex().row();
+        EXPECT_EQ(rows->index(row).data(MembersPanelListModel::KindRole).toString(), QString("header"))
+            << row;
+    }
+    changed.clear();
+    EXPECT_EQ(rows->index(rowOf(2)).data(MembersPanelListModel::PresenceRole).toString(), QString("idle"));
+
+    inserted.clear();
+    members.clear();
+    runSync(state.loadAndWait(true));
+    EXPECT_EQ(inserted.count() + changed.count() + removed.count() + moved.count() + reset.count() +
+                  members.count(),
+              0);
+
+    site->script("GET", kMembers, reply("dnd"));
+    runSync(state.loadAndWait(true));
+    EXPECT_EQ(inserted.count() + removed.count() + moved.count() + reset.count(), 0);
+    ASSERT_FALSE(changed.isEmpty());
+    for (const QList<QVariant> &change : changed) {
+        EXPECT_EQ(change[0].toModelIndex().row(), rowOf(2));
+        EXPECT_EQ(change[1].toModelIndex().row(), rowOf(2));
+    }
+    EXPECT_EQ(rows->index(rowOf(2)).data(MembersPanelListModel::PresenceRole).toString(), QString("dnd"));
 }
 
 TEST_F(MembersPanelTest, ARoleChangeTakesTheRepliesListOrReloadsSilently) {

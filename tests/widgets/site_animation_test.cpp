@@ -75,6 +75,61 @@ TEST_F(SiteAnimationTest, AGifIsDecodedWholeAtItsBoundsOnceAndPlays) {
     EXPECT_FALSE(first->running());
 }
 
+// A list keeps delegates ready beyond its edges, and a page or a window may be hidden while its
+// pictures are still `playing`: only a picture that shows advances, and it goes on when it shows again.
+TEST_F(SiteAnimationTest, OnlyAPictureInSightAdvances) {
+    site->script("GET", "/anim/bravo.gif", SiteReply::text(demoGif(), "image/gif"));
+    const QString file = tempDir.filePath(QStringLiteral("AnimatedList.qml"));
+    QFile qml(file);
+    ASSERT_TRUE(qml.open(QIODevice::WriteOnly));
+    qml.write("import QtQuick\nimport Zentrovia.Widgets\nItem {\n"
+              "  property alias list: list\n"
+              "  property string gif\n"
+              "  Item { id: page; objectName: \"page\"; anchors.fill: parent\n"
+              "    ListView { id: list; width: 200; height: 200; clip: true; cacheBuffer: 1000\n"
+              "      model: 10\n"
+              "      delegate: SiteAnimation { objectName: \"row\" + index; width: 200; height: 100\n"
+              "        required property int index\n"
+              "        sourceSize: Qt.size(80, 80); source: gif } } } }\n");
+    qml.close();
+    QmlView listView(QUrl::fromLocalFile(file).toString(), QSize(400, 600));
+    ASSERT_TRUE(listView.root());
+    listView.root()->setProperty("gif", site->origin() + "/anim/bravo.gif");
+    const auto row = [&](int i) {
+        return qobject_cast<SiteAnimation *>(listView.find(QStringLiteral("row%1").arg(i)));
+    };
+    ASSERT_TRUE(QmlView::waitFor([&] {
+        return row(0) && row(5) && row(0)->status() == SiteAnimation::Ready &&
+               row(5)->status() == SiteAnimation::Ready;
+    }));
+    // Rows 0 and 1 fill the list; the others wait in its cache, inside the window but outside the
+    // list's clip.
+    EXPECT_TRUE(QmlView::waitFor([&] { return row(0)->running() && row(1)->running(); }));
+    // (A row the list makes ahead may start where it is made, before the list places it: it stops
+    // at the next frame.)
+    for (int i : {2, 5}) {
+        EXPECT_TRUE(row(i)->playing()) << i;
+        EXPECT_TRUE(QmlView::waitFor([&] { return !row(i)->running(); })) << i;
+    }
+    QObject *list = listView.root()->property("list").value<QObject *>();
+    list->setProperty("contentY", 500);
+    EXPECT_TRUE(QmlView::waitFor([&] { return row(5)->running() && !row(0)->running(); }));
+
+    QQuickItem *page = listView.find(QStringLiteral("page"));
+    page->setVisible(false);
+    EXPECT_TRUE(QmlView::waitFor([&] { return !row(5)->running(); })) << "a hidden page";
+    page->setVisible(true);
+    EXPECT_TRUE(QmlView::waitFor([&] { return row(5)->running(); }));
+    page->setOpacity(0);
+    listView.window->update();
+    EXPECT_TRUE(QmlView::waitFor([&] { return !row(5)->running(); })) << "a transparent page";
+    page->setOpacity(1);
+    listView.window->update();
+    EXPECT_TRUE(QmlView::waitFor([&] { return row(5)->running(); }));
+    listView.window->hide();
+    EXPECT_TRUE(QmlView::waitFor([&] { return !row(5)->running(); })) << "a hidden window";
+}
+
 TEST_F(SiteAnimationTest, WhatCannotBeShownAtABoundedCostFails) {
     SiteReply inPieces =
         SiteReply::text(demoGif() + QByteArray(SiteAnimation::kMaxDownloadBytes, '\0'), "image/gif");

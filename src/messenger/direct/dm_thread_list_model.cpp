@@ -4,6 +4,8 @@
 #include "services/member_facts.h"
 #include "utils/content_rules.h"
 
+#include <algorithm>
+
 DmThreadListModel::DmThreadListModel(QObject *parent) : KeyedListModel(parent) {
     MemberFacts &facts = MemberFacts::instance();
     connect(&facts, &MemberFacts::threadUnreadChanged, this, [this](qint64 otherUserId) {
@@ -78,16 +80,26 @@ QHash<int, QByteArray> DmThreadListModel::roleNames() const {
 
 void DmThreadListModel::replace(const QList<DmThreadEntry> &threads) {
     const int before = count();
-    // Keyed by the other member; threads without one share the key 0.
-    applyRows(m_rows, threads, [](const DmThreadEntry &thread) { return thread.otherUserId; });
-    // Each member's rows, so that a change of his unread count or presence redraws only them.
-    m_rowsOf.clear();
-    for (qsizetype row = 0; row < m_rows.size(); ++row)
-        m_rowsOf[m_rows.at(row).otherUserId].append(row);
+    // The facts first: a changed count or state reaches the rows that show its member now, and rows
+    // made afterwards read it. (Noted after the rows, every row of a first list reported its counters
+    // once more: thousands of changes for the view in one turn.)
     MemberFacts &facts = MemberFacts::instance();
     for (const DmThreadEntry &thread : threads) {
         facts.noteThreadUnread(thread.otherUserId, thread.unreadCount);
         facts.noteOnline(thread.otherUserId, thread.isOnline);
+    }
+    const auto keyOf = [](const DmThreadEntry &thread) { return thread.otherUserId; };
+    const bool sameKeys =
+        std::equal(m_rows.cbegin(), m_rows.cend(), threads.cbegin(), threads.cend(),
+                   [&](const DmThreadEntry &a, const DmThreadEntry &b) { return keyOf(a) == keyOf(b); });
+    // Keyed by the other member; threads without one share the key 0.
+    applyRows(m_rows, threads, keyOf);
+    // Each member's rows, so that a change of his unread count or presence redraws only them; the
+    // same members in the same places (a reload) keep theirs.
+    if (!sameKeys) {
+        m_rowsOf.clear();
+        for (qsizetype row = 0; row < m_rows.size(); ++row)
+            m_rowsOf[m_rows.at(row).otherUserId].append(row);
     }
     if (count() != before)
         emit countChanged();

@@ -249,6 +249,10 @@ void MessengerHubScreenState::setServersState(bool loading, const QString &error
 }
 
 void MessengerHubScreenState::setChannels(const QList<MessengerChannel> &channels) {
+    // The same channels again (a refresh, the cached copy before the site's): the two lists would
+    // be built and compared row by row for nothing.
+    if (channels == m_channels)
+        return;
     m_channels = channels;
     QList<MessengerChannel> text;
     for (const MessengerChannel &channel : channels) {
@@ -268,6 +272,9 @@ void MessengerHubScreenState::resetSelection() {
 }
 
 void MessengerHubScreenState::applyServerPayload(qint64 serverId, const MessengerServerDetail &payload) {
+    const bool sameShown = !m_showDirectory && m_selectedServerId == serverId && m_server == payload.server &&
+                           m_myRole == payload.role && m_channels == payload.channels;
+    const std::optional<MessengerChannel> selectedBefore = m_selectedChannel;
     m_showDirectory = false;
     m_selectedServerId = serverId;
     m_server = payload.server;
@@ -287,6 +294,9 @@ void MessengerHubScreenState::applyServerPayload(qint64 serverId, const Messenge
                                        [](const MessengerChannel &channel) { return channel.isText(); });
         m_selectedChannel = text != payload.channels.cend() ? *text : payload.channels.first();
     }
+    // What was shown is shown again: every binding on the selection would be evaluated for nothing.
+    if (sameShown && m_selectedChannel == selectedBefore)
+        return;
     emit selectionChanged();
 }
 

@@ -70,8 +70,10 @@ QStringList MembersPanelRules::menuEntries(const QString &myRole, const Messenge
 
 QList<MembersPanelRow> MembersPanelRules::rows(const QList<MessengerMember> &members, const QString &myRole) {
     QList<MembersPanelRow> rows;
+    rows.reserve(members.size() + 8); // the members, three headers and two gaps
     const auto section = [&](const QString &role, const QString &title, bool always) {
         QList<MembersPanelRow> entries;
+        entries.reserve(members.size());
         for (const MessengerMember &member : members) {
             if (member.role != role)
                 continue;
@@ -241,12 +243,19 @@ QString MessengerMembersPanelState::countText() const {
 
 void MessengerMembersPanelState::setMembers(const QList<MessengerMember> &members) {
     const bool countChanged = members.size() != m_members.size();
-    m_members = members;
-    refreshRows();
-    // After the rows, so that a changed state reaches rows that show it already.
+    // A refresh that brings the list shown (the 45 s tick, mostly) lays out no rows anew.
+    const bool same = members == m_members;
+    // Before the rows: a changed state reaches the rows that show its member now, and rows made
+    // afterwards read the new state. (After them, every row of a first list reported its presence
+    // once more: thousands of changes for the view to go through in one turn.) Also for the same
+    // list, as another reply may have told another state since.
     for (const MessengerMember &member : members)
         MemberFacts::instance().notePresence(member.userId, member.presence);
-    emit membersChanged();
+    m_members = members;
+    if (!same) {
+        refreshRows();
+        emit membersChanged();
+    }
     if (countChanged)
         emit stateChanged();
 }
