@@ -69,9 +69,9 @@ Item {
             onActivated: serverList.hubState.loadServers()
         }
         PlainToolTip {
-            visible: errorHover.hovered
+            wanted: errorHover.hovered
             text: serverList.signedOut ? serverList.signedOutText : serverList.hubState.serversError
-            x: parent.width + 8
+            tipX: parent.width + 8
         }
     }
 
