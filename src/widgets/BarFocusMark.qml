@@ -13,6 +13,9 @@ Rectangle {
     property real gap: 1
     /// Areas under the parent that mark their own controls (a page's bar inside a marked page).
     property list<Item> skip
+    /// Round ends, for a bar's round buttons; false: the corners of a page's fields, switches and
+    /// tabs.
+    property bool round: true
 
     // A control that draws its own ring says so with a `marksOwnFocus` property.
     readonly property Item focused: {
@@ -50,7 +53,7 @@ Rectangle {
     y: area.y - gap
     width: area.width + 2 * gap
     height: area.height + 2 * gap
-    radius: Math.min(width, height) / 2
+    radius: round ? Math.min(width, height) / 2 : 4 + gap
     color: "transparent"
     border.width: 2
     border.color: ZentroviaTheme.inkOn(background)
