@@ -17,10 +17,15 @@ Rectangle {
     /// tabs.
     property bool round: true
 
-    // A control that draws its own ring says so with a `marksOwnFocus` property.
+    // A control that draws its own ring says so with a `marksOwnFocus` property. Text fields are no
+    // controls: they tell how the focus came by its reason.
     readonly property Item focused: {
         const item = mark.Window.activeFocusItem;
-        if (!item || item.visualFocus !== true || item.marksOwnFocus === true)
+        if (!item || item.marksOwnFocus === true)
+            return null;
+        const field = item.placeholderText !== undefined && item.focusReason !== undefined;
+        const byTab = item.focusReason === Qt.TabFocusReason || item.focusReason === Qt.BacktabFocusReason;
+        if (item.visualFocus !== true && !(field && byTab))
             return null;
         for (let up = item.parent; up !== null; up = up.parent) {
             for (let i = 0; i < mark.skip.length; ++i) {
