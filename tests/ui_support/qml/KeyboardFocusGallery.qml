@@ -28,6 +28,7 @@ Item {
             id: field
             Layout.fillWidth: true
             placeholderText: "Identifiant ou email"
+            placeholderTextColor: ZentroviaTheme.placeholderText
             Accessible.name: "Identifiant ou email"
         }
         Switch {
