@@ -21,7 +21,6 @@ ToolButton {
     }
     Accessible.name: spokenName
     PlainToolTip {
-        visible: barButton.hovered
         text: barButton.tip
     }
 }

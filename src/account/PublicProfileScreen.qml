@@ -27,6 +27,12 @@ Page {
     background: Rectangle {
         color: ZentroviaTheme.pageBackground
     }
+    // Material's own fields, switches, combo boxes and tabs show their focus too faintly.
+    BarFocusMark {
+        background: ZentroviaTheme.pageBackground
+        round: false
+        gap: 2
+    }
 
     header: ToolBar {
         height: ZentroviaTheme.appBarHeight

@@ -31,7 +31,6 @@ Pane {
         property string tip
         Accessible.name: tip
         PlainToolTip {
-            visible: tool.hovered
             text: tool.tip
         }
         contentItem: AppIcon {

@@ -15,10 +15,10 @@ ToolButton {
 
     objectName: "notificationsButton"
     onClicked: if (flow) flow.open()
-    ToolTip.visible: hovered
-    ToolTip.delay: 400
-    ToolTip.text: qsTr("Notifications")
-    Accessible.name: ToolTip.text
+    PlainToolTip {
+        text: qsTr("Notifications")
+    }
+    Accessible.name: qsTr("Notifications")
 
     contentItem: AppIcon {
         name: "notifications_none"

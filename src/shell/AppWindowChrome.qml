@@ -19,7 +19,8 @@ Item {
 
     readonly property Item windowLayer: Window.contentItem ? Window.contentItem : chrome
 
-    Item {
+    // Hidden from the accessibility tree while a dialog or sheet is open over it.
+    PageLayer {
         id: content
         anchors.fill: parent
         anchors.topMargin: titleBar.height

@@ -51,9 +51,9 @@ Rectangle {
         implicitHeight: 42
         padding: 0
         Accessible.name: tip
-        ToolTip.visible: hovered
-        ToolTip.delay: 400
-        ToolTip.text: tip // own text
+        PlainToolTip {
+            text: button.tip
+        }
         background: Rectangle {
             radius: width / 2
             color: button.fill

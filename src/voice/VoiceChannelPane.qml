@@ -122,9 +122,9 @@ Item {
                 Material.background: ZentroviaTheme.secondaryContainer
                 Material.elevation: 0
                 Accessible.name: voice.muteTooltip
-                ToolTip.visible: hovered
-                ToolTip.delay: 400
-                ToolTip.text: voice.muteTooltip // own text
+                PlainToolTip {
+                    text: voice.muteTooltip
+                }
                 onClicked: voice.toggleMute()
                 contentItem: AppIcon {
                     name: voice.muteIcon

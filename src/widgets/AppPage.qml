@@ -37,10 +37,10 @@ Page {
                 size: 24
                 color: ZentroviaTheme.appBarForeground
             }
-            ToolTip.visible: hovered
-            ToolTip.delay: 400
-            ToolTip.text: qsTr("Retour")
-            Accessible.name: ToolTip.text
+            PlainToolTip {
+                text: qsTr("Retour")
+            }
+            Accessible.name: qsTr("Retour")
         }
 
         AppLogoTitle {
@@ -59,5 +59,11 @@ Page {
     Item {
         id: bodyArea
         anchors.fill: parent
+    }
+    // Material's own fields, switches, combo boxes and tabs show their focus too faintly.
+    BarFocusMark {
+        background: ZentroviaTheme.pageBackground
+        round: false
+        gap: 2
     }
 }

@@ -25,6 +25,8 @@ Item {
         Text {
             anchors.centerIn: parent
             text: SiteText.initialOf(avatar.name) || "?"
+            // The name beside the avatar is read; its letter alone is not.
+            Accessible.ignored: true
             textFormat: Text.PlainText
             color: ZentroviaTheme.inkOn(initialDisc.color, ZentroviaTheme.pageBackground)
             // A small circle (a speaking member's ring shrinks it) keeps a letter that reads.

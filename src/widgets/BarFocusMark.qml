@@ -13,11 +13,19 @@ Rectangle {
     property real gap: 1
     /// Areas under the parent that mark their own controls (a page's bar inside a marked page).
     property list<Item> skip
+    /// Round ends, for a bar's round buttons; false: the corners of a page's fields, switches and
+    /// tabs.
+    property bool round: true
 
-    // A control that draws its own ring says so with a `marksOwnFocus` property.
+    // A control that draws its own ring says so with a `marksOwnFocus` property. Text fields are no
+    // controls: they tell how the focus came by its reason.
     readonly property Item focused: {
         const item = mark.Window.activeFocusItem;
-        if (!item || item.visualFocus !== true || item.marksOwnFocus === true)
+        if (!item || item.marksOwnFocus === true)
+            return null;
+        const field = item.placeholderText !== undefined && item.focusReason !== undefined;
+        const byTab = item.focusReason === Qt.TabFocusReason || item.focusReason === Qt.BacktabFocusReason;
+        if (item.visualFocus !== true && !(field && byTab))
             return null;
         for (let up = item.parent; up !== null; up = up.parent) {
             for (let i = 0; i < mark.skip.length; ++i) {
@@ -50,7 +58,7 @@ Rectangle {
     y: area.y - gap
     width: area.width + 2 * gap
     height: area.height + 2 * gap
-    radius: Math.min(width, height) / 2
+    radius: round ? Math.min(width, height) / 2 : 4 + gap
     color: "transparent"
     border.width: 2
     border.color: ZentroviaTheme.inkOn(background)

@@ -95,19 +95,68 @@ TEST_F(HubKeyboardTest, SignedInEveryControlOfTheHubIsOnTheTabChainAndNamed) {
     EXPECT_EQ(walkFaults(), "") << "directory";
 }
 
-TEST_F(HubKeyboardTest, TheArrowKeysWalkTheServersAndEnterOpensOne) {
-    open(true);
-    QQuickItem *servers = visibleItem(view->window->contentItem(), QStringLiteral("serverButtons"));
-    ASSERT_NE(servers, nullptr);
-    for (int press = 0; press < 30 && !servers->hasActiveFocus(); ++press)
-        QTest::keyClick(view->window, Qt::Key_Tab);
-    ASSERT_TRUE(servers->hasActiveFocus()) << "the servers are one Tab stop";
-    QTest::keyClick(view->window, Qt::Key_Down);
-    QTest::keyClick(view->window, Qt::Key_Return);
-    ASSERT_TRUE(QmlView::waitFor([&] { return hub->selectedServerId() > 0; }));
-    EXPECT_EQ(hub->selectedServerId(),
-              hub->servers()->data(hub->servers()->index(1), ServerListModel::ServerIdRole).toLongLong())
-        << "the second server of the rail";
+TEST_F(HubKeyboardTest, TheServersAreOneTabStopThatTheArrowKeysWalkInTheRailAndTheStrip) {
+    struct Layout {
+        const char *name;
+        int width;
+        Qt::Key next;
+    };
+    for (const Layout &layout :
+         {Layout{"wide rail", 1280, Qt::Key_Down}, Layout{"narrow strip", 600, Qt::Key_Right}}) {
+        open(true, layout.width);
+        QQuickItem *servers = visibleItem(view->window->contentItem(), QStringLiteral("serverButtons"));
+        ASSERT_NE(servers, nullptr) << layout.name;
+        // The server cells are the list's own rows; the strip's other buttons lie in its header
+        // and footer.
+        const auto *rows = servers->property("contentItem").value<QQuickItem *>();
+        int stops = 0;
+        for (QQuickItem *stop : tabChain(view->window))
+            stops += stop == servers || stop->parentItem() == rows ? 1 : 0;
+        EXPECT_EQ(stops, 1) << layout.name << ": the servers are one Tab stop";
+        for (int press = 0; press < 40 && !servers->hasActiveFocus(); ++press)
+            QTest::keyClick(view->window, Qt::Key_Tab);
+        ASSERT_TRUE(servers->hasActiveFocus()) << layout.name;
+        QTest::keyClick(view->window, layout.next);
+        QTest::keyClick(view->window, Qt::Key_Return);
+        ASSERT_TRUE(QmlView::waitFor([&] { return hub->selectedServerId() > 0; })) << layout.name;
+        EXPECT_EQ(hub->selectedServerId(),
+                  hub->servers()->data(hub->servers()->index(1), ServerListModel::ServerIdRole).toLongLong())
+            << layout.name << ": the second server";
+        view.reset();
+        spinFor(50);
+    }
+}
+
+// Every accessible node under `face`, depth first.
+void collect(QAccessibleInterface *face, QList<QAccessibleInterface *> &into, int depth = 0) {
+    if (!face || depth > 60)
+        return;
+    into.append(face);
+    for (int i = 0; i < face->childCount(); ++i)
+        collect(face->child(i), into, depth + 1);
+}
+
+// The shown nodes of the window's accessible tree that a member acts on, outside `inside` and
+// outside the title bar (which stays above every dialog and works under them), one line each.
+QStringList actionableNodesOutside(QQuickWindow *window, QQuickItem *inside) {
+    static const QSet<QAccessible::Role> acting = {
+        QAccessible::Button,   QAccessible::CheckBox, QAccessible::RadioButton, QAccessible::EditableText,
+        QAccessible::ComboBox, QAccessible::Slider,   QAccessible::SpinBox,     QAccessible::PageTab,
+        QAccessible::Link,     QAccessible::ListItem, QAccessible::List,        QAccessible::MenuItem};
+    QList<QAccessibleInterface *> nodes;
+    collect(QAccessible::queryAccessibleInterface(window), nodes);
+    QStringList found;
+    for (QAccessibleInterface *node : nodes) {
+        auto *item = qobject_cast<QQuickItem *>(node->object());
+        if (!item || node->state().invisible || !(acting.contains(node->role()) || node->state().focusable))
+            continue;
+        bool allowed = false;
+        for (QQuickItem *up = item; up && !allowed; up = up->parentItem())
+            allowed = up == inside || up->objectName() == QLatin1String("titleBar");
+        if (!allowed)
+            found.append(describeItem(item));
+    }
+    return found;
 }
 
 // The popup that holds the window's focus (its item is a Tab fence), or nullptr.
@@ -143,6 +192,7 @@ TEST_F(HubKeyboardTest, DialogsAndSheetsKeepTabInsideNameEveryControlAndGiveFocu
                  visibleItem(view->window->contentItem(), QStringLiteral("memberStatusBar")), "pickStatus");
          }},
     };
+    ASSERT_FALSE(actionableNodesOutside(view->window, nullptr).isEmpty()) << "the page itself is read";
     for (const Case &sheet : cases) {
         QQuickItem *before = visibleItem(view->window->contentItem(), QStringLiteral("statusButton"));
         ASSERT_NE(before, nullptr);
@@ -151,6 +201,8 @@ TEST_F(HubKeyboardTest, DialogsAndSheetsKeepTabInsideNameEveryControlAndGiveFocu
         ASSERT_TRUE(QmlView::waitFor([&] { return focusedPopup(view->window) != nullptr; })) << sheet.name;
         spinFor(300);
         QQuickItem *popup = focusedPopup(view->window);
+        EXPECT_EQ(actionableNodesOutside(view->window, popup).join('\n').toStdString(), "")
+            << sheet.name << ": a screen reader reaches what lies under it";
         const QList<QQuickItem *> chain = tabChain(view->window);
         for (QQuickItem *stop : chain) {
             bool inside = false;
@@ -168,6 +220,22 @@ TEST_F(HubKeyboardTest, DialogsAndSheetsKeepTabInsideNameEveryControlAndGiveFocu
             << sheet.name << ": the focus is on "
             << describeItem(view->window->activeFocusItem()).toStdString();
         spinFor(250);
+    }
+}
+
+TEST_F(HubKeyboardTest, TheToolboxMenuGivesTheFocusBackToItsButton) {
+    open(true);
+    QQuickItem *toolbox = visibleItem(view->window->contentItem(), QStringLiteral("toolboxButton"));
+    ASSERT_NE(toolbox, nullptr);
+    for (int press = 0; press < 30 && !toolbox->hasActiveFocus(); ++press)
+        QTest::keyClick(view->window, Qt::Key_Tab);
+    ASSERT_TRUE(toolbox->hasActiveFocus());
+    for (int round = 0; round < 2; ++round) {
+        QTest::keyClick(view->window, Qt::Key_Return);
+        ASSERT_TRUE(QmlView::waitFor([&] { return focusedPopup(view->window) != nullptr; })) << round;
+        QTest::keyClick(view->window, Qt::Key_Escape);
+        EXPECT_TRUE(QmlView::waitFor([&] { return toolbox->hasActiveFocus(); }))
+            << round << ": the focus is on " << describeItem(view->window->activeFocusItem()).toStdString();
     }
 }
 
@@ -221,15 +289,6 @@ TEST_F(HubKeyboardTest, TheMenuKeyOnAMessageOpensItsActionsAndEscapeComesBackToI
         EXPECT_TRUE(QmlView::waitFor([&] { return view->window->activeFocusItem() == message; }))
             << "the focus is on " << describeItem(view->window->activeFocusItem()).toStdString();
     }
-}
-
-// Every accessible node under `face`, depth first.
-void collect(QAccessibleInterface *face, QList<QAccessibleInterface *> &into, int depth = 0) {
-    if (!face || depth > 60)
-        return;
-    into.append(face);
-    for (int i = 0; i < face->childCount(); ++i)
-        collect(face->child(i), into, depth + 1);
 }
 
 TEST_F(HubKeyboardTest, AChannelMessageReadsWholeInTheAccessibleTree) {

@@ -4,10 +4,13 @@
 #include "messenger/message/message_composer_state.h"
 #include "services/messenger_route_fixture.h"
 #include "ui_support/fake_media.h"
+#include "ui_support/keyboard_reach.h"
 #include "ui_support/qml_view.h"
 #include "ui_support/quick_items.h"
+#include "ui_support/recording_url_launcher.h"
 
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -43,6 +46,43 @@ TEST_F(MessageViewsTest, MarkupInAMessageIsShownAsText) {
         }
     }
     EXPECT_TRUE(site->requestsTo(QStringLiteral("/evil.png")).isEmpty());
+}
+
+TEST_F(MessageViewsTest, TheKeyboardReachesTheLinksAndThePictureOfTheCurrentMessageAndOpensThem) {
+    RecordingUrlLauncher launcher;
+    UrlLauncher::setInstance(&launcher);
+    const auto restore = qScopeGuard([] { UrlLauncher::setInstance(nullptr); });
+    QmlView view(QStringLiteral("qrc:/Zentrovia/Messenger/MessageRichContent.qml"));
+    ASSERT_TRUE(view.root());
+    const QString picture = site->origin() + QStringLiteral("/wp-content/uploads/carte.png");
+    view.root()->setProperty(
+        "text", QStringLiteral("voir https://www.zentrovia.fr/jeu et (https://www.zentrovia.fr/forum)."));
+    view.root()->setProperty("imageUrl", picture);
+    spinFor(200);
+    EXPECT_TRUE(tabChain(view.window).isEmpty()) << "another message than the keyboard's has no stop";
+
+    view.root()->setProperty("keyboardActive", true);
+    spinFor(100);
+    const QList<QQuickItem *> chain = tabChain(view.window);
+    QStringList names;
+    for (QQuickItem *stop : chain)
+        names << accessibleName(stop);
+    ASSERT_EQ(names, (QStringList{"Lien https://www.zentrovia.fr/jeu", "Lien https://www.zentrovia.fr/forum",
+                                  "Image jointe"}));
+    const QStringList opened = {"https://www.zentrovia.fr/jeu", "https://www.zentrovia.fr/forum"};
+    for (qsizetype i = 0; i < chain.size(); ++i) {
+        chain[i]->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(view.window, i == 1 ? Qt::Key_Space : Qt::Key_Return);
+        ASSERT_EQ(launcher.launched.size(), i + 1) << names[i].toStdString();
+        if (i < 2)
+            EXPECT_EQ(launcher.launched.last().toString(), opened[i]);
+        else
+            EXPECT_TRUE(launcher.launched.last().path().endsWith(QStringLiteral("/carte.png")));
+        QQuickItem *address = visibleItem(view.root(), QStringLiteral("messageFocusedLink"));
+        EXPECT_EQ(address ? address->property("text").toString() : QString(),
+                  i < 2 ? opened.value(i) : QString())
+            << "the focused link's address is written under the text";
+    }
 }
 
 TEST_F(MessageViewsTest, EnterSendsAndEmojiGoToTheCaretOrTheEnd) {

@@ -139,6 +139,22 @@ TEST_F(SitePagesKeyboardTest, NewsPagesAreWalkedWholeWithNamedStops) {
              opening = AppPages::article(article);
          },
          "articleList"},
+        {"category",
+         [] {
+             AppNavigator::instance().push(
+                 AppNavigator::page(QStringLiteral("News"), QStringLiteral("CategoryArticlesScreen")),
+                 {{QStringLiteral("categoryId"), 30.0},
+                  {QStringLiteral("categoryName"), QStringLiteral("Tests")}});
+         },
+         "categoryRow"},
+        {"reader reviews",
+         [] {
+             AppNavigator::instance().push(
+                 AppNavigator::page(QStringLiteral("News"), QStringLiteral("GameReaderReviewsScreen")),
+                 {{QStringLiteral("gameId"), 58.0},
+                  {QStringLiteral("gameName"), QStringLiteral("Hollow Knight")}});
+         },
+         "reviewsList"},
     });
 }
 

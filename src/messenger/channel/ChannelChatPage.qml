@@ -40,9 +40,9 @@ Page {
                 size: 24
                 color: "#F7F9FC"
             }
-            ToolTip.visible: hovered
-            ToolTip.delay: 400
-            ToolTip.text: qsTr("Retour")
+            PlainToolTip {
+                text: qsTr("Retour")
+            }
         }
         Row {
             anchors.left: back.right

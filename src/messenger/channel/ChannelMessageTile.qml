@@ -92,9 +92,9 @@ Item {
         implicitHeight: 30
         padding: 0
         Accessible.name: tip
-        ToolTip.visible: hovered
-        ToolTip.delay: 400
-        ToolTip.text: tip // own text
+        PlainToolTip {
+            text: toolbarButton.tip
+        }
         contentItem: AppIcon {
             name: toolbarButton.glyph
             size: 18
@@ -261,6 +261,7 @@ Item {
                 audioUrl: tile.audioUrl
                 videoFileUrl: tile.videoFileUrl
                 mediaWidth: RichContent.mediaWidthFor(tile.Window.width)
+                keyboardActive: tile.keyboardCurrent
             }
             Item {
                 width: body.width
@@ -319,9 +320,10 @@ Item {
                         id: addHover
                         cursorShape: Qt.PointingHandCursor
                     }
-                    ToolTip.visible: addHover.hovered
-                    ToolTip.delay: 400
-                    ToolTip.text: qsTr("Ajouter une réaction")
+                    PlainToolTip {
+                        wanted: addHover.hovered
+                        text: qsTr("Ajouter une réaction")
+                    }
                     TapHandler { onTapped: tile.showReactionPicker(addReaction) }
                 }
             }

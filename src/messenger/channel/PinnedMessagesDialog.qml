@@ -113,9 +113,9 @@ Dialog {
                         implicitWidth: 32
                         implicitHeight: 32
                         Accessible.name: qsTr("Désépingler")
-                        ToolTip.visible: hovered
-                        ToolTip.delay: 400
-                        ToolTip.text: qsTr("Désépingler")
+                        PlainToolTip {
+                            text: qsTr("Désépingler")
+                        }
                         onClicked: {
                             const id = pinnedRow.modelData.messageId
                             pinnedMessages.close()

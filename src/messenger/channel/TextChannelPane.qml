@@ -136,9 +136,9 @@ Item {
                     readonly property string tip: channel.pinnedCount > 0
                         ? qsTr("Messages épinglés (%1)").arg(channel.pinnedCount) : qsTr("Messages épinglés")
                     Accessible.name: tip
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 400
-                    ToolTip.text: pinsButton.tip // own text
+                    PlainToolTip {
+                        text: pinsButton.tip
+                    }
                     onClicked: pane.openPinnedMessages()
                     contentItem: Item {
                         AppIcon {
@@ -174,9 +174,9 @@ Item {
                     Layout.preferredHeight: 40
                     padding: 0
                     Accessible.name: qsTr("Actualiser les messages")
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 400
-                    ToolTip.text: qsTr("Actualiser")
+                    PlainToolTip {
+                        text: qsTr("Actualiser")
+                    }
                     onClicked: channel.load(false)
                     contentItem: AppIcon {
                         name: "refresh"

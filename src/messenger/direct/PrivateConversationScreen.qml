@@ -74,9 +74,9 @@ Item {
 
         objectName: "voiceCallButton"
         Accessible.name: qsTr("Appel vocal")
-        ToolTip.visible: hovered
-        ToolTip.delay: 400
-        ToolTip.text: qsTr("Appel vocal")
+        PlainToolTip {
+            text: qsTr("Appel vocal")
+        }
         contentItem: AppIcon {
             name: "call"
             size: 22
@@ -110,9 +110,9 @@ Item {
                     visible: AppNavigator.depth > 1
                     onClicked: AppNavigator.pop()
                     Accessible.name: qsTr("Retour")
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 400
-                    ToolTip.text: qsTr("Retour")
+                    PlainToolTip {
+                        text: qsTr("Retour")
+                    }
                     contentItem: AppIcon {
                         name: "arrow_back"
                         size: 24
@@ -439,6 +439,7 @@ Item {
                                 videoUrl: row.videoUrl
                                 mediaWidth: RichContent.mediaWidthFor(row.Window.width,
                                                                       row.ListView.view.model.compactMedia)
+                                keyboardActive: row.ListView.isCurrentItem && row.ListView.view.activeFocus
                             }
                         }
                     }

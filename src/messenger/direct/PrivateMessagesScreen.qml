@@ -43,9 +43,9 @@ Item {
         property real iconSize: 20
 
         Accessible.name: tip
-        ToolTip.visible: hovered
-        ToolTip.delay: 400
-        ToolTip.text: tip // own text
+        PlainToolTip {
+            text: headerButton.tip
+        }
         contentItem: AppIcon {
             name: headerButton.iconName
             size: headerButton.iconSize
@@ -394,9 +394,9 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     onClicked: AppNavigator.pop()
                     Accessible.name: qsTr("Retour")
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 400
-                    ToolTip.text: qsTr("Retour")
+                    PlainToolTip {
+                        text: qsTr("Retour")
+                    }
                     contentItem: AppIcon {
                         name: "arrow_back"
                         size: 24

@@ -101,9 +101,9 @@ Rectangle {
                 size: 16
                 color: ZentroviaTheme.listRowIcon
             }
-            ToolTip.visible: hovered
-            ToolTip.delay: 400
-            ToolTip.text: qsTr("Modifier le salon")
+            PlainToolTip {
+                text: qsTr("Modifier le salon")
+            }
         }
         AppIcon {
             visible: tile.compact

@@ -52,9 +52,9 @@ Rectangle {
                 size: 18
                 color: ZentroviaTheme.listRowIcon
             }
-            ToolTip.visible: hovered
-            ToolTip.delay: 400
-            ToolTip.text: qsTr("Ajouter")
+            PlainToolTip {
+                text: qsTr("Ajouter")
+            }
         }
     }
 

@@ -86,10 +86,10 @@ Item {
         active: hover.hovered && !button.tooltipPutAway && button.tooltip !== ""
         sourceComponent: PlainToolTip {
             id: tip
-            visible: true
+            wanted: true
             text: button.tooltip
-            x: button.width + 8
-            y: (button.height - tip.implicitHeight) / 2
+            tipX: button.width + 8
+            tipY: (button.height - tip.tipHeight) / 2
         }
     }
     // qmllint enable unqualified

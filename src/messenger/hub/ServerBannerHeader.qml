@@ -70,7 +70,6 @@ Item {
             color: "#FFFFFF"
         }
         PlainToolTip {
-            visible: bannerButton.hovered
             text: bannerButton.tip
         }
         // White, as the glyphs are, over the banner's shade.

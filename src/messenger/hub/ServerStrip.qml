@@ -28,6 +28,7 @@ Rectangle {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: strip.hubState.servers
+        keyNavigationEnabled: true
 
         // Ids of this file inside the header, the delegate and the footer: valid QML that the
         // linter of Qt 6.4 cannot follow.
@@ -68,6 +69,8 @@ Rectangle {
             }
         }
 
+        // The servers are one Tab stop, as on the wide rail: the current one, which the arrow keys
+        // move along the strip. The header's buttons are stops of their own before it.
         delegate: Item {
             id: cell
             required property var serverId
@@ -77,14 +80,27 @@ Rectangle {
             required property int index
             width: 48
             height: servers.height
+            activeFocusOnTab: cell.ListView.isCurrentItem || (servers.currentIndex < 0 && cell.index === 0)
+            onActiveFocusChanged: if (activeFocus) servers.positionViewAtIndex(cell.index, ListView.Contain)
+            Accessible.role: Accessible.Button
+            Accessible.name: cell.tooltip
+            Accessible.selectable: true
+            Accessible.selected: server.selected
+            Accessible.focusable: true
+            Accessible.focused: activeFocus
+            Accessible.onPressAction: server.tapped()
+            Keys.onReturnPressed: server.tapped()
+            Keys.onEnterPressed: server.tapped()
+            Keys.onSpacePressed: server.tapped()
 
             ServerButton {
-                // Each server is a Tab stop of the strip, brought into sight when it takes focus.
-                onActiveFocusChanged: if (activeFocus) servers.positionViewAtIndex(cell.index, ListView.Contain)
+                id: server
                 objectName: "serverButton-" + cell.serverId
                 anchors.centerIn: parent
                 width: 48
                 height: 48
+                tabStop: false
+                current: cell.activeFocus
                 selected: Number(cell.serverId) === Number(strip.hubState.selectedServerId)
                 tooltip: cell.tooltip
                 iconUrl: cell.iconUrl

@@ -15,11 +15,7 @@ RailButton {
 
     tooltip: qsTr("Boîte à outils")
     selected: menuHolder.item !== null && (menuHolder.item as T.Menu).visible
-    onTapped: {
-        menuHolder.active = true;
-        const menu = menuHolder.item as T.Menu;
-        menu.visible ? menu.close() : menu.open();
-    }
+    onTapped: menuHolder.item !== null && (menuHolder.item as T.Menu).visible ? menuHolder.close() : menuHolder.open()
 
     AppIcon {
         anchors.centerIn: parent
@@ -28,12 +24,11 @@ RailButton {
         color: "#F7F9FC"
     }
 
-    // Made on the first tap.
+    // Made on the first tap; the focus comes back to the button once it closes.
     // Ids of this file inside a Component: valid QML that Qt 6.4's qmllint cannot follow.
     // qmllint disable unqualified
-    Loader {
+    LazyPopup {
         id: menuHolder
-        active: false
         sourceComponent: Menu {
             id: menu
             objectName: "toolboxMenu"

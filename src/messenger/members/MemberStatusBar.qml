@@ -147,9 +147,9 @@ Rectangle {
                 size: 18
                 color: MemberPresence.color(bar.status)
             }
-            ToolTip.visible: hovered
-            ToolTip.delay: 400
-            ToolTip.text: qsTr("Changer le statut")
+            PlainToolTip {
+                text: qsTr("Changer le statut")
+            }
         }
         ToolButton {
             objectName: "editProfileButton"
@@ -163,9 +163,9 @@ Rectangle {
                 size: 20
                 color: ZentroviaTheme.onSurface
             }
-            ToolTip.visible: hovered
-            ToolTip.delay: 400
-            ToolTip.text: qsTr("Modifier le profil")
+            PlainToolTip {
+                text: qsTr("Modifier le profil")
+            }
         }
     }
 }

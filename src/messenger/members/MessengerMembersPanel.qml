@@ -51,9 +51,9 @@ Rectangle {
                     size: 22
                     color: ZentroviaTheme.appBarForeground
                 }
-                ToolTip.visible: hovered
-                ToolTip.delay: 400
-                ToolTip.text: qsTr("Actualiser")
+                PlainToolTip {
+                    text: qsTr("Actualiser")
+                }
             }
         }
 
@@ -89,9 +89,9 @@ Rectangle {
                     color: ZentroviaTheme.onSurface
                     opacity: 0.7
                 }
-                ToolTip.visible: hovered
-                ToolTip.delay: 400
-                ToolTip.text: qsTr("Actualiser")
+                PlainToolTip {
+                    text: qsTr("Actualiser")
+                }
             }
         }
 

@@ -117,9 +117,9 @@ ColumnLayout {
         Layout.preferredHeight: 40
         padding: 0
         Accessible.name: tip
-        ToolTip.visible: hovered && tip !== ""
-        ToolTip.delay: 400
-        ToolTip.text: tip // own text
+        PlainToolTip {
+            text: button.tip
+        }
         contentItem: AppIcon {
             name: button.glyph
             size: 24

@@ -21,6 +21,11 @@ ColumnLayout {
     property string audioUrl
     property string videoFileUrl
     property real mediaWidth: 240
+    /// The message is the one the keyboard is on: its links and its picture are Tab stops then
+    /// (Enter or Space opens them), those of the other messages are not.
+    property bool keyboardActive: false
+    /// The link whose stop has the focus, "" when none has.
+    property string focusedLink
 
     spacing: 0
 
@@ -211,7 +216,50 @@ ColumnLayout {
             paragraphGap: 0
             font.pixelSize: 14
             linkHandler: url => RichContent.open(url)
+            FocusMark {
+                shown: root.focusedLink !== ""
+                background: ZentroviaTheme.pageBackground
+                cornerRadius: 4
+            }
         }
+    }
+    // One stop per link: the text is ringed and the focused link's address is written under it.
+    Repeater {
+        model: root.keyboardActive ? parts.links : []
+        delegate: Item {
+            id: linkStop
+            required property string modelData
+            objectName: "messageLinkStop"
+            Layout.preferredHeight: 0
+            Layout.preferredWidth: 0
+            activeFocusOnTab: true
+            onActiveFocusChanged: {
+                if (activeFocus)
+                    root.focusedLink = linkStop.modelData;
+                else if (root.focusedLink === linkStop.modelData)
+                    root.focusedLink = "";
+            }
+            Accessible.role: Accessible.Link
+            Accessible.name: qsTr("Lien %1").arg(linkStop.modelData)
+            Accessible.focusable: true
+            Accessible.focused: activeFocus
+            Accessible.onPressAction: RichContent.open(linkStop.modelData)
+            Keys.onReturnPressed: RichContent.open(linkStop.modelData)
+            Keys.onEnterPressed: RichContent.open(linkStop.modelData)
+            Keys.onSpacePressed: RichContent.open(linkStop.modelData)
+        }
+    }
+    Text {
+        objectName: "messageFocusedLink"
+        Layout.fillWidth: true
+        Layout.topMargin: 4
+        visible: root.focusedLink !== ""
+        text: root.focusedLink
+        textFormat: Text.PlainText
+        elide: Text.ElideMiddle
+        color: ZentroviaTheme.primary
+        font.pixelSize: 12
+        Accessible.ignored: true
     }
 
     // Media blocks are made only for the media a message has: a tile in a long list stays light.
@@ -234,13 +282,26 @@ ColumnLayout {
         visible: active
         Layout.topMargin: parts.hasText || root.hasGif ? 8 : 0
         sourceComponent: BoundedNetworkImage {
+            objectName: "messageImageButton"
             url: parts.imageSource
             maxWidth: root.mediaWidth
             maxHeight: RichContent.imageMaxHeight(root.mediaWidth)
+            activeFocusOnTab: root.keyboardActive
             Accessible.role: Accessible.Button
-            Accessible.name: qsTr("Ouvrir l’image")
+            Accessible.name: qsTr("Image jointe")
+            Accessible.description: qsTr("Ouvrir l’image")
+            Accessible.focusable: root.keyboardActive
+            Accessible.focused: activeFocus
+            Accessible.onPressAction: RichContent.open(parts.imageSource)
+            Keys.onReturnPressed: RichContent.open(parts.imageSource)
+            Keys.onEnterPressed: RichContent.open(parts.imageSource)
+            Keys.onSpacePressed: RichContent.open(parts.imageSource)
             HoverHandler { cursorShape: Qt.PointingHandCursor }
             TapHandler { onTapped: RichContent.open(parts.imageSource) }
+            FocusMark {
+                background: ZentroviaTheme.pageBackground
+                cornerRadius: 8
+            }
         }
     }
 

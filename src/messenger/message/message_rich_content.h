@@ -88,6 +88,8 @@ class MessageRichContentParts : public QObject, public QQmlParserStatus {
     /// sanitiser), else the plain text.
     Q_PROPERTY(bool hasLinks READ hasLinks NOTIFY partsChanged)
     Q_PROPERTY(QString shownText READ shownText NOTIFY partsChanged)
+    /// The URLs of the shown text's links, in order (the keyboard's stops).
+    Q_PROPERTY(QStringList links READ links NOTIFY partsChanged)
     /// Remapped media URLs; empty when the message has none.
     Q_PROPERTY(QString gifSource READ gifSource NOTIFY partsChanged)
     Q_PROPERTY(QString imageSource READ imageSource NOTIFY partsChanged)

@@ -236,7 +236,7 @@ Dialog {
                             onTapped: form.selectedKey = cell.modelData.key
                         }
                         PlainToolTip {
-                            visible: cellHover.hovered
+                            wanted: cellHover.hovered
                             text: cell.modelData.label
                         }
                     }

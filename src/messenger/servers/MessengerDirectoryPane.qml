@@ -85,9 +85,9 @@ Item {
                     size: 20
                     color: ZentroviaTheme.onSurface
                 }
-                ToolTip.visible: hovered
-                ToolTip.delay: 400
-                ToolTip.text: qsTr("Rechercher")
+                PlainToolTip {
+                    text: qsTr("Rechercher")
+                }
             }
         }
 

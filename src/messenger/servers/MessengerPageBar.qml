@@ -33,9 +33,9 @@ ToolBar {
                 size: 24
                 color: ZentroviaTheme.appBarForeground
             }
-            ToolTip.visible: hovered
-            ToolTip.delay: 400
-            ToolTip.text: qsTr("Retour")
+            PlainToolTip {
+                text: qsTr("Retour")
+            }
         }
         Text {
             objectName: "pageTitle"

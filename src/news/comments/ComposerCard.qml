@@ -66,9 +66,9 @@ Rectangle {
                     size: 18
                     color: ZentroviaTheme.onSurfaceVariant
                 }
-                ToolTip.visible: hovered
-                ToolTip.delay: 400
-                ToolTip.text: qsTr("Annuler")
+                PlainToolTip {
+                    text: qsTr("Annuler")
+                }
                 Accessible.name: qsTr("Annuler")
             }
         }

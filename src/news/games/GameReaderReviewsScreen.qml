@@ -17,6 +17,12 @@ Page {
     background: Rectangle {
         color: ZentroviaTheme.pageBackground
     }
+    // Material's own fields, switches, combo boxes and tabs show their focus too faintly.
+    BarFocusMark {
+        background: ZentroviaTheme.pageBackground
+        round: false
+        gap: 2
+    }
 
     GameReaderReviewsState {
         id: pageState
@@ -41,10 +47,10 @@ Page {
                 size: 24
                 color: ZentroviaTheme.appBarForeground
             }
-            ToolTip.visible: hovered
-            ToolTip.delay: 400
-            ToolTip.text: qsTr("Retour")
-            Accessible.name: ToolTip.text
+            PlainToolTip {
+                text: qsTr("Retour")
+            }
+            Accessible.name: qsTr("Retour")
         }
         Text {
             objectName: "reviewsTitle"
@@ -74,10 +80,10 @@ Page {
                 size: 24
                 color: ZentroviaTheme.appBarForeground
             }
-            ToolTip.visible: hovered && !sortMenu.visible
-            ToolTip.delay: 400
-            ToolTip.text: qsTr("Trier")
-            Accessible.name: ToolTip.text
+            PlainToolTip {
+                text: qsTr("Trier")
+            }
+            Accessible.name: qsTr("Trier")
 
             Menu {
                 id: sortMenu

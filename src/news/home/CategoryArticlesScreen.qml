@@ -66,6 +66,12 @@ AppPage {
                     boundsBehavior: Flickable.DragAndOvershootBounds
                     ScrollBar.vertical: ScrollBar {}
                     model: pageState.articles
+                    // One Tab stop: the arrow keys walk the articles, Enter or Space opens the
+                    // current one.
+                    activeFocusOnTab: true
+                    keyNavigationEnabled: true
+                    Accessible.role: Accessible.List
+                    Accessible.name: qsTr("Articles")
 
                     header: Column {
                         x: 12
@@ -96,6 +102,15 @@ AppPage {
                     }
                     delegate: Item {
                         id: row
+                        readonly property bool keyboardCurrent: ListView.isCurrentItem && list.activeFocus
+                        Accessible.role: Accessible.ListItem
+                        Accessible.name: row.title
+                        Accessible.focusable: true
+                        Accessible.focused: row.keyboardCurrent
+                        Accessible.onPressAction: pageState.openArticle(row.index)
+                        Keys.onReturnPressed: pageState.openArticle(row.index)
+                        Keys.onEnterPressed: pageState.openArticle(row.index)
+                        Keys.onSpacePressed: pageState.openArticle(row.index)
 
                         required property int index
                         required property string title
@@ -118,6 +133,11 @@ AppPage {
                                 radius: parent.radius
                                 color: ZentroviaTheme.onSurface
                                 opacity: rowTap.pressed ? 0.10 : rowTap.containsMouse ? 0.04 : 0
+                            }
+                            FocusMark {
+                                shown: row.keyboardCurrent
+                                background: ZentroviaTheme.pageBackground
+                                cornerRadius: card.radius
                             }
                             Row {
                                 id: rowContent

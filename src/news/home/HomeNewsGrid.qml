@@ -83,10 +83,10 @@ ColumnLayout {
                 color: ZentroviaTheme.onSurface
                 opacity: parent.enabled ? 1 : 0.38
             }
-            ToolTip.visible: hovered
-            ToolTip.delay: 400
-            ToolTip.text: qsTr("Page précédente")
-            Accessible.name: ToolTip.text
+            PlainToolTip {
+                text: qsTr("Page précédente")
+            }
+            Accessible.name: qsTr("Page précédente")
         }
         Text {
             objectName: "newsGridPageLabel"
@@ -108,10 +108,10 @@ ColumnLayout {
                 color: ZentroviaTheme.onSurface
                 opacity: parent.enabled ? 1 : 0.38
             }
-            ToolTip.visible: hovered
-            ToolTip.delay: 400
-            ToolTip.text: qsTr("Page suivante")
-            Accessible.name: ToolTip.text
+            PlainToolTip {
+                text: qsTr("Page suivante")
+            }
+            Accessible.name: qsTr("Page suivante")
         }
     }
 

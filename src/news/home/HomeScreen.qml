@@ -22,6 +22,12 @@ Page {
     background: Rectangle {
         color: ZentroviaTheme.surfaceContainerLowest
     }
+    // Material's own fields, switches, combo boxes and tabs show their focus too faintly.
+    BarFocusMark {
+        background: ZentroviaTheme.pageBackground
+        round: false
+        gap: 2
+    }
 
     HomeScreenState {
         id: home
@@ -49,10 +55,10 @@ Page {
                     size: 24
                     color: ZentroviaTheme.appBarForeground
                 }
-                ToolTip.visible: hovered
-                ToolTip.delay: 400
-                ToolTip.text: qsTr("Retour")
-                Accessible.name: ToolTip.text
+                PlainToolTip {
+                    text: qsTr("Retour")
+                }
+                Accessible.name: qsTr("Retour")
             }
             ToolButton {
                 id: menuButton
@@ -63,10 +69,10 @@ Page {
                     size: 24
                     color: ZentroviaTheme.appBarForeground
                 }
-                ToolTip.visible: hovered
-                ToolTip.delay: 400
-                ToolTip.text: qsTr("Menu")
-                Accessible.name: ToolTip.text
+                PlainToolTip {
+                    text: qsTr("Menu")
+                }
+                Accessible.name: qsTr("Menu")
             }
         }
 
