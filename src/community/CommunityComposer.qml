@@ -240,7 +240,7 @@ Pane {
                 Layout.fillWidth: true
             }
 
-            Button {
+            RaisedButton {
                 id: publishButton
                 objectName: "publishButton"
                 highlighted: true
@@ -309,7 +309,7 @@ Pane {
         composerState: composer.composerState
     }
 
-    Dialog {
+    PanelDialog {
         id: shareDialog
         objectName: "shareDialog"
         parent: composer.sheetArea
@@ -352,7 +352,7 @@ Pane {
                 font.capitalization: Font.MixedCase
                 onClicked: shareDialog.reject()
             }
-            Button {
+            RaisedButton {
                 objectName: "shareConfirm"
                 // own text
                 text: qsTr("Partager")

@@ -70,7 +70,7 @@ BottomSheet {
         onPicked: key => sheet.workingActivity = key
     }
 
-    Button {
+    RaisedButton {
         objectName: "moodDone"
         Layout.fillWidth: true
         Layout.margins: 16

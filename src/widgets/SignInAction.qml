@@ -20,7 +20,7 @@ Item {
     implicitWidth: button.implicitWidth
     implicitHeight: shown ? button.implicitHeight + topGap : 0
 
-    Button {
+    RaisedButton {
         id: button
         objectName: "signInButton"
         x: action.centred ? Math.round((action.width - width) / 2) : 0

@@ -34,7 +34,7 @@ RailButton {
     Loader {
         id: menuHolder
         active: false
-        sourceComponent: Menu {
+        sourceComponent: PanelMenu {
             id: menu
             objectName: "toolboxMenu"
             x: toolbox.width + 8

@@ -79,7 +79,7 @@ Page {
             ToolTip.text: qsTr("Trier")
             Accessible.name: ToolTip.text
 
-            Menu {
+            PanelMenu {
                 id: sortMenu
                 objectName: "sortMenu"
                 y: sortButton.height
@@ -132,7 +132,7 @@ Page {
             centred: true
             failure: pageState.pageFailure
         }
-        Button {
+        RaisedButton {
             objectName: "reviewsRetry"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: pageState.failed && !pageState.pageFailure.signInRequired
@@ -194,7 +194,7 @@ Page {
                 running: visible
                 Material.accent: ZentroviaTheme.progressIndicator
             }
-            Button {
+            RaisedButton {
                 id: retryMore
                 objectName: "reviewsMoreRetry"
                 anchors.centerIn: parent
