@@ -91,7 +91,7 @@ PanelDialog {
                     font.pixelSize: 13
                 }
             }
-            Switch {
+            PlainSwitch {
                 id: listed
                 objectName: "listedSwitch"
                 checked: true
