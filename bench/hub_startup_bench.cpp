@@ -16,6 +16,7 @@
 #include "platform/preferences.h"
 #include "platform/qt/qt_colour_scheme.h"
 #include "platform/qt/qt_window_manager.h"
+#include "platform/qt/scene_graph_choice.h"
 #include "platform/qt/site_image_network.h"
 #include "services/member_session.h"
 #include "services/messenger_local_cache.h"
@@ -162,6 +163,7 @@ int main(int argc, char **argv) {
     QQuickWindow::setDefaultAlphaBuffer(true);
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    SceneGraphChoice::apply();
 
     SiteThread site(port, mode == "run" ? holdMs : 0);
     if (!site.listening())
