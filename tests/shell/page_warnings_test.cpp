@@ -25,8 +25,9 @@
 namespace {
 
 // Every page, sheet and dialog that a signed-in member can open prints nothing while it opens, loads,
-// lays out and closes, at both widths, and draws nothing through a shader effect. A binding loop or a failed binding prints once per evaluation,
-// so a warning seen here is one that a member's visit repeats; each is named with its page.
+// lays out and closes, at both widths, and draws nothing through a shader effect. A binding loop or a failed
+// binding prints once per evaluation, so a warning seen here is one that a member's visit repeats; each is
+// named with its page.
 class PageWarningsTest : public SiteTest {
 protected:
     bool withAllRoutes() const override { return true; }
@@ -137,8 +138,9 @@ protected:
             if (!item->objectName().isEmpty())
                 named = item->objectName();
             if (item->inherits("QQuickShaderEffect"))
-                found << QString::fromLatin1(item->parentItem() ? item->parentItem()->metaObject()->className()
-                                                                : item->metaObject()->className()) +
+                found << QString::fromLatin1(item->parentItem()
+                                                 ? item->parentItem()->metaObject()->className()
+                                                 : item->metaObject()->className()) +
                              QStringLiteral(" in ") + named;
             for (QQuickItem *child : item->childItems())
                 walk(child, named);

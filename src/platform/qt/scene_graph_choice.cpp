@@ -20,7 +20,8 @@ bool isSoftwareRasteriser(QByteArrayView renderer) {
 }
 
 bool chosenByEnvironment() {
-    return !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND");
+    return !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") ||
+           !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND");
 }
 
 bool hasGpuDevice(const QString &devices) {

@@ -27,8 +27,8 @@ bool hasGpuDevice(const QString &devices = QStringLiteral("/dev"));
 QByteArray openGlRenderer();
 
 /// Picks the software scene graph when OpenGL would be drawn by a software rasteriser (no graphics
-/// device, or a context's renderer names one) and nothing else was asked for. Call after the application object and before the first window; returns
-/// whether the software scene graph was picked.
+/// device, or a context's renderer names one) and nothing else was asked for. Call after the application
+/// object and before the first window; returns whether the software scene graph was picked.
 bool apply();
 
 } // namespace SceneGraphChoice
