@@ -50,12 +50,24 @@ protected:
                            stayer.meter.hearsTone(mover.userId() == 1 ? 440 : 660);
                 },
                 30000);
-            EXPECT_TRUE(heard) << describe({&mover, &stayer});
-            if (!heard)
+            if (!heard) {
+                ADD_FAILURE() << "no tone both ways within 30 s: " << describe({&mover, &stayer}) << "\n"
+                              << whatIsHeard(mover, stayer) << "\n"
+                              << whatIsHeard(stayer, mover);
                 return crossed;
+            }
             crossed += offersCrossed(mover.userId(), stayer.userId()) ? 1 : 0;
         }
         return crossed;
+    }
+
+    /// For failure messages: what `listener` plays (peak, pitch) and the packets it got from `talker`.
+    static std::string whatIsHeard(VoiceMemberProcess &listener, VoiceMemberProcess &talker) {
+        const auto received = listener.received().value(talker.userId());
+        return listener.login().toStdString() + " plays peak " + std::to_string(listener.meter.peak()) +
+               " at " + std::to_string(listener.meter.frequency()) + " Hz, got " +
+               std::to_string(received.first) + " packets (" + std::to_string(received.second) +
+               " bytes) from " + talker.login().toStdString();
     }
 
     void SetUp() override {
