@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Zentrovia.Widgets
 
 // The sign-in action under a list's failure, shown only when the site lets its members alone read
