@@ -1,13 +1,17 @@
 // The article page with the QML modules, under Xvfb, against the stand-in site on loopback: the
 // stand-in's long read (194 blocks, 50 pictures, videos) from its push to its blocks being ready and
 // to the first frame after that, then the frame times of a scroll from its top to its end; beside
-// the floor of the same run, pushing a page with nothing but the application bar to its first frame.
+// the floor of the same run, the plainest program that shows the same article: a pushed page with a
+// ListView and nothing else, the article fetched from the same route and read from its JSON, and its
+// blocks (cut once before the runs: cutting is the page's own work) as plain texts, a picture's by its
+// address.
 // Prints median, minimum and maximum in milliseconds over the runs, and beside each push its ratio to
 // the floor's median (the scroll has no floor of its own).
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/article_page_bench [RUNS]
 
 #include "bench_start.h"
 #include "content_fixtures.h"
+#include "news/article/content_blocks_model.h"
 #include "platform/preferences.h"
 #include "services/app_update_service_testing.h"
 #include "services/wp_api_service_testing.h"
@@ -22,7 +26,12 @@
 #include "widgets/site_picture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -53,6 +62,31 @@ struct FrameClock {
     }
 };
 
+const char *kPlainBlocks = R"(
+import QtQuick
+ListView {
+    objectName: "plainBlocks"
+    spacing: 12
+    model: []
+    delegate: Text {
+        required property string modelData
+        width: ListView.view.width
+        text: modelData
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+    }
+}
+)";
+
+QUrl articleRoute(const QString &origin, int id) {
+    return QUrl(origin +
+                QStringLiteral("/wp-json/wp/v2/posts/%1?_embed=author,wp:featuredmedia,wp:term").arg(id));
+}
+
+QJsonObject fetchedArticle(QNetworkReply *reply) {
+    return QJsonDocument::fromJson(reply->readAll()).object();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -78,19 +112,49 @@ int main(int argc, char **argv) {
     FrameClock frames(view.window);
     const ContentFixture &longRead = longReadFixture();
 
-    std::vector<double> emptyFirstFrame, blocksReady, articleFirstFrame, scrollMedian, scrollP95, scrollMax;
+    QNetworkAccessManager plainNetwork;
+    QStringList plainTexts;
+    {
+        QNetworkReply *reply = plainNetwork.get(QNetworkRequest(articleRoute(site.origin(), longRead.id)));
+        QmlView::waitFor([&] { return reply->isFinished(); });
+        const QString html = fetchedArticle(reply)
+                                 .value(QStringLiteral("content"))
+                                 .toObject()
+                                 .value(QStringLiteral("rendered"))
+                                 .toString();
+        for (const ContentBlock &block : ContentBlocksModel::blocksOf(html))
+            plainTexts.append(block.isImage() ? block.imageUrl : block.text);
+        delete reply;
+    }
+    QFile plainPage(temp.filePath(QStringLiteral("PlainBlocks.qml")));
+    if (plainTexts.size() != longRead.expectedBlocks || !plainPage.open(QIODevice::WriteOnly))
+        return 3;
+    plainPage.write(kPlainBlocks);
+    plainPage.close();
+    const QUrl plainUrl = QUrl::fromLocalFile(plainPage.fileName());
+
+    std::vector<double> plainFirstFrame, blocksReady, articleFirstFrame, scrollMedian, scrollP95, scrollMax;
     int scrollFrames = 0;
     for (int run = 0; run < runs; ++run) {
         // Pictures come from the site again on every run, as on a first opening.
         SitePicture::clearCacheForTesting();
 
-        // The floor: an empty page.
+        // The floor: the same article's blocks as plain texts in a bare list.
         qint64 start = frames.clock.nsecsElapsed();
-        AppNavigator::instance().push(QUrl(testQmlUrl("EmptyPageHarness.qml")));
-        QmlView::waitFor([&] { return view.find(QStringLiteral("EmptyPageHarness")) != nullptr; });
-        emptyFirstFrame.push_back(frames.nextFrameAfter(start));
+        AppNavigator::instance().push(plainUrl);
+        QNetworkReply *reply = plainNetwork.get(QNetworkRequest(articleRoute(site.origin(), longRead.id)));
+        QQuickItem *plain = nullptr;
+        QmlView::waitFor([&] {
+            plain = view.find(QStringLiteral("plainBlocks"));
+            return plain && reply->isFinished();
+        });
+        if (!plain || fetchedArticle(reply).isEmpty())
+            return 3;
+        delete reply;
+        plain->setProperty("model", plainTexts);
+        plainFirstFrame.push_back(frames.nextFrameAfter(start));
         AppNavigator::instance().pop();
-        QmlView::waitFor([&] { return view.find(QStringLiteral("EmptyPageHarness")) == nullptr; });
+        QmlView::waitFor([&] { return view.find(QStringLiteral("plainBlocks")) == nullptr; });
         QmlView::waitFor([] { return false; }, 300);
 
         // The long read.
@@ -134,8 +198,8 @@ int main(int argc, char **argv) {
 
     std::printf("article page, %d runs, stand-in long read: %d blocks, %d pictures\n", runs,
                 longRead.expectedBlocks, longRead.expectedImages);
-    const BenchSummary::Summary floor = summarise(emptyFirstFrame);
-    BenchSummary::printLine("empty page: push to first frame (floor)", floor);
+    const BenchSummary::Summary floor = summarise(plainFirstFrame);
+    BenchSummary::printLine("floor: same blocks as plain texts, push to frame", floor);
     BenchSummary::printLine("article: push to blocks ready", summarise(blocksReady), &floor);
     BenchSummary::printLine("article: push to first frame", summarise(articleFirstFrame), &floor);
     BenchSummary::printLine("scroll to end: median frame", summarise(scrollMedian));

@@ -49,7 +49,8 @@ struct ReportExtras {
 /// Prints first_frame_ms for the first frame swapped once `shown()` held as its scene was
 /// synchronised, then the memory 10 s later, then idle_cpu_ms, the CPU spent over the next 20 s
 /// with nothing done to the window, then (with `toBackground`) background_idle_cpu_ms over 20 s more
-/// in the background, from a second after the switch, and quits.
+/// in the background, from a second after the switch, and quits. With ZVR_BENCH_NO_IDLE=1 it quits
+/// after the memory.
 inline void reportFirstFrame(QQuickWindow *window, qint64 launchNs, std::function<bool()> shown,
                              ReportExtras extras = {}) {
     auto synced = std::make_shared<bool>(false);
@@ -75,6 +76,13 @@ inline void reportFirstFrame(QQuickWindow *window, qint64 launchNs, std::functio
                 std::printf("rss_kib=%lld\nuss_kib=%lld\n", static_cast<long long>(rss),
                             static_cast<long long>(uss));
                 std::fflush(stdout);
+                // The start's figures alone, when the idle CPU is not asked for (startup_bench.sh --quick).
+                if (qEnvironmentVariableIntValue("ZVR_BENCH_NO_IDLE") > 0) {
+                    extras.printLast();
+                    std::fflush(stdout);
+                    QCoreApplication::quit();
+                    return;
+                }
                 const auto clientCpuMs = [extras] {
                     return cpuMs(CLOCK_PROCESS_CPUTIME_ID) - extras.foreignCpuMs();
                 };

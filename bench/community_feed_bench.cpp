@@ -1,7 +1,10 @@
 // The community feed under a real window (run it under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24"
 // build-bench/bench/community_feed_bench [RUNS]), against a stand-in site on its own thread:
 // - open: from loading the community page to the first frame that shows the first cards of a 50-post
-//   feed; the floor is the same page with an empty feed (fetch, page and the empty state), interleaved;
+//   feed; the floor, interleaved, is the plainest program that shows the same feed: a bare page
+//   whose list gets one plain row (author and text) per post of the same reply, fetched from the
+//   same site and read from its JSON; the page with an empty feed is timed beside them for what the
+//   page itself costs (its composer, bar and empty state), without a ratio;
 // - scroll: frame times (median, 95th percentile, worst) while the 1000-post feed scrolls from top to
 //   bottom at 40 px a frame, every card built as it comes into view with its pictures; the floor is a
 //   list of 1000 plain rows of the same height scrolled the same way in the same window.
@@ -138,9 +141,13 @@ public:
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] { ++m_frames; });
     }
 
-    void load(const QUrl &content) {
+    /// Takes the shown page away and lets the window settle: not part of any opening's time.
+    void unload() {
         m_window->setProperty("content", QUrl());
         waitFor([] { return false; }, 200);
+    }
+    void load(const QUrl &content) {
+        unload();
         m_window->setProperty("content", content);
     }
     QQuickItem *find(const char *name) const {
@@ -188,6 +195,37 @@ private:
     QQuickWindow *m_window;
     int m_frames = 0;
 };
+
+/// The open's floor: a page with a list and nothing else, filled from C++ once the feed has come.
+const char *kPlainFeed = R"(
+import QtQuick
+ListView {
+    objectName: "plainFeed"
+    anchors.fill: parent
+    anchors.margins: 12
+    spacing: 8
+    model: []
+    delegate: Text {
+        required property string modelData
+        width: ListView.view.width
+        text: modelData
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+    }
+}
+)";
+
+/// One row a post: its author's name and its text, as the feed's reply has them.
+QStringList plainRows(const QByteArray &reply) {
+    QStringList rows;
+    const QJsonArray items = QJsonDocument::fromJson(reply).object().value(QStringLiteral("items")).toArray();
+    for (const QJsonValue &item : items) {
+        const QJsonObject post = item.toObject();
+        rows.append(post.value(QStringLiteral("author")).toObject().value(QStringLiteral("name")).toString() +
+                    QLatin1Char('\n') + post.value(QStringLiteral("content_text")).toString());
+    }
+    return rows;
+}
 
 const char *kPlainList = R"(
 import QtQuick
@@ -244,25 +282,52 @@ int main(int argc, char **argv) {
     Bench bench(window);
     const QUrl page(QStringLiteral("qrc:/Zentrovia/Community/CommunityScreen.qml"));
 
-    // Open: 50 posts against the empty feed, interleaved.
+    QTemporaryDir plainDir;
+    const auto writePage = [&plainDir](const char *name, const QByteArray &qml) {
+        QFile file(plainDir.filePath(QString::fromLatin1(name)));
+        file.open(QIODevice::WriteOnly);
+        file.write(qml);
+        return QUrl::fromLocalFile(file.fileName());
+    };
+    const QUrl plainFeedPage = writePage("PlainFeed.qml", kPlainFeed);
+    QNetworkAccessManager plainNetwork;
+
+    // Open: 50 posts, the floor's 50 plain rows of the same reply and the empty feed, interleaved.
     const QByteArray fifty = feedOf(demo, 50);
     const QByteArray empty = R"({"items": []})";
-    std::vector<double> openPosts, openEmpty;
+    std::vector<double> openPosts, openPlain, openEmpty;
+    enum class Open { Posts, Plain, Empty };
     for (int run = 0; run < runs; ++run) {
-        for (const bool posts : {true, false}) {
-            site.serveFeed(posts ? fifty : empty);
+        for (const Open kind : {Open::Posts, Open::Plain, Open::Empty}) {
+            site.serveFeed(kind == Open::Empty ? empty : fifty);
+            bench.unload();
             QElapsedTimer clock;
             clock.start();
-            bench.load(page);
-            const double ms = bench.firstFrameAfter(clock, [&] {
-                if (!posts) {
-                    QQuickItem *message = bench.find("feedMessage");
-                    return message && message->isVisible();
-                }
-                QQuickItem *list = bench.find("feedList");
-                return list && list->property("count").toInt() == 50 && bench.find("postCard") != nullptr;
-            });
-            (posts ? openPosts : openEmpty).push_back(ms);
+            double ms = -1;
+            if (kind == Open::Plain) {
+                window->setProperty("content", plainFeedPage);
+                QNetworkReply *reply = plainNetwork.get(QNetworkRequest(QUrl(site.origin() + kFeed)));
+                ms = bench.firstFrameAfter(clock, [&] {
+                    QQuickItem *list = bench.find("plainFeed");
+                    if (!list || !reply->isFinished())
+                        return false;
+                    if (list->property("count").toInt() == 0)
+                        list->setProperty("model", plainRows(reply->readAll()));
+                    return list->property("count").toInt() == 50;
+                });
+                reply->deleteLater();
+            } else {
+                window->setProperty("content", page);
+                ms = bench.firstFrameAfter(clock, [&] {
+                    if (kind == Open::Empty) {
+                        QQuickItem *message = bench.find("feedMessage");
+                        return message && message->isVisible();
+                    }
+                    QQuickItem *list = bench.find("feedList");
+                    return list && list->property("count").toInt() == 50 && bench.find("postCard") != nullptr;
+                });
+            }
+            (kind == Open::Posts ? openPosts : kind == Open::Plain ? openPlain : openEmpty).push_back(ms);
         }
     }
 
@@ -282,14 +347,10 @@ int main(int argc, char **argv) {
     const std::vector<double> feedFrames = bench.scroll(feedList, 40);
     const qreal feedHeight = feedList->property("contentHeight").toReal();
 
-    QTemporaryDir plainDir;
-    QFile plainFile(plainDir.filePath(QStringLiteral("PlainList.qml")));
-    plainFile.open(QIODevice::WriteOnly);
     // Rows as tall as the cards on average.
     const int rowHeight = int(feedHeight / 1000 - 8);
-    plainFile.write(QByteArray(kPlainList).replace("%1", QByteArray::number(rowHeight)));
-    plainFile.close();
-    bench.load(QUrl::fromLocalFile(plainFile.fileName()));
+    bench.load(
+        writePage("PlainList.qml", QByteArray(kPlainList).replace("%1", QByteArray::number(rowHeight))));
     QQuickItem *plainList = nullptr;
     waitFor([&] { return (plainList = bench.find("plainList")) != nullptr; });
     waitFor([] { return false; }, 500);
@@ -297,11 +358,15 @@ int main(int argc, char **argv) {
 
     using BenchSummary::ratio;
     const BenchSummary::Summary posts = BenchSummary::summarise(openPosts);
+    const BenchSummary::Summary plainOpen = BenchSummary::summarise(openPlain);
     const BenchSummary::Summary none = BenchSummary::summarise(openEmpty);
     std::printf("open, %d runs (ms)              min     median  max\n", runs);
     std::printf("  50 posts, first cards shown   %7.1f %7.1f %7.1f   %s\n", posts.min, posts.median,
-                posts.max, ratio(posts.median, none.median).c_str());
-    std::printf("  floor: empty feed             %7.1f %7.1f %7.1f\n", none.min, none.median, none.max);
+                posts.max, ratio(posts.median, plainOpen.median).c_str());
+    std::printf("  floor: 50 plain rows, bare page %5.1f %7.1f %7.1f\n", plainOpen.min, plainOpen.median,
+                plainOpen.max);
+    std::printf("  the page, empty feed          %7.1f %7.1f %7.1f   (no ratio: the page's own cost)\n",
+                none.min, none.median, none.max);
     const BenchSummary::Summary feed = BenchSummary::summarise(feedFrames);
     const BenchSummary::Summary plain = BenchSummary::summarise(plainFrames);
     std::printf("scroll at 40 px a frame (ms)     frames  median  p95     worst\n");

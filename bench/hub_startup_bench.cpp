@@ -2,13 +2,20 @@
 // stand-in site on its own thread (on a fixed loopback port, so that the cache keeps its entries):
 //   hub_startup_bench seed CACHE_DIR PORT          fills the cache (run once, not measured)
 //   hub_startup_bench run CACHE_DIR PORT T0_NS     one measured start
+//   hub_startup_bench signed-out CACHE_DIR PORT T0_NS
+//                                                  one measured start with nobody signed in (an
+//                                                  empty CACHE_DIR): up to the first frame whose
+//                                                  member bar offers the sign-in, not the window's
+//                                                  empty first frame, drawn before the view is made
 // T0_NS is the launch time (nanoseconds since the epoch, taken by the caller right before exec).
 // ZVR_BENCH_HOLD_MS holds every reply of the stand-in back that long (a real site's round trip).
-// `run` prints first_frame_ms (launch to the first frame whose rail shows the 20 servers), the
-// objects of that frame (objects_at_start, items_at_start, elevation_effects), 10 s later rss_kib
-// and uss_kib, then the CPU of the next 20 s (idle_cpu_ms), the connections the site accepted by
-// then (site_connections) and the CPU of 20 s more with the window in the background
-// (background_idle_cpu_ms). The stand-in's thread lives in the same process (a few MiB of it).
+// `run` prints first_frame_ms (launch to the first frame whose rail shows the 20 servers; with
+// `signed-out`, the first whose member bar offers the sign-in), the objects of that frame
+// (objects_at_start, items_at_start, elevation_effects), 10 s later rss_kib and uss_kib, then the
+// CPU of the next 20 s (idle_cpu_ms), the connections the site accepted by then (site_connections)
+// and the CPU of 20 s more with the window in the background (background_idle_cpu_ms). The
+// stand-in's thread lives in the same process (a few MiB of it).
+// ZVR_BENCH_TYPES=1 adds, on stderr, that frame's objects by type.
 
 #include "bench_process.h"
 #include "bench_summary.h"
@@ -32,6 +39,7 @@
 #include "ui_plugins.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QJsonDocument>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -40,6 +48,8 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
+#include <functional>
 #include <pthread.h>
 
 namespace {
@@ -137,9 +147,36 @@ void printObjectCounts(QQuickWindow *window) {
         }
         pending.append(object->children());
     }
+    // What to make on demand next: the frame's objects by type, the most numerous first.
+    if (qEnvironmentVariableIsSet("ZVR_BENCH_TYPES")) {
+        QHash<QByteArray, int> byType;
+        for (QObject *object : std::as_const(seen))
+            ++byType[object->metaObject()->className()];
+        QList<std::pair<int, QByteArray>> sorted;
+        for (auto it = byType.cbegin(); it != byType.cend(); ++it)
+            sorted.append({it.value(), it.key()});
+        std::sort(sorted.begin(), sorted.end(), std::greater<>());
+        for (const auto &[count, type] : std::as_const(sorted))
+            std::fprintf(stderr, "objects_of_type %5d %s\n", count, type.constData());
+    }
     std::printf("objects_at_start=%lld\nitems_at_start=%d\nelevation_effects=%d\n",
                 static_cast<long long>(seen.size()), items, effects);
     std::fflush(stdout);
+}
+
+/// Whether a frame would draw the member's bar offering the sign-in ("Se connecter"), which it does
+/// once the start knows that nobody is signed in.
+bool signInOffered(QQuickItem *root) {
+    QList<QQuickItem *> pending{root};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeLast();
+        if (!item || !item->isVisible() || item->opacity() <= 0)
+            continue;
+        if (item->objectName() == QLatin1String("memberStatusBar") && item->height() > 0)
+            return item->property("offerSignIn").toBool() && !item->property("signedIn").toBool();
+        pending.append(item->childItems());
+    }
+    return false;
 }
 
 int fail(const char *message) {
@@ -152,8 +189,9 @@ int fail(const char *message) {
 int main(int argc, char **argv) {
     BenchSummary::noteBuild();
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    if (argc < 4 || (mode != "seed" && mode != "run"))
-        return fail("usage: hub_startup_bench seed|run CACHE_DIR PORT [T0_NS]");
+    if (argc < 4 || (mode != "seed" && mode != "run" && mode != "signed-out"))
+        return fail("usage: hub_startup_bench seed|run|signed-out CACHE_DIR PORT [T0_NS]");
+    const bool signedOut = mode == "signed-out";
     const qint64 launch = argc > 4 ? QByteArray(argv[4]).toLongLong() : BenchProcess::nowNs();
     const QString cacheDir = QString::fromLocal8Bit(argv[2]);
     const quint16 port = QByteArray(argv[3]).toUShort();
@@ -165,15 +203,16 @@ int main(int argc, char **argv) {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     SceneGraphChoice::apply();
 
-    SiteThread site(port, mode == "run" ? holdMs : 0);
+    SiteThread site(port, mode == "seed" ? 0 : holdMs);
     if (!site.listening())
         return fail("the stand-in site cannot listen");
     Preferences::useFileForTesting(cacheDir + QStringLiteral("/preferences.ini"));
     MemorySecureStore store;
-    store.entries.insert(
-        QStringLiteral("zvr_wp_cookie_map_v1"),
-        QString::fromUtf8(QJsonDocument(QJsonObject{{SiteAccounts::kLoginCookie, site.session()}})
-                              .toJson(QJsonDocument::Compact)));
+    if (!signedOut)
+        store.entries.insert(
+            QStringLiteral("zvr_wp_cookie_map_v1"),
+            QString::fromUtf8(QJsonDocument(QJsonObject{{SiteAccounts::kLoginCookie, site.session()}})
+                                  .toJson(QJsonDocument::Compact)));
     SecureStore::setInstanceForTesting(&store);
     WpApiServiceTesting::setSettings(QStringLiteral("http://127.0.0.1:%1").arg(port));
     MessengerLocalCache::setDirectoryForTesting(cacheDir);
@@ -219,6 +258,14 @@ int main(int argc, char **argv) {
     BenchProcess::reportFirstFrame(
         window, launch,
         [&] {
+            if (signedOut) {
+                const bool shown = signInOffered(window->contentItem());
+                if (shown && !counted) {
+                    counted = true;
+                    printObjectCounts(window);
+                }
+                return shown;
+            }
             if (!hubState) {
                 auto *view = window->property("view").value<QQuickItem *>();
                 QQuickItem *hub =

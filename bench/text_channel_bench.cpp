@@ -1,13 +1,18 @@
 // Text channel timings, in a real window: run under Xvfb (Mesa llvmpipe), e.g.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/text_channel_bench
 //  1. Open a cached 500-message channel while the site holds its answer back: from creating the pane
-//     to the first frame that shows its tiles (cache read included). Floor: from creating a bare item
-//     (a rectangle with a text) to the first frame that shows it, in the same run.
+//     to the first frame that shows its tiles (cache read included). Floor, in the same run: the
+//     plainest program that shows the same cached channel, a ListView whose rows (name and text,
+//     plain) come from the same SQLite file, read and parsed on a worker thread of its own that
+//     keeps its connection open, as the cache's does.
 //  2. Scroll a cached 10 000-message channel at a steady 1 200 px/s for 6 s: the time between
 //     consecutive frames. Floor: the same scroll over 10 000 bare rows (a text each), same run.
-// Figures: median, minimum and maximum for 1; median, 95th percentile, maximum and the frames over
-// 16.7 ms for 2; for each, the ratio of its median to its floor's median. The scroll's floor runs
-// last, so the two passes' ratios come after it.
+//  3. Idle with the composer focused (its cursor blinking) in the 500-message channel, 10 s: the
+//     process's CPU time and the frames drawn. Floor: the window with a focused TextField alone,
+//     the same 10 s, alternated with it. With QT_QUICK_BACKEND=software, the software scene graph.
+// Figures: median, minimum and maximum for 1 and 3; median, 95th percentile, maximum and the frames
+// over 16.7 ms for 2; for each, the ratio of its median to its floor's median. The scroll's floor
+// runs last, so the two passes' ratios come after it. `--idle` measures 3 alone.
 
 #include "bench_process.h"
 #include "bench_start.h"
@@ -20,17 +25,23 @@
 #include "ui_support/quick_items.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -86,10 +97,66 @@ int framesOver60Hz(const std::vector<double> &intervals) {
     return int(std::count_if(intervals.begin(), intervals.end(), [](double v) { return v > 16.7; }));
 }
 
+/// The opening's floor: a reader of the cache's file with one connection on a thread of its own, and
+/// no more than any program showing those rows does (read the value, parse it, take each row's name
+/// and text).
+class PlainChannelReader {
+public:
+    explicit PlainChannelReader(const QString &file) : m_file(file.toUtf8()) {
+        m_thread.start();
+        m_anchor.moveToThread(&m_thread);
+    }
+    ~PlainChannelReader() {
+        QMetaObject::invokeMethod(
+            &m_anchor, [this] { sqlite3_close(m_db); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    /// Reads the channel's messages on the reader's thread; `done` gets the rows on the window's.
+    void read(qint64 channelId, std::function<void(QStringList)> done) {
+        QMetaObject::invokeMethod(&m_anchor, [this, channelId, done = std::move(done)] {
+            QStringList rows = readRows(channelId);
+            QMetaObject::invokeMethod(qApp, [done, rows = std::move(rows)] { done(rows); });
+        });
+    }
+
+private:
+    QStringList readRows(qint64 channelId) {
+        if (!m_db && sqlite3_open_v2(m_file.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            return {};
+        sqlite3_stmt *select = nullptr;
+        sqlite3_prepare_v2(m_db, "SELECT v FROM kv WHERE k = ?1", -1, &select, nullptr);
+        const QByteArray key = "messages_" + QByteArray::number(channelId);
+        sqlite3_bind_text(select, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        QByteArray text;
+        if (sqlite3_step(select) == SQLITE_ROW)
+            text = QByteArray(static_cast<const char *>(sqlite3_column_blob(select, 0)),
+                              sqlite3_column_bytes(select, 0));
+        sqlite3_finalize(select);
+        QStringList rows;
+        const QJsonArray messages =
+            QJsonDocument::fromJson(text).object().value(QStringLiteral("messages")).toArray();
+        rows.reserve(messages.size());
+        for (const QJsonValue &message : messages) {
+            const QJsonObject row = message.toObject();
+            rows.append(row.value(QStringLiteral("display_name")).toString() + QStringLiteral(" : ") +
+                        row.value(QStringLiteral("content")).toString());
+        }
+        return rows;
+    }
+
+    QByteArray m_file;
+    QThread m_thread;
+    QObject m_anchor;
+    sqlite3 *m_db = nullptr;
+};
+
 /// Creates `qml` under the view's root, fills it, and gives the time to the first frame after which
-/// `ready` holds (or -1 after 10 s). The item is destroyed afterwards.
+/// `ready` holds (or -1 after 10 s); `started`, when given, runs right after the item is made. The
+/// item is destroyed afterwards.
 double timeToFrame(QmlView &view, QQmlComponent &component, const QVariantMap &properties,
-                   const std::function<bool(QQuickItem *)> &ready) {
+                   const std::function<bool(QQuickItem *)> &ready,
+                   const std::function<void(QQuickItem *)> &started = {}) {
     QElapsedTimer timer;
     bool shown = false;
     double elapsed = -1;
@@ -110,11 +177,59 @@ double timeToFrame(QmlView &view, QQmlComponent &component, const QVariantMap &p
     }
     item->setParentItem(view.root());
     item->setSize(view.root()->size());
+    if (started)
+        started(item);
     QmlView::waitFor([&] { return shown; }, 10000);
     QObject::disconnect(connection);
     delete item;
     QmlView::waitFor([] { return false; }, 100);
     return elapsed;
+}
+
+/// What a window does over `ms` with nothing asked of it: the process's CPU time and the frames.
+struct Idle {
+    double cpuMs = 0;
+    int frames = 0;
+};
+Idle idleFor(QQuickWindow *window, int ms) {
+    Idle idle;
+    const auto counting =
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&idle] { ++idle.frames; });
+    const double start = BenchProcess::cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    // An event loop that sleeps until its timer: a wait that polls would be the figure.
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    idle.cpuMs = BenchProcess::cpuMs(CLOCK_PROCESS_CPUTIME_ID) - start;
+    QObject::disconnect(counting);
+    return idle;
+}
+
+/// Shows `component` alone in the view, gives the focus to its item named `field` and measures the
+/// idle window with that field's cursor blinking; -1 when the field never had the focus.
+Idle idleFocused(QmlView &view, QQmlComponent &component, const QVariantMap &properties, const QString &field,
+                 int ms) {
+    QObject *object = component.createWithInitialProperties(properties, qmlContext(view.root()));
+    auto *item = qobject_cast<QQuickItem *>(object);
+    Idle idle{-1, 0};
+    if (item) {
+        item->setParentItem(view.root());
+        item->setSize(view.root()->size());
+        QQuickItem *focused = nullptr;
+        const bool ready = QmlView::waitFor([&] {
+            focused = findIn(item, field);
+            if (focused && !focused->hasActiveFocus())
+                focused->forceActiveFocus();
+            return focused && focused->hasActiveFocus();
+        });
+        // The opening's own work (the cache read, its frames, the pictures) is over by then.
+        QmlView::waitFor([] { return false; }, 2000);
+        if (ready)
+            idle = idleFor(view.window, ms);
+    }
+    delete object;
+    QmlView::waitFor([] { return false; }, 300);
+    return idle;
 }
 
 bool showsTiles(QQuickItem *pane) {
@@ -174,9 +289,41 @@ std::vector<double> scrollFrames(QQuickWindow *window, QQuickItem *list) {
     return intervals;
 }
 
+/// 3. The pane with its composer focused against a lone focused TextField, alternated.
+void measureIdle(QmlView &view, QQmlComponent &pane, const QVariantMap &openFields) {
+    QQmlComponent lone(qmlEngine(view.root()));
+    lone.setData("import QtQuick\nimport QtQuick.Controls\nItem { TextField { objectName: \"loneField\"; "
+                 "anchors.centerIn: parent; width: 400 } }",
+                 QUrl());
+    view.window->requestActivate();
+    QmlView::waitFor([&] { return view.window->isActive(); });
+    constexpr int kRuns = 3, kIdleMs = 10000;
+    std::vector<double> paneCpu, loneCpu, paneFrames, loneFrames;
+    for (int run = 0; run < kRuns; ++run) {
+        const Idle withPane = idleFocused(view, pane, openFields, QStringLiteral("composerField"), kIdleMs);
+        const Idle alone = idleFocused(view, lone, {}, QStringLiteral("loneField"), kIdleMs);
+        paneCpu.push_back(withPane.cpuMs);
+        paneFrames.push_back(withPane.frames);
+        loneCpu.push_back(alone.cpuMs);
+        loneFrames.push_back(alone.frames);
+    }
+    const Summary cpu = BenchSummary::summarise(paneCpu), loneSummary = BenchSummary::summarise(loneCpu);
+    const QString backend = QQuickWindow::sceneGraphBackend();
+    std::printf("idle %d s, composer focused, 500-message channel (%s scene graph), %d runs:\n",
+                kIdleMs / 1000, backend.isEmpty() ? "OpenGL" : qPrintable(backend), kRuns);
+    std::printf("  CPU ms: median %7.1f  min %7.1f  max %7.1f  frames, median %.0f   %s\n", cpu.median,
+                cpu.min, cpu.max, BenchSummary::summarise(paneFrames).median,
+                BenchSummary::ratio(cpu.median, loneSummary.median).c_str());
+    std::printf(
+        "  floor, a lone focused TextField: CPU ms median %7.1f  min %7.1f  max %7.1f  frames, median %.0f\n",
+        loneSummary.median, loneSummary.min, loneSummary.max, BenchSummary::summarise(loneFrames).median);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    const bool idleOnly = argc > 1 && QByteArray(argv[1]) == "--idle";
     BenchStart::beforeApplication();
     QGuiApplication app(argc, argv);
     BenchStart::afterApplication();
@@ -206,31 +353,50 @@ int main(int argc, char **argv) {
     QmlView::waitFor([] { return false; }, 800);
     QQmlEngine *engine = qmlEngine(view.root());
     QQmlComponent pane(engine, QUrl(QStringLiteral("qrc:/Zentrovia/Messenger/TextChannelPane.qml")));
-    QQmlComponent bare(engine);
-    bare.setData(
-        "import QtQuick\nRectangle { color: \"#20242c\"; Text { anchors.centerIn: parent; text: \"Salut\"; "
-        "textFormat: Text.PlainText; color: \"white\" } }",
-        QUrl());
+    QQmlComponent plainRows(engine);
+    plainRows.setData("import QtQuick\nListView { objectName: \"plainRows\"; model: []; delegate: Text { "
+                      "required property string modelData; width: ListView.view.width; text: modelData; "
+                      "textFormat: Text.PlainText; wrapMode: Text.Wrap; color: \"white\" } }",
+                      QUrl());
     QQmlComponent bareList(engine);
     bareList.setData(
         "import QtQuick\nListView { model: 10000; reuseItems: true; delegate: Text { width: "
         "ListView.view.width; "
         "height: 48; textFormat: Text.PlainText; text: \"Message n°\" + index; color: \"white\" } }",
         QUrl());
-    if (pane.isError() || bare.isError() || bareList.isError()) {
+    if (pane.isError() || plainRows.isError() || bareList.isError()) {
         std::fprintf(stderr, "%s\n",
-                     qPrintable(pane.errorString() + bare.errorString() + bareList.errorString()));
+                     qPrintable(pane.errorString() + plainRows.errorString() + bareList.errorString()));
         return 1;
     }
 
     const QVariantMap openFields{
         {"channelId", kOpenChannel}, {"name", "général"}, {"iconKey", "chat"}, {"canPin", true}};
+    if (idleOnly) {
+        measureIdle(view, pane, openFields);
+        SecureStore::setInstanceForTesting(nullptr);
+        return 0;
+    }
+    // The cache's file, under the folder it was given.
+    PlainChannelReader reader(dir.filePath(QStringLiteral("zvr_messenger_cache.db")));
+    const auto readIntoList = [&reader](QQuickItem *item) {
+        reader.read(kOpenChannel, [list = QPointer<QQuickItem>(item)](const QStringList &rows) {
+            if (list)
+                list->setProperty("model", rows);
+        });
+    };
+    const auto showsRows = [](QQuickItem *list) {
+        return list->property("count").toInt() > 0 &&
+               !list->property("contentItem").value<QQuickItem *>()->childItems().isEmpty();
+    };
     constexpr int kRuns = 20;
     const double firstOpen = timeToFrame(view, pane, openFields, showsTiles);
+    // The floor's first read opens its connection, as the cache's opening did before the runs.
+    timeToFrame(view, plainRows, {}, showsRows, readIntoList);
     std::vector<double> opens, floors;
     for (int run = 0; run < kRuns; ++run) {
         opens.push_back(timeToFrame(view, pane, openFields, showsTiles));
-        floors.push_back(timeToFrame(view, bare, {}, [](QQuickItem *) { return true; }));
+        floors.push_back(timeToFrame(view, plainRows, {}, showsRows, readIntoList));
     }
     const Summary open = BenchSummary::summarise(opens);
     const Summary floor = BenchSummary::summarise(floors);
@@ -240,7 +406,7 @@ int main(int argc, char **argv) {
         open.median, open.min, open.max, kRuns, firstOpen,
         BenchSummary::ratio(open.median, floor.median).c_str());
     std::printf(
-        "  floor, bare item to its first frame:                 median %6.2f ms  min %6.2f  max %6.2f\n",
+        "  floor, 500 plain rows read from the same file:       median %6.2f ms  min %6.2f  max %6.2f\n",
         floor.median, floor.min, floor.max);
 
     // 2. Scroll.
@@ -283,6 +449,7 @@ int main(int argc, char **argv) {
                 BenchSummary::ratio(firstPass.median, bareRows.median).c_str(),
                 BenchSummary::ratio(again.median, bareRows.median).c_str());
     delete bareScroll;
+    measureIdle(view, pane, openFields);
     SecureStore::setInstanceForTesting(nullptr);
     return 0;
 }

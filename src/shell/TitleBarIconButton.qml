@@ -60,22 +60,30 @@ Item {
         onTapped: button.pressed()
     }
 
-    // Below the bar: the bar lies above the popup layer, so a tooltip over it would be hidden.
-    ToolTip {
-        id: tip
-        parent: button
-        y: button.height + 4
-        x: Math.min(0, button.width - implicitWidth)
-        delay: 400
-        visible: button.hovered && button.tooltip !== ""
-        text: button.tooltip
-        // The update tooltip names the site's version: plain text, as Material's own would be rich.
-        contentItem: Text {
-            text: tip.text
-            textFormat: Text.PlainText
-            font: tip.font
-            wrapMode: Text.Wrap
-            color: tip.Material.toolTextColor
+    // Below the bar: the bar lies above the popup layer, so a tooltip over it would be hidden. Made on
+    // the first hover: most runs never point at most of the bar's buttons.
+    // Ids of this file inside a Component: valid QML that Qt 6.4's qmllint cannot follow.
+    // qmllint disable unqualified
+    Loader {
+        objectName: "titleBarTooltip"
+        active: button.hovered && button.tooltip !== ""
+        sourceComponent: ToolTip {
+            id: tip
+            parent: button
+            y: button.height + 4
+            x: Math.min(0, button.width - implicitWidth)
+            delay: 400
+            visible: true
+            text: button.tooltip
+            // The update tooltip names the site's version: plain text, as Material's own would be rich.
+            contentItem: Text {
+                text: tip.text
+                textFormat: Text.PlainText
+                font: tip.font
+                wrapMode: Text.Wrap
+                color: tip.Material.toolTextColor
+            }
         }
     }
+    // qmllint enable unqualified
 }

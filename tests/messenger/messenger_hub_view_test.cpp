@@ -130,7 +130,7 @@ TEST_F(HubViewTest, EachChannelGetsAPaneOfItsOwnAndAReplacedPaneIsDestroyed) {
 
 TEST_F(HubViewTest, TheWideLayoutShowsTheServerColumnsOnlyWithAServerOpen) {
     open();
-    EXPECT_FALSE(shows("channelsSidebar"));
+    EXPECT_EQ(view->find("channelsSidebar"), nullptr) << "made once a server is open";
     EXPECT_TRUE(shows("memberStatusBar")) << "under the private messages";
     openServer(3);
     ASSERT_TRUE(shows("channelsSidebar"));

@@ -56,7 +56,10 @@ TEST_F(BrandingLogoTest, TheFirstLogoTitleStartsTheRequestAndLaterOnesShareIt) {
         SiteReply::json(QJsonObject{{"logo_url", "http://zentrovia.local/wp-content/uploads/logo.png"}}));
     QmlView view(QStringLiteral("qrc:/Zentrovia/Shell/ZentroviaApp.qml"));
     ASSERT_NE(view.root(), nullptr);
-    EXPECT_EQ(brandingRequests(), 0) << "the shell alone shows no logo title";
+    // The hub's private messages have a logo title only as a page of their own.
+    ASSERT_TRUE(QmlView::waitFor([&] { return view.find("PrivateMessagesScreen") != nullptr; }));
+    spinFor(100);
+    EXPECT_EQ(brandingRequests(), 0) << "the shell and the hub show no logo title";
     AppNavigator::instance().push(AppNavigator::page("News", "HomeScreen"));
     ASSERT_TRUE(QmlView::waitFor([&] { return BrandingLogo::instance().settled(); }));
     EXPECT_EQ(BrandingLogo::instance().url(), site->origin() + "/wp-content/uploads/logo.png");

@@ -129,13 +129,18 @@ Item {
 
         required property PrivateMessagesScreenState threads
 
-        BusyIndicator {
+        // The spinner and the empty state are made while they show: a start shows one of the four.
+        // qmllint disable unqualified
+        Loader {
             objectName: "threadsSpinner"
             anchors.centerIn: parent
-            visible: pane.threads.status === LoadState.Loading && pane.threads.threads.count === 0
-            running: visible
-            Material.accent: ZentroviaTheme.progressIndicator
+            active: pane.threads.status === LoadState.Loading && pane.threads.threads.count === 0
+            visible: active
+            sourceComponent: BusyIndicator {
+                Material.accent: ZentroviaTheme.progressIndicator
+            }
         }
+        // qmllint enable unqualified
 
         Label {
             objectName: "threadsError"
@@ -150,37 +155,42 @@ Item {
             color: ZentroviaTheme.onSurface
         }
 
-        ColumnLayout {
+        // qmllint disable unqualified
+        Loader {
             objectName: "threadsEmpty"
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, parent.width - 32)
-            visible: pane.threads.status === LoadState.Empty
-            spacing: 8
+            active: pane.threads.status === LoadState.Empty
+            visible: active
+            sourceComponent: ColumnLayout {
+                width: Math.min(implicitWidth, pane.width - 32)
+                spacing: 8
 
-            AppIcon {
-                Layout.alignment: Qt.AlignHCenter
-                name: "chat_bubble_outline"
-                size: 48
-                color: ZentroviaTheme.onSurface
-                opacity: 0.55 * 0.6
-            }
-            Label {
-                textFormat: Text.PlainText
-                Layout.alignment: Qt.AlignHCenter
-                text: qsTr("Aucune conversation")
-                color: ZentroviaTheme.onSurface
-                font.weight: Font.Bold
-            }
-            Label {
-                textFormat: Text.PlainText
-                Layout.fillWidth: true
-                text: qsTr("Appuyez sur Nouveau pour écrire à un membre Zentrovia.")
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignHCenter
-                color: ZentroviaTheme.onSurface
-                opacity: 0.6
+                AppIcon {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: "chat_bubble_outline"
+                    size: 48
+                    color: ZentroviaTheme.onSurface
+                    opacity: 0.55 * 0.6
+                }
+                Label {
+                    textFormat: Text.PlainText
+                    Layout.alignment: Qt.AlignHCenter
+                    text: qsTr("Aucune conversation")
+                    color: ZentroviaTheme.onSurface
+                    font.weight: Font.Bold
+                }
+                Label {
+                    textFormat: Text.PlainText
+                    Layout.fillWidth: true
+                    text: qsTr("Appuyez sur Nouveau pour écrire à un membre Zentrovia.")
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    color: ZentroviaTheme.onSurface
+                    opacity: 0.6
+                }
             }
         }
+        // qmllint enable unqualified
 
         PullToRefresh {
             anchors.fill: threadList
@@ -362,82 +372,88 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        // The application bar of the page arrangements.
-        ToolBar {
+        // The application bar of the page arrangements, made only there: hidden in the hub, its logo
+        // would still ask the site for the branding and decode the picture at start.
+        // qmllint disable unqualified
+        Loader {
             objectName: "threadsAppBar"
-            visible: !screen.embedded
+            active: !screen.embedded
+            visible: active
             Layout.fillWidth: true
             Layout.preferredHeight: ZentroviaTheme.appBarHeight
-            background: Rectangle {
-                color: ZentroviaTheme.appBarBackground
-            }
-            BarFocusMark {}
-
-            ToolButton {
-                id: back
-                visible: AppNavigator.depth > 1
-                anchors.left: parent.left
-                anchors.verticalCenter: parent.verticalCenter
-                onClicked: AppNavigator.pop()
-                Accessible.name: qsTr("Retour")
-                ToolTip.visible: hovered
-                ToolTip.delay: 400
-                ToolTip.text: qsTr("Retour")
-                contentItem: AppIcon {
-                    name: "arrow_back"
-                    size: 24
-                    color: ZentroviaTheme.appBarForeground
+            sourceComponent: ToolBar {
+                background: Rectangle {
+                    color: ZentroviaTheme.appBarBackground
                 }
-            }
+                BarFocusMark {}
 
-            Label {
-                textFormat: Text.PlainText
-                visible: screen.wide
-                anchors.centerIn: parent
-                text: "Zentrovia Messenger"
-                color: ZentroviaTheme.appBarTitle
-                font.pixelSize: ZentroviaTheme.appBarTitleSize
-                font.weight: ZentroviaTheme.appBarTitleWeight
-                font.letterSpacing: ZentroviaTheme.appBarTitleSpacing
-            }
-            AppLogoTitle {
-                visible: !screen.wide
-                anchors.centerIn: parent
-                height: 36
-            }
+                ToolButton {
+                    id: back
+                    visible: AppNavigator.depth > 1
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    onClicked: AppNavigator.pop()
+                    Accessible.name: qsTr("Retour")
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 400
+                    ToolTip.text: qsTr("Retour")
+                    contentItem: AppIcon {
+                        name: "arrow_back"
+                        size: 24
+                        color: ZentroviaTheme.appBarForeground
+                    }
+                }
 
-            Row {
-                anchors.right: parent.right
-                anchors.rightMargin: 4
-                anchors.verticalCenter: parent.verticalCenter
-
-                HeaderIconButton {
+                Label {
+                    textFormat: Text.PlainText
+                    visible: screen.wide
+                    anchors.centerIn: parent
+                    text: "Zentrovia Messenger"
+                    color: ZentroviaTheme.appBarTitle
+                    font.pixelSize: ZentroviaTheme.appBarTitleSize
+                    font.weight: ZentroviaTheme.appBarTitleWeight
+                    font.letterSpacing: ZentroviaTheme.appBarTitleSpacing
+                }
+                AppLogoTitle {
                     visible: !screen.wide
-                    tip: ZentroviaTheme.modeToggleText
-                    iconName: ZentroviaTheme.modeToggleIcon
-                    iconColor: ZentroviaTheme.appBarForeground
-                    iconSize: 22
-                    onClicked: ThemeModeController.toggle()
+                    anchors.centerIn: parent
+                    height: 36
                 }
-                HeaderIconButton {
-                    objectName: "newMessageButton"
-                    tip: qsTr("Nouveau message")
-                    iconName: "edit"
-                    iconColor: ZentroviaTheme.appBarForeground
-                    iconSize: 22
-                    onClicked: screen.openCompose()
-                }
-                HeaderIconButton {
-                    objectName: "refreshButton"
-                    tip: qsTr("Actualiser")
-                    Accessible.name: qsTr("Actualiser les conversations")
-                    iconName: "refresh"
-                    iconColor: ZentroviaTheme.appBarForeground
-                    iconSize: 22
-                    onClicked: dms.reload()
+
+                Row {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 4
+                    anchors.verticalCenter: parent.verticalCenter
+
+                    HeaderIconButton {
+                        visible: !screen.wide
+                        tip: ZentroviaTheme.modeToggleText
+                        iconName: ZentroviaTheme.modeToggleIcon
+                        iconColor: ZentroviaTheme.appBarForeground
+                        iconSize: 22
+                        onClicked: ThemeModeController.toggle()
+                    }
+                    HeaderIconButton {
+                        objectName: "newMessageButton"
+                        tip: qsTr("Nouveau message")
+                        iconName: "edit"
+                        iconColor: ZentroviaTheme.appBarForeground
+                        iconSize: 22
+                        onClicked: screen.openCompose()
+                    }
+                    HeaderIconButton {
+                        objectName: "refreshButton"
+                        tip: qsTr("Actualiser")
+                        Accessible.name: qsTr("Actualiser les conversations")
+                        iconName: "refresh"
+                        iconColor: ZentroviaTheme.appBarForeground
+                        iconSize: 22
+                        onClicked: dms.reload()
+                    }
                 }
             }
         }
+        // qmllint enable unqualified
 
         // Made while a call exists.
         // qmllint disable unqualified

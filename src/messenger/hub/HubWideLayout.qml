@@ -26,14 +26,26 @@ RowLayout {
         onAddServer: wide.addServer()
     }
 
-    ChannelsSidebar {
-        visible: wide.serverOpen
+    // Made while a server is open: the start shows the private messages, and the sidebar would
+    // bring its banner, its channel lists and a status bar of its own, all hidden. Its own `wide`
+    // hides this file's id inside it: the holder hands the hub over.
+    // Ids of this file inside a Component: valid QML that Qt 6.4's qmllint cannot follow.
+    // qmllint disable unqualified
+    Loader {
+        id: sidebarHolder
+        readonly property MessengerHubScreenState serverState: wide.hubState
+        readonly property Component footer: wide.statusBar
+        active: wide.serverOpen
+        visible: active
         Layout.fillHeight: true
         Layout.preferredWidth: 260
-        hubState: wide.hubState
-        wide: true
-        statusBar: wide.statusBar
+        sourceComponent: ChannelsSidebar {
+            hubState: sidebarHolder.serverState
+            wide: true
+            statusBar: sidebarHolder.footer
+        }
     }
+    // qmllint enable unqualified
     Rectangle {
         visible: wide.serverOpen
         Layout.fillHeight: true

@@ -10,16 +10,24 @@ RailButton {
     property string iconUrl
     property string initials
 
-    SiteImage {
+    // Made only for a server with a picture: many have none, and the rail holds one per server.
+    // Ids of this file inside a Component: valid QML that Qt 6.4's qmllint cannot follow.
+    // qmllint disable unqualified
+    Loader {
         id: picture
+        readonly property bool shown: item !== null && (item as SiteImage).ready
         anchors.fill: parent
-        visible: serverButton.iconUrl !== "" && ready
-        source: serverButton.iconUrl
-        radius: serverButton.selected ? 14 : 22
+        active: serverButton.iconUrl !== ""
+        visible: shown
+        sourceComponent: SiteImage {
+            source: serverButton.iconUrl
+            radius: serverButton.selected ? 14 : 22
+        }
     }
+    // qmllint enable unqualified
     Text {
         anchors.centerIn: parent
-        visible: !picture.visible
+        visible: !picture.shown
         text: serverButton.initials
         textFormat: Text.PlainText
         // The light ink reads on the navy tile, not on the orange of the selected one.

@@ -68,11 +68,17 @@ Item {
             markRadius: width / 2
             onActivated: serverList.hubState.loadServers()
         }
-        PlainToolTip {
-            visible: errorHover.hovered
-            text: serverList.signedOut ? serverList.signedOutText : serverList.hubState.serversError
-            x: parent.width + 8
+        // Made on the first hover, as the rail buttons' tooltips.
+        // qmllint disable unqualified
+        Loader {
+            active: errorHover.hovered
+            sourceComponent: PlainToolTip {
+                visible: true
+                text: serverList.signedOut ? serverList.signedOutText : serverList.hubState.serversError
+                x: 48 + 8
+            }
         }
+        // qmllint enable unqualified
     }
 
     // The strip: a text button.
