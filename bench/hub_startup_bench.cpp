@@ -23,6 +23,7 @@
 #include "platform/preferences.h"
 #include "platform/qt/qt_colour_scheme.h"
 #include "platform/qt/qt_window_manager.h"
+#include "platform/qt/scene_graph_choice.h"
 #include "platform/qt/site_image_network.h"
 #include "services/member_session.h"
 #include "services/messenger_local_cache.h"
@@ -200,6 +201,7 @@ int main(int argc, char **argv) {
     QQuickWindow::setDefaultAlphaBuffer(true);
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    SceneGraphChoice::apply();
 
     SiteThread site(port, mode == "seed" ? 0 : holdMs);
     if (!site.listening())

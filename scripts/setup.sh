@@ -10,7 +10,7 @@ PACKAGES=(
   qtkeychain-qt6-dev qcoro-qt6-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-window
   qml6-module-qtquick-layouts qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-models
-  qml6-module-qtqml-workerscript qml6-module-qttest qml6-module-qtmultimedia qml6-module-qt5compat-graphicaleffects
+  qml6-module-qtqml-workerscript qml6-module-qttest qml6-module-qtmultimedia
   # Qt Quick's file dialog needs the folder model at run time (without it opening the dialog crashes).
   qml6-module-qt-labs-folderlistmodel
   # Qt's own French texts (file dialog, standard buttons, sizes and dates).

@@ -6,6 +6,7 @@
 #include "platform/qt/qt_share_sheet.h"
 #include "platform/qt/qt_url_launcher.h"
 #include "platform/qt/qt_window_manager.h"
+#include "platform/qt/scene_graph_choice.h"
 #include "platform/qt/site_image_network.h"
 #include "platform/qt/toolkit_language.h"
 #include "services/messenger_local_cache.h"
@@ -105,6 +106,7 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setApplicationName(QStringLiteral("Zentrovia Messenger"));
     ToolkitLanguage::useFrench(qtApp);
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    SceneGraphChoice::apply();
 
     Application app;
     bool failed = false;

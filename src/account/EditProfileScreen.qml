@@ -96,7 +96,7 @@ AppPage {
             color: ZentroviaTheme.error
             font.pixelSize: 14
         }
-        Button {
+        RaisedButton {
             objectName: "retryButton"
             Layout.alignment: Qt.AlignHCenter
             highlighted: true
@@ -182,7 +182,7 @@ AppPage {
                     font.pixelSize: ZentroviaTheme.labelMedium.size
                     font.weight: ZentroviaTheme.labelMedium.weight
                 }
-                ComboBox {
+                PanelComboBox {
                     id: visibility
                     objectName: "visibilityChoice"
                     Layout.fillWidth: true
@@ -290,7 +290,7 @@ AppPage {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 0
-                Switch {
+                PlainSwitch {
                     objectName: "showSocialsSwitch"
                     Layout.fillWidth: true
                     padding: 0
@@ -298,7 +298,7 @@ AppPage {
                     checked: form.showSocials
                     onToggled: form.showSocials = checked
                 }
-                Switch {
+                PlainSwitch {
                     objectName: "profileIndexingSwitch"
                     Layout.fillWidth: true
                     padding: 0
@@ -306,7 +306,7 @@ AppPage {
                     checked: form.profileIndexing
                     onToggled: form.profileIndexing = checked
                 }
-                Switch {
+                PlainSwitch {
                     objectName: "communityMentionsSwitch"
                     Layout.fillWidth: true
                     padding: 0
@@ -316,7 +316,7 @@ AppPage {
                 }
             }
 
-            Button {
+            RaisedButton {
                 id: saveButton
                 objectName: "saveButton"
                 Layout.fillWidth: true

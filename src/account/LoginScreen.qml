@@ -222,7 +222,7 @@ AppPage {
                 Material.accent: ZentroviaTheme.primary
             }
 
-            Button {
+            RaisedButton {
                 id: submitButton
                 objectName: "submitButton"
                 Layout.fillWidth: true

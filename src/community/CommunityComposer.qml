@@ -239,7 +239,7 @@ Pane {
                 Layout.fillWidth: true
             }
 
-            Button {
+            RaisedButton {
                 id: publishButton
                 objectName: "publishButton"
                 highlighted: true
@@ -308,7 +308,7 @@ Pane {
         composerState: composer.composerState
     }
 
-    Dialog {
+    PanelDialog {
         id: shareDialog
         objectName: "shareDialog"
         parent: composer.sheetArea
@@ -351,7 +351,7 @@ Pane {
                 font.capitalization: Font.MixedCase
                 onClicked: shareDialog.reject()
             }
-            Button {
+            RaisedButton {
                 objectName: "shareConfirm"
                 // own text
                 text: qsTr("Partager")

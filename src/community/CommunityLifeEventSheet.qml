@@ -59,7 +59,7 @@ BottomSheet {
         Accessible.name: qsTr("Titre / détail")
     }
 
-    Button {
+    RaisedButton {
         objectName: "lifeEventDone"
         Layout.fillWidth: true
         Layout.margins: 16

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Zentrovia.Theme
 import Zentrovia.Widgets
@@ -70,7 +69,7 @@ BottomSheet {
         onPicked: key => sheet.workingActivity = key
     }
 
-    Button {
+    RaisedButton {
         objectName: "moodDone"
         Layout.fillWidth: true
         Layout.margins: 16

@@ -34,7 +34,7 @@ Item {
     // qmllint disable unqualified
     LazyPopup {
         id: holder
-        sourceComponent: Dialog {
+        sourceComponent: PanelDialog {
             objectName: "appUpdateDialog"
 
             anchors.centerIn: parent
@@ -141,7 +141,7 @@ Item {
                     font.capitalization: Font.MixedCase
                     onClicked: root.dialogState.chooseLater()
                 }
-                Button {
+                RaisedButton {
                     objectName: "updateDialogUpdateButton"
                     visible: root.dialogState !== null && root.dialogState.canUpdate
                     Layout.rightMargin: 16

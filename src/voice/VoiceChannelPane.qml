@@ -111,7 +111,7 @@ Item {
             Layout.topMargin: 6
             spacing: 12
 
-            RoundButton {
+            RaisedRoundButton {
                 id: muteButton
                 objectName: "voiceMuteButton"
                 visible: voice.joined
@@ -132,7 +132,7 @@ Item {
                     color: ZentroviaTheme.onSecondaryContainer
                 }
             }
-            Button {
+            RaisedButton {
                 id: joinButton
                 objectName: "voiceJoinButton"
                 anchors.verticalCenter: parent.verticalCenter

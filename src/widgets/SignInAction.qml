@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Zentrovia.Widgets
 
 // The sign-in action under a list's failure, shown only when the site lets its members alone read
@@ -20,7 +19,7 @@ Item {
     implicitWidth: button.implicitWidth
     implicitHeight: shown ? button.implicitHeight + topGap : 0
 
-    Button {
+    RaisedButton {
         id: button
         objectName: "signInButton"
         x: action.centred ? Math.round((action.width - width) / 2) : 0

@@ -25,8 +25,9 @@
 namespace {
 
 // Every page, sheet and dialog that a signed-in member can open prints nothing while it opens, loads,
-// lays out and closes, at both widths. A binding loop or a failed binding prints once per evaluation,
-// so a warning seen here is one that a member's visit repeats; each is named with its page.
+// lays out and closes, at both widths, and draws nothing through a shader effect. A binding loop or a failed
+// binding prints once per evaluation, so a warning seen here is one that a member's visit repeats; each is
+// named with its page.
 class PageWarningsTest : public SiteTest {
 protected:
     bool withAllRoutes() const override { return true; }
@@ -125,6 +126,28 @@ protected:
         if (spinning())
             lacks << QStringLiteral("a spinner turns");
         return lacks.join(QStringLiteral(", "));
+    }
+    /// The shown items drawn through a shader effect (the toolkit's elevation, a graphical effect),
+    /// each named by its type and the nearest named item above it: the software scene graph, which
+    /// the client picks where there is no GPU, leaves them out, and with them what they draw.
+    QStringList shaderDrawn() const {
+        QStringList found;
+        std::function<void(QQuickItem *, const QString &)> walk = [&](QQuickItem *item, QString named) {
+            if (!item->isVisible())
+                return;
+            if (!item->objectName().isEmpty())
+                named = item->objectName();
+            if (item->inherits("QQuickShaderEffect"))
+                found << QString::fromLatin1(item->parentItem()
+                                                 ? item->parentItem()->metaObject()->className()
+                                                 : item->metaObject()->className()) +
+                             QStringLiteral(" in ") + named;
+            for (QQuickItem *child : item->childItems())
+                walk(child, named);
+        };
+        walk(view->window->contentItem(), QString());
+        found.removeDuplicates();
+        return found;
     }
     // Every layout run and the window drawn, twice (a layout can change what the next one lays out):
     // a grab polishes, synchronises and renders at once, where a requested frame may never come
@@ -508,6 +531,7 @@ TEST_F(PageWarningsTest, EveryPageOpensLoadsAndClosesWithoutAWarning) {
                 << "not loaded: " << lacking(page).toStdString();
             siteQuiet();
             EXPECT_TRUE(laidOut());
+            EXPECT_EQ(shaderDrawn(), QStringList());
             if (page.walk) {
                 EXPECT_TRUE(page.walk());
             }

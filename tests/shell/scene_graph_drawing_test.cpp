@@ -121,7 +121,8 @@ TEST(SceneGraphDrawing, TheSoftwareSceneGraphDrawsTheMainScreensAsOpenGlDoes) {
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
     // The start page signed out, a busy text channel (a video card in its frame, the hovered
-    // message's toolbar) and its pinned messages (a picture in its frame). Screens with a GIF would
+    // message's toolbar) and its pinned messages (a picture in its frame), the panels the toolkit
+    // raises (the pinned messages' dialog, the toolbox menu) in both themes. Screens with a GIF would
     // catch it at any of its frames.
     const Screen screens[] = {
         {"home", "light", 1280},
@@ -129,6 +130,10 @@ TEST(SceneGraphDrawing, TheSoftwareSceneGraphDrawsTheMainScreensAsOpenGlDoes) {
         {"view-text-channel", "light", 900},
         {"hub-server", "dark", 1280},
         {"hub-narrow-dms", "light", 900},
+        {"view-text-channel+pinned", "light", 1280},
+        {"view-text-channel+pinned", "dark", 900},
+        {"menu", "light", 1280},
+        {"menu", "dark", 900},
     };
     for (const Screen &screen : screens) {
         SCOPED_TRACE(std::string(screen.name) + " " + screen.theme);

@@ -6,7 +6,7 @@ import Zentrovia.Widgets
 import Zentrovia.Messenger
 
 // The actions of one channel message: react, pin or unpin. Centred on the pane that opens it.
-Dialog {
+PanelDialog {
     id: actions
     objectName: "messageActions"
     required property TextChannelPaneState channel

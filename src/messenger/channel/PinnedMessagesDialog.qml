@@ -6,7 +6,7 @@ import Zentrovia.Widgets
 import Zentrovia.Messenger
 
 // The pinned messages of a channel; a row scrolls to its message. Centred on the pane that opens it.
-Dialog {
+PanelDialog {
     id: pinnedMessages
     objectName: "pinnedMessages"
     required property TextChannelPaneState channel

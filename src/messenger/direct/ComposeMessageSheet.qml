@@ -84,7 +84,7 @@ BottomSheet {
             color: ZentroviaTheme.onSurfaceVariant
             font.pixelSize: 13
         }
-        Button {
+        RaisedButton {
             id: sendButton
             objectName: "composeSend"
             Layout.fillWidth: true

@@ -6,7 +6,7 @@ import Zentrovia.Widgets
 
 // A button of the server settings page: filled (brand), tonal or text, with an optional leading icon
 // that a 16 px progress circle replaces while `working`.
-Button {
+RaisedButton {
     id: button
 
     /// "filled", "tonal" or "text".

@@ -29,7 +29,7 @@ RailButton {
     // qmllint disable unqualified
     LazyPopup {
         id: menuHolder
-        sourceComponent: Menu {
+        sourceComponent: PanelMenu {
             id: menu
             objectName: "toolboxMenu"
             x: toolbox.width + 8

@@ -5,7 +5,7 @@ import Zentrovia.Widgets
 
 // A question opened from C++ (DialogRequests): a title, a text, "Annuler" and a filled confirmation
 // button. The value is true when the member confirmed; any other closing gives none.
-Dialog {
+PanelDialog {
     id: dialog
     objectName: "confirmDialog"
 
@@ -41,7 +41,7 @@ Dialog {
             font.capitalization: Font.MixedCase
             onClicked: dialog.close()
         }
-        Button {
+        RaisedButton {
             objectName: "confirmAccept"
             text: dialog.confirmLabel // own text
             highlighted: true

@@ -234,7 +234,7 @@ Popup {
                 Layout.fillWidth: true
                 Layout.topMargin: 16
                 spacing: 8
-                Button {
+                RaisedButton {
                     objectName: "miniProfileMessage"
                     visible: !card.isSelf
                     Layout.fillWidth: true
@@ -245,7 +245,7 @@ Popup {
                     Material.foreground: ZentroviaTheme.onSecondaryContainer
                     onClicked: dialog.answer("message")
                 }
-                Button {
+                RaisedButton {
                     objectName: "miniProfileProfile"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1

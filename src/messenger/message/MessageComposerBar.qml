@@ -370,7 +370,7 @@ ColumnLayout {
     // What is typed after a sheet or the menu closes goes on into the field.
     Component {
         id: attachMenuComponent
-        Menu {
+        PanelMenu {
             objectName: "composerAttachMenu"
             y: -height - 8
             onClosed: {

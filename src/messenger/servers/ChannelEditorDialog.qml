@@ -8,7 +8,7 @@ import Zentrovia.Messenger
 // The channel editor: the name ("# " before a text channel's), a voice channel's member limit and the
 // icon from the whole catalogue. The confirm button and Enter hand the result back; a blank name
 // keeps the dialog open.
-Dialog {
+PanelDialog {
     id: dialog
     objectName: "channelEditorDialog"
 
@@ -254,7 +254,7 @@ Dialog {
             font.capitalization: Font.MixedCase
             onClicked: dialog.close()
         }
-        Button {
+        RaisedButton {
             id: confirmButton
             objectName: "channelEditorConfirm"
             text: dialog.confirmLabel // own text

@@ -8,7 +8,7 @@ import Zentrovia.Messenger
 // The create-server dialog: the name (120 characters at most, with its counter) and whether the
 // server is listed in the directory. "Créer" and Enter hand both to the hub, which refuses a blank
 // name (the dialog then stays open).
-Dialog {
+PanelDialog {
     id: dialog
     objectName: "createServerDialog"
 
@@ -91,7 +91,7 @@ Dialog {
                     font.pixelSize: 13
                 }
             }
-            Switch {
+            PlainSwitch {
                 id: listed
                 objectName: "listedSwitch"
                 checked: true
@@ -108,7 +108,7 @@ Dialog {
             font.capitalization: Font.MixedCase
             onClicked: dialog.close()
         }
-        Button {
+        RaisedButton {
             objectName: "createServerConfirm"
             text: qsTr("Créer")
             highlighted: true

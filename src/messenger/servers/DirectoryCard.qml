@@ -155,7 +155,7 @@ Rectangle {
             }
         }
 
-        Button {
+        RaisedButton {
             id: joinButton
             objectName: "directoryJoinButton"
             highlighted: true

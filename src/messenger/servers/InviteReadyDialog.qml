@@ -7,7 +7,7 @@ import Zentrovia.Messenger
 
 // A new invitation: its link (the code when the site gave no link), its code, and the ways to copy or
 // share it.
-Dialog {
+PanelDialog {
     id: dialog
     objectName: "inviteReadyDialog"
 
@@ -78,7 +78,7 @@ Dialog {
     }
 
     // Filled, it wears the filled buttons' colours (the highlighted background is theirs).
-    component ActionButton: Button {
+    component ActionButton: RaisedButton {
         id: actionButton
         property string iconName
         property bool filled: false

@@ -7,7 +7,7 @@ import Zentrovia.Messenger
 
 // Joining a server by invitation: paste a link or a code, check which server it leads to, join it.
 // The joined server's id is the dialog's result.
-Dialog {
+PanelDialog {
     id: dialog
     objectName: "joinInviteDialog"
 
@@ -130,7 +130,7 @@ Dialog {
             font.capitalization: Font.MixedCase
             onClicked: joinState.check()
         }
-        Button {
+        RaisedButton {
             objectName: "joinConfirm"
             text: qsTr("Rejoindre")
             highlighted: true

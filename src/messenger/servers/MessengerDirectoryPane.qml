@@ -179,7 +179,7 @@ Item {
                     color: ZentroviaTheme.error
                     font.pixelSize: 14
                 }
-                Button {
+                RaisedButton {
                     objectName: "directoryRetry"
                     Layout.alignment: Qt.AlignHCenter
                     highlighted: true

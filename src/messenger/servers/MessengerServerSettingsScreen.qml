@@ -299,7 +299,7 @@ Page {
                     }
                 }
                 // Shows the state's value: a flip asks the state, which shows the new value at once.
-                Switch {
+                PlainSwitch {
                     objectName: "listedSwitch"
                     enabled: !settings.busy
                     checkable: false

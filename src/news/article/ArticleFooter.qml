@@ -143,7 +143,7 @@ Item {
                     font.pixelSize: ZentroviaTheme.titleMedium.size
                     font.weight: 700
                 }
-                Button {
+                RaisedButton {
                     objectName: "articleProtectedOpen"
                     visible: footer.articleState.canOpenOnSite
                     highlighted: true

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zentrovia.Theme
 import Zentrovia.Widgets
 
@@ -75,6 +74,7 @@ Item {
     }
 
     Text {
+        id: heroTitle
         objectName: "articleHeroTitle"
         anchors.left: parent.left
         anchors.right: parent.right
@@ -90,13 +90,11 @@ Item {
         lineHeightMode: Text.FixedHeight
         lineHeight: font.pixelSize * 1.15
         Accessible.role: Accessible.Heading
-        // The software scene graph draws no shader effect: there the title goes without shadow.
-        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-        layer.effect: DropShadow {
-            radius: 12
-            samples: 25
-            color: "#88000000"
-            transparentBorder: true
+
+        TextShade {
+            label: heroTitle
+            blur: 24
+            color: Qt.rgba(0, 0, 0, 0.3)
         }
     }
 }

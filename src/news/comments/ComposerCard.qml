@@ -154,7 +154,7 @@ Rectangle {
             height: 10
         }
 
-        Button {
+        RaisedButton {
             id: send
             objectName: "commentSubmit"
             anchors.right: parent.right

@@ -164,7 +164,7 @@ Column {
         width: parent.width
         height: visible ? more.height + 12 : 0
 
-        Button {
+        RaisedButton {
             id: more
             objectName: "commentsMore"
             y: 4

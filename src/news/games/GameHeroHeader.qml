@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zentrovia.Theme
 import Zentrovia.Widgets
 
@@ -92,6 +91,7 @@ Item {
             spacing: 6
 
             Text {
+                id: heroName
                 objectName: "gameHeroName"
                 width: parent.width
                 text: hero.name
@@ -102,16 +102,15 @@ Item {
                 font.weight: 800
                 lineHeightMode: Text.FixedHeight
                 lineHeight: font.pixelSize * 1.15
-                // The software scene graph draws no shader effect: there the name goes without shadow.
-                layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-                layer.effect: DropShadow {
-                    radius: 8
-                    samples: 17
-                    color: Qt.rgba(0, 0, 0, 0.54)
-                    transparentBorder: true
+
+                TextShade {
+                    label: heroName
+                    blur: 16
+                    color: Qt.rgba(0, 0, 0, 0.3)
                 }
             }
             Text {
+                id: heroRelease
                 objectName: "gameHeroRelease"
                 width: parent.width
                 visible: hero.releaseLine !== ""
@@ -120,12 +119,11 @@ Item {
                 wrapMode: Text.Wrap
                 color: Qt.rgba(1, 1, 1, 0.92)
                 font.pixelSize: ZentroviaTheme.bodyMedium.size
-                layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-                layer.effect: DropShadow {
-                    radius: 6
-                    samples: 13
-                    color: Qt.rgba(0, 0, 0, 0.54)
-                    transparentBorder: true
+
+                TextShade {
+                    label: heroRelease
+                    blur: 12
+                    color: Qt.rgba(0, 0, 0, 0.3)
                 }
             }
         }

@@ -85,7 +85,7 @@ Page {
             }
             Accessible.name: qsTr("Trier")
 
-            Menu {
+            PanelMenu {
                 id: sortMenu
                 objectName: "sortMenu"
                 y: sortButton.height
@@ -138,7 +138,7 @@ Page {
             centred: true
             failure: pageState.pageFailure
         }
-        Button {
+        RaisedButton {
             objectName: "reviewsRetry"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: pageState.failed && !pageState.pageFailure.signInRequired
@@ -200,7 +200,7 @@ Page {
                 running: visible
                 Material.accent: ZentroviaTheme.progressIndicator
             }
-            Button {
+            RaisedButton {
                 id: retryMore
                 objectName: "reviewsMoreRetry"
                 anchors.centerIn: parent

@@ -50,7 +50,7 @@ AppPage {
             centred: true
             failure: pageState.failure
         }
-        Button {
+        RaisedButton {
             objectName: "latestRetry"
             visible: !pageState.failure.signInRequired
             anchors.horizontalCenter: parent.horizontalCenter
@@ -121,7 +121,7 @@ AppPage {
                         width: list.width
                         height: 8 + (pageState.hasMore ? more.height : endMark.height)
 
-                        Button {
+                        RaisedButton {
                             id: more
                             objectName: "latestMore"
 

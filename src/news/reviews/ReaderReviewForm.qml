@@ -90,7 +90,7 @@ Column {
         }
     }
 
-    Button {
+    RaisedButton {
         objectName: "readerReviewSubmit"
         width: parent.width
         highlighted: true
