@@ -1,7 +1,7 @@
 #include "platform/qt/toolkit_language.h"
 #include "support/glib_criticals.h"
-#include "ui_support/qml_warnings.h"
 #include "ui_plugins.h"
+#include "ui_support/qml_warnings.h"
 
 #include <QGuiApplication>
 #include <QQuickStyle>

@@ -4,6 +4,7 @@
 #include "voice/rtc/gst_rtc_stack.h"
 #include "voice/rtc/gst_rtc_thread.h"
 #include "voice/rtc/rtc_ice_servers.h"
+#include "voice/rtc/rtc_late_track.h"
 
 #include <QList>
 #include <QPointer>
@@ -36,15 +37,17 @@ struct GstRemoteTrack {
     /// Control thread: the room's output it plays to / no more (a push under way returns).
     void playTo(std::shared_ptr<GstMixInput> output);
     void stopPlaying();
-    /// Its decoding thread: the decoded audio and the segment it is timed in.
+    /// Its decoding thread: the decoded audio and the segment it is timed in; `now`, the running
+    /// time it reaches the hand-over at (`GST_CLOCK_TIME_NONE` when the pipeline has no clock yet).
     void setSegment(const GstSegment &segment) { m_segment = segment; }
-    void handleDecoded(GstBuffer *decoded);
+    void handleDecoded(GstBuffer *decoded, GstClockTime now);
 
 private:
     std::mutex m_mutex;
     std::vector<std::weak_ptr<GstCapture>> m_relays;
     std::shared_ptr<GstMixInput> m_output;
     GstSegment m_segment; ///< the decoding thread's only
+    RtcLateTrack m_late;  ///< the decoding thread's only
 };
 
 /// One data channel of a connection on the GStreamer side.

@@ -8,6 +8,31 @@
 
 #include <gst/rtp/rtp.h>
 
+namespace {
+
+/// The running time of the pipeline that `pad`'s element is in, now.
+GstClockTime runningTimeOf(GstPad *pad) {
+    GstObject *parent = gst_pad_get_parent(pad);
+    if (!parent || !GST_IS_ELEMENT(parent)) {
+        if (parent)
+            gst_object_unref(parent);
+        return GST_CLOCK_TIME_NONE;
+    }
+    GstElement *element = GST_ELEMENT_CAST(parent);
+    GstClockTime now = GST_CLOCK_TIME_NONE;
+    if (GstClock *clock = gst_element_get_clock(element)) {
+        const GstClockTime clockTime = gst_clock_get_time(clock);
+        const GstClockTime base = gst_element_get_base_time(element);
+        if (GST_CLOCK_TIME_IS_VALID(clockTime) && GST_CLOCK_TIME_IS_VALID(base) && clockTime >= base)
+            now = clockTime - base;
+        gst_object_unref(clock);
+    }
+    gst_object_unref(element);
+    return now;
+}
+
+} // namespace
+
 using namespace GstRtcMedia;
 
 void GstConnectionCore::onNewTransceiver(GstElement *, GObject *transceiver, gpointer data) {
@@ -148,11 +173,11 @@ GstPadProbeReturn GstConnectionCore::onRtpPacket(GstPad *, GstPadProbeInfo *info
     return GST_PAD_PROBE_OK;
 }
 
-GstPadProbeReturn GstConnectionCore::onDecoded(GstPad *, GstPadProbeInfo *info, gpointer data) {
+GstPadProbeReturn GstConnectionCore::onDecoded(GstPad *pad, GstPadProbeInfo *info, gpointer data) {
     auto *track = static_cast<GstRemoteTrack *>(data);
     // The info's accessors only cast: its type tells a buffer from an event.
     if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
-        track->handleDecoded(GST_PAD_PROBE_INFO_BUFFER(info));
+        track->handleDecoded(GST_PAD_PROBE_INFO_BUFFER(info), runningTimeOf(pad));
     } else if (GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info); GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
         const GstSegment *segment = nullptr;
         gst_event_parse_segment(event, &segment);
@@ -181,7 +206,7 @@ void GstRemoteTrack::stopPlaying() {
         output->close();
 }
 
-void GstRemoteTrack::handleDecoded(GstBuffer *decoded) {
+void GstRemoteTrack::handleDecoded(GstBuffer *decoded, GstClockTime now) {
     std::shared_ptr<GstMixInput> output;
     {
         std::lock_guard lock(m_mutex);
@@ -197,7 +222,10 @@ void GstRemoteTrack::handleDecoded(GstBuffer *decoded) {
         return;
     // The output runs on the room's time: the audio keeps its moment, as a running time.
     GstBuffer *timed = gst_buffer_copy(decoded);
-    GST_BUFFER_PTS(timed) = gst_segment_to_running_time(&m_segment, GST_FORMAT_TIME, GST_BUFFER_PTS(decoded));
+    GstClockTime at = gst_segment_to_running_time(&m_segment, GST_FORMAT_TIME, GST_BUFFER_PTS(decoded));
+    if (GST_CLOCK_TIME_IS_VALID(at) && GST_CLOCK_TIME_IS_VALID(now))
+        at = GstClockTime(m_late.playAt(std::int64_t(at), std::int64_t(now)));
+    GST_BUFFER_PTS(timed) = at;
     GST_BUFFER_DTS(timed) = GST_CLOCK_TIME_NONE;
     // Outside the lock: a push may wait for room in the mixer, and leaving its output ends that wait.
     output->push(timed);
