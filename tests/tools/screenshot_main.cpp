@@ -41,6 +41,7 @@
 #include "livekit_stand_in_server.h"
 #include "messenger_site_state.h"
 #include "models/game.h"
+#include "news/home/home_hero_slider_state.h"
 #include "platform/colour_scheme.h"
 #include "platform/preferences.h"
 #include "platform/qt/qt_window_manager.h"
@@ -136,6 +137,8 @@ int main(int argc, char **argv) {
     // As the program runs: French locale and Qt's French texts.
     ToolkitLanguage::useFrench(app);
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    // A picture shows the first slide, however long the machine takes to draw it.
+    HomeHeroSliderState::setAdvanceIntervalForTesting(24 * 60 * 60 * 1000);
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 4)
         return fail(QStringLiteral(
