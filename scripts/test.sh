@@ -51,6 +51,13 @@ set -a
 set +a
 
 export ZVR_BUILD_DIR="$PWD/$build_dir"
+# A sanitized test program weighs several plain ones: half as many at once, so that the waits of the
+# audio and view tests measure the program, not a machine run over.
+if [ "$build_dir" = build-asan ]; then
+  export ZVR_TEST_JOBS=$(( ($(nproc) + 1) / 2 ))
+else
+  export ZVR_TEST_JOBS=$(nproc)
+fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 HOME="$session_home" XDG_RUNTIME_DIR="$runtime_dir" dbus-run-session -- bash -c '
@@ -72,5 +79,5 @@ HOME="$session_home" XDG_RUNTIME_DIR="$runtime_dir" dbus-run-session -- bash -c 
   # machine: done once here, not by the first process of each test that starts it.
   gst-inspect-1.0 >/dev/null 2>&1 || true
   cd "$ZVR_BUILD_DIR"
-  ctest --output-on-failure --parallel "$(nproc)" "$@"
+  ctest --output-on-failure --parallel "$ZVR_TEST_JOBS" "$@"
 ' zvr-suite "${ctest_args[@]}"

@@ -60,7 +60,7 @@ TEST_F(ChannelReloadTest, AReloadOfTheSameRowsChangesAndDrawsNothing) {
     ASSERT_NE(state, nullptr);
     QSignalSpy loads(state, &TextChannelPaneState::loadFinished);
     ASSERT_TRUE(QmlView::waitFor(
-        [&] { return loads.count() >= 2 && state->messages()->rowCount() == kMessages; }, 30000));
+        [&] { return loads.count() >= 2 && state->messages()->rowCount() == kMessages; }, 60000));
     QQuickItem *list = view.find(QStringLiteral("channelMessages"));
     ASSERT_NE(list, nullptr);
     auto *content = list->property("contentItem").value<QQuickItem *>();

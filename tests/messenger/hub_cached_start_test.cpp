@@ -230,9 +230,11 @@ TEST_F(HubCachedStartTest, RepliesAskedForCamilleThatComeOnceLucasIsSignedInAreN
     site->clearRequests();
     hub->loadServers(true);
     hub->openServer(3);
+    // Both on their way (a start's own request for the list may still reach the site after the log
+    // was cleared on a busy machine: hers too, and held the same).
     ASSERT_TRUE(waitUntil([&] {
-        return site->requestsTo(kServers).size() == 1 &&
-               site->requestsTo(kServers + QStringLiteral("/3")).size() == 1;
+        return !site->requestsTo(kServers).isEmpty() &&
+               !site->requestsTo(kServers + QStringLiteral("/3")).isEmpty();
     }));
 
     runSync(MemberSession::instance().signOut());

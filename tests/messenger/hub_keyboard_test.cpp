@@ -274,9 +274,11 @@ TEST_F(HubKeyboardTest, ServerSettingsScrollToEachControlTabReaches) {
 TEST_F(HubKeyboardTest, TheMenuKeyOnAMessageOpensItsActionsAndEscapeComesBackToIt) {
     open(true);
     openServer(1);
-    QQuickItem *list = visibleItem(view->window->contentItem(), QStringLiteral("channelMessages"));
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(QmlView::waitFor([&] { return list->property("count").toInt() > 0; }));
+    QQuickItem *list = nullptr;
+    ASSERT_TRUE(QmlView::waitFor([&] {
+        list = visibleItem(view->window->contentItem(), QStringLiteral("channelMessages"));
+        return list && list->property("count").toInt() > 0;
+    }));
     list->forceActiveFocus(Qt::TabFocusReason);
     QQuickItem *message = view->window->activeFocusItem();
     ASSERT_NE(message, nullptr);

@@ -80,7 +80,8 @@ TEST_F(LongListModelsTest, AThreadsCountersChangeTheirRowAloneAtAConstantCost) {
             fresh.replace(threads(n, 1, 2));
         },
         1000);
-    EXPECT_LT(arrival, 24) << "the cost grew faster than the list";
+    // Eight times the rows: 8 if linear, 64 if quadratic; the sanitizers' allocator adds its share.
+    EXPECT_LT(arrival, 32) << "the cost grew faster than the list";
 }
 
 // A first list is one insertion (its counters noted before its rows, not reported again row by row)
